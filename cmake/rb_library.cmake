@@ -1,9 +1,17 @@
-# rb_library(NAME DIR [DEPS ...]): one static library from every .cpp below DIR.
-# Each top-level folder is one library; its sources are picked up by globbing so that
-# adding a file needs no edit here.
+# Sources are picked up by globbing, so adding a file needs no edit here.
+#
+# rb_library(NAME [DIRS d...] [DEPS ...]): one static library from every .cpp below the
+# given folders (relative to the current source folder; default: the folder itself).
 function(rb_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS ".")
+  endif()
+  set(srcs "")
+  foreach(d ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -15,11 +23,18 @@ function(rb_library name)
   endif()
 endfunction()
 
-# rb_test(NAME DIR DEPS...): one GoogleTest executable from every .cpp below DIR, registered
-# with CTest case by case.
+# rb_test(NAME [DIRS d...] DEPS ...): one GoogleTest executable from every .cpp below the
+# folders, registered with CTest case by case.
 function(rb_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS ".")
+  endif()
+  set(srcs "")
+  foreach(d ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
@@ -30,10 +45,17 @@ function(rb_test name)
     PROPERTIES ENVIRONMENT "RB_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
 endfunction()
 
-# rb_bench(NAME DIR DEPS...): one Google Benchmark executable from every .cpp below DIR.
+# rb_bench(NAME [DIRS d...] DEPS ...): one Google Benchmark executable.
 function(rb_bench name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS ".")
+  endif()
+  set(srcs "")
+  foreach(d ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
