@@ -1,0 +1,521 @@
+#include "engine/core/engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/detail/access.h"
+#include "engine/core/detail/state.h"
+#include "engine/core/log.h"
+#include "engine/core/main_queue.h"
+#include "engine/core/prefs.h"
+#include "engine/core/scene.h"
+#include "engine/core/tween.h"
+
+namespace engine {
+
+using detail::state;
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+// A repeating timer fires at most this often in one frame; beyond that it skips ahead.
+constexpr int kMaxCatchUp = 1000;
+}  // namespace
+
+Engine& Engine::instance() {
+    static Engine* e = new Engine();  // never freed: see detail::state()
+    return *e;
+}
+
+Engine::Engine() = default;
+
+void notifyDestroyed(Object& o) {
+    auto& hooks = Engine::instance().destroyHooks_;
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        auto fn = hooks[i].fn;
+        if (fn) fn(o);
+    }
+}
+
+void Engine::reset() {
+    detail::destroyEverything();
+    auto& s = state();
+    for (auto& r : s.routines)
+        if (r.handle) r.handle.destroy();
+    s.routines.clear();
+    s.deadRoutines = 0;
+    s.timers.clear();
+    s.deadTimers = 0;
+    tweens().reset();
+    MainQueue::clear();
+    Scenes::resetState();
+    time_ = unscaledTime_ = realtime_ = 0.0;
+    deltaTime_ = unscaledDeltaTime_ = 0.0f;
+    frameCount_ = 0;
+    timeScale_ = 1.0f;
+    quitRequested_ = quitDelivered_ = paused_ = false;
+    inFrame_ = false;
+    lastRealtimeTick_ = 0;
+    targetFrameRate_ = 40;
+    for (std::size_t i = 0; i < resetHooks_.size(); ++i) {
+        auto fn = resetHooks_[i].fn;
+        if (fn) fn();
+    }
+}
+
+void Engine::setTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0.0f) {
+        log("Time scale must be a finite value of 0 or more; kept at " + std::to_string(timeScale_));
+        return;
+    }
+    timeScale_ = scale;
+}
+
+void Engine::step(float dt) {
+    if (inFrame_) {
+        log("A frame was asked to run inside a frame; ignored");
+        return;
+    }
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
+    inFrame_ = true;
+    ++frameCount_;
+    unscaledDeltaTime_ = dt;
+    deltaTime_ = dt * timeScale_;
+    time_ += static_cast<double>(deltaTime_);
+    unscaledTime_ += static_cast<double>(dt);
+    realtime_ += static_cast<double>(dt);
+    for (int p = 0; p < static_cast<int>(Phase::Count); ++p) runPhase(static_cast<Phase>(p));
+    detail::freeGraveyard();
+    inFrame_ = false;
+    if (Prefs::dirty()) Prefs::save();
+}
+
+void Engine::stepRealtime() {
+    using Clock = std::chrono::steady_clock;
+    auto toTick = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+    };
+    std::int64_t interval = targetFrameRate_ > 0 ? 1000000 / targetFrameRate_ : 0;
+    std::int64_t now = toTick(Clock::now());
+    if (lastRealtimeTick_ == 0) lastRealtimeTick_ = now - (interval > 0 ? interval : 16667);
+    std::int64_t wait = lastRealtimeTick_ + interval - now;
+    if (wait > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        now = toTick(Clock::now());
+    }
+    double dt = static_cast<double>(now - lastRealtimeTick_) / 1e6;
+    lastRealtimeTick_ = now;
+    if (dt > 1.0 / 3.0) dt = 1.0 / 3.0;
+    step(static_cast<float>(dt));
+}
+
+void Engine::runPhase(Phase phase) {
+    phase_ = phase;
+    auto& s = state();
+    switch (phase) {
+        case Phase::Input:
+            break;
+        case Phase::MainQueue:
+            MainQueue::runDue();
+            break;
+        case Phase::Start: {
+            std::size_t n = s.startQueue.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Behaviour* b = s.startQueue[i].get();
+                if (!b) continue;
+                if (EngineAccess::started(*b)) continue;
+                if (!EngineAccess::enableNotified(*b)) {
+                    EngineAccess::clearStartQueued(*b);
+                    continue;
+                }
+                EngineAccess::setStarted(*b);
+                b->start();
+            }
+            s.startQueue.erase(s.startQueue.begin(),
+                               s.startQueue.begin() + static_cast<std::ptrdiff_t>(n));
+            break;
+        }
+        case Phase::Update: {
+            std::size_t n = s.behaviours.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Behaviour* b = s.behaviours[i];
+                if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b)) b->update();
+            }
+            break;
+        }
+        case Phase::Timers:
+            detail::runTimers();
+            detail::runRoutines();
+            break;
+        case Phase::Tweens:
+            tweens().advance(unscaledDeltaTime_);
+            break;
+        case Phase::LateUpdate: {
+            std::size_t n = s.behaviours.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                Behaviour* b = s.behaviours[i];
+                if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b))
+                    b->lateUpdate();
+            }
+            break;
+        }
+        case Phase::Destroy:
+            detail::processDestroyPhase(time_);
+            detail::compactRegistry();
+            break;
+        case Phase::SceneLoad:
+            Scenes::runLoadPhase();
+            break;
+        default:
+            break;
+    }
+    runSystems(phase);
+}
+
+void Engine::runSystems(Phase phase) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].phase != phase || !systems_[i].fn) continue;
+        auto fn = systems_[i].fn;  // a system may remove itself while it runs
+        fn();
+    }
+}
+
+HookId Engine::addSystem(Phase phase, std::string name, std::function<void()> fn) {
+    HookId id = nextHook_++;
+    systems_.push_back({id, phase, std::move(name), std::move(fn)});
+    return id;
+}
+
+void Engine::removeSystem(HookId id) {
+    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+}
+
+HookId Engine::addResetHook(std::function<void()> fn) {
+    HookId id = nextHook_++;
+    resetHooks_.push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::removeResetHook(HookId id) {
+    std::erase_if(resetHooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+HookId Engine::addDestroyListener(std::function<void(Object&)> fn) {
+    HookId id = nextHook_++;
+    destroyHooks_.push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::removeDestroyListener(HookId id) {
+    std::erase_if(destroyHooks_, [id](const DestroyHook& h) { return h.id == id; });
+}
+
+namespace {
+template <class F>
+void forEachBehaviour(F&& f) {
+    auto& list = state().behaviours;
+    std::vector<Ref<Behaviour>> snapshot;
+    snapshot.reserve(list.size());
+    for (Behaviour* b : list)
+        if (b && b->awoken()) snapshot.emplace_back(b);
+    for (auto& r : snapshot)
+        if (Behaviour* b = r.get()) f(*b);
+}
+}  // namespace
+
+void Engine::quit() {
+    quitRequested_ = true;
+    if (quitDelivered_) return;
+    quitDelivered_ = true;
+    forEachBehaviour([](Behaviour& b) { b.onApplicationQuit(); });
+    if (Prefs::dirty()) Prefs::save();
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    forEachBehaviour([paused](Behaviour& b) { b.onApplicationPause(paused); });
+    if (paused && Prefs::dirty()) Prefs::save();
+}
+
+// ---- named timers --------------------------------------------------------------------------
+
+namespace {
+bool checkTime(float v, const char* what, const std::string& name) {
+    if (std::isfinite(v)) return true;
+    log(std::string("invoke \"") + name + "\": " + what + " is not a finite number; refused");
+    return false;
+}
+
+void addTimer(Behaviour& b, std::string name, float first, float period, bool repeating) {
+    if (!b.isAlive()) return;
+    Engine& e = Engine::instance();
+    detail::TimerEntry t;
+    t.owner = &b;
+    t.name = std::move(name);
+    t.due = e.timeSeconds() + (first > 0.0f ? static_cast<double>(first) : 0.0);
+    t.period = static_cast<double>(period);
+    t.repeating = repeating;
+    t.armedFrame = e.frameCount();
+    state().timers.push_back(std::move(t));
+    ++EngineAccess::timerCount(b);
+}
+
+void killTimer(detail::TimerEntry& t) {
+    if (!t.alive) return;
+    t.alive = false;
+    --EngineAccess::timerCount(*t.owner);
+    ++state().deadTimers;
+}
+
+void compactTimers() {
+    auto& s = state();
+    if (s.deadTimers == 0 || s.firingTimers) return;
+    std::erase_if(s.timers, [](const detail::TimerEntry& t) { return !t.alive; });
+    s.deadTimers = 0;
+}
+}  // namespace
+
+void Behaviour::invoke(std::string name, float delay) {
+    if (!checkTime(delay, "the delay", name)) return;
+    addTimer(*this, std::move(name), delay, 0.0f, false);
+}
+
+void Behaviour::invokeRepeating(std::string name, float first, float period) {
+    if (!checkTime(first, "the first delay", name) || !checkTime(period, "the period", name))
+        return;
+    if (period < 0.0f) {
+        log("invokeRepeating \"" + name + "\": a negative period is refused");
+        return;
+    }
+    addTimer(*this, std::move(name), first, period, true);
+}
+
+void Behaviour::cancelInvoke(std::string_view name) {
+    if (timerCount_ == 0) return;
+    for (auto& t : state().timers)
+        if (t.alive && t.owner == this && t.name == name) killTimer(t);
+    compactTimers();
+}
+
+void Behaviour::cancelInvoke() {
+    if (timerCount_ == 0) return;
+    for (auto& t : state().timers)
+        if (t.alive && t.owner == this) killTimer(t);
+    compactTimers();
+}
+
+bool Behaviour::isInvoking(std::string_view name) const {
+    if (timerCount_ == 0) return false;
+    for (const auto& t : state().timers)
+        if (t.alive && t.owner == this && t.name == name) return true;
+    return false;
+}
+
+bool Behaviour::isInvoking() const { return timerCount_ > 0; }
+
+namespace detail {
+
+void runTimers() {
+    auto& s = state();
+    Engine& e = Engine::instance();
+    const double now = e.timeSeconds();
+    const std::int64_t frame = e.frameCount();
+    s.firingTimers = true;
+    std::size_t n = s.timers.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!s.timers[i].alive || s.timers[i].armedFrame >= frame) continue;
+        if (s.timers[i].due > now + kEpsilon) continue;
+        int fired = 0;
+        // Index access throughout: a handler may add timers and grow the list.
+        while (s.timers[i].alive && s.timers[i].due <= now + kEpsilon) {
+            TimerEntry& t = s.timers[i];
+            Behaviour* owner = t.owner;
+            std::string name = t.name;
+            if (!t.repeating) {
+                killTimer(t);
+            } else if (t.period <= 0.0) {
+                t.due = now;  // every frame, once
+                t.armedFrame = frame;
+            } else {
+                t.due += t.period;
+            }
+            bool called = owner->callHandler(name);
+            if (!called && s.timers.size() > i && !s.timers[i].warned) {
+                log("invoke: \"" + name + "\" has no handler on \"" + owner->name() + "\"");
+                s.timers[i].warned = true;
+            }
+            if (!s.timers[i].alive || s.timers[i].armedFrame >= frame) break;
+            if (++fired >= kMaxCatchUp) {
+                log("invokeRepeating \"" + name + "\": period too short for the frame; skipped ahead");
+                s.timers[i].due = now + s.timers[i].period;
+                break;
+            }
+        }
+    }
+    s.firingTimers = false;
+    compactTimers();
+}
+
+}  // namespace detail
+
+// ---- routines ------------------------------------------------------------------------------
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        log(std::string("A routine ended with an error: ") + ex.what());
+    } catch (...) {
+        log("A routine ended with an unknown error");
+    }
+}
+
+namespace {
+
+void armWait(detail::RoutineEntry& r) {
+    Engine& e = Engine::instance();
+    const RoutineWait& w = r.handle.promise().wait;
+    r.armedFrame = e.frameCount();
+    switch (w.kind) {
+        case RoutineWait::Kind::GameSeconds:
+            r.wakeAt = e.timeSeconds() + w.seconds;
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            r.wakeAt = e.realtimeSeconds() + w.seconds;
+            break;
+        default:
+            r.wakeAt = 0.0;
+            break;
+    }
+}
+
+void finishRoutine(detail::RoutineEntry& r) {
+    if (r.handle) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+    if (r.alive) {
+        r.alive = false;
+        --EngineAccess::routineCount(*r.owner);
+        ++state().deadRoutines;
+    }
+}
+
+// Resumes the routine at index i; handles its end and a stop requested while it ran.
+void resumeAt(std::size_t i) {
+    auto& s = state();
+    s.routines[i].running = true;
+    ++s.routineDepth;
+    Routine::Handle h = s.routines[i].handle;
+    h.resume();
+    --s.routineDepth;
+    detail::RoutineEntry& r = s.routines[i];
+    r.running = false;
+    if (!r.alive || h.done()) {
+        if (r.alive) {
+            finishRoutine(r);
+        } else if (r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+        return;
+    }
+    armWait(r);
+}
+
+void compactRoutines() {
+    auto& s = state();
+    if (s.deadRoutines == 0 || s.routineDepth > 0) return;
+    std::erase_if(s.routines, [](const detail::RoutineEntry& r) { return !r.alive && !r.running; });
+    s.deadRoutines = 0;
+}
+
+}  // namespace
+
+RoutineId Behaviour::startRoutine(Routine routine) {
+    if (!routine.valid()) return 0;
+    if (!isAlive() || !gameObject().activeInHierarchy()) {
+        log("startRoutine: \"" + name() + "\" is inactive or destroyed; the routine is not started");
+        return 0;
+    }
+    auto& s = state();
+    detail::RoutineEntry r;
+    r.id = s.nextRoutine++;
+    r.owner = this;
+    r.handle = routine.release();
+    RoutineId id = r.id;
+    s.routines.push_back(std::move(r));
+    ++routineCount_;
+    resumeAt(s.routines.size() - 1);
+    return id;
+}
+
+void Behaviour::stopRoutine(RoutineId id) {
+    if (routineCount_ == 0 || id == 0) return;
+    for (auto& r : state().routines) {
+        if (r.id != id || !r.alive || r.owner != this) continue;
+        if (r.running) {
+            r.alive = false;  // destroyed when it suspends
+            --routineCount_;
+            ++state().deadRoutines;
+        } else {
+            finishRoutine(r);
+        }
+        break;
+    }
+    compactRoutines();
+}
+
+void Behaviour::stopAllRoutines() {
+    if (routineCount_ == 0) return;
+    for (auto& r : state().routines) {
+        if (!r.alive || r.owner != this) continue;
+        if (r.running) {
+            r.alive = false;
+            --routineCount_;
+            ++state().deadRoutines;
+        } else {
+            finishRoutine(r);
+        }
+    }
+    compactRoutines();
+}
+
+namespace detail {
+
+void runRoutines() {
+    auto& s = state();
+    Engine& e = Engine::instance();
+    const std::int64_t frame = e.frameCount();
+    std::size_t n = s.routines.size();
+    ++s.routineDepth;  // no compaction while indices are in use
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& r = s.routines[i];
+        if (!r.alive || r.running || r.armedFrame >= frame) continue;
+        const RoutineWait& w = r.handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::NextFrame:
+                ready = true;
+                break;
+            case RoutineWait::Kind::GameSeconds:
+                ready = e.timeSeconds() + kEpsilon >= r.wakeAt;
+                break;
+            case RoutineWait::Kind::RealSeconds:
+                ready = e.realtimeSeconds() + kEpsilon >= r.wakeAt;
+                break;
+            case RoutineWait::Kind::Condition: {
+                auto cond = w.condition;
+                ready = !cond || cond();
+                break;
+            }
+        }
+        if (ready && s.routines[i].alive) resumeAt(i);
+    }
+    --s.routineDepth;
+    compactRoutines();
+}
+
+}  // namespace detail
+}  // namespace engine

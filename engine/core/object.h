@@ -1,0 +1,383 @@
+#pragma once
+// Scene objects, their transforms and components, behaviours with their lifecycle, calls by
+// name, named timers and routines, and destruction.
+//
+// Lifecycle of a component (all on the main thread):
+// - awake: once, when the component is added to an object that is active in the hierarchy, or
+//   at the first activation of an object that was inactive. Components added by a template
+//   builder are woken after the whole template is built, in the order they were added.
+// - onEnable / onDisable: on every change of "active in hierarchy and enabled".
+// - start: once, in the start phase of the frame after the component was added (or of the
+//   first frame it is active and enabled), before its first update; so fields set by the code
+//   that created it are in place.
+// - update / lateUpdate: every frame while active and enabled, once started.
+// - onDestroy: when the component or its object is destroyed (only if it was woken).
+//
+// Destroying: destroy(obj) detaches the object from its parent at once, so child counts and
+// lookups no longer see it, turns every Ref to it (and to its children and components) null,
+// and delivers onDisable / onDestroy and frees it at the end of the frame. destroyImmediate
+// delivers those calls at once. Both are safe inside the object's own callbacks: memory is only
+// released after the current frame phase.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Behaviour;
+
+// Position, scale and rotation about z of one object, relative to its parent. World values
+// compose the chain: world = parent.position + rotate(parent.rotation, parent.scale * local).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalX(float x) { localPosition_.x = x; }
+    void setLocalY(float y) { localPosition_.y = y; }
+    void setLocalZ(float z) { localPosition_.z = z; }
+
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(float s) { localScale_ = {s, s, s}; }
+
+    // Rotation about the view (z) axis in degrees, counter-clockwise positive.
+    float localRotationZ() const { return localRotationZ_; }
+    void setLocalRotationZ(float degrees) { localRotationZ_ = degrees; }
+    // Adds `degrees` to the rotation about z.
+    void rotateZ(float degrees) { localRotationZ_ += degrees; }
+
+    // World values.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    float rotationZ() const;
+    Vec3 lossyScale() const;
+
+    // Converts a point between this transform's local space and the world.
+    Vec3 localToWorld(Vec3 local) const;
+    Vec3 worldToLocal(Vec3 world) const;
+
+private:
+    GameObject* owner_;
+    Vec3 localPosition_{};
+    Vec3 localScale_ = Vec3::one();
+    float localRotationZ_ = 0.0f;
+};
+
+class GameObject final : public Object {
+public:
+    // Creates an object at the root of the scene, or under `parent` (keeping local values).
+    static GameObject& create(std::string name = "GameObject", GameObject* parent = nullptr);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    GameObject* parent() const { return parent_; }
+    // Moves the object under `parent` (null: to the root). With keepWorld the world position,
+    // rotation and scale stay as they are; otherwise the local values stay.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* child(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsLastSibling() { setSiblingIndex(1 << 30); }
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    GameObject& root();
+    bool isChildOf(const GameObject& ancestor) const;
+
+    // The descendant at a slash path relative to this object ("Child/text"), inactive ones
+    // included; the first match in child order at each step. Null when there is none.
+    GameObject* find(std::string_view path) const;
+
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // This object first, then descendants depth first in child order. Inactive objects are
+    // skipped unless includeInactive.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (GameObject* c : children_)
+            if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // This object first, then its ancestors.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Calls the handler `name` on every component of this object (nothing if inactive).
+    void sendMessage(std::string_view name, const Value& arg = {});
+    // The same on this object and every active descendant.
+    void broadcastMessage(std::string_view name, const Value& arg = {});
+
+    bool survivesSceneLoad() const { return dontDestroy_; }
+    // The resource path of the template this object was instantiated from, if any.
+    const std::string& templatePath() const { return templatePath_; }
+
+private:
+    friend class Engine;
+    friend struct EngineAccess;
+    friend class Transform;
+    explicit GameObject(std::string name);
+
+    void attach(std::unique_ptr<Component> component);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (GameObject* c : children_) c->collectInChildren<T>(out, includeInactive);
+    }
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::string templatePath_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool dontDestroy_ = false;
+    bool destroying_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;      // owned
+    std::vector<Component*> components_;     // owned
+    Transform transform_{*this};
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const { return owner_->transform(); }
+    const std::string& name() const { return owner_->name(); }
+
+    template <class T>
+    T* getComponent() const {
+        return owner_->getComponent<T>();
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        return owner_->getComponentInChildren<T>(includeInactive);
+    }
+
+    // Called once when the component wakes (see the lifecycle above).
+    virtual void awake() {}
+    // Called once when the component or its object is destroyed, if it was woken.
+    virtual void onDestroy() {}
+
+    bool awoken() const { return awoken_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend struct EngineAccess;
+    GameObject* owner_ = nullptr;
+    bool awoken_ = false;
+    bool destroying_ = false;
+};
+
+// A component with an enabled flag, per-frame calls, handlers by name, named timers and
+// routines.
+class Behaviour : public Component {
+public:
+    Behaviour() = default;
+    ~Behaviour() override;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
+
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onApplicationPause(bool paused) { (void)paused; }
+    virtual void onApplicationQuit() {}
+
+    // ---- handlers by name -------------------------------------------------------------
+    // Registers (or replaces) the handler `name`. `fn` takes no argument, a GameObject& (the
+    // sender; called only when the argument is an object) or a const Value&.
+    template <class F>
+    void handle(std::string name, F&& fn) {
+        using Fn = std::decay_t<F>;
+        if constexpr (std::is_invocable_v<Fn&>) {
+            addHandler(std::move(name), HandlerKind::None,
+                       [f = Fn(std::forward<F>(fn))](const Value&) mutable { f(); });
+        } else if constexpr (std::is_invocable_v<Fn&, const Value&>) {
+            addHandler(std::move(name), HandlerKind::Value,
+                       [f = Fn(std::forward<F>(fn))](const Value& v) mutable { f(v); });
+        } else {
+            static_assert(std::is_invocable_v<Fn&, GameObject&>,
+                          "a handler takes nothing, a GameObject& or a const Value&");
+            addHandler(std::move(name), HandlerKind::Object,
+                       [f = Fn(std::forward<F>(fn))](const Value& v) mutable {
+                           f(*v.object());
+                       });
+        }
+    }
+    // Member function forms: handle("OnClick", &MyScreen::onClick).
+    template <class C>
+    void handle(std::string name, void (C::*method)()) {
+        C* self = static_cast<C*>(this);
+        handle(std::move(name), [self, method] { (self->*method)(); });
+    }
+    template <class C>
+    void handle(std::string name, void (C::*method)(GameObject&)) {
+        C* self = static_cast<C*>(this);
+        handle(std::move(name), [self, method](GameObject& go) { (self->*method)(go); });
+    }
+    template <class C>
+    void handle(std::string name, void (C::*method)(const Value&)) {
+        C* self = static_cast<C*>(this);
+        handle(std::move(name), [self, method](const Value& v) { (self->*method)(v); });
+    }
+    bool hasHandler(std::string_view name) const;
+    void removeHandler(std::string_view name);
+    // Calls the handler `name` if there is one; answers whether one was called.
+    bool callHandler(std::string_view name, const Value& arg = {});
+
+    // ---- named timers (scaled game time) ----------------------------------------------
+    // Calls the handler `name` after `delay` seconds (0 or less: next frame).
+    void invoke(std::string name, float delay);
+    // Calls the handler `name` after `first` seconds and then every `period` seconds. A period
+    // shorter than a frame fires as many times as it fits in the frame. A negative or
+    // non-finite period (or first delay) is refused with a log line.
+    void invokeRepeating(std::string name, float first, float period);
+    void cancelInvoke(std::string_view name);
+    void cancelInvoke();
+    bool isInvoking(std::string_view name) const;
+    bool isInvoking() const;
+
+    // ---- routines ---------------------------------------------------------------------
+    // Starts a routine owned by this behaviour; runs it at once up to its first wait. Refused
+    // (0) when the object is inactive or destroyed.
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+private:
+    friend class Engine;
+    friend struct EngineAccess;
+    enum class HandlerKind : std::uint8_t { None, Object, Value };
+    struct Handler {
+        std::string name;
+        HandlerKind kind;
+        std::function<void(const Value&)> fn;
+    };
+    void addHandler(std::string name, HandlerKind kind, std::function<void(const Value&)> fn);
+
+    std::vector<Handler> handlers_;
+    bool enabled_ = true;
+    bool enableNotified_ = false;   // onEnable delivered and onDisable not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+    std::int32_t registryIndex_ = -1;
+    std::int32_t timerCount_ = 0;
+    std::int32_t routineCount_ = 0;
+};
+
+// ---- free functions ---------------------------------------------------------------------
+
+void destroy(Object* target);
+void destroy(Object& target);
+// Destroys `target` once `seconds` of scaled game time have passed.
+void destroy(Object& target, float seconds);
+void destroyImmediate(Object* target);
+void destroyImmediate(Object& target);
+// Marks the root of `obj` to survive scene loads.
+void dontDestroyOnLoad(GameObject& obj);
+
+// Calls the handler `name` on every component of `obj`; a missing handler is no error.
+void sendMessage(GameObject& obj, std::string_view name, const Value& arg = {});
+// Calls the handler on every active root object and its active descendants.
+void broadcast(std::string_view name, const Value& arg = {});
+
+// The root objects of the scene, in creation order.
+const std::vector<GameObject*>& roots();
+// The first root object with this name (active only, unless includeInactive).
+GameObject* findRoot(std::string_view name, bool includeInactive = false);
+// Finds by slash path from the roots ("UI Root/Camera"): the first segment names a root.
+GameObject* findObject(std::string_view path, bool includeInactive = false);
+
+template <class T>
+T* findObjectOfType(bool includeInactive = false) {
+    for (GameObject* r : roots())
+        if (T* t = r->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> findObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (GameObject* r : roots()) {
+        auto part = r->getComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Templates: C++ builder functions registered by resource path ("Prefabs/AlertDialog"). The
+// builder fills a fresh root object (named after the last path segment) with children and
+// components; instantiate names the copy "<template name>(Clone)". Components added while a
+// template is built wake after the whole template is built, in the order they were added.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class GameObject;
+
+using TemplateBuilder = std::function<void(GameObject& root)>;
+
+class Templates {
+public:
+    // Registrations stay across engine resets; registering a path again replaces the builder.
+    static void add(std::string path, TemplateBuilder builder);
+    static bool has(std::string_view path);
+
+    // A new copy of the template under `parent` (null: at the root), keeping the template's
+    // local values. Unknown path: null and one log line.
+    static GameObject* instantiate(std::string_view path, GameObject* parent = nullptr);
+    // A new copy of the template `original` was made from, named "<original name>(Clone)",
+    // with the original's local position, rotation and scale. Null (logged) when `original`
+    // did not come from a template.
+    static GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+};
+
+inline GameObject* instantiate(std::string_view path, GameObject* parent = nullptr) {
+    return Templates::instantiate(path, parent);
+}
+
+// Registers a template from a static initialiser next to the class that owns the screen.
+struct TemplateRegistration {
+    TemplateRegistration(std::string path, TemplateBuilder builder) {
+        Templates::add(std::move(path), std::move(builder));
+    }
+};
+
+}  // namespace engine
