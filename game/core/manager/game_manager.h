@@ -1,0 +1,199 @@
+#pragma once
+// The game manager: the one object that lives for the whole process. It holds the player's
+// records, the rules tables, the translation table, the audio sources, the sign-in state and
+// the pending saves; every scene reaches it through GameManager::Instance().
+//
+// Lifetime: GameManager::Instance() takes a manager already present in the scene or creates an
+// object "GameManager" that survives scene changes. Once the application quits, or after the
+// manager was destroyed during shutdown, Instance() answers null.
+//
+// Before the first Instance() the app may choose where the backend store lives
+// (GameManager::setDataDirectory) or hand over a ready backend (GameManager::useBackend).
+// Tests use an in-memory store (the default when neither is called).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/client.h"
+#include "backend/service.h"
+#include "backend/time.h"
+#include "backend/types.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "game/core/data/excel_rows.h"
+#include "game/core/data/ordered_map.h"
+#include "game/core/data/records.h"
+
+namespace engine {
+class AudioSource;
+class AudioClip;
+struct StoreProduct;
+}  // namespace engine
+
+// Deployment settings read from resources/settings/settings.json.
+struct GameSettings {
+    std::string titleId;         // backend title identifier
+    std::string storePageUrl;    // the game's page in the app store (review, forced update)
+    std::string privacyUrl;      // privacy policy page
+    std::string termsUrl;        // terms of service page
+
+    // Reads "settings/settings.json" from the resources; missing keys keep their defaults.
+    static GameSettings load();
+};
+
+class GameManager : public engine::Behaviour {
+public:
+    // The parameterless callback of AlertDialog and Dialog.
+    using Func = std::function<void()>;
+
+    // ---- fields, in declaration order -----------------------------------------------------
+    // translations of the current language by key index
+    std::map<std::int32_t, std::string> launguage;
+    // the Korean keys of the translation table, cut to maxlanguageLength characters
+    std::vector<std::string> launguageList;
+    // system-language names taken over as they are on the first run
+    std::vector<std::string> supportlaunguage = {"Korean", "Japanese", "ChineseSimplified",
+                                                 "ChineseTraditional", "Spanish"};
+    // ruby balance; changed only by addRuby
+    std::int32_t RB = 0;
+    // the identifier the backend account is found with
+    std::string playerId;
+    // the account's display name; none until read (or when shorter than two characters)
+    std::optional<std::string> playerName;
+    // the backend's own account identifier, set at sign-in
+    std::string BackendId;
+    // the looping music source
+    engine::Ref<engine::AudioSource> BgAudio;
+    // the 16 sound-effect sources, in creation order
+    std::vector<engine::Ref<engine::AudioSource>> EffectAudios;
+    // current language code (stored under "Launguage")
+    std::int32_t Launguage = 0;
+    // client version, compared with the published version
+    float version = 1.14f;
+    // the stored records were decoded at sign-in
+    bool lobbyReady = false;
+    // the account's display name was read at sign-in
+    bool nameReady = false;
+    // translation keys are cut at this many characters
+    std::int32_t maxlanguageLength = 100;
+    // save loop period in seconds
+    std::int32_t serverpollingsec = 5;
+    // this device's two-letter key for the one-device rule
+    std::string phonekey;
+    // raid stage chosen in the hub
+    std::int64_t boss_stage = 1;
+    // the raid friends (at most five)
+    std::vector<backend::FriendInfo> Friends;
+    LobbyData lobbyData;
+    UserData userData;
+    QuestMap QuestList;
+    TreasureMap TreasureList;
+    InvenMap invenList;
+    RobotMap robotList;
+    PilotMap pilotList;
+    TowerMap towerList;
+    // the rules tables
+    OrderedMap<std::string, RobotExcel> RobotExcels;
+    OrderedMap<std::string, PilotExcel> PilotExcels;
+    OrderedMap<std::string, QuestExcel> QuestExcels;
+    OrderedMap<std::string, TreasureExcel> TreasureExcels;
+    OrderedMap<std::string, DrawExcel> DrawExcels;
+    OrderedMap<std::string, EquipmentExcel> EquipmentExcels;
+    // store product identifier -> localized price
+    OrderedMap<std::string, std::string> priceList;
+    // pending saves: record key -> JSON text
+    std::map<std::string, std::string> AllSaveData;
+    // last server time read
+    backend::TimePoint serverTime{};
+    // 1 when the hub asked to replay the same stage or wave
+    std::int32_t repeatBattle = 0;
+
+    static bool isShuttingDown;
+
+    GameManager();
+    ~GameManager() override;
+
+    // ---- instance -------------------------------------------------------------------------
+    static GameManager* Instance();
+
+    // Where the backend store file lives (the app's data directory). Takes effect for a manager
+    // created afterwards; empty: an in-memory store.
+    static void setDataDirectory(std::string dir);
+    // Hands the manager a backend service to use instead of opening one (tests, several
+    // devices on one store). The service must outlive the manager.
+    static void useBackend(backend::Service* service);
+    // The backend client the game's requests go through.
+    backend::Client& client();
+    backend::Service& service();
+    const GameSettings& settings() const { return settings_; }
+
+    // ---- start-up -------------------------------------------------------------------------
+    void getInitValue(int realInit);
+    // Translation (rebuilds the table for Launguage) and lookup.
+    void lanuageInit();
+    std::string getString(std::string_view ko) const;
+    // Reads the six rules tables the manager owns.
+    void readExels();
+
+    // ---- sign-in --------------------------------------------------------------------------
+    void LogIn();
+    void OnUserLoginSucceeded();
+    void OnUserLoginFailed();
+
+    // ---- save loop ------------------------------------------------------------------------
+    void saveUserDataToServer(const std::map<std::string, std::string>& updateData);
+    void saveAllUserDataToServer();
+    void saveTotalTime();
+    void OnApiCallError(const backend::Error& error);
+    // The error report as a callback for backend requests.
+    backend::ErrorCallback apiErrorCallback();
+    // Whole seconds of serverTime on the tick scale.
+    std::int64_t serverSeconds() const;
+
+    // ---- rubies and reset -----------------------------------------------------------------
+    void addRuby(std::int32_t num);
+    void resetServerData();
+
+    // ---- dialogs, toast, sound ------------------------------------------------------------
+    void AlertDialog(const std::string& text, Func func = nullptr, bool stopbackkey = false);
+    void Dialog(const std::string& top_txt, const std::string& text, Func func = nullptr);
+    void Toast(const std::string& text);
+    void Effect_sound(const engine::AudioClip* clip, float delay = 0.0f);
+    void Effect_sound(std::string_view clipPath, float delay = 0.0f);
+    void Bg_sound(const engine::AudioClip* clip);
+    void Bg_sound(std::string_view clipPath);
+    void Btn_sound();
+    void gotoReview();
+
+    // ---- purchases ------------------------------------------------------------------------
+    void ProductConsumed(const std::string& pid);
+    void OnProductConsumed(const engine::StoreProduct& product);
+    void OnPurchaseFailed(const engine::StoreProduct& product);
+    void getPriceList();
+
+    // ---- chat -----------------------------------------------------------------------------
+    void sendChat(const std::string& msg);
+
+    // ---- scene change (fade out 0.1 s, in 0.5 s) ------------------------------------------
+    void changeScene(const std::string& sceneName, float fadeOut = 0.1f, float fadeIn = 0.5f);
+    static void LoadScene(const std::string& sceneName, float fadeOut = 0.1f,
+                          float fadeIn = 0.5f);
+
+    // ---- engine calls ---------------------------------------------------------------------
+    void awake() override;
+    void start() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
+    void onDestroy() override;
+
+private:
+    struct Online;
+    GameSettings settings_;
+    std::unique_ptr<Online> online_;
+};
