@@ -18,9 +18,9 @@ struct Life {
 inline void retain(Life* life) {
     if (life) ++life->refs;
 }
-inline void release(Life* life) {
-    if (life && --life->refs == 0) delete life;
-}
+// Out of line on purpose: inlined, some compilers mistake the shared count for a use after
+// free.
+void release(Life* life);
 }  // namespace detail
 
 class Object {
