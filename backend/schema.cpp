@@ -1,0 +1,139 @@
+// The store's schema and its migrations.
+
+#include "backend/service_impl.h"
+
+namespace backend {
+
+namespace {
+
+// Step N brings a store from version N-1 to N. Steps are only ever appended.
+constexpr const char* kMigrations[] = {
+    // 1: the first schema.
+    R"sql(
+CREATE TABLE meta (
+    key   TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE accounts (
+    id           TEXT PRIMARY KEY,
+    custom_id    TEXT NOT NULL UNIQUE,
+    display_name TEXT UNIQUE COLLATE NOCASE,
+    avatar_url   TEXT,
+    created_at   INTEGER NOT NULL
+);
+CREATE TABLE user_data (
+    player_id  TEXT NOT NULL REFERENCES accounts(id),
+    key        TEXT NOT NULL,
+    value      TEXT NOT NULL,
+    public     INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL,
+    PRIMARY KEY (player_id, key)
+) WITHOUT ROWID;
+CREATE TABLE currencies (
+    code             TEXT PRIMARY KEY,
+    initial          INTEGER NOT NULL,
+    recharge_max     INTEGER NOT NULL,
+    recharge_seconds INTEGER NOT NULL
+);
+CREATE TABLE player_currencies (
+    player_id TEXT NOT NULL REFERENCES accounts(id),
+    code      TEXT NOT NULL REFERENCES currencies(code),
+    balance   INTEGER NOT NULL,
+    anchor    INTEGER NOT NULL,
+    PRIMARY KEY (player_id, code)
+) WITHOUT ROWID;
+CREATE TABLE statistic_defs (
+    name   TEXT PRIMARY KEY,
+    weekly INTEGER NOT NULL,
+    epoch  INTEGER NOT NULL
+);
+CREATE TABLE statistics (
+    name       TEXT NOT NULL,
+    version    INTEGER NOT NULL,
+    player_id  TEXT NOT NULL REFERENCES accounts(id),
+    value      INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL,
+    PRIMARY KEY (name, version, player_id)
+) WITHOUT ROWID;
+CREATE INDEX statistics_rank ON statistics (name, version, value DESC, updated_at, player_id);
+CREATE TABLE friends (
+    seq       INTEGER PRIMARY KEY AUTOINCREMENT,
+    owner_id  TEXT NOT NULL REFERENCES accounts(id),
+    friend_id TEXT NOT NULL REFERENCES accounts(id),
+    UNIQUE (owner_id, friend_id)
+);
+CREATE TABLE player_tags (
+    seq       INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id TEXT NOT NULL REFERENCES accounts(id),
+    tag       TEXT NOT NULL,
+    UNIQUE (player_id, tag)
+);
+CREATE TABLE title_data (
+    key   TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE news (
+    id        TEXT PRIMARY KEY,
+    timestamp INTEGER NOT NULL,
+    title     TEXT NOT NULL,
+    body      TEXT NOT NULL
+);
+CREATE TABLE coupons (
+    code      TEXT PRIMARY KEY,
+    items     TEXT NOT NULL,
+    uses_left INTEGER
+);
+CREATE TABLE coupon_redemptions (
+    code        TEXT NOT NULL REFERENCES coupons(code),
+    player_id   TEXT NOT NULL REFERENCES accounts(id),
+    redeemed_at INTEGER NOT NULL,
+    PRIMARY KEY (code, player_id)
+) WITHOUT ROWID;
+)sql",
+};
+
+constexpr int kSchemaVersion = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
+
+}  // namespace
+
+void Service::Impl::migrate() {
+    // WAL lets readers of other processes go on while one writes, and a commit is one append.
+    // FULL synchronisation syncs the log at every commit, so a request that was answered as
+    // done survives a power cut, not just a crash of the process.
+    if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
+    db.exec("PRAGMA synchronous=FULL");
+    db.exec("PRAGMA foreign_keys=ON");
+
+    sql::Transaction tx(db, sql::Transaction::Kind::Write);
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    int version = 0;
+    {
+        auto q = db.query("SELECT version FROM schema_version");
+        if (q.next()) {
+            version = static_cast<int>(q.int64(0));
+        } else {
+            db.query("INSERT INTO schema_version (version) VALUES (0)").run();
+        }
+    }
+    if (version > kSchemaVersion) {
+        throw std::runtime_error("the store was made by a newer version of the service");
+    }
+    bool fresh = version == 0;
+    for (int v = version; v < kSchemaVersion; ++v) db.exec(kMigrations[v]);
+    if (version != kSchemaVersion) {
+        db.query("UPDATE schema_version SET version = ?").bind(1, kSchemaVersion).run();
+    }
+    if (fresh) loadSeed();
+    tx.commit();
+
+    auto q = db.query("SELECT value FROM meta WHERE key = 'title_id'");
+    if (options.titleId.empty() && q.next()) {
+        titleId = q.text(0);
+    } else if (!options.titleId.empty()) {
+        titleId = options.titleId;
+    } else {
+        titleId = "local";
+    }
+}
+
+}  // namespace backend

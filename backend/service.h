@@ -1,0 +1,138 @@
+// The game-backend service: accounts, per-player data, currencies, statistics, friends, tags,
+// title content and the server clock, kept in one SQLite store.
+//
+// Every request runs in one transaction: it either commits whole or leaves the store as it was.
+// Requests that act for a player take the session ticket of a sign-in and act only for that
+// player. Several Service instances (in one or several processes) may share one database file.
+//
+// A Service is used from one thread; it is not safe to call one instance from several threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/error.h"
+#include "backend/time.h"
+#include "backend/types.h"
+
+namespace backend {
+
+// Limits the service enforces on what players send.
+namespace limits {
+inline constexpr std::size_t kMaxCustomIdBytes = 100;
+inline constexpr std::size_t kMaxKeyBytes = 64;
+inline constexpr std::size_t kMaxValueBytes = 256 * 1024;
+inline constexpr std::size_t kMaxKeysPerUpdate = 32;
+inline constexpr std::size_t kMaxKeysPerPlayer = 64;
+inline constexpr int kMinDisplayNameUnits = 3;   // UTF-16 units
+inline constexpr int kMaxDisplayNameUnits = 25;  // UTF-16 units
+inline constexpr std::size_t kMaxAvatarUrlBytes = 256;
+inline constexpr std::size_t kMaxTagBytes = 1024;
+inline constexpr std::size_t kMaxTagsPerPlayer = 32;
+inline constexpr std::size_t kMaxFriends = 100;
+// The raid rule: a player's list takes others through the server function only below this.
+inline constexpr std::size_t kMaxMutualFriends = 5;
+inline constexpr int kMaxLeaderboardResults = 100;
+inline constexpr int kMaxNewsItems = 100;
+}  // namespace limits
+
+struct ServiceOptions {
+    // SQLite database file; ":memory:" for a private in-memory store.
+    std::string databasePath = ":memory:";
+    // Folder with the seed content (title.json, title_data.json, news.json, coupons.json,
+    // currencies.json, statistics.json) loaded into a new store; empty: none.
+    std::string seedDirectory;
+    // Title identifier used in tag prefixes; empty: the one of the seed ("title.json").
+    std::string titleId;
+    // Source of "now"; empty: the system clock.
+    Clock clock;
+    // How long a request waits for another process holding the store, in milliseconds.
+    int busyTimeoutMs = 5000;
+};
+
+class Service {
+public:
+    // Opens (creating or migrating when needed) the store. Throws std::runtime_error when the
+    // database cannot be opened or the seed content cannot be read.
+    explicit Service(ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    const std::string& titleId() const;
+    // "title.<title id>.", the prefix every tag name carries when it is read back.
+    std::string tagPrefix() const;
+    TimePoint now() const;
+
+    // ---- accounts (ticket-free) ----
+    // Finds the account with this custom identifier, creating it when allowed. The session
+    // ticket of the result authorises the player's later requests.
+    Outcome<LoginResult> loginWithCustomId(const std::string& customId, bool createAccount);
+    Outcome<TimePoint> getTime();
+
+    // ---- requests of a signed-in player ----
+    Outcome<AccountInfo> getAccountInfo(const std::string& ticket);
+    Outcome<std::string> updateDisplayName(const std::string& ticket, const std::string& name);
+    Outcome<Unit> updateAvatarUrl(const std::string& ticket, const std::string& url);
+
+    Outcome<UserDataResult> getUserData(const std::string& ticket, const GetUserDataRequest& req);
+    Outcome<Unit> updateUserData(const std::string& ticket, const UpdateUserDataRequest& req);
+
+    Outcome<InventoryResult> getInventory(const std::string& ticket);
+    Outcome<CurrencyResult> addVirtualCurrency(const std::string& ticket,
+                                               const CurrencyChange& change);
+    Outcome<CurrencyResult> subtractVirtualCurrency(const std::string& ticket,
+                                                    const CurrencyChange& change);
+
+    Outcome<Unit> updateStatistics(const std::string& ticket,
+                                   const std::vector<StatisticUpdate>& updates);
+    Outcome<LeaderboardResult> getLeaderboard(const std::string& ticket,
+                                              const LeaderboardRequest& req);
+    Outcome<LeaderboardResult> getLeaderboardAroundPlayer(
+        const std::string& ticket, const LeaderboardAroundPlayerRequest& req);
+
+    Outcome<FriendsResult> getFriends(const std::string& ticket, const ProfileOptions& profile);
+    Outcome<Unit> addFriend(const std::string& ticket, const AddFriendRequest& req);
+    Outcome<Unit> removeFriend(const std::string& ticket, const std::string& friendPlayerId);
+
+    Outcome<TitleDataResult> getTitleData(const std::string& ticket,
+                                          const std::vector<std::string>& keys);
+    Outcome<TitleNewsResult> getTitleNews(const std::string& ticket, int count);
+    Outcome<CouponResult> redeemCoupon(const std::string& ticket, const std::string& code);
+
+    // ---- server functions: privileged work done for the caller under the service's rules ----
+    // The caller's own tags.
+    Outcome<TagsResult> getPlayerTags(const std::string& ticket);
+    Outcome<Unit> addPlayerTag(const std::string& ticket, const std::string& tagName);
+    // The name may carry the "title.<id>." prefix or not.
+    Outcome<Unit> removePlayerTag(const std::string& ticket, const std::string& tagName);
+    // Another player's friend list (identifiers, names, avatar URLs).
+    Outcome<FriendsResult> getFriendsOf(const std::string& ticket, const std::string& ownerId,
+                                        const ProfileOptions& profile);
+    // Adds the caller to the owner's list: only when the caller already lists the owner and
+    // the owner's list holds fewer than limits::kMaxMutualFriends entries.
+    Outcome<Unit> addCallerToFriendsOf(const std::string& ticket, const std::string& ownerId);
+    // Removes the caller's own entry from the owner's list (nothing else).
+    Outcome<Unit> removeCallerFromFriendsOf(const std::string& ticket, const std::string& ownerId);
+
+    // ---- local administration (admin command, benchmarks); no session ----
+    // Creates the players in one transaction; fails whole when one cannot be made.
+    Outcome<std::vector<std::string>> createPlayers(const std::vector<NewPlayer>& players);
+    Outcome<std::vector<AccountSummary>> listAccounts(int limit);
+    Outcome<std::vector<CurrencySettings>> currencySettings();
+    Outcome<std::vector<StatisticSettings>> statisticSettings();
+
+    // Test hook: called inside every write transaction just before it commits; a throw from it
+    // fails the request (the transaction is rolled back).
+    void setBeforeCommitHook(std::function<void(std::string_view request)> hook);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend

@@ -1,0 +1,93 @@
+// Internals shared by the parts of the service (not for the game).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "backend/service.h"
+#include "backend/sqlite.h"
+
+namespace backend {
+
+// A refusal raised inside a request; turned into the request's error and a rollback.
+struct RequestError {
+    int code;
+    std::string message;
+};
+
+[[noreturn]] inline void refuse(int code, std::string message) {
+    throw RequestError{code, std::move(message)};
+}
+
+// Checks on text from requests.
+namespace text {
+// Valid UTF-8 without overlong forms or surrogates; `units` gets the UTF-16 length.
+bool validUtf8(std::string_view s, int* units = nullptr);
+// Any C0 control, DEL or C1 control character (the text must be valid UTF-8).
+bool hasControl(std::string_view s);
+bool isBlankAt(std::string_view s, bool atEnd);
+// Data, title-data and statistic keys: 1..limits::kMaxKeyBytes of [A-Za-z0-9_.-].
+bool validKey(std::string_view key);
+}  // namespace text
+
+struct Service::Impl {
+    ServiceOptions options;
+    sql::Db db;
+    std::string titleId;
+    std::unordered_map<std::string, std::string> sessions;  // ticket -> player id
+    std::mt19937_64 rng;
+    std::function<void(std::string_view)> beforeCommit;
+
+    explicit Impl(ServiceOptions opts);
+
+    TimePoint now() const { return options.clock ? options.clock() : systemNow(); }
+    std::int64_t nowTicks() const { return toTicks(now()); }
+    std::string randomHex(int digits);
+
+    // Runs `body` in one transaction and turns refusals and store failures into errors.
+    template <typename T, typename F>
+    Outcome<T> run(const char* name, sql::Transaction::Kind kind, F&& body) {
+        try {
+            sql::Transaction tx(db, kind);
+            T result = body();
+            if (kind == sql::Transaction::Kind::Write && beforeCommit) beforeCommit(name);
+            tx.commit();
+            return result;
+        } catch (const RequestError& e) {
+            return Error{e.code, e.message};
+        } catch (const sql::DbError& e) {
+            return Error{errc::StoreError, std::string(name) + ": " + e.what()};
+        } catch (const std::exception& e) {
+            return Error{errc::StoreError, std::string(name) + ": " + e.what()};
+        }
+    }
+
+    // The player of a session ticket; refuses an unknown ticket.
+    const std::string& authenticate(const std::string& ticket) const;
+    bool accountExists(const std::string& playerId);
+    void requireAccount(const std::string& playerId);
+
+    // Schema and seed.
+    void migrate();
+    void loadSeed();
+
+    // Shared pieces.
+    PlayerProfile profileOf(const std::string& playerId, const std::optional<std::string>& name,
+                            const std::optional<std::string>& avatar,
+                            const ProfileOptions& options);
+    std::vector<std::string> tagsOf(const std::string& playerId);
+    FriendsResult friendsOf(const std::string& ownerId, const ProfileOptions& profile);
+    std::int64_t friendCount(const std::string& ownerId);
+    std::string checkedDisplayName(const std::string& name);
+    std::string createAccount(const std::string& customId);
+    void writeStatistic(const std::string& playerId, const StatisticUpdate& update);
+    void writeUserData(const std::string& playerId, const std::string& key,
+                       const std::string& value, bool isPublic);
+};
+
+}  // namespace backend

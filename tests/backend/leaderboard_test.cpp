@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "tests/backend/support.h"
+
+namespace backend {
+namespace {
+
+using std::chrono::seconds;
+using testing::signIn;
+
+class Leaderboard : public ::testing::Test {
+protected:
+    Leaderboard() : clock(testing::testStart()), s(testing::memoryOptions(&clock)) {}
+
+    // Players p0..p(n-1); player i posts `values[i]` to `stat`, one second apart.
+    void makePlayers(const std::string& stat, const std::vector<int>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::string id;
+            std::string t = signIn(s, "p" + std::to_string(i), &id);
+            ASSERT_TRUE(s.updateDisplayName(t, "Pilot" + std::to_string(i)).ok());
+            ASSERT_TRUE(s.updateStatistics(t, {{stat, values[i]}}).ok());
+            tickets.push_back(t);
+            ids.push_back(id);
+            clock.advance(seconds(1));
+        }
+    }
+
+    std::vector<std::string> order(const LeaderboardResult& r) {
+        std::vector<std::string> names;
+        for (const auto& e : r.entries) names.push_back(e.displayName.value_or("?"));
+        return names;
+    }
+
+    ManualClock clock;
+    Service s;
+    std::vector<std::string> tickets, ids;
+};
+
+TEST_F(Leaderboard, TopListIsOrderedByValueThenByWhoReachedItFirst) {
+    makePlayers("day", {30, 50, 30, 10, 50});
+    auto r = s.getLeaderboard(tickets[0], LeaderboardRequest{"day", 0, 10, {}, {}});
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(order(*r),
+              (std::vector<std::string>{"Pilot1", "Pilot4", "Pilot0", "Pilot2", "Pilot3"}));
+    for (std::size_t i = 0; i < r->entries.size(); ++i) {
+        EXPECT_EQ(r->entries[i].position, static_cast<int>(i));
+    }
+    EXPECT_EQ(r->entries[0].statValue, 50);
+    EXPECT_EQ(r->entries[0].playerId, ids[1]);
+
+    // Posting the same value again keeps a player's place among equals.
+    ASSERT_TRUE(s.updateStatistics(tickets[1], {{"day", 50}}).ok());
+    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"day", 0, 2, {}, {}});
+    EXPECT_EQ(order(*r), (std::vector<std::string>{"Pilot1", "Pilot4"}));
+    // A changed value takes the new time: moving down and back up ranks after the equal one.
+    ASSERT_TRUE(s.updateStatistics(tickets[1], {{"day", 49}}).ok());
+    ASSERT_TRUE(s.updateStatistics(tickets[1], {{"day", 50}}).ok());
+    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"day", 0, 2, {}, {}});
+    EXPECT_EQ(order(*r), (std::vector<std::string>{"Pilot4", "Pilot1"}));
+}
+
+TEST_F(Leaderboard, StartPositionAndCountPageThroughTheList) {
+    makePlayers("wave", {1, 2, 3, 4, 5, 6, 7});
+    auto r = s.getLeaderboard(tickets[0], LeaderboardRequest{"wave", 2, 3, {}, {}});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->entries.size(), 3u);
+    EXPECT_EQ(r->entries[0].position, 2);
+    EXPECT_EQ(r->entries[0].statValue, 5);
+    EXPECT_EQ(r->entries[2].statValue, 3);
+    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"wave", 6, 3, {}, {}});
+    EXPECT_EQ(r->entries.size(), 1u);
+    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"wave", 0, 1, {}, {}});
+    ASSERT_EQ(r->entries.size(), 1u);
+    EXPECT_EQ(r->entries[0].statValue, 7);
+}
+
+struct AroundCase {
+    int player;     // index into the players, whose values are 100, 90, ..., 10 (ranks 0..9)
+    int count;
+    int firstPosition;
+    int entries;
+};
+
+TEST_F(Leaderboard, AroundPlayerAlwaysHoldsThePlayer) {
+    makePlayers("stat", {100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
+    const AroundCase cases[] = {
+        {0, 1, 0, 1},  {5, 1, 5, 1},  {9, 1, 9, 1},    // the player alone
+        {5, 3, 4, 3},  {0, 3, 0, 3},  {9, 3, 7, 3},    // centred, or shifted at the ends
+        {4, 30, 0, 10},                                // fewer players than asked
+    };
+    for (const AroundCase& c : cases) {
+        LeaderboardAroundPlayerRequest req{"stat", c.count, {}, {}, {}};
+        auto r = s.getLeaderboardAroundPlayer(tickets[static_cast<std::size_t>(c.player)], req);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        ASSERT_EQ(static_cast<int>(r->entries.size()), c.entries) << c.player << "/" << c.count;
+        EXPECT_EQ(r->entries.front().position, c.firstPosition) << c.player << "/" << c.count;
+        bool found = false;
+        for (const auto& e : r->entries) {
+            if (e.playerId == ids[static_cast<std::size_t>(c.player)]) {
+                found = true;
+                EXPECT_EQ(e.position, c.player);
+                EXPECT_EQ(e.statValue, 100 - 10 * c.player);
+            }
+        }
+        EXPECT_TRUE(found) << c.player << "/" << c.count;
+    }
+}
+
+TEST_F(Leaderboard, APlayerWithoutAValueStandsLastWithZero) {
+    makePlayers("pvp", {15, 5});
+    std::string newcomerId;
+    std::string newcomer = signIn(s, "newcomer", &newcomerId);
+    auto r = s.getLeaderboardAroundPlayer(newcomer,
+                                          LeaderboardAroundPlayerRequest{"pvp", 1, {}, {}, {}});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->entries.size(), 1u);
+    EXPECT_EQ(r->entries[0].playerId, newcomerId);
+    EXPECT_EQ(r->entries[0].statValue, 0);
+    EXPECT_EQ(r->entries[0].position, 2);
+
+    r = s.getLeaderboardAroundPlayer(newcomer,
+                                     LeaderboardAroundPlayerRequest{"pvp", 30, {}, {}, {}});
+    ASSERT_EQ(r->entries.size(), 3u);
+    EXPECT_EQ(r->entries.back().playerId, newcomerId);
+    // The newcomer is not on the board itself until it posts.
+    auto top = s.getLeaderboard(newcomer, LeaderboardRequest{"pvp", 0, 10, {}, {}});
+    EXPECT_EQ(top->entries.size(), 2u);
+}
+
+TEST_F(Leaderboard, EntriesCarryProfileFieldsOnRequest) {
+    makePlayers("Chat_ko", {3, 4});
+    ASSERT_TRUE(s.updateAvatarUrl(tickets[1], "21").ok());
+    ASSERT_TRUE(s.addPlayerTag(tickets[1], "638000000000000000◇[FFFFFF]hi").ok());
+
+    ProfileOptions all{true, true, true};
+    auto r = s.getLeaderboard(tickets[0], LeaderboardRequest{"Chat_ko", 0, 100, {}, all});
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->entries.size(), 2u);
+    const PlayerProfile& p = r->entries[0].profile;
+    EXPECT_EQ(p.playerId, ids[1]);
+    EXPECT_EQ(p.displayName.value_or(""), "Pilot1");
+    EXPECT_EQ(p.avatarUrl.value_or(""), "21");
+    ASSERT_EQ(p.tags.size(), 1u);
+    EXPECT_EQ(p.tags[0], s.tagPrefix() + "638000000000000000◇[FFFFFF]hi");
+    EXPECT_TRUE(r->entries[1].profile.tags.empty());
+    EXPECT_FALSE(r->entries[1].profile.avatarUrl.has_value());
+
+    // Without the options the profile stays bare.
+    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"Chat_ko", 0, 100, {}, {false, false, false}});
+    EXPECT_FALSE(r->entries[0].profile.avatarUrl.has_value());
+    EXPECT_TRUE(r->entries[0].profile.tags.empty());
+    EXPECT_EQ(r->entries[0].displayName.value_or(""), "Pilot1");
+}
+
+TEST_F(Leaderboard, WeeklyBoardStartsANewVersionEveryMonday) {
+    // The test clock starts on a Wednesday.
+    makePlayers("pvp", {20, 10});
+    auto r = s.getLeaderboardAroundPlayer(tickets[1],
+                                          LeaderboardAroundPlayerRequest{"pvp", 1, {}, {}, {}});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->version, 0);
+    ASSERT_TRUE(r->nextReset.has_value());
+    TimePoint monday = std::chrono::sys_days{std::chrono::year{2025} / 3 / 10};
+    EXPECT_EQ(*r->nextReset, monday);
+
+    clock.set(monday - seconds(1));
+    EXPECT_EQ(s.getLeaderboard(tickets[0], LeaderboardRequest{"pvp", 0, 5, {}, {}})->version, 0);
+    clock.set(monday);
+    r = s.getLeaderboardAroundPlayer(tickets[1],
+                                     LeaderboardAroundPlayerRequest{"pvp", 1, {}, {}, {}});
+    EXPECT_EQ(r->version, 1);
+    // The new week starts empty: the player stands with 0.
+    ASSERT_EQ(r->entries.size(), 1u);
+    EXPECT_EQ(r->entries[0].statValue, 0);
+    // Last week's board is still there by version, with the player second.
+    r = s.getLeaderboardAroundPlayer(tickets[1],
+                                     LeaderboardAroundPlayerRequest{"pvp", 1, {}, 0, {}});
+    ASSERT_EQ(r->entries.size(), 1u);
+    EXPECT_EQ(r->version, 0);
+    EXPECT_EQ(r->entries[0].position, 1);
+    EXPECT_EQ(r->entries[0].statValue, 10);
+
+    // Posting writes the current week only.
+    ASSERT_TRUE(s.updateStatistics(tickets[1], {{"pvp", 5}}).ok());
+    auto now = s.getLeaderboard(tickets[0], LeaderboardRequest{"pvp", 0, 5, {}, {}});
+    ASSERT_EQ(now->entries.size(), 1u);
+    EXPECT_EQ(now->entries[0].statValue, 5);
+    auto last = s.getLeaderboard(tickets[0], LeaderboardRequest{"pvp", 0, 5, 0, {}});
+    EXPECT_EQ(last->entries.size(), 2u);
+
+    // Statistics that do not reset keep version 0 for ever.
+    clock.advance(seconds(86400 * 30));
+    EXPECT_EQ(s.getLeaderboard(tickets[0], LeaderboardRequest{"day", 0, 5, {}, {}})->version, 0);
+    EXPECT_EQ(s.getLeaderboard(tickets[0], LeaderboardRequest{"pvp", 0, 5, {}, {}})->version, 5);
+}
+
+struct BadLeaderboard {
+    const char* what;
+    LeaderboardRequest req;
+};
+
+TEST_F(Leaderboard, MalformedRequestsFail) {
+    makePlayers("day", {1});
+    const BadLeaderboard cases[] = {
+        {"zero count", {"day", 0, 0, {}, {}}},
+        {"count above 100", {"day", 0, 101, {}, {}}},
+        {"negative start", {"day", -1, 10, {}, {}}},
+        {"bad name", {"day; DROP", 0, 10, {}, {}}},
+        {"future version", {"day", 0, 10, 3, {}}},
+        {"negative version", {"day", 0, 10, -1, {}}},
+    };
+    for (const BadLeaderboard& c : cases) {
+        auto r = s.getLeaderboard(tickets[0], c.req);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_EQ(r.error().code, errc::InvalidParams) << c.what;
+    }
+    auto r = s.updateStatistics(tickets[0], {});
+    EXPECT_FALSE(r.ok());
+}
+
+TEST_F(Leaderboard, UnknownStatisticReadsAsAnEmptyBoard) {
+    makePlayers("day", {1});
+    auto r = s.getLeaderboard(tickets[0], LeaderboardRequest{"nothing", 0, 10, {}, {}});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->entries.empty());
+    EXPECT_EQ(r->version, 0);
+}
+
+}  // namespace
+}  // namespace backend

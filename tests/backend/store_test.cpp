@@ -1,0 +1,198 @@
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/backend/support.h"
+
+namespace backend {
+namespace {
+
+using testing::signIn;
+using testing::TempDir;
+
+ServiceOptions fileOptions(const std::string& path) {
+    ServiceOptions o;
+    o.databasePath = path;
+    o.seedDirectory = testing::seedDir();
+    return o;
+}
+
+std::string readKey(Service& s, const std::string& ticket, const std::string& key) {
+    auto r = s.getUserData(ticket, GetUserDataRequest{{key}, {}});
+    if (!r.ok() || r->data.count(key) == 0) return "<absent>";
+    return r->data.at(key).value;
+}
+
+std::string pragma(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(Store, TwoServicesOnOneFileSeeEachOthersWrites) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    Service phone1(fileOptions(path));
+    Service phone2(fileOptions(path));
+
+    std::string id1, id2;
+    std::string t1 = signIn(phone1, "same-account", &id1);
+    std::string t2 = signIn(phone2, "same-account", &id2);
+    ASSERT_FALSE(t1.empty());
+    EXPECT_EQ(id1, id2);  // the second device finds the account the first one made
+
+    UpdateUserDataRequest req;
+    req.data = {{"phonekey", "\"AB\""}};
+    ASSERT_TRUE(phone1.updateUserData(t1, req).ok());
+    EXPECT_EQ(readKey(phone2, t2, "phonekey"), "\"AB\"");
+    req.data = {{"phonekey", "\"CD\""}};
+    ASSERT_TRUE(phone2.updateUserData(t2, req).ok());
+    EXPECT_EQ(readKey(phone1, t1, "phonekey"), "\"CD\"");
+
+    ASSERT_TRUE(phone1.addVirtualCurrency(t1, CurrencyChange{"RB", 40, {}}).ok());
+    auto sub = phone2.subtractVirtualCurrency(t2, CurrencyChange{"RB", 15, {}});
+    ASSERT_TRUE(sub.ok());
+    EXPECT_EQ(sub->balance, 25);
+
+    // A session belongs to the service instance that made it.
+    EXPECT_FALSE(phone2.getAccountInfo(t1).ok());
+}
+
+TEST(Store, ContentSurvivesReopeningAndTheSeedIsLoadedOnce) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    std::string id;
+    {
+        Service s(fileOptions(path));
+        std::string t = signIn(s, "keeper", &id);
+        UpdateUserDataRequest req;
+        req.data = {{"userData", "{\"gold\":9}"}};
+        req.permission = Permission::Public;
+        ASSERT_TRUE(s.updateUserData(t, req).ok());
+        ASSERT_TRUE(s.redeemCoupon(t, "GOLDRUSH").ok());
+    }
+    Service s(fileOptions(path));
+    auto again = s.loginWithCustomId("keeper", false);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->playerId, id);
+    EXPECT_EQ(readKey(s, again->sessionTicket, "userData"), "{\"gold\":9}");
+    // Reloading the seed would have reset the coupon's redemptions.
+    auto r = s.redeemCoupon(again->sessionTicket, "GOLDRUSH");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::CouponAlreadyRedeemed);
+    // News are not doubled by a second seeding either.
+    std::ifstream in(testing::seedDir() + "/news.json");
+    auto seeded = nlohmann::json::parse(in);
+    EXPECT_EQ(s.getTitleNews(again->sessionTicket, 100)->news.size(), seeded.size());
+}
+
+TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    { Service s(fileOptions(path)); }
+    EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "1");
+    EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+}
+
+TEST(Store, ANewerSchemaIsRefused) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    { Service s(fileOptions(path)); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_THROW(Service{fileOptions(path)}, std::runtime_error);
+}
+
+TEST(Store, AMissingSeedFolderIsReported) {
+    ServiceOptions o;
+    o.seedDirectory = "/nonexistent/seed";
+    EXPECT_THROW(Service{o}, std::runtime_error);
+}
+
+TEST(Store, ACrashInTheMiddleOfARequestLeavesTheFileWhole) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    {
+        Service s(fileOptions(path));
+        std::string t = signIn(s, "crash");
+        UpdateUserDataRequest req;
+        req.data = {{"userData", "before"}, {"robotList", "before"}};
+        ASSERT_TRUE(s.updateUserData(t, req).ok());
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process dies with the write transaction open and half its rows written.
+        Service s(fileOptions(path));
+        std::string t = signIn(s, "crash");
+        s.setBeforeCommitHook([](std::string_view) { _exit(7); });
+        UpdateUserDataRequest req;
+        req.data = {{"userData", "after"}, {"robotList", std::string(200000, 'x')}};
+        s.updateUserData(t, req);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 7);
+
+    EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+    Service s(fileOptions(path));
+    std::string t = signIn(s, "crash");
+    EXPECT_EQ(readKey(s, t, "userData"), "before");
+    EXPECT_EQ(readKey(s, t, "robotList"), "before");
+}
+
+TEST(Store, AWriterOfAnotherProcessMakesTheSecondWaitNotFail) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    { Service s(fileOptions(path)); }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        // Holds the write lock for a moment, as a slow request of another device would.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        char c = 'x';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        usleep(300 * 1000);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    Service s(fileOptions(path));
+    std::string t = signIn(s, "waiter");
+    ASSERT_FALSE(t.empty());
+    UpdateUserDataRequest req;
+    req.data = {{"userData", "x"}};
+    auto r = s.updateUserData(t, req);
+    EXPECT_TRUE(r.ok()) << r.error().message;
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+}  // namespace backend

@@ -1,0 +1,93 @@
+// Helpers for the backend tests: the seed folder, a frame queue standing in for the engine's
+// main-thread queue, a temporary folder and a controlled clock.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/client.h"
+#include "backend/service.h"
+
+namespace backend::testing {
+
+inline std::string seedDir() {
+    const char* res = std::getenv("RB_RESOURCES");
+    std::string base = res != nullptr ? res : std::string(RB_SOURCE_DIR) + "/resources";
+    return base + "/backend";
+}
+
+// 2025-03-05 12:00:00 UTC, a Wednesday.
+inline TimePoint testStart() {
+    return std::chrono::sys_days{std::chrono::year{2025} / 3 / 5} + std::chrono::hours{12};
+}
+
+// Work posted now runs when the next frame is run, never inside the post.
+class FrameQueue {
+public:
+    Poster poster() {
+        return [this](std::function<void()> f) { pending_.push_back(std::move(f)); };
+    }
+    // Runs what was posted before this frame began; returns how many ran.
+    std::size_t frame() {
+        std::vector<std::function<void()>> now = std::move(pending_);
+        pending_.clear();
+        for (auto& f : now) f();
+        return now.size();
+    }
+    // Runs frames until nothing is left (at most `limit`); returns the frames run.
+    int drain(int limit = 1000) {
+        int n = 0;
+        while (!pending_.empty() && n < limit) {
+            frame();
+            ++n;
+        }
+        return n;
+    }
+    std::size_t size() const { return pending_.size(); }
+
+private:
+    std::vector<std::function<void()>> pending_;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "rb-backend-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        char* made = mkdtemp(buf.data());
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline ServiceOptions memoryOptions(ManualClock* clock = nullptr) {
+    ServiceOptions o;
+    o.databasePath = ":memory:";
+    o.seedDirectory = seedDir();
+    if (clock != nullptr) o.clock = clock->clock();
+    return o;
+}
+
+// Signs in on the service directly and returns the session ticket.
+inline std::string signIn(Service& s, const std::string& customId, std::string* playerId = nullptr) {
+    auto r = s.loginWithCustomId(customId, true);
+    if (!r.ok()) return {};
+    if (playerId != nullptr) *playerId = r->playerId;
+    return r->sessionTicket;
+}
+
+}  // namespace backend::testing
