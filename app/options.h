@@ -1,0 +1,40 @@
+#pragma once
+// Command line of the game executable.
+//
+//   robot-battle [--headless] [--data-dir DIR] [--seed N] [--script FILE] [--max-seconds S]
+//                [--speed X] [--screenshot FILE]
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    // Preferences and the backend store live here; empty: the user's data directory.
+    std::string dataDir;
+    std::optional<std::uint32_t> seed;
+    std::string scriptFile;
+    // Game seconds after which the run stops; 0: no limit.
+    double maxSeconds = 0;
+    // Frames per real second; 0: as fast as possible (headless) or 40 (window).
+    double speed = 0;
+    // Written after the run ends.
+    std::string screenshotFile;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. On a bad argument answers nothing and sets
+// `error` to a one-line reason.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);
+
+// The usage text printed by --help and after a bad argument.
+const char* usageText();
+
+// The default data directory: $XDG_DATA_HOME/robot-battle, else $HOME/.local/share/robot-battle,
+// else "./robot-battle-data".
+std::string defaultDataDir();
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+// Automation scripts: one command a line; blank lines and lines starting with '#' are skipped.
+//
+//   wait SECONDS                     let the game run that long
+//   until PATH active|inactive [T]   run until the object is (in)active, at most T s (30)
+//   tap PATH                         press, release and click at the object's centre
+//   back                             the device's back key
+//   type PATH TEXT                   put TEXT into the text input at PATH
+//   expect PATH active|inactive|missing
+//   expect-text PATH TEXT            the label at PATH shows TEXT
+//   dump KEY                         print the stored JSON text of a record key
+//   prefs                            print the stored preferences
+//   screenshot FILE                  save the current frame as a PNG
+//   log TEXT                         print TEXT
+//
+// PATH is a slash path whose first segment names a root object ("UI Root/Camera/Start").
+// A word holding blanks can be written in double quotes, with \" and \\ inside; TEXT is the
+// rest of the line, or one quoted word when it must keep outer blanks.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+enum class CommandKind {
+    Wait,
+    Until,
+    Tap,
+    Back,
+    Type,
+    Expect,
+    ExpectText,
+    Dump,
+    Prefs,
+    Screenshot,
+    Log,
+};
+
+enum class ObjectState { Active, Inactive, Missing };
+
+struct Command {
+    CommandKind kind = CommandKind::Log;
+    int line = 0;          // 1-based line number in the file
+    std::string source;    // the line as written, trimmed
+    std::string path;      // object path (until, tap, type, expect, expect-text)
+    std::string text;      // TEXT, KEY or FILE
+    ObjectState state = ObjectState::Active;
+    double seconds = 0;    // wait: how long; until: the timeout
+};
+
+struct Script {
+    std::vector<Command> commands;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string source;
+    std::string reason;
+};
+
+inline constexpr double kDefaultUntilTimeout = 30.0;
+
+// Parses a whole script; on the first bad line answers nothing and fills `error`.
+std::optional<Script> parseScript(std::string_view text, ScriptError* error);
+
+std::string_view stateName(ObjectState state);
+
+}  // namespace app

@@ -1,0 +1,152 @@
+#include "app/script_runner.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/object.h"
+
+namespace app {
+
+namespace {
+
+// Frame times are summed in single precision steps; this keeps `wait 1` at 40 frames of 1/40 s.
+constexpr double kTimeSlack = 1e-6;
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", s);
+    return buf;
+}
+
+class Run {
+public:
+    Run(ScriptHost& host) : host_(host) {}
+
+    // Answers the reason of a failure, or nothing.
+    std::optional<std::string> execute(const Command& c) {
+        switch (c.kind) {
+            case CommandKind::Wait: return wait(c.seconds);
+            case CommandKind::Until: return until(c);
+            case CommandKind::Tap: return tap(c);
+            case CommandKind::Back:
+                host_.back();
+                return stepOnce();
+            case CommandKind::Type: return type(c);
+            case CommandKind::Expect: return expect(c);
+            case CommandKind::ExpectText: return expectText(c);
+            case CommandKind::Dump: return dump(c);
+            case CommandKind::Prefs:
+                host_.print(host_.prefs());
+                return std::nullopt;
+            case CommandKind::Screenshot: {
+                std::string why;
+                if (!host_.screenshot(c.text, &why)) return "screenshot failed: " + why;
+                return std::nullopt;
+            }
+            case CommandKind::Log:
+                host_.print(c.text);
+                return std::nullopt;
+        }
+        return "unknown command";
+    }
+
+private:
+    std::optional<std::string> stepOnce() {
+        if (!host_.step()) return host_.stopReason();
+        return std::nullopt;
+    }
+
+    std::optional<std::string> wait(double s) {
+        const double end = host_.now() + s;
+        while (host_.now() < end - kTimeSlack) {
+            if (auto failed = stepOnce()) return failed;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> until(const Command& c) {
+        const double end = host_.now() + c.seconds;
+        for (;;) {
+            ObjectState st = objectState(host_, c.path);
+            bool reached = c.state == ObjectState::Active ? st == ObjectState::Active
+                                                          : st != ObjectState::Active;
+            if (reached) return std::nullopt;
+            if (host_.now() >= end - kTimeSlack)
+                return "'" + c.path + "' was still " + std::string(stateName(st)) + " after " +
+                       seconds(c.seconds);
+            if (auto failed = stepOnce()) return failed;
+        }
+    }
+
+    engine::GameObject* activeObject(const std::string& path, std::string* why) {
+        engine::GameObject* obj = host_.find(path);
+        if (!obj) {
+            *why = "no object at '" + path + "'";
+            return nullptr;
+        }
+        if (!obj->activeInHierarchy()) {
+            *why = "'" + path + "' is inactive";
+            return nullptr;
+        }
+        return obj;
+    }
+
+    std::optional<std::string> tap(const Command& c) {
+        std::string why;
+        engine::GameObject* obj = activeObject(c.path, &why);
+        if (!obj) return "cannot tap: " + why;
+        if (!host_.tap(*obj, &why)) return "cannot tap '" + c.path + "': " + why;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> type(const Command& c) {
+        std::string why;
+        engine::GameObject* obj = activeObject(c.path, &why);
+        if (!obj) return "cannot type: " + why;
+        if (!host_.type(*obj, c.text, &why)) return "cannot type into '" + c.path + "': " + why;
+        return stepOnce();
+    }
+
+    std::optional<std::string> expect(const Command& c) {
+        ObjectState st = objectState(host_, c.path);
+        if (st == c.state) return std::nullopt;
+        return "expected '" + c.path + "' " + std::string(stateName(c.state)) + ", it is " +
+               std::string(stateName(st));
+    }
+
+    std::optional<std::string> expectText(const Command& c) {
+        engine::GameObject* obj = host_.find(c.path);
+        if (!obj) return "no object at '" + c.path + "'";
+        std::string shown, why;
+        if (!host_.labelText(*obj, &shown, &why)) return "no text at '" + c.path + "': " + why;
+        if (shown == c.text) return std::nullopt;
+        return "'" + c.path + "' shows \"" + shown + "\", expected \"" + c.text + "\"";
+    }
+
+    std::optional<std::string> dump(const Command& c) {
+        std::string json, why;
+        if (!host_.dump(c.text, &json, &why)) return "cannot dump '" + c.text + "': " + why;
+        host_.print(c.text + ": " + json);
+        return std::nullopt;
+    }
+
+    ScriptHost& host_;
+};
+
+}  // namespace
+
+ObjectState objectState(ScriptHost& host, std::string_view path) {
+    engine::GameObject* obj = host.find(path);
+    if (!obj) return ObjectState::Missing;
+    return obj->activeInHierarchy() ? ObjectState::Active : ObjectState::Inactive;
+}
+
+std::optional<ScriptFailure> runScript(const Script& script, ScriptHost& host) {
+    Run run(host);
+    for (const Command& c : script.commands) {
+        if (auto reason = run.execute(c)) return ScriptFailure{c.line, c.source, *reason};
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

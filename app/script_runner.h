@@ -1,0 +1,62 @@
+#pragma once
+// Plays an automation script against a running game through a host that owns the frames.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/script.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace app {
+
+// What the runner needs of the game. The game's host drives the real engine; tests give
+// their own.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // Runs one frame; false when the game cannot go on (it quit, or its time ran out), with
+    // the reason in stopReason().
+    virtual bool step() = 0;
+    virtual std::string stopReason() const = 0;
+    // Seconds of game time run so far (the sum of the frames' real durations).
+    virtual double now() const = 0;
+
+    // The object at a slash path from a root of the scene or of the manager, inactive ones
+    // included; null when there is none.
+    virtual engine::GameObject* find(std::string_view path) = 0;
+
+    // A finger's tap at the object's centre (press, release, click); false with the reason
+    // when the object cannot be hit there.
+    virtual bool tap(engine::GameObject& target, std::string* why) = 0;
+    virtual void back() = 0;
+    virtual bool type(engine::GameObject& target, const std::string& text, std::string* why) = 0;
+    // The text the label at (or under) the object shows.
+    virtual bool labelText(engine::GameObject& target, std::string* text, std::string* why) = 0;
+    // The JSON text of a record key as it would be stored.
+    virtual bool dump(const std::string& key, std::string* json, std::string* why) = 0;
+    // The stored preferences as text.
+    virtual std::string prefs() = 0;
+    virtual bool screenshot(const std::string& file, std::string* why) = 0;
+
+    // One line of the run's output.
+    virtual void print(const std::string& line) = 0;
+};
+
+struct ScriptFailure {
+    int line = 0;
+    std::string source;
+    std::string reason;
+};
+
+// Runs every command in order; stops at the first that fails and answers it.
+std::optional<ScriptFailure> runScript(const Script& script, ScriptHost& host);
+
+// The state of the object at `path` as `expect` and `until` see it.
+ObjectState objectState(ScriptHost& host, std::string_view path);
+
+}  // namespace app
