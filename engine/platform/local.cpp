@@ -13,7 +13,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/platform/kit_log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/platform/language.h"
 #include "engine/platform/platform.h"
 
@@ -104,24 +105,25 @@ bool isOpenableUrl(std::string_view url) {
 void LocalApplication::quit() {
     if (quit_) return;
     quit_ = true;
-    kit::logLine("platform", "quit requested");
+    log("platform: quit requested");
     onQuit();
+    Engine::instance().quit();
 }
 
 void LocalApplication::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
-        kit::logLine("platform", "refused to open link: " + std::string(url.substr(0, 200)));
+        log(std::string("platform: refused to open link: ") + std::string(url.substr(0, 200)));
         return;
     }
     if (Platform::headless()) {
-        kit::logLine("platform", "open link: " + std::string(url));
+        log(std::string("platform: open link: ") + std::string(url));
         return;
     }
     const std::string arg(url);
     // Two forks so that no child is left to reap: the first child starts the viewer and ends.
     const pid_t child = fork();
     if (child < 0) {
-        kit::logLine("platform", "could not start the link viewer");
+        log("platform: could not start the link viewer");
         return;
     }
     if (child == 0) {
@@ -142,11 +144,11 @@ void LocalApplication::openUrl(std::string_view url) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    kit::logLine("platform", "open link: " + arg);
+    log(std::string("platform: open link: ") + arg);
 }
 
 void LocalApplication::shareText(std::string_view subject, std::string_view text) {
-    kit::logLine("platform", "share: [" + std::string(subject) + "] " + std::string(text));
+    log(std::string("platform: share: [") + std::string(subject) + "] " + std::string(text));
 }
 
 // ---- game services

@@ -1,0 +1,173 @@
+#include "engine/skeleton/skeleton_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+
+namespace engine {
+
+namespace {
+
+// Loaded data by name; a failed name keeps its error so it is told once.
+std::map<std::string, SkeletonDataLoad, std::less<>>& cache() {
+    static std::map<std::string, SkeletonDataLoad, std::less<>> c;
+    return c;
+}
+
+// "Skeletons/robot1.json" -> "robot1".
+std::string baseName(std::string_view name) {
+    constexpr std::string_view kFolder = "Skeletons/";
+    if (name.substr(0, kFolder.size()) == kFolder) name.remove_prefix(kFolder.size());
+    constexpr std::string_view kExt = ".json";
+    if (name.size() > kExt.size() && name.substr(name.size() - kExt.size()) == kExt) {
+        name.remove_suffix(kExt.size());
+    }
+    return std::string(name);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+float number(const nlohmann::json& j, const char* key, float fallback) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return fallback;
+    return it->get<float>();
+}
+
+}  // namespace
+
+std::optional<Color> parseHexColor(std::string_view text) {
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) return std::nullopt;
+    int v[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i < text.size() / 2; ++i) {
+        const int hi = hexDigit(text[2 * i]);
+        const int lo = hexDigit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        v[i] = hi * 16 + lo;
+    }
+    return Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
+}
+
+SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view text,
+                                     std::string_view fileName) {
+    const std::string file(fileName);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return {nullptr, "skeleton data " + file + " is not valid JSON"};
+    if (!j.is_object()) return {nullptr, "skeleton data " + file + " is not a JSON object"};
+
+    auto data = std::make_shared<SkeletonData>();
+    data->name_ = std::string(name);
+    data->scale_ = number(j, "scale", 1.0f);
+    if (auto b = j.find("bounds"); b != j.end() && b->is_object()) {
+        data->bounds_ = {number(*b, "x", 0), number(*b, "y", 0), number(*b, "width", 0),
+                         number(*b, "height", 0)};
+    }
+    if (auto look = j.find("look"); look != j.end() && look->is_object()) {
+        if (auto c = look->find("color"); c != look->end() && c->is_string()) {
+            if (auto color = parseHexColor(c->get<std::string>())) data->color_ = *color;
+        }
+        if (auto s = look->find("shape"); s != look->end() && s->is_string()) {
+            data->shape_ = s->get<std::string>();
+        }
+    }
+
+    auto addEvent = [&](const SkeletonEventData& e) {
+        if (!data->findEvent(e.name)) data->events_.push_back(e);
+    };
+    if (auto ev = j.find("events"); ev != j.end() && ev->is_array()) {
+        for (const auto& e : *ev) {
+            if (e.is_string()) addEvent({e.get<std::string>(), 0, 0.0f, {}});
+        }
+    }
+
+    auto anims = j.find("animations");
+    if (anims != j.end() && !anims->is_array()) {
+        return {nullptr, "skeleton data " + file + ": \"animations\" is not a list"};
+    }
+    if (anims != j.end()) {
+        for (const auto& a : *anims) {
+            if (!a.is_object() || !a.contains("name") || !a["name"].is_string()) {
+                return {nullptr, "skeleton data " + file + ": an animation has no name"};
+            }
+            SkeletonAnimationData anim;
+            anim.name = a["name"].get<std::string>();
+            anim.duration = std::max(0.0f, number(a, "duration", 0.0f));
+            if (!std::isfinite(anim.duration)) anim.duration = 0.0f;
+            if (auto ev = a.find("events"); ev != a.end() && ev->is_array()) {
+                for (const auto& e : *ev) {
+                    if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) {
+                        return {nullptr, "skeleton data " + file + ": an event of \"" +
+                                             anim.name + "\" has no name"};
+                    }
+                    SkeletonEventKey key;
+                    key.time = std::clamp(number(e, "time", 0.0f), 0.0f, anim.duration);
+                    key.data.name = e["name"].get<std::string>();
+                    if (auto v = e.find("int"); v != e.end() && v->is_number()) {
+                        key.data.intValue = v->get<int>();
+                    }
+                    key.data.floatValue = number(e, "float", 0.0f);
+                    if (auto v = e.find("string"); v != e.end() && v->is_string()) {
+                        key.data.stringValue = v->get<std::string>();
+                    }
+                    addEvent({key.data.name, 0, 0.0f, {}});
+                    anim.events.push_back(std::move(key));
+                }
+            }
+            std::stable_sort(anim.events.begin(), anim.events.end(),
+                             [](const auto& x, const auto& y) { return x.time < y.time; });
+            if (data->findAnimation(anim.name)) {
+                return {nullptr,
+                        "skeleton data " + file + ": animation \"" + anim.name + "\" twice"};
+            }
+            data->animations_.push_back(std::move(anim));
+        }
+    }
+    return {data, {}};
+}
+
+SkeletonDataLoad SkeletonData::load(std::string_view name) {
+    const std::string base = baseName(name);
+    auto& c = cache();
+    if (auto it = c.find(base); it != c.end()) return it->second;
+    const std::string path = "Skeletons/" + base;
+    const std::string file = Resources::filePath(path, ".json");
+    auto text = Resources::readText(path, ".json");
+    SkeletonDataLoad result;
+    if (!text) {
+        result.error = "skeleton data " + file + " not found";
+    } else {
+        result = parse(base, *text, file);
+    }
+    if (!result.data) log(result.error);
+    c.emplace(base, result);
+    return result;
+}
+
+SkeletonDataRef SkeletonData::find(std::string_view name) { return load(name).data; }
+
+void SkeletonData::clearCache() { cache().clear(); }
+
+const SkeletonAnimationData* SkeletonData::findAnimation(std::string_view name) const {
+    for (const auto& a : animations_) {
+        if (a.name == name) return &a;
+    }
+    return nullptr;
+}
+
+const SkeletonEventData* SkeletonData::findEvent(std::string_view name) const {
+    for (const auto& e : events_) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace engine
