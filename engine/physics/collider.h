@@ -1,0 +1,165 @@
+#pragma once
+// Colliders: 2D circles and boxes (triggers and hit areas of the UI) and 3D boxes for the
+// ray casts some widgets make.
+//
+// Shapes live in the object's local space (offset, size, radius) and are placed in the world
+// by the object's transform: a box takes the world scale on each axis (rotation is ignored
+// for overlaps between colliders, not for point tests), a circle's radius takes the larger of
+// the absolute x and y world scales.
+//
+// Trigger contacts: each frame, in the trigger phase, every pair of enabled 2D colliders on
+// active objects of which at least one is a trigger and whose shapes newly overlap calls
+// onTriggerEnter2D(other) on every TriggerReceiver component of both objects, once per new
+// overlap (the first object's receivers first). A pair that stops overlapping, or whose
+// collider is disabled, removed or deactivated, may enter again later.
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class Collider2D;
+
+// Implemented by components that want trigger contacts of their object's colliders.
+class TriggerReceiver {
+public:
+    virtual ~TriggerReceiver() = default;
+    virtual void onTriggerEnter2D(Collider2D& other) = 0;
+};
+
+struct WorldCircle {
+    Vec2 center;
+    float radius = 0.0f;
+};
+
+struct WorldBox {
+    Vec2 min;
+    Vec2 max;
+};
+
+class Collider2D : public Behaviour {
+public:
+    enum class Shape { Circle, Box };
+
+    explicit Collider2D(Shape shape);
+    ~Collider2D() override;
+
+    Shape shape() const { return shape_; }
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool trigger) { isTrigger_ = trigger; }
+    Vec2 offset() const { return offset_; }
+    void setOffset(Vec2 offset) { offset_ = offset; }
+
+    // Enabled and on an object active in the hierarchy.
+    bool isActive() const { return isActiveAndEnabled(); }
+
+    // Whether a world point lies inside the shape.
+    virtual bool overlapPoint(Vec2 world) const = 0;
+    // The shape's bounds in the world.
+    virtual WorldBox worldBounds() const = 0;
+    // The shape's centre in the world.
+    Vec2 worldCenter() const;
+
+    // Whether two colliders' shapes overlap (touching counts).
+    static bool overlaps(const Collider2D& a, const Collider2D& b);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    Shape shape_;
+    bool isTrigger_ = false;
+    Vec2 offset_{};
+};
+
+class CircleCollider2D : public Collider2D {
+public:
+    CircleCollider2D() : Collider2D(Shape::Circle) {}
+    explicit CircleCollider2D(float radius) : Collider2D(Shape::Circle), radius_(radius) {}
+
+    float radius() const { return radius_; }
+    void setRadius(float radius) { radius_ = radius < 0 ? 0 : radius; }
+
+    WorldCircle worldCircle() const;
+    bool overlapPoint(Vec2 world) const override;
+    WorldBox worldBounds() const override;
+
+private:
+    float radius_ = 0.5f;
+};
+
+class BoxCollider2D : public Collider2D {
+public:
+    BoxCollider2D() : Collider2D(Shape::Box) {}
+    explicit BoxCollider2D(Vec2 size) : Collider2D(Shape::Box), size_(size) {}
+
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 size) { size_ = {size.x < 0 ? 0 : size.x, size.y < 0 ? 0 : size.y}; }
+
+    bool overlapPoint(Vec2 world) const override;
+    WorldBox worldBounds() const override;
+
+private:
+    Vec2 size_{1.0f, 1.0f};
+};
+
+// A 3D box (centre and size in local space), hit by 3D ray casts.
+class BoxCollider : public Behaviour {
+public:
+    BoxCollider() = default;
+    explicit BoxCollider(Vec3 size) : size_(size) {}
+    ~BoxCollider() override;
+
+    Vec3 center() const { return center_; }
+    void setCenter(Vec3 c) { center_ = c; }
+    Vec3 size() const { return size_; }
+    void setSize(Vec3 s) { size_ = s; }
+    bool isActive() const { return isActiveAndEnabled(); }
+
+    // World bounds (axis-aligned, rotation ignored).
+    void worldBounds(Vec3& min, Vec3& max) const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    Vec3 center_{};
+    Vec3 size_{1.0f, 1.0f, 1.0f};
+};
+
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    Vec2 point;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+struct RaycastHit {
+    BoxCollider* collider = nullptr;
+    Vec3 point;
+    float distance = 0.0f;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class Physics2D {
+public:
+    // The first active collider (in the order they were enabled) that holds the point.
+    static Collider2D* overlapPoint(Vec2 world);
+    // Every active collider that holds the point.
+    static std::vector<Collider2D*> overlapPointAll(Vec2 world);
+    // A ray from `origin` along `direction` up to `distance`; a zero direction (or distance)
+    // tests the origin point alone, as a zero-length ray at a screen point does.
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = 1e9f);
+    // Every active 2D collider, in the order they were enabled.
+    static const std::vector<Collider2D*>& colliders();
+};
+
+class Physics {
+public:
+    // The nearest active 3D box along the ray (origin inside a box counts, at distance 0).
+    static RaycastHit raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e9f);
+    static const std::vector<BoxCollider*>& colliders();
+};
+
+}  // namespace engine
