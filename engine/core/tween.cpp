@@ -14,6 +14,8 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kBack = 1.70158f;
 // Loops one tween may complete within one frame; beyond that it skips ahead.
 constexpr int kMaxLoopsPerFrame = 1000;
+// Rounding slack when comparing played time with a duration.
+constexpr double kSlack = 1e-6;
 
 float bounceOut(float t) {
     const float n1 = 7.5625f;
@@ -219,7 +221,7 @@ float Tween::duration() const {
 
 float Tween::elapsed() const {
     auto* s = service_ ? service_->resolve(*this) : nullptr;
-    return s ? s->elapsed : 0.0f;
+    return s ? static_cast<float>(s->elapsed) : 0.0f;
 }
 
 // ---- service -------------------------------------------------------------------------------
@@ -493,18 +495,23 @@ void Tweens::advance(float realDelta) {
             release(index);  // its object is gone: end silently
             continue;
         }
-        float dt = s->ignoreTimeScale ? realDelta : realDelta * timeScale_;
-        if (!(dt > 0.0f)) continue;
+        double dt = static_cast<double>(s->ignoreTimeScale ? realDelta : realDelta * timeScale_);
+        if (!(dt > 0.0)) continue;
         if (s->delayElapsed < s->delay) {
             s->delayElapsed += dt;
-            if (s->delayElapsed < s->delay) continue;
+            if (s->delayElapsed < s->delay - kSlack) continue;
             dt = s->delayElapsed - s->delay;
+            if (dt < 0.0) dt = 0.0;
             s->delayElapsed = s->delay;
         }
         const std::uint32_t gen = s->generation;
         auto alive = [&] {
             if (!slots_[i].used || slots_[i].generation != gen) return false;
             s = &slots_[i];  // the list may have grown during a callback
+            if ((s->hasTarget && !s->target) || (s->transform && !s->holder)) {
+                release(index);  // a callback destroyed the object
+                return false;
+            }
             return true;
         };
         if (!s->started) {
@@ -515,8 +522,8 @@ void Tweens::advance(float realDelta) {
         s->elapsed += dt;
         int loopsThisFrame = 0;
         for (;;) {
-            if (s->duration > 0.0f && s->elapsed < s->duration) {
-                float p = s->elapsed / s->duration;
+            if (s->duration > 0.0f && s->elapsed < s->duration - kSlack) {
+                float p = static_cast<float>(s->elapsed / s->duration);
                 apply(*s, s->forward ? p : 1.0f - p);
                 if (!alive()) break;
                 if (s->onUpdate) {
@@ -535,7 +542,8 @@ void Tweens::advance(float realDelta) {
             }
             ++s->completedLoops;
             bool last = s->loops >= 0 && s->completedLoops >= s->loops;
-            float leftover = s->duration > 0.0f ? s->elapsed - s->duration : 0.0f;
+            double leftover = s->duration > 0.0f ? s->elapsed - s->duration : 0.0;
+            if (leftover < 0.0) leftover = 0.0;
             if (s->onStep) {
                 auto fn = s->onStep;
                 fn();
@@ -551,7 +559,7 @@ void Tweens::advance(float realDelta) {
             s->elapsed = leftover;
             if (s->duration <= 0.0f) break;  // an empty loop completes once a frame
             if (++loopsThisFrame >= kMaxLoopsPerFrame) {
-                s->elapsed = 0.0f;
+                s->elapsed = 0.0;
                 break;
             }
         }

@@ -190,8 +190,8 @@ private:
         int completedLoops = 0;
         float duration = 0.0f;
         float delay = 0.0f;
-        float delayElapsed = 0.0f;
-        float elapsed = 0.0f;
+        double delayElapsed = 0.0;
+        double elapsed = 0.0;
         Vec3 from{};
         Vec3 to{};
         // Shake settings.
