@@ -33,7 +33,6 @@
 namespace engine {
 class AudioSource;
 class AudioClip;
-struct StoreProduct;
 }  // namespace engine
 
 // Deployment settings read from resources/settings/settings.json.
@@ -53,6 +52,8 @@ public:
     using Func = std::function<void()>;
 
     // ---- fields, in declaration order -----------------------------------------------------
+    // the single instance handed out by Instance()
+    static engine::Ref<GameManager> _instance;
     // translations of the current language by key index
     std::map<std::int32_t, std::string> launguage;
     // the Korean keys of the translation table, cut to maxlanguageLength characters
@@ -114,6 +115,7 @@ public:
     // 1 when the hub asked to replay the same stage or wave
     std::int32_t repeatBattle = 0;
 
+    // set when the application quits
     static bool isShuttingDown;
 
     GameManager();
@@ -173,8 +175,9 @@ public:
 
     // ---- purchases ------------------------------------------------------------------------
     void ProductConsumed(const std::string& pid);
-    void OnProductConsumed(const engine::StoreProduct& product);
-    void OnPurchaseFailed(const engine::StoreProduct& product);
+    // The store's purchase-completed and purchase-failed events, by product identifier.
+    void OnProductConsumed(const std::string& productId);
+    void OnPurchaseFailed(const std::string& productId);
     void getPriceList();
 
     // ---- chat -----------------------------------------------------------------------------
@@ -192,8 +195,20 @@ public:
     void onApplicationQuit() override;
     void onDestroy() override;
 
-private:
     struct Online;
+
+private:
+    void openBackend();
+    void createAudioSources();
+    void applySoundPreferences();
+    void subscribePlatform();
+    void onLoginResult(const backend::LoginResult& result);
+    void onLoginError(const backend::Error& error);
+    void onAccountInfo(const backend::AccountInfo& info);
+    void decodeRecords(const backend::UserDataResult& result);
+    void onFriendList(const backend::FriendsResult& result);
+    void writeIfSameDevice(const backend::UserDataResult& result);
+
     GameSettings settings_;
     std::unique_ptr<Online> online_;
 };

@@ -1,0 +1,53 @@
+#pragma once
+// The manager's private working state, shared by its source files.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/client.h"
+#include "backend/service.h"
+#include "engine/core/ref.h"
+#include "engine/platform/services.h"
+#include "game/core/data/stored_records.h"
+#include "game/core/data/translation.h"
+#include "game/core/manager/game_manager.h"
+
+namespace engine {
+class AudioSource;
+}
+
+struct GameManager::Online {
+    std::unique_ptr<backend::Service> ownedService;
+    backend::Service* service = nullptr;
+    std::unique_ptr<backend::Client> client;
+
+    Translation translation;
+
+    // Which record keys the sign-in decoded; a key that failed is never written back.
+    RecordLoad recordLoad;
+    bool decodeDone = false;
+
+    // Sign-in.
+    bool loginInFlight = false;
+    bool signedIn = false;
+    int loginFailures = 0;
+
+    // Sources that the application pause paused, to be resumed.
+    std::vector<engine::Ref<engine::AudioSource>> pausedSources;
+};
+
+namespace manager_detail {
+
+// The products of the store catalogue (resources/Store/catalogue.json).
+std::vector<engine::StoreProduct> storeCatalogue();
+
+// Asks the application to quit.
+void quitApplication();
+
+// Delay before the n-th retry of a failed sign-in (n from 1): 1 s doubling to at most 30 s.
+float loginRetryDelay(int failures);
+
+}  // namespace manager_detail

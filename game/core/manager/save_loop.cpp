@@ -1,0 +1,143 @@
+// The save loop with the one-device rule, the error report, rubies and the account reset.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/text/format.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/detail/manager_state.h"
+#include "game/core/manager/game_manager.h"
+
+void GameManager::saveUserDataToServer(const std::map<std::string, std::string>& updateData) {
+    for (const auto& [key, text] : updateData) AllSaveData.insert_or_assign(key, text);
+}
+
+void GameManager::saveTotalTime() {
+    const engine::Ref<GameManager> self(this);
+    client().getTime([self](const backend::TimePoint& t) {
+        if (!self) return;
+        self->serverTime = t;
+        self->saveAllUserDataToServer();
+    });
+}
+
+void GameManager::saveAllUserDataToServer() {
+    if (AllSaveData.empty()) return;
+    const engine::Ref<GameManager> self(this);
+    backend::GetUserDataRequest req;
+    req.keys.emplace_back(ServerDataKeys::phonekey);
+    client().getUserData(
+        req,
+        [self](const backend::UserDataResult& r) {
+            if (self) self->writeIfSameDevice(r);
+        },
+        apiErrorCallback());
+}
+
+void GameManager::writeIfSameDevice(const backend::UserDataResult& result) {
+    auto stored = result.data.find(std::string(ServerDataKeys::phonekey));
+    if (stored == result.data.end()) return;  // no device key: nothing is written
+    const auto storedKey = RecordJson::readString(stored->second.value);
+    if (!storedKey || *storedKey != phonekey) {
+        AlertDialog(getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
+                    [] { manager_detail::quitApplication(); }, true);
+        return;
+    }
+
+    // A record that did not decode at sign-in was never read: writing it would replace the
+    // stored data with defaults, so it is left out and dropped. Before the records have been
+    // read at all, record entries wait in the pending map.
+    backend::UpdateUserDataRequest req;
+    for (auto it = AllSaveData.begin(); it != AllSaveData.end();) {
+        const RecordState state = online_->recordLoad.state(it->first);
+        if (state == RecordState::Failed || state == RecordState::Skipped) {
+            engine::log("save: \"" + it->first + "\" was not read from the store; not written");
+            it = AllSaveData.erase(it);
+            continue;
+        }
+        if (!online_->recordLoad.writable(it->first)) {
+            ++it;
+            continue;
+        }
+        req.data.emplace(it->first, it->second);
+        ++it;
+    }
+    if (req.data.empty()) return;
+    req.permission = backend::Permission::Public;
+
+    const engine::Ref<GameManager> self(this);
+    auto sent = req.data;
+    client().updateUserData(
+        req,
+        [self, sent = std::move(sent)] {
+            if (!self) return;
+            // Only what this write carried leaves the pending map; a text merged meanwhile
+            // stays for the next tick.
+            for (const auto& [key, text] : sent) {
+                auto it = self->AllSaveData.find(key);
+                if (it != self->AllSaveData.end() && it->second == text)
+                    self->AllSaveData.erase(it);
+            }
+        },
+        apiErrorCallback());
+}
+
+void GameManager::OnApiCallError(const backend::Error& error) {
+    engine::log("backend error " + std::to_string(error.code) + ": " + error.message);
+    const std::string text =
+        engine::format("{0}", getString("서버에 접속할 수 없습니다. 다시 시도해 주세요"));
+    AlertDialog(text, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->changeScene("Title", 0.1f, 0.5f);
+    });
+    Toast(text);
+}
+
+backend::ErrorCallback GameManager::apiErrorCallback() {
+    const engine::Ref<GameManager> self(this);
+    return [self](const backend::Error& e) {
+        if (self) self->OnApiCallError(e);
+    };
+}
+
+std::int64_t GameManager::serverSeconds() const { return backend::toTickSeconds(serverTime); }
+
+// ---- rubies -----------------------------------------------------------------------------------
+
+void GameManager::addRuby(std::int32_t num) {
+    if (num == 0) return;
+    RB += num;
+    if (num < 1) {
+        client().subtractVirtualCurrency("RB", -num, nullptr, apiErrorCallback());
+        return;
+    }
+    const engine::Ref<GameManager> self(this);
+    client().addVirtualCurrency(
+        "RB", num,
+        [self](const backend::CurrencyResult& r) {
+            if (self) self->RB = r.balance;
+        },
+        apiErrorCallback());
+}
+
+void GameManager::resetServerData() {
+    engine::Prefs::deleteAll();
+    addRuby(-RB);
+    const engine::Ref<GameManager> self(this);
+    client().getInventory([self](const backend::InventoryResult& inv) {
+        if (!self) return;
+        auto balance = [&](const char* code) {
+            auto it = inv.virtualCurrency.find(code);
+            return it == inv.virtualCurrency.end() ? 0 : it->second;
+        };
+        auto& c = self->client();
+        if (balance("FD") == 0) c.addVirtualCurrency("FD", 1);
+        c.addVirtualCurrency("FU", 500);
+        if (balance("CI") == 0) c.addVirtualCurrency("CI", 1);
+        backend::UpdateUserDataRequest req;
+        for (std::string_view k : ServerDataKeys::All) req.keysToRemove.emplace_back(k);
+        req.permission = backend::Permission::Public;
+        c.updateUserData(req, [] { manager_detail::quitApplication(); });
+    });
+}
