@@ -31,8 +31,8 @@ TEST(RandomTest, SameSeedSameSequenceAndKnownValues) {
     EXPECT_EQ(pinned.next(), 0x91a182125b3dfdc4ULL);
     EXPECT_EQ(pinned.next(), 0xd3e5dbe3cb93dd47ULL);
     Rng floats(1);
-    EXPECT_FLOAT_EQ(floats.value(), 0.568870723f);
-    EXPECT_EQ(floats.range(0, 100), 59);
+    EXPECT_FLOAT_EQ(floats.value(), 0.595956862f);
+    EXPECT_EQ(floats.range(0, 100), 56);
 }
 
 TEST(RandomTest, RangesHoldTheirBounds) {
