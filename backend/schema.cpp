@@ -52,10 +52,11 @@ CREATE TABLE statistics (
     version    INTEGER NOT NULL,
     player_id  TEXT NOT NULL REFERENCES accounts(id),
     value      INTEGER NOT NULL,
+    rank_key   INTEGER NOT NULL,  -- minus the value: the board ascends on it
     updated_at INTEGER NOT NULL,
     PRIMARY KEY (name, version, player_id)
 ) WITHOUT ROWID;
-CREATE INDEX statistics_rank ON statistics (name, version, value DESC, updated_at, player_id);
+CREATE INDEX statistics_rank ON statistics (name, version, rank_key, updated_at, player_id);
 CREATE TABLE friends (
     seq       INTEGER PRIMARY KEY AUTOINCREMENT,
     owner_id  TEXT NOT NULL REFERENCES accounts(id),

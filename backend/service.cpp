@@ -279,10 +279,10 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
     // A value that stays the same keeps its time, so among equal values the first one to
     // reach it ranks first.
     db.query(
-          "INSERT INTO statistics (name, version, player_id, value, updated_at) "
-          "VALUES (?, ?, ?, ?, ?) ON CONFLICT (name, version, player_id) DO UPDATE SET "
+          "INSERT INTO statistics (name, version, player_id, value, rank_key, updated_at) "
+          "VALUES (?, ?, ?, ?, -?4, ?) ON CONFLICT (name, version, player_id) DO UPDATE SET "
           "updated_at = CASE WHEN value = excluded.value THEN updated_at "
-          "ELSE excluded.updated_at END, value = excluded.value")
+          "ELSE excluded.updated_at END, value = excluded.value, rank_key = excluded.rank_key")
         .bind(1, u.name)
         .bind(2, currentVersion(*def, now))
         .bind(3, playerId)
@@ -584,31 +584,77 @@ Outcome<Unit> Service::updateStatistics(const std::string& ticket,
 
 namespace {
 
+// Where an entry stands: the board ascends on (rank_key, updated_at, player_id), so a higher
+// value comes first and, among equal values, the one reached first.
+struct RankCursor {
+    std::int64_t rankKey = 0;
+    std::int64_t updatedAt = 0;
+    std::string playerId;
+};
+
+LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
+    LeaderboardEntry e;
+    e.playerId = q.text(0);
+    e.statValue = static_cast<std::int32_t>(q.int64(1));
+    e.position = static_cast<std::int32_t>(position);
+    e.displayName = q.optText(2);
+    e.profile.avatarUrl = q.optText(3);  // moved into the profile by finishProfiles
+    return e;
+}
+
+void finishProfiles(Service::Impl& m, const ProfileOptions& opts,
+                    std::vector<LeaderboardEntry>* entries) {
+    for (LeaderboardEntry& e : *entries) {
+        std::optional<std::string> avatar = std::move(e.profile.avatarUrl);
+        e.profile = m.profileOf(e.playerId, e.displayName, avatar, opts);
+    }
+}
+
 // Entries from a 0-based position on, in rank order.
 void readEntries(Service::Impl& m, const std::string& name, std::int32_t version,
-                 std::int64_t start, std::int64_t count, const ProfileOptions& opts,
-                 std::vector<LeaderboardEntry>* out) {
+                 std::int64_t start, std::int64_t count, std::vector<LeaderboardEntry>* out) {
+    // The page is found on the covering index first; only its rows are joined.
+    auto q = m.db.query(
+        "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM "
+        "(SELECT player_id, value, rank_key, updated_at FROM statistics "
+        " WHERE name = ? AND version = ? ORDER BY rank_key, updated_at, player_id "
+        " LIMIT ? OFFSET ?) s JOIN accounts a ON a.id = s.player_id "
+        "ORDER BY s.rank_key, s.updated_at, s.player_id");
+    q.bind(1, name).bind(2, version).bind(3, count).bind(4, start);
+    std::int64_t pos = start;
+    while (q.next()) out->push_back(entryFrom(q, pos++));
+}
+
+// Up to `count` entries ranked right before the cursor, nearest first.
+std::vector<LeaderboardEntry> entriesBefore(Service::Impl& m, const std::string& name,
+                                            std::int32_t version, const RankCursor& c,
+                                            std::int64_t count) {
+    std::vector<LeaderboardEntry> out;
     auto q = m.db.query(
         "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM statistics s "
         "JOIN accounts a ON a.id = s.player_id WHERE s.name = ? AND s.version = ? "
-        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ? OFFSET ?");
-    q.bind(1, name).bind(2, version).bind(3, count).bind(4, start);
-    std::int64_t pos = start;
-    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> names;
-    while (q.next()) {
-        LeaderboardEntry e;
-        e.playerId = q.text(0);
-        e.statValue = static_cast<std::int32_t>(q.int64(1));
-        e.position = static_cast<std::int32_t>(pos++);
-        e.displayName = q.optText(2);
-        names.emplace_back(e.displayName, q.optText(3));
-        out->push_back(std::move(e));
-    }
-    std::size_t first = out->size() - names.size();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        LeaderboardEntry& e = (*out)[first + i];
-        e.profile = m.profileOf(e.playerId, names[i].first, names[i].second, opts);
-    }
+        "AND (s.rank_key, s.updated_at, s.player_id) < (?, ?, ?) "
+        "ORDER BY s.rank_key DESC, s.updated_at DESC, s.player_id DESC LIMIT ?");
+    q.bind(1, name).bind(2, version).bind(3, c.rankKey).bind(4, c.updatedAt).bind(5, c.playerId);
+    q.bind(6, count);
+    while (q.next()) out.push_back(entryFrom(q, 0));
+    return out;
+}
+
+// Up to `count` entries from the cursor on (the cursor's own entry first).
+std::vector<LeaderboardEntry> entriesFrom(Service::Impl& m, const std::string& name,
+                                          std::int32_t version, const RankCursor& c,
+                                          std::int64_t count) {
+    std::vector<LeaderboardEntry> out;
+    auto q = m.db.query(
+        "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM statistics s "
+        "JOIN accounts a ON a.id = s.player_id WHERE s.name = ? AND s.version = ? "
+        "AND (s.rank_key, s.updated_at, s.player_id) >= (?, ?, ?) "
+        "ORDER BY s.rank_key, s.updated_at, s.player_id LIMIT ?");
+    q.bind(1, name).bind(2, version).bind(3, c.rankKey).bind(4, c.updatedAt).bind(5, c.playerId);
+    q.bind(6, count);
+    while (q.next()) out.push_back(entryFrom(q, 0));
+    return out;
 }
 
 std::int32_t versionFor(Service::Impl& m, const std::string& name,
@@ -644,7 +690,8 @@ Outcome<LeaderboardResult> Service::getLeaderboard(const std::string& ticket,
         LeaderboardResult r;
         r.version = versionFor(m, req.statisticName, req.version, &r.nextReset);
         readEntries(m, req.statisticName, r.version, req.startPosition, req.maxResultsCount,
-                    req.profile, &r.entries);
+                    &r.entries);
+        finishProfiles(m, req.profile, &r.entries);
         return r;
     });
 }
@@ -660,34 +707,43 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         r.version = versionFor(m, req.statisticName, req.version, &r.nextReset);
         const std::string& name = req.statisticName;
         std::int64_t max = req.maxResultsCount;
-        std::int64_t total = entryCount(m, name, r.version);
-
         auto own = m.db.query(
-            "SELECT value, updated_at FROM statistics WHERE name = ? AND version = ? "
+            "SELECT rank_key, updated_at FROM statistics WHERE name = ? AND version = ? "
             "AND player_id = ?");
         own.bind(1, name).bind(2, r.version).bind(3, player);
         if (own.next()) {
-            std::int64_t value = own.int64(0);
-            std::int64_t updated = own.int64(1);
-            // Position = entries ranked ahead: a higher value, or the same value reached
-            // earlier (or at the same tick by a smaller identifier).
+            RankCursor cursor{own.int64(0), own.int64(1), player};
+            // Entries ranked ahead of the player give its position.
             auto ahead = m.db.query(
-                "SELECT (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND version = ?2 "
-                "AND value > ?3) + (SELECT COUNT(*) FROM statistics WHERE name = ?1 "
-                "AND version = ?2 AND value = ?3 AND (updated_at < ?4 OR (updated_at = ?4 "
-                "AND player_id < ?5)))");
-            ahead.bind(1, name).bind(2, r.version).bind(3, value).bind(4, updated).bind(5, player);
+                "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
+                "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
+            ahead.bind(1, name).bind(2, r.version).bind(3, cursor.rankKey);
+            ahead.bind(4, cursor.updatedAt).bind(5, player);
             ahead.next();
             std::int64_t pos = ahead.int64(0);
-            std::int64_t start = std::max<std::int64_t>(0, pos - (max - 1) / 2);
-            start = std::max<std::int64_t>(0, std::min(start, total - max));
-            readEntries(m, name, r.version, start, max, req.profile, &r.entries);
+            std::vector<LeaderboardEntry> before = entriesBefore(m, name, r.version, cursor, max - 1);
+            std::vector<LeaderboardEntry> from = entriesFrom(m, name, r.version, cursor, max);
+            // Centre the player, shifting the window where the board ends on one side.
+            std::int64_t nb = static_cast<std::int64_t>(before.size());
+            std::int64_t na = static_cast<std::int64_t>(from.size());
+            std::int64_t takeBefore = std::min(nb, std::max((max - 1) / 2, max - na));
+            std::int64_t takeFrom = std::min(na, max - takeBefore);
+            std::int64_t position = pos - takeBefore;
+            for (std::int64_t i = takeBefore - 1; i >= 0; --i) {
+                r.entries.push_back(std::move(before[static_cast<std::size_t>(i)]));
+            }
+            for (std::int64_t i = 0; i < takeFrom; ++i) {
+                r.entries.push_back(std::move(from[static_cast<std::size_t>(i)]));
+            }
+            for (LeaderboardEntry& e : r.entries) e.position = static_cast<std::int32_t>(position++);
+            finishProfiles(m, req.profile, &r.entries);
             return r;
         }
         // A player without a value stands after everyone else with the value 0.
         m.requireAccount(player);
+        std::int64_t total = entryCount(m, name, r.version);
         std::int64_t start = std::max<std::int64_t>(0, total - (max - 1));
-        readEntries(m, name, r.version, start, total - start, req.profile, &r.entries);
+        readEntries(m, name, r.version, start, total - start, &r.entries);
         auto acc = m.db.query("SELECT display_name, avatar_url FROM accounts WHERE id = ?");
         acc.bind(1, player);
         acc.next();
@@ -696,8 +752,9 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         e.displayName = acc.optText(0);
         e.position = static_cast<std::int32_t>(total);
         e.statValue = 0;
-        e.profile = m.profileOf(player, e.displayName, acc.optText(1), req.profile);
+        e.profile.avatarUrl = acc.optText(1);
         r.entries.push_back(std::move(e));
+        finishProfiles(m, req.profile, &r.entries);
         return r;
     });
 }

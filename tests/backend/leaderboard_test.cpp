@@ -106,6 +106,25 @@ TEST_F(Leaderboard, AroundPlayerAlwaysHoldsThePlayer) {
     }
 }
 
+TEST_F(Leaderboard, AroundPlayerAmongEqualValuesKeepsTheTopListsOrder) {
+    makePlayers("stat", {50, 50, 70, 50, 50, 50});
+    auto top = s.getLeaderboard(tickets[0], LeaderboardRequest{"stat", 0, 10, {}, {}});
+    ASSERT_TRUE(top.ok());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (int count : {1, 2, 3, 6}) {
+            auto r = s.getLeaderboardAroundPlayer(
+                tickets[i], LeaderboardAroundPlayerRequest{"stat", count, {}, {}, {}});
+            ASSERT_TRUE(r.ok());
+            ASSERT_EQ(static_cast<int>(r->entries.size()), count) << i << "/" << count;
+            // Every window is a slice of the top list, positions included.
+            for (const LeaderboardEntry& e : r->entries) {
+                const LeaderboardEntry& same = top->entries[static_cast<std::size_t>(e.position)];
+                EXPECT_EQ(e.playerId, same.playerId) << i << "/" << count;
+            }
+        }
+    }
+}
+
 TEST_F(Leaderboard, APlayerWithoutAValueStandsLastWithZero) {
     makePlayers("pvp", {15, 5});
     std::string newcomerId;
