@@ -65,7 +65,8 @@ void Engine::reset() {
 
 void Engine::setTimeScale(float scale) {
     if (!std::isfinite(scale) || scale < 0.0f) {
-        log("Time scale must be a finite value of 0 or more; kept at " + std::to_string(timeScale_));
+        log("Time scale must be a finite value of 0 or more; kept at " +
+            std::to_string(timeScale_));
         return;
     }
     timeScale_ = scale;
@@ -312,7 +313,9 @@ bool Behaviour::isInvoking(std::string_view name) const {
     return false;
 }
 
-bool Behaviour::isInvoking() const { return timerCount_ > 0; }
+bool Behaviour::isInvoking() const {
+    return timerCount_ > 0;
+}
 
 namespace detail {
 
@@ -347,7 +350,8 @@ void runTimers() {
             }
             if (!s.timers[i].alive || s.timers[i].armedFrame >= frame) break;
             if (++fired >= kMaxCatchUp) {
-                log("invokeRepeating \"" + name + "\": period too short for the frame; skipped ahead");
+                log("invokeRepeating \"" + name +
+                    "\": period too short for the frame; skipped ahead");
                 s.timers[i].due = now + s.timers[i].period;
                 break;
             }
@@ -436,7 +440,8 @@ void compactRoutines() {
 RoutineId Behaviour::startRoutine(Routine routine) {
     if (!routine.valid()) return 0;
     if (!isAlive() || !gameObject().activeInHierarchy()) {
-        log("startRoutine: \"" + name() + "\" is inactive or destroyed; the routine is not started");
+        log("startRoutine: \"" + name() +
+            "\" is inactive or destroyed; the routine is not started");
         return 0;
     }
     auto& s = state();

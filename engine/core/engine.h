@@ -36,7 +36,7 @@ enum class Phase : std::uint8_t {
 using HookId = std::uint64_t;
 
 class Engine {
-public:
+  public:
     static Engine& instance();
 
     // Destroys every object (delivering onDisable/onDestroy), drops timers, routines, tweens,
@@ -91,7 +91,7 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale);
 
-private:
+  private:
     Engine();
     void runPhase(Phase phase);
     void runSystems(Phase phase);

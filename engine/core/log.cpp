@@ -20,7 +20,9 @@ LogCapture::LogCapture(bool alsoToStderr) : alsoToStderr_(alsoToStderr), outer_(
     g_capture = this;
 }
 
-LogCapture::~LogCapture() { g_capture = outer_; }
+LogCapture::~LogCapture() {
+    g_capture = outer_;
+}
 
 int LogCapture::count(std::string_view needle) const {
     int n = 0;

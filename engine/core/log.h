@@ -13,7 +13,7 @@ void log(std::string_view message);
 // Records every log line written while it lives (the innermost capture wins). By default the
 // captured lines are kept off stderr.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool alsoToStderr = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -25,7 +25,7 @@ public:
     bool contains(std::string_view needle) const { return count(needle) > 0; }
     void clear() { lines_.clear(); }
 
-private:
+  private:
     friend void log(std::string_view);
     std::vector<std::string> lines_;
     bool alsoToStderr_;

@@ -23,7 +23,9 @@ void MainQueue::post(std::function<void()> fn) {
     queue().push_back({Engine::instance().frameCount(), std::move(fn)});
 }
 
-std::size_t MainQueue::pending() { return queue().size(); }
+std::size_t MainQueue::pending() {
+    return queue().size();
+}
 
 void MainQueue::runDue() {
     const std::int64_t frame = Engine::instance().frameCount();
@@ -36,6 +38,8 @@ void MainQueue::runDue() {
     }
 }
 
-void MainQueue::clear() { queue().clear(); }
+void MainQueue::clear() {
+    queue().clear();
+}
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class MainQueue {
-public:
+  public:
     static void post(std::function<void()> fn);
     static std::size_t pending();
     // Engine internals: runs what was posted before the current frame; drops everything.

@@ -43,7 +43,9 @@ struct Vec3 {
 };
 
 // Component-wise product.
-constexpr Vec3 scaled(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+constexpr Vec3 scaled(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 // Colour as four floats in 0..1.
 struct Color {

@@ -41,7 +41,9 @@ Vec3 rotatedZ(Vec3 p, float degrees) {
     return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
 }
 
-float safeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float safeDiv(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 }  // namespace
 
 Transform* Transform::parent() const {
@@ -90,14 +92,17 @@ float Transform::rotationZ() const {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = Vec3::one();
-    for (const GameObject* o = owner_; o; o = o->parent()) s = scaled(s, o->transform().localScale_);
+    for (const GameObject* o = owner_; o; o = o->parent())
+        s = scaled(s, o->transform().localScale_);
     return s;
 }
 
 // ---- GameObject ----------------------------------------------------------------------------
 
 namespace detail {
-BuildScope::BuildScope() { ++state().buildDepth; }
+BuildScope::BuildScope() {
+    ++state().buildDepth;
+}
 BuildScope::~BuildScope() {
     if (--state().buildDepth == 0) EngineAccess::flushDeferredAwake();
 }
@@ -147,8 +152,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         Vec3 parentScale = parent ? parent->transform().lossyScale() : Vec3::one();
         transform_.setLocalRotationZ(worldRot - parentRot);
         transform_.setLocalScale(Vec3{safeDiv(worldScale.x, parentScale.x),
-                                  safeDiv(worldScale.y, parentScale.y),
-                                       safeDiv(worldScale.z, parentScale.z)});
+                                      safeDiv(worldScale.y, parentScale.y),
+                                      safeDiv(worldScale.z, parentScale.z)});
         transform_.setPosition(worldPos);
     }
     EngineAccess::refreshHierarchy(*this);
@@ -303,7 +308,9 @@ void destroyImmediate(Object& target) {
         EngineAccess::destroyComponent(*c, true);
 }
 
-void dontDestroyOnLoad(GameObject& obj) { EngineAccess::setDontDestroy(obj.root()); }
+void dontDestroyOnLoad(GameObject& obj) {
+    EngineAccess::setDontDestroy(obj.root());
+}
 
 void sendMessage(GameObject& obj, std::string_view name, const Value& arg) {
     obj.sendMessage(name, arg);
@@ -318,7 +325,9 @@ void broadcast(std::string_view name, const Value& arg) {
             EngineAccess::callHandlers(*g, name, arg);
 }
 
-const std::vector<GameObject*>& roots() { return state().roots; }
+const std::vector<GameObject*>& roots() {
+    return state().roots;
+}
 
 GameObject* findRoot(std::string_view name, bool includeInactive) {
     for (GameObject* r : state().roots)

@@ -43,7 +43,7 @@ class Behaviour;
 // Position, scale and rotation about z of one object, relative to its parent. World values
 // compose the chain: world = parent.position + rotate(parent.rotation, parent.scale * local).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     GameObject& gameObject() const { return *owner_; }
@@ -75,7 +75,7 @@ public:
     Vec3 localToWorld(Vec3 local) const;
     Vec3 worldToLocal(Vec3 world) const;
 
-private:
+  private:
     GameObject* owner_;
     Vec3 localPosition_{};
     Vec3 localScale_ = Vec3::one();
@@ -83,7 +83,7 @@ private:
 };
 
 class GameObject final : public Object {
-public:
+  public:
     // Creates an object at the root of the scene, or under `parent` (keeping local values).
     static GameObject& create(std::string name = "GameObject", GameObject* parent = nullptr);
     ~GameObject() override;
@@ -177,7 +177,7 @@ public:
     // The resource path of the template this object was instantiated from, if any.
     const std::string& templatePath() const { return templatePath_; }
 
-private:
+  private:
     friend class Engine;
     friend struct EngineAccess;
     friend class Transform;
@@ -201,13 +201,13 @@ private:
     bool dontDestroy_ = false;
     bool destroying_ = false;
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;      // owned
-    std::vector<Component*> components_;     // owned
+    std::vector<GameObject*> children_;   // owned
+    std::vector<Component*> components_;  // owned
     Transform transform_{*this};
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -231,7 +231,7 @@ public:
 
     bool awoken() const { return awoken_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend struct EngineAccess;
@@ -243,7 +243,7 @@ private:
 // A component with an enabled flag, per-frame calls, handlers by name, named timers and
 // routines.
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     ~Behaviour() override;
 
@@ -275,9 +275,7 @@ public:
             static_assert(std::is_invocable_v<Fn&, GameObject&>,
                           "a handler takes nothing, a GameObject& or a const Value&");
             addHandler(std::move(name), HandlerKind::Object,
-                       [f = Fn(std::forward<F>(fn))](const Value& v) mutable {
-                           f(*v.object());
-                       });
+                       [f = Fn(std::forward<F>(fn))](const Value& v) mutable { f(*v.object()); });
         }
     }
     // Member function forms: handle("OnClick", &MyScreen::onClick).
@@ -320,7 +318,7 @@ public:
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
 
-private:
+  private:
     friend class Engine;
     friend struct EngineAccess;
     enum class HandlerKind : std::uint8_t { None, Object, Value };
@@ -333,7 +331,7 @@ private:
 
     std::vector<Handler> handlers_;
     bool enabled_ = true;
-    bool enableNotified_ = false;   // onEnable delivered and onDisable not yet
+    bool enableNotified_ = false;  // onEnable delivered and onDisable not yet
     bool started_ = false;
     bool startQueued_ = false;
     std::int32_t registryIndex_ = -1;

@@ -41,7 +41,9 @@ PrefsState& prefs() {
     return *s;
 }
 
-std::string pathIn(const std::string& dir) { return dir + "/" + kFileName; }
+std::string pathIn(const std::string& dir) {
+    return dir + "/" + kFileName;
+}
 
 void loadInto(PrefsState& s) {
     s.values = nlohmann::json::object();
@@ -135,9 +137,13 @@ void Prefs::setDirectory(std::string dir) {
     loadInto(s);
 }
 
-const std::string& Prefs::directory() { return prefs().dir; }
+const std::string& Prefs::directory() {
+    return prefs().dir;
+}
 
-std::string Prefs::filePath() { return prefs().dirSet ? pathIn(prefs().dir) : std::string(); }
+std::string Prefs::filePath() {
+    return prefs().dirSet ? pathIn(prefs().dir) : std::string();
+}
 
 int Prefs::getInt(std::string_view key, int fallback) {
     const auto* v = lookup(key);
@@ -145,7 +151,9 @@ int Prefs::getInt(std::string_view key, int fallback) {
     return static_cast<int>(v->get<std::int64_t>());
 }
 
-void Prefs::setInt(std::string_view key, int value) { put(key, value); }
+void Prefs::setInt(std::string_view key, int value) {
+    put(key, value);
+}
 
 float Prefs::getFloat(std::string_view key, float fallback) {
     const auto* v = lookup(key);
@@ -168,7 +176,9 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     put(key, std::string(value));
 }
 
-bool Prefs::hasKey(std::string_view key) { return lookup(key) != nullptr; }
+bool Prefs::hasKey(std::string_view key) {
+    return lookup(key) != nullptr;
+}
 
 void Prefs::deleteKey(std::string_view key) {
     auto& s = prefs();
@@ -194,10 +204,16 @@ bool Prefs::save() {
     return true;
 }
 
-bool Prefs::dirty() { return prefs().dirty; }
+bool Prefs::dirty() {
+    return prefs().dirty;
+}
 
-void Prefs::reload() { loadInto(prefs()); }
+void Prefs::reload() {
+    loadInto(prefs());
+}
 
-void Prefs::setFaultForTesting(Fault fault) { prefs().fault = fault; }
+void Prefs::setFaultForTesting(Fault fault) {
+    prefs().fault = fault;
+}
 
 }  // namespace engine

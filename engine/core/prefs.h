@@ -11,7 +11,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     // Chooses the data directory (created if missing) and loads the file kept there.
     static void setDirectory(std::string dir);
     static const std::string& directory();

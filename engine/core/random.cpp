@@ -70,10 +70,20 @@ Rng& Random::generator() {
 void Random::initState(int seed) {
     generator().seed64(static_cast<std::uint64_t>(static_cast<std::int64_t>(seed)));
 }
-float Random::value() { return generator().value(); }
-float Random::range(float a, float b) { return generator().range(a, b); }
-int Random::range(int a, int b) { return generator().range(a, b); }
-Vec3 Random::insideUnitSphere() { return generator().insideUnitSphere(); }
-Vec2 Random::insideUnitCircle() { return generator().insideUnitCircle(); }
+float Random::value() {
+    return generator().value();
+}
+float Random::range(float a, float b) {
+    return generator().range(a, b);
+}
+int Random::range(int a, int b) {
+    return generator().range(a, b);
+}
+Vec3 Random::insideUnitSphere() {
+    return generator().insideUnitSphere();
+}
+Vec2 Random::insideUnitCircle() {
+    return generator().insideUnitCircle();
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 
 // A generator instance; Random below is the shared one.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed = 0x5eedULL) { seed64(seed); }
     void seed64(std::uint64_t seed);
     std::uint64_t next();
@@ -23,7 +23,7 @@ public:
     Vec3 insideUnitSphere();
     Vec2 insideUnitCircle();
 
-private:
+  private:
     std::uint64_t s0_ = 0;
     std::uint64_t s1_ = 0;
 };

@@ -24,7 +24,7 @@ void release(Life* life);
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -37,20 +37,20 @@ public:
 
     detail::Life* life() const { return life_; }
 
-protected:
+  protected:
     // Turns every Ref to this object null. Called by the engine when the object is destroyed.
     void markDestroyed() { life_->alive = false; }
     friend class Engine;
     friend struct EngineAccess;
 
-private:
+  private:
     detail::Life* life_;
     std::uint64_t id_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target), life_(target ? lifeOf(target) : nullptr) {
@@ -58,8 +58,8 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+        : Ref(static_cast<T*>(other.get())) {}
 
     Ref(const Ref& other) : ptr_(other.ptr_), life_(other.life_) { detail::retain(life_); }
     Ref(Ref&& other) noexcept : ptr_(other.ptr_), life_(other.life_) {
@@ -94,7 +94,7 @@ public:
     T& operator*() const { return *get(); }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     static detail::Life* lifeOf(T* target) { return static_cast<const Object*>(target)->life(); }
     T* ptr_ = nullptr;
     detail::Life* life_ = nullptr;

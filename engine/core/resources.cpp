@@ -16,9 +16,13 @@ std::string& rootStorage() {
 }
 }  // namespace
 
-const std::string& Resources::root() { return rootStorage(); }
+const std::string& Resources::root() {
+    return rootStorage();
+}
 
-void Resources::setRoot(std::string dir) { rootStorage() = std::move(dir); }
+void Resources::setRoot(std::string dir) {
+    rootStorage() = std::move(dir);
+}
 
 std::string Resources::filePath(std::string_view path, std::string_view extension) {
     std::string out = root();

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Resources {
-public:
+  public:
     // The resource folder: RB_RESOURCES from the environment if set, else the folder the
     // build was configured with, unless setRoot chose another.
     static const std::string& root();

@@ -30,7 +30,7 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         Routine get_return_object() {
@@ -63,7 +63,7 @@ public:
     // Hands the coroutine over (used by the scheduler).
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -89,7 +89,9 @@ inline detail::RoutineAwaiter waitRealtime(float seconds) {
     return {{RoutineWait::Kind::RealSeconds, static_cast<double>(seconds), {}}};
 }
 // Resumes in the next frame.
-inline detail::RoutineAwaiter nextFrame() { return {{RoutineWait::Kind::NextFrame, 0.0, {}}}; }
+inline detail::RoutineAwaiter nextFrame() {
+    return {{RoutineWait::Kind::NextFrame, 0.0, {}}};
+}
 // Resumes in the first later frame in which `condition` answers true (checked once a frame).
 inline detail::RoutineAwaiter waitUntil(std::function<bool()> condition) {
     return {{RoutineWait::Kind::Condition, 0.0, std::move(condition)}};

@@ -14,7 +14,7 @@ namespace {
 struct SceneState {
     std::map<std::string, SceneBuilder, std::less<>> builders;
     std::string active;
-    std::string pendingName;   // a plain load waiting for the end of the frame
+    std::string pendingName;  // a plain load waiting for the end of the frame
     bool pending = false;
     std::shared_ptr<SceneLoad> async;
     struct Listener {
@@ -64,7 +64,9 @@ std::shared_ptr<SceneLoad> Scenes::loadAsync(std::string_view name, bool allowSc
     return s.async;
 }
 
-const std::string& Scenes::activeScene() { return scenes().active; }
+const std::string& Scenes::activeScene() {
+    return scenes().active;
+}
 
 std::uint64_t Scenes::addSceneLoadedListener(std::function<void(const std::string&)> fn) {
     auto& s = scenes();

@@ -16,7 +16,7 @@ using SceneBuilder = std::function<void()>;
 // waits at 0.9 until allowSceneActivation is set, then the scene replaces the current one at
 // the end of that frame and the load is done (progress 1).
 class SceneLoad {
-public:
+  public:
     explicit SceneLoad(std::string name) : name_(std::move(name)) {}
     const std::string& sceneName() const { return name_; }
     float progress() const { return progress_; }
@@ -24,7 +24,7 @@ public:
     bool allowSceneActivation() const { return allow_; }
     void setAllowSceneActivation(bool allow) { allow_ = allow; }
 
-private:
+  private:
     friend class Scenes;
     std::string name_;
     float progress_ = 0.0f;
@@ -34,7 +34,7 @@ private:
 };
 
 class Scenes {
-public:
+  public:
     // Registrations stay across engine resets.
     static void registerScene(std::string name, SceneBuilder builder);
     static bool hasScene(std::string_view name);

@@ -26,7 +26,9 @@ void Templates::add(std::string path, TemplateBuilder builder) {
     registry()[std::move(path)] = std::move(builder);
 }
 
-bool Templates::has(std::string_view path) { return registry().find(path) != registry().end(); }
+bool Templates::has(std::string_view path) {
+    return registry().find(path) != registry().end();
+}
 
 namespace {
 GameObject* build(std::string_view path, GameObject* parent, std::string name) {

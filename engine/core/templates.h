@@ -15,7 +15,7 @@ class GameObject;
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
 class Templates {
-public:
+  public:
     // Registrations stay across engine resets; registering a path again replaces the builder.
     static void add(std::string path, TemplateBuilder builder);
     static bool has(std::string_view path);

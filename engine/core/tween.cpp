@@ -33,8 +33,12 @@ float bounceOut(float t) {
     return n1 * t * t + 0.984375f;
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)}; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)};
+}
 
 // Stateless hash to a float in [-1, 1] for the shake's way points.
 float hashSigned(std::uint32_t seed, std::uint32_t k) {
@@ -106,10 +110,11 @@ float evaluateEase(Ease ease, float t) {
         }
         case Ease::InOutBack: {
             const float c2 = kBack * 1.525f;
-            return t < 0.5f ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
-                            : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) +
-                               2.0f) /
-                                  2.0f;
+            return t < 0.5f
+                       ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
+                       : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) +
+                          2.0f) /
+                             2.0f;
         }
         case Ease::InElastic: {
             const float c4 = (2.0f * kPi) / 3.0f;
@@ -121,10 +126,13 @@ float evaluateEase(Ease ease, float t) {
         }
         case Ease::InOutElastic: {
             const float c5 = (2.0f * kPi) / 4.5f;
-            return t < 0.5f
-                       ? -(std::pow(2.0f, 20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * c5)) / 2.0f
-                       : (std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c5)) / 2.0f +
-                             1.0f;
+            return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) *
+                                std::sin((20.0f * t - 11.125f) * c5)) /
+                                  2.0f
+                            : (std::pow(2.0f, -20.0f * t + 10.0f) *
+                               std::sin((20.0f * t - 11.125f) * c5)) /
+                                      2.0f +
+                                  1.0f;
         }
         case Ease::InBounce:
             return 1.0f - bounceOut(1.0f - t);
@@ -148,7 +156,9 @@ Tweens& tweens() {
 
 // ---- Tween handle --------------------------------------------------------------------------
 
-bool Tween::isActive() const { return service_ && service_->resolve(*this) != nullptr; }
+bool Tween::isActive() const {
+    return service_ && service_->resolve(*this) != nullptr;
+}
 
 Tween& Tween::setDelay(float seconds) {
     if (auto* s = service_ ? service_->resolve(*this) : nullptr)
@@ -340,7 +350,8 @@ Tween Tweens::shakePosition(Transform& t, float duration, Vec3 strength, int vib
     Slot* s = resolve(h);
     s->to = strength;
     s->vibrato = vibrato > 0 ? vibrato : 1;
-    s->randomness = std::isfinite(randomness) ? std::fmin(std::fmax(randomness, 0.0f), 180.0f) : 0.0f;
+    s->randomness =
+        std::isfinite(randomness) ? std::fmin(std::fmax(randomness, 0.0f), 180.0f) : 0.0f;
     s->fadeOut = fadeOut;
     s->shakeSeed = ++shakeCounter_;
     s->ease = Ease::Linear;
@@ -395,7 +406,8 @@ void Tweens::applyShake(Slot& s, float p) {
         if (i <= 0 || i >= count) return Vec3::zero();
         float angle = 180.0f * static_cast<float>(i) + hashSigned(s.shakeSeed, 0) * 180.0f +
                       hashSigned(s.shakeSeed, static_cast<std::uint32_t>(i)) * s.randomness;
-        float strength = s.fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count) : 1.0f;
+        float strength =
+            s.fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count) : 1.0f;
         float r = angle * kPi / 180.0f;
         return {std::cos(r) * s.to.x * strength, std::sin(r) * s.to.y * strength,
                 std::sin(r) * s.to.z * strength};

@@ -74,7 +74,7 @@ enum class LoopType : std::uint8_t { Restart, Yoyo };
 // Handle to a running tween. Cheap to copy; all calls are ignored once the tween has ended or
 // was killed (handles are checked by generation, so a recycled slot is never confused).
 class Tween {
-public:
+  public:
     Tween() = default;
 
     bool isActive() const;
@@ -98,7 +98,7 @@ public:
     // Seconds played of the current loop.
     float elapsed() const;
 
-private:
+  private:
     friend class Tweens;
     Tween(Tweens* service, std::uint32_t slot, std::uint32_t generation)
         : service_(service), slot_(slot), generation_(generation) {}
@@ -108,7 +108,7 @@ private:
 };
 
 class Tweens {
-public:
+  public:
     // ---- creation ---------------------------------------------------------------------
     Tween moveLocal(Transform& t, Vec3 to, float duration);
     Tween moveLocalX(Transform& t, float to, float duration);
@@ -117,7 +117,9 @@ public:
     // World position.
     Tween move(Transform& t, Vec3 to, float duration);
     Tween scale(Transform& t, Vec3 to, float duration);
-    Tween scale(Transform& t, float to, float duration) { return scale(t, Vec3{to, to, to}, duration); }
+    Tween scale(Transform& t, float to, float duration) {
+        return scale(t, Vec3{to, to, to}, duration);
+    }
     // Local rotation about z, in degrees.
     Tween rotateZ(Transform& t, float toDegrees, float duration);
     // A float from `from` to `to` handed to `setter` each advance; tied to `target` if given.
@@ -174,7 +176,7 @@ public:
         Shake
     };
 
-private:
+  private:
     friend class Tween;
     struct Slot {
         std::uint32_t generation = 0;

@@ -13,7 +13,7 @@ namespace engine {
 class GameObject;
 
 class Value {
-public:
+  public:
     enum class Kind { None, Bool, Int, Float, String, Object };
 
     Value() = default;
@@ -43,7 +43,7 @@ public:
     // The object held, or null (also when the object was destroyed meanwhile).
     GameObject* object() const;
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Ref<GameObject>> data_;
 };
 

@@ -16,9 +16,12 @@
 namespace {
 
 class Unit : public engine::Behaviour {
-public:
+  public:
     Unit() {
-        handle("playerUpdate", [this] { hp -= 0.5f; if (hp < 0.0f) hp = 100.0f; });
+        handle("playerUpdate", [this] {
+            hp -= 0.5f;
+            if (hp < 0.0f) hp = 100.0f;
+        });
     }
     void update() override {
         auto p = transform().localPosition();

@@ -91,7 +91,8 @@ struct EngineAccess {
 
     static void unregister(Behaviour& b) {
         auto& s = state();
-        if (b.registryIndex_ >= 0 && static_cast<std::size_t>(b.registryIndex_) < s.behaviours.size() &&
+        if (b.registryIndex_ >= 0 &&
+            static_cast<std::size_t>(b.registryIndex_) < s.behaviours.size() &&
             s.behaviours[b.registryIndex_] == &b) {
             s.behaviours[b.registryIndex_] = nullptr;
             ++s.behaviourHoles;
@@ -247,7 +248,9 @@ struct EngineAccess {
         return g;
     }
 
-    static void setTemplatePath(GameObject& g, std::string path) { g.templatePath_ = std::move(path); }
+    static void setTemplatePath(GameObject& g, std::string path) {
+        g.templatePath_ = std::move(path);
+    }
     static void setDontDestroy(GameObject& g) { g.dontDestroy_ = true; }
     static std::vector<Component*>& components(GameObject& g) { return g.components_; }
     static bool started(const Behaviour& b) { return b.started_; }
@@ -261,6 +264,5 @@ struct EngineAccess {
     static std::int32_t& timerCount(Behaviour& b) { return b.timerCount_; }
     static std::int32_t& routineCount(Behaviour& b) { return b.routineCount_; }
 };
-
 
 }  // namespace engine

@@ -44,17 +44,17 @@ struct DelayedDestroy {
 };
 
 struct State {
-    std::vector<GameObject*> roots;                 // owned
-    std::vector<Behaviour*> behaviours;             // registry in creation order; null = hole
+    std::vector<GameObject*> roots;      // owned
+    std::vector<Behaviour*> behaviours;  // registry in creation order; null = hole
     std::size_t behaviourHoles = 0;
     std::vector<Ref<Behaviour>> startQueue;
     std::vector<Ref<Component>> deferredAwake;
     int buildDepth = 0;
 
-    std::vector<GameObject*> pendingObjects;        // destroyed, callbacks still to deliver
-    std::vector<Component*> pendingComponents;      // destroyed alone, callbacks to deliver
-    std::vector<GameObject*> deadObjects;           // to free
-    std::vector<Component*> deadComponents;         // to free
+    std::vector<GameObject*> pendingObjects;    // destroyed, callbacks still to deliver
+    std::vector<Component*> pendingComponents;  // destroyed alone, callbacks to deliver
+    std::vector<GameObject*> deadObjects;       // to free
+    std::vector<Component*> deadComponents;     // to free
 
     std::vector<TimerEntry> timers;
     std::size_t deadTimers = 0;

@@ -12,8 +12,7 @@ namespace engine::testing {
 
 namespace {
 std::string makeTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "rb-world-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "rb-world-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         pattern = (std::filesystem::temp_directory_path() / "rb-world-fallback").string();
         std::filesystem::create_directories(pattern);
@@ -48,6 +47,8 @@ void World::stepSeconds(float seconds) {
     step(static_cast<int>(std::lround(static_cast<double>(seconds) / dt_)));
 }
 
-void World::restartPrefs() { Prefs::reload(); }
+void World::restartPrefs() {
+    Prefs::reload();
+}
 
 }  // namespace engine::testing

@@ -11,7 +11,7 @@
 namespace engine::testing {
 
 class World {
-public:
+  public:
     explicit World(int seed = 1234, float dt = 1.0f / 40.0f);
     ~World();
     World(const World&) = delete;
@@ -38,7 +38,7 @@ public:
     // A restart as far as preferences go: the values in memory are dropped and re-read.
     void restartPrefs();
 
-private:
+  private:
     std::string prefsDir_;
     float dt_;
 };

@@ -18,7 +18,7 @@ std::vector<std::string> g_events;
 
 // Writes every lifecycle call as "<tag>:<call>".
 class Recorder : public Behaviour {
-public:
+  public:
     explicit Recorder(std::string tag = "r") : tag_(std::move(tag)) {}
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
@@ -36,13 +36,13 @@ public:
     int lateUpdates = 0;
     bool logUpdates = false;
 
-private:
+  private:
     void note(const std::string& what) { g_events.push_back(tag_ + ":" + what); }
     std::string tag_;
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_events.clear(); }
     engine::testing::World world;
 };
@@ -61,7 +61,7 @@ TEST_F(Lifecycle, AwakeAtOnceStartDeferredPastTheOpenersCode) {
 // A behaviour created during another's update starts in the next frame, before its own first
 // update, and never updates in the frame it was made.
 class Spawner : public Behaviour {
-public:
+  public:
     void update() override {
         if (!made) {
             made = &gameObject().addComponent<Recorder>("child");
@@ -120,39 +120,46 @@ TEST_P(HierarchyToggles, EnableAndDisableFollowActiveInHierarchy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HierarchyToggles,
-    ::testing::Values(
-        ToggleCase{"ParentOff", [](GameObject& p, GameObject&, Recorder&) { p.setActive(false); },
-                   {"r:disable"}, false},
-        ToggleCase{"ParentOffOn",
-                   [](GameObject& p, GameObject&, Recorder&) {
-                       p.setActive(false);
-                       p.setActive(true);
-                   },
-                   {"r:disable", "r:enable"}, true},
-        ToggleCase{"ChildOffWhileParentOffThenParentOn",
-                   [](GameObject& p, GameObject& c, Recorder&) {
-                       p.setActive(false);
-                       c.setActive(false);
-                       p.setActive(true);
-                   },
-                   {"r:disable"}, false},
-        ToggleCase{"SameStateTwiceIsSilent",
-                   [](GameObject& p, GameObject&, Recorder&) { p.setActive(true); }, {}, true},
-        ToggleCase{"BehaviourDisabledThenParentToggled",
-                   [](GameObject& p, GameObject&, Recorder& r) {
-                       r.setEnabled(false);
-                       p.setActive(false);
-                       p.setActive(true);
-                   },
-                   {"r:disable"}, true},
-        ToggleCase{"MovedUnderInactiveParent",
-                   [](GameObject& p, GameObject& c, Recorder&) {
-                       auto& other = GameObject::create("hidden");
-                       other.setActive(false);
-                       c.setParent(&other);
-                       c.setParent(&p);
-                   },
-                   {"r:disable", "r:enable"}, true}),
+    ::testing::Values(ToggleCase{"ParentOff",
+                                 [](GameObject& p, GameObject&, Recorder&) { p.setActive(false); },
+                                 {"r:disable"},
+                                 false},
+                      ToggleCase{"ParentOffOn",
+                                 [](GameObject& p, GameObject&, Recorder&) {
+                                     p.setActive(false);
+                                     p.setActive(true);
+                                 },
+                                 {"r:disable", "r:enable"},
+                                 true},
+                      ToggleCase{"ChildOffWhileParentOffThenParentOn",
+                                 [](GameObject& p, GameObject& c, Recorder&) {
+                                     p.setActive(false);
+                                     c.setActive(false);
+                                     p.setActive(true);
+                                 },
+                                 {"r:disable"},
+                                 false},
+                      ToggleCase{"SameStateTwiceIsSilent",
+                                 [](GameObject& p, GameObject&, Recorder&) { p.setActive(true); },
+                                 {},
+                                 true},
+                      ToggleCase{"BehaviourDisabledThenParentToggled",
+                                 [](GameObject& p, GameObject&, Recorder& r) {
+                                     r.setEnabled(false);
+                                     p.setActive(false);
+                                     p.setActive(true);
+                                 },
+                                 {"r:disable"},
+                                 true},
+                      ToggleCase{"MovedUnderInactiveParent",
+                                 [](GameObject& p, GameObject& c, Recorder&) {
+                                     auto& other = GameObject::create("hidden");
+                                     other.setActive(false);
+                                     c.setParent(&other);
+                                     c.setParent(&p);
+                                 },
+                                 {"r:disable", "r:enable"},
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, DisabledBehaviourGetsNoUpdateAndStartsWhenEnabled) {
@@ -204,14 +211,13 @@ TEST_F(Lifecycle, DestroyedDuringUpdateGetsNoFurtherCalls) {
     k.third = &c.gameObject();
     world.step();
     EXPECT_EQ(g_events, (std::vector<std::string>{"a:awake", "a:enable", "c:awake", "c:enable",
-                                                  "a:start:0", "c:start:0", "a:update",
-                                                  "a:disable", "a:destroy", "c:disable",
-                                                  "c:destroy"}));
+                                                  "a:start:0", "c:start:0", "a:update", "a:disable",
+                                                  "a:destroy", "c:disable", "c:destroy"}));
     world.step();
 }
 
 class SelfDestroyer : public Behaviour {
-public:
+  public:
     explicit SelfDestroyer(bool immediate) : immediate_(immediate) {}
     void update() override {
         ++updates;
@@ -227,7 +233,7 @@ public:
     void onDestroy() override { g_events.push_back("destroyed:" + name_); }
     int updates = 0;
 
-private:
+  private:
     bool immediate_;
     std::string name_;
 };
@@ -246,7 +252,9 @@ TEST_F(Lifecycle, DestroyInsideOwnCallbackIsSafe) {
 
 TEST_F(Lifecycle, DestroyImmediateCallsBackNowAndEmptiesTheParent) {
     auto& parent = world.create("p");
-    for (int i = 0; i < 3; ++i) world.create("c" + std::to_string(i), &parent).addComponent<Recorder>("c" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        world.create("c" + std::to_string(i), &parent)
+            .addComponent<Recorder>("c" + std::to_string(i));
     world.step();
     g_events.clear();
     // Last to first, like the utility that clears a list.
@@ -313,7 +321,7 @@ TEST_F(Lifecycle, ResetDestroysEverythingWithCallbacks) {
 // Components added by a template builder wake after the whole template is built, so awake can
 // find its siblings and children.
 class NeedsSibling : public Behaviour {
-public:
+  public:
     void awake() override {
         sawSibling = getComponent<Recorder>() != nullptr;
         sawChild = gameObject().find("Child/text") != nullptr;

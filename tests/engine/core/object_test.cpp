@@ -17,17 +17,18 @@ using engine::Value;
 using engine::Vec3;
 
 class Receiver : public Behaviour {
-public:
+  public:
     Receiver() {
         handle("ping", [this] { calls.push_back("ping:" + gameObject().name()); });
-        handle("OnClick", [this](GameObject& sender) { calls.push_back("click:" + sender.name()); });
+        handle("OnClick",
+               [this](GameObject& sender) { calls.push_back("click:" + sender.name()); });
         handle("setValue", [this](const Value& v) { calls.push_back("value:" + v.asString("?")); });
     }
     static inline std::vector<std::string> calls;
 };
 
 class Objects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Receiver::calls.clear(); }
     engine::testing::World world;
 };
@@ -107,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ObjectHandler", "OnClick", true, true, {"click:button", "click:button"}},
         MessageCase{"ObjectHandlerWithTextArgIsSkipped", "OnClick", false, true, {}},
         MessageCase{"ValueHandler", "setValue", false, true, {"value:text", "value:text"}},
-        MessageCase{"NoArgHandlerIgnoresArg", "ping", true, true,
-                    {"ping:target", "ping:target"}},
+        MessageCase{"NoArgHandlerIgnoresArg", "ping", true, true, {"ping:target", "ping:target"}},
         MessageCase{"MissingHandlerIsNoError", "nothing", true, true, {}},
         MessageCase{"InactiveTargetGetsNothing", "ping", true, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -21,7 +21,7 @@ std::string readFile(const std::string& path) {
 }
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     engine::testing::World world;
 };
 

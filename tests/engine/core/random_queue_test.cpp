@@ -40,7 +40,8 @@ TEST(RandomTest, RangesHoldTheirBounds) {
     struct IntCase {
         int a, b;
     };
-    for (IntCase c : {IntCase{0, 26}, IntCase{-5, 5}, IntCase{1, 2}, IntCase{-2147483647, 2147483647}}) {
+    for (IntCase c :
+         {IntCase{0, 26}, IntCase{-5, 5}, IntCase{1, 2}, IntCase{-2147483647, 2147483647}}) {
         for (int i = 0; i < 2000; ++i) {
             int v = rng.range(c.a, c.b);
             EXPECT_GE(v, c.a);
@@ -69,7 +70,7 @@ TEST(RandomTest, IntegerRangeCoversEveryValue) {
 }
 
 class MainQueueTest : public ::testing::Test {
-protected:
+  protected:
     engine::testing::World world;
 };
 
@@ -106,8 +107,8 @@ TEST_F(MainQueueTest, PhasesRunInTheFrameOrder) {
     std::vector<std::string> order;
     auto& e = engine::Engine::instance();
     std::vector<engine::HookId> ids;
-    const char* names[] = {"input",  "queue",   "start",    "update",     "timers",  "tweens",
-                           "skel",   "trigger", "late",     "destroy",    "scene",   "draw"};
+    const char* names[] = {"input", "queue",   "start", "update",  "timers", "tweens",
+                           "skel",  "trigger", "late",  "destroy", "scene",  "draw"};
     for (int p = 0; p < static_cast<int>(engine::Phase::Count); ++p)
         ids.push_back(e.addSystem(static_cast<engine::Phase>(p), names[p],
                                   [&order, n = names[p]] { order.push_back(n); }));
@@ -115,9 +116,9 @@ TEST_F(MainQueueTest, PhasesRunInTheFrameOrder) {
     world.step();
     for (auto id : ids) e.removeSystem(id);
     world.step();
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "start", "update", "timers",
-                                               "tweens", "skel", "trigger", "late", "destroy",
-                                               "scene", "draw"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"input", "queue", "start", "update", "timers", "tweens",
+                                        "skel", "trigger", "late", "destroy", "scene", "draw"}));
 }
 
 TEST(WorldTest, ResetHooksRunAndTimeStartsAgain) {

@@ -30,7 +30,7 @@ Routine steps(std::vector<std::string>& out) {
 }
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     engine::testing::World world;
 };
 
@@ -113,17 +113,19 @@ TEST_P(RoutineStops, StopsAndReleasesItsFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoutineStops,
-    ::testing::Values(
-        StopCase{"ObjectDeactivated", [](Host& h, engine::RoutineId) { h.gameObject().setActive(false); }},
-        StopCase{"ParentDeactivated",
-                 [](Host& h, engine::RoutineId) {
-                     auto& p = engine::GameObject::create("p");
-                     h.gameObject().setParent(&p);
-                     p.setActive(false);
-                 }},
-        StopCase{"ObjectDestroyed", [](Host& h, engine::RoutineId) { engine::destroy(h.gameObject()); }},
-        StopCase{"StopById", [](Host& h, engine::RoutineId id) { h.stopRoutine(id); }},
-        StopCase{"StopAll", [](Host& h, engine::RoutineId) { h.stopAllRoutines(); }}),
+    ::testing::Values(StopCase{"ObjectDeactivated",
+                               [](Host& h, engine::RoutineId) { h.gameObject().setActive(false); }},
+                      StopCase{"ParentDeactivated",
+                               [](Host& h, engine::RoutineId) {
+                                   auto& p = engine::GameObject::create("p");
+                                   h.gameObject().setParent(&p);
+                                   p.setActive(false);
+                               }},
+                      StopCase{"ObjectDestroyed",
+                               [](Host& h, engine::RoutineId) { engine::destroy(h.gameObject()); }},
+                      StopCase{"StopById",
+                               [](Host& h, engine::RoutineId id) { h.stopRoutine(id); }},
+                      StopCase{"StopAll", [](Host& h, engine::RoutineId) { h.stopAllRoutines(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Routines, BehaviourDisabledKeepsRunning) {

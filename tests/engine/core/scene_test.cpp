@@ -33,7 +33,7 @@ const engine::SceneRegistration kLobby("TestLobby", [] {
 });
 
 class ScenesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_log.clear(); }
     engine::testing::World world;
 };

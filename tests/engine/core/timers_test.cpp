@@ -17,7 +17,7 @@ using engine::Behaviour;
 using engine::Time;
 
 class Ticker : public Behaviour {
-public:
+  public:
     Ticker() {
         handle("tick", [this] {
             ++ticks;
@@ -31,7 +31,7 @@ public:
 };
 
 class Timers : public ::testing::Test {
-protected:
+  protected:
     engine::testing::World world;
 };
 

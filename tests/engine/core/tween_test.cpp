@@ -17,10 +17,12 @@ using engine::LoopType;
 using engine::Ref;
 using engine::Vec3;
 
-engine::Tweens& tw() { return engine::tweens(); }
+engine::Tweens& tw() {
+    return engine::tweens();
+}
 
 class Tweens : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tw().setDefaultEase(Ease::Linear); }
     engine::testing::World world;
 };
@@ -39,18 +41,15 @@ TEST_P(Eases, MatchTheStandardCurves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Eases,
-    ::testing::Values(EaseCase{Ease::Linear, 0.25f, 0.25f}, EaseCase{Ease::InQuad, 0.5f, 0.25f},
-                      EaseCase{Ease::OutQuad, 0.5f, 0.75f},
-                      EaseCase{Ease::InOutQuad, 0.25f, 0.125f},
-                      EaseCase{Ease::InOutQuad, 0.75f, 0.875f},
-                      EaseCase{Ease::InCubic, 0.5f, 0.125f},
-                      EaseCase{Ease::OutQuart, 0.5f, 0.9375f},
-                      // Back out overshoots past 1 before settling.
-                      EaseCase{Ease::OutBack, 0.5f, 1.0876975f},
-                      EaseCase{Ease::OutBounce, 0.5f, 0.765625f},
-                      EaseCase{Ease::OutBounce, 0.2f, 0.3025f},
-                      EaseCase{Ease::OutBack, 1.0f, 1.0f}, EaseCase{Ease::OutBounce, 0.0f, 0.0f},
-                      EaseCase{Ease::InOutSine, 0.5f, 0.5f}));
+    ::testing::Values(
+        EaseCase{Ease::Linear, 0.25f, 0.25f}, EaseCase{Ease::InQuad, 0.5f, 0.25f},
+        EaseCase{Ease::OutQuad, 0.5f, 0.75f}, EaseCase{Ease::InOutQuad, 0.25f, 0.125f},
+        EaseCase{Ease::InOutQuad, 0.75f, 0.875f}, EaseCase{Ease::InCubic, 0.5f, 0.125f},
+        EaseCase{Ease::OutQuart, 0.5f, 0.9375f},
+        // Back out overshoots past 1 before settling.
+        EaseCase{Ease::OutBack, 0.5f, 1.0876975f}, EaseCase{Ease::OutBounce, 0.5f, 0.765625f},
+        EaseCase{Ease::OutBounce, 0.2f, 0.3025f}, EaseCase{Ease::OutBack, 1.0f, 1.0f},
+        EaseCase{Ease::OutBounce, 0.0f, 0.0f}, EaseCase{Ease::InOutSine, 0.5f, 0.5f}));
 
 TEST_F(Tweens, MoveLocalZReachesTargetAndCompletesOnTime) {
     auto& obj = world.create("toast");
@@ -70,7 +69,9 @@ TEST_F(Tweens, MoveLocalZReachesTargetAndCompletesOnTime) {
 TEST_F(Tweens, StartDelayThenValueFade) {
     std::vector<float> seen;
     auto& obj = world.create("panel");
-    tw().value(1.0f, 0.0f, 0.5f, [&](float a) { seen.push_back(a); }, &obj).setDelay(1.5f);
+    tw().value(
+            1.0f, 0.0f, 0.5f, [&](float a) { seen.push_back(a); }, &obj)
+        .setDelay(1.5f);
     world.stepSeconds(1.5f);
     for (float a : seen) EXPECT_FLOAT_EQ(a, 1.0f);  // nothing faded during the delay
     world.stepSeconds(0.25f);
@@ -115,7 +116,9 @@ TEST_F(Tweens, DestroyedTargetDiesSilently) {
     auto& obj = world.create("o");
     int calls = 0;
     tw().scale(obj.transform(), 2.0f, 1.0f).onComplete([&] { ++calls; }).onUpdate([&] { ++calls; });
-    tw().value(0.0f, 1.0f, 1.0f, [&](float) { ++calls; }, &obj).onComplete([&] { ++calls; });
+    tw().value(
+            0.0f, 1.0f, 1.0f, [&](float) { ++calls; }, &obj)
+        .onComplete([&] { ++calls; });
     engine::destroy(obj);
     world.stepSeconds(2.0f);
     EXPECT_EQ(calls, 0);
