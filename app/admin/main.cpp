@@ -1,0 +1,245 @@
+// robot-battle-admin: makes players with teams for duels, raids and rankings on a local backend
+// store, and prints what a player has stored.
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/admin/team_records.h"
+#include "backend/service.h"
+
+namespace {
+
+const char* const kUsage = R"(usage: robot-battle-admin --db FILE [--seed DIR] COMMAND [options]
+
+commands:
+  create-player --id CUSTOMID --name NAME [--team 1,2,3] [--level N] [--stage N]
+                [--wave N] [--boss-stage N] [--pvp N] [--power N]
+      one player with a team (records, display name, avatar, board statistics)
+  create-players --count N [--prefix TEXT]
+      N players of growing strength, custom ids and names TEXT1, TEXT2, ... (default "bot")
+  befriend --id CUSTOMID --friend CUSTOMID
+      raid friends both ways
+  show --id CUSTOMID
+      the player's account, currencies and every stored key
+  list [--limit N]
+      the players of the store
+
+--seed DIR holds the content a new store starts with (default: the packaged one).
+)";
+
+struct Args {
+    std::string command;
+    std::map<std::string, std::string> options;
+};
+
+bool parse(int argc, char** argv, Args* out, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            if (i + 1 >= argc) {
+                *error = "missing value for " + a;
+                return false;
+            }
+            out->options[a.substr(2)] = argv[++i];
+        } else if (out->command.empty()) {
+            out->command = a;
+        } else {
+            *error = "unexpected argument: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool intOption(const Args& args, const char* name, int* value, std::string* error) {
+    auto it = args.options.find(name);
+    if (it == args.options.end()) return true;
+    try {
+        std::size_t used = 0;
+        int v = std::stoi(it->second, &used);
+        if (used != it->second.size() || v < 0) throw std::invalid_argument("bad");
+        *value = v;
+        return true;
+    } catch (const std::exception&) {
+        *error = std::string("--") + name + " takes a whole number of 0 or more";
+        return false;
+    }
+}
+
+std::string option(const Args& args, const char* name) {
+    auto it = args.options.find(name);
+    return it == args.options.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> splitList(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        if (!item.empty()) out.push_back(item);
+    }
+    return out;
+}
+
+std::string defaultSeed() {
+    const char* res = std::getenv("RB_RESOURCES");
+    return std::string(res != nullptr ? res : RB_RESOURCE_DIR) + "/backend";
+}
+
+int fail(const std::string& message) {
+    std::cerr << "robot-battle-admin: " << message << "\n";
+    return 1;
+}
+
+int fail(const backend::Error& e) {
+    return fail(e.message + " (error " + std::to_string(e.code) + ")");
+}
+
+// Signs in as an existing player, as that player's device would.
+bool signInExisting(backend::Service& s, const std::string& customId, std::string* ticket,
+                    std::string* playerId, int* rc) {
+    auto r = s.loginWithCustomId(customId, false);
+    if (!r.ok()) {
+        *rc = fail("no player with custom id " + customId);
+        return false;
+    }
+    *ticket = r->sessionTicket;
+    *playerId = r->playerId;
+    return true;
+}
+
+int createPlayer(backend::Service& s, const Args& args) {
+    std::string id = option(args, "id"), name = option(args, "name"), error;
+    if (id.empty() || name.empty()) return fail("create-player needs --id and --name");
+    admin::TeamSpec spec;
+    if (args.options.count("team") != 0) spec.robots = splitList(option(args, "team"));
+    if (spec.robots.empty() || spec.robots.size() > 5) return fail("a team holds 1 to 5 robots");
+    if (!intOption(args, "level", &spec.level, &error) ||
+        !intOption(args, "stage", &spec.stage, &error) ||
+        !intOption(args, "wave", &spec.wave, &error) ||
+        !intOption(args, "boss-stage", &spec.bossStage, &error) ||
+        !intOption(args, "pvp", &spec.pvp, &error) ||
+        !intOption(args, "power", &spec.power, &error)) {
+        return fail(error);
+    }
+    auto r = s.createPlayers({admin::makePlayer(id, name, spec)});
+    if (!r.ok()) return fail(r.error());
+    std::cout << r->front() << " " << id << " " << name << "\n";
+    return 0;
+}
+
+int createPlayers(backend::Service& s, const Args& args) {
+    int count = 0;
+    std::string error, prefix = option(args, "prefix");
+    if (prefix.empty()) prefix = "bot";
+    if (!intOption(args, "count", &count, &error)) return fail(error);
+    if (count < 1 || count > 100000) return fail("--count takes 1 to 100000");
+    std::vector<backend::NewPlayer> players;
+    for (int i = 1; i <= count; ++i) {
+        std::string tag = prefix + std::to_string(i);
+        players.push_back(admin::makePlayer(tag, tag, admin::crowdSpec(i)));
+    }
+    auto r = s.createPlayers(players);
+    if (!r.ok()) return fail(r.error());
+    std::cout << "created " << r->size() << " players\n";
+    return 0;
+}
+
+int befriend(backend::Service& s, const Args& args) {
+    std::string a = option(args, "id"), b = option(args, "friend");
+    if (a.empty() || b.empty()) return fail("befriend needs --id and --friend");
+    std::string ta, tb, ida, idb;
+    int rc = 0;
+    if (!signInExisting(s, a, &ta, &ida, &rc) || !signInExisting(s, b, &tb, &idb, &rc)) return rc;
+    // The game's rule for raid friends: five at most on either side, linked both ways through
+    // the service's own mutual-link function.
+    auto own = s.getFriends(ta, backend::ProfileOptions{});
+    if (!own.ok()) return fail(own.error());
+    if (own->friends.size() >= backend::limits::kMaxMutualFriends) {
+        return fail(a + " already has five raid friends");
+    }
+    auto added = s.addFriend(ta, backend::AddFriendRequest{{}, idb});
+    if (!added.ok() && added.error().code != backend::errc::UsersAlreadyFriends) {
+        return fail(added.error());
+    }
+    auto back = s.addCallerToFriendsOf(ta, idb);
+    if (!back.ok()) {
+        if (added.ok()) s.removeFriend(ta, idb);
+        return fail(back.error());
+    }
+    std::cout << a << " and " << b << " are raid friends\n";
+    return 0;
+}
+
+int show(backend::Service& s, const Args& args) {
+    std::string id = option(args, "id");
+    if (id.empty()) return fail("show needs --id");
+    std::string ticket, playerId;
+    int rc = 0;
+    if (!signInExisting(s, id, &ticket, &playerId, &rc)) return rc;
+    auto info = s.getAccountInfo(ticket);
+    if (!info.ok()) return fail(info.error());
+    std::cout << "player " << info->playerId << "\n"
+              << "custom id " << info->customId << "\n"
+              << "display name " << info->titleDisplayName.value_or("(none)") << "\n"
+              << "avatar " << info->avatarUrl.value_or("(none)") << "\n";
+    auto inv = s.getInventory(ticket);
+    if (!inv.ok()) return fail(inv.error());
+    for (const auto& [code, balance] : inv->virtualCurrency) {
+        std::cout << "currency " << code << " " << balance << "\n";
+    }
+    auto data = s.getUserData(ticket, backend::GetUserDataRequest{});
+    if (!data.ok()) return fail(data.error());
+    for (const auto& [key, rec] : data->data) {
+        std::cout << "key " << key << " ("
+                  << (rec.permission == backend::Permission::Public ? "public" : "private")
+                  << ") " << rec.value << "\n";
+    }
+    return 0;
+}
+
+int list(backend::Service& s, const Args& args) {
+    int limit = 100;
+    std::string error;
+    if (!intOption(args, "limit", &limit, &error)) return fail(error);
+    auto r = s.listAccounts(limit);
+    if (!r.ok()) return fail(r.error());
+    for (const auto& a : *r) {
+        std::cout << a.playerId << " " << a.customId << " " << a.displayName.value_or("-") << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    std::string error;
+    if (!parse(argc, argv, &args, &error)) {
+        std::cerr << error << "\n" << kUsage;
+        return 2;
+    }
+    std::string db = option(args, "db");
+    if (db.empty() || args.command.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    backend::ServiceOptions opts;
+    opts.databasePath = db;
+    opts.seedDirectory = args.options.count("seed") != 0 ? option(args, "seed") : defaultSeed();
+    try {
+        backend::Service service(opts);
+        if (args.command == "create-player") return createPlayer(service, args);
+        if (args.command == "create-players") return createPlayers(service, args);
+        if (args.command == "befriend") return befriend(service, args);
+        if (args.command == "show") return show(service, args);
+        if (args.command == "list") return list(service, args);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    std::cerr << "unknown command: " << args.command << "\n" << kUsage;
+    return 2;
+}
