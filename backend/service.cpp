@@ -293,6 +293,12 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
 
 // ---- Service ----------------------------------------------------------------------------------
 
+std::string databasePathIn(const std::string& dataDirectory) {
+    if (dataDirectory.empty()) return "backend.db";
+    if (dataDirectory.back() == '/') return dataDirectory + "backend.db";
+    return dataDirectory + "/backend.db";
+}
+
 Service::Service(ServiceOptions options) {
     try {
         impl_ = std::make_unique<Impl>(std::move(options));

@@ -39,6 +39,9 @@ inline constexpr int kMaxLeaderboardResults = 100;
 inline constexpr int kMaxNewsItems = 100;
 }  // namespace limits
 
+// The store's file inside the game's data directory.
+std::string databasePathIn(const std::string& dataDirectory);
+
 struct ServiceOptions {
     // SQLite database file; ":memory:" for a private in-memory store.
     std::string databasePath = ":memory:";

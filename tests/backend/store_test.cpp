@@ -196,3 +196,34 @@ TEST(Store, AWriterOfAnotherProcessMakesTheSecondWaitNotFail) {
 
 }  // namespace
 }  // namespace backend
+
+namespace backend {
+namespace {
+
+TEST(Store, TwoDevicesThroughTheirClientsShareOneAccount) {
+    testing::TempDir dir;
+    std::string path = databasePathIn(dir.file(""));
+    EXPECT_EQ(path, dir.file("backend.db"));
+    Service service1(fileOptions(path)), service2(fileOptions(path));
+    testing::FrameQueue queue;
+    Client phone1(service1, queue.poster()), phone2(service2, queue.poster());
+    phone1.loginWithCustomId("shared", true, nullptr);
+    phone2.loginWithCustomId("shared", true, nullptr);
+    queue.drain();
+    ASSERT_TRUE(phone1.isSignedIn() && phone2.isSignedIn());
+    EXPECT_EQ(phone1.playerId(), phone2.playerId());
+
+    // The second phone's device key replaces the first one's; the first sees it on its next read.
+    phone1.updateUserData(UpdateUserDataRequest{{{"phonekey", "\"AA\""}}, {}, {}, {}});
+    queue.drain();
+    phone2.updateUserData(UpdateUserDataRequest{{{"phonekey", "\"BB\""}}, {}, {}, {}});
+    queue.drain();
+    std::string seen;
+    phone1.getUserData(GetUserDataRequest{{"phonekey"}, {}},
+                       [&](const UserDataResult& r) { seen = r.data.at("phonekey").value; });
+    queue.drain();
+    EXPECT_EQ(seen, "\"BB\"");
+}
+
+}  // namespace
+}  // namespace backend
