@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/engine.h"
+#include "engine/physics/world_frame.h"
 
 namespace engine {
 
@@ -146,10 +147,7 @@ void Collider2D::onEnable() {
 
 void Collider2D::onDisable() { eraseFrom(registry().colliders2d, this); }
 
-Vec2 Collider2D::worldCenter() const {
-    const Vec3 c = transform().localToWorld(Vec3(offset_.x, offset_.y, 0));
-    return {c.x, c.y};
-}
+Vec2 Collider2D::worldCenter() const { return WorldFrame::of(gameObject()).apply(offset_); }
 
 bool Collider2D::overlaps(const Collider2D& a, const Collider2D& b) {
     if (a.shape() == Shape::Circle && b.shape() == Shape::Circle) {
@@ -167,9 +165,9 @@ bool Collider2D::overlaps(const Collider2D& a, const Collider2D& b) {
 // ---- circle
 
 WorldCircle CircleCollider2D::worldCircle() const {
-    const Vec3 s = transform().lossyScale();
-    const float k = std::max(absf(s.x), absf(s.y));
-    return {worldCenter(), radius_ * k};
+    const WorldFrame f = WorldFrame::of(gameObject());
+    const float k = std::max(f.scaleX(), f.scaleY());
+    return {f.apply(offset()), radius_ * k};
 }
 
 bool CircleCollider2D::overlapPoint(Vec2 world) const {
@@ -188,10 +186,9 @@ WorldBox CircleCollider2D::worldBounds() const {
 // ---- box
 
 bool BoxCollider2D::overlapPoint(Vec2 world) const {
-    const Vec3 s = transform().lossyScale();
-    if (s.x == 0 || s.y == 0) return false;
     // In local space, so rotation and scale of the object apply.
-    const Vec3 local = transform().worldToLocal(Vec3(world.x, world.y, transform().position().z));
+    Vec2 local;
+    if (!WorldFrame::of(gameObject()).invert(world, local)) return false;
     const float hx = size_.x * 0.5f;
     const float hy = size_.y * 0.5f;
     return local.x >= offset().x - hx && local.x <= offset().x + hx && local.y >= offset().y - hy &&
@@ -199,10 +196,10 @@ bool BoxCollider2D::overlapPoint(Vec2 world) const {
 }
 
 WorldBox BoxCollider2D::worldBounds() const {
-    const Vec3 s = transform().lossyScale();
-    const Vec2 c = worldCenter();
-    const float hx = size_.x * 0.5f * absf(s.x);
-    const float hy = size_.y * 0.5f * absf(s.y);
+    const WorldFrame f = WorldFrame::of(gameObject());
+    const Vec2 c = f.apply(offset());
+    const float hx = size_.x * 0.5f * f.scaleX();
+    const float hy = size_.y * 0.5f * f.scaleY();
     return {{c.x - hx, c.y - hy}, {c.x + hx, c.y + hy}};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 namespace {
@@ -21,8 +23,18 @@ Services& services() {
     return s;
 }
 
+// The frame pump of the services, registered with the first use of the registry.
+void ensureSystem() {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    Engine::instance().addSystem(Phase::Input, "platform services",
+                                 [] { Platform::update(Time::unscaledDeltaTime()); });
+}
+
 template <class Local, class T>
 T& getOrCreate(std::unique_ptr<T>& slot) {
+    ensureSystem();
     if (!slot) slot = std::make_unique<Local>();
     return *slot;
 }

@@ -1,0 +1,108 @@
+#pragma once
+// The UI root and camera, hit testing and the delivery of pointer events.
+//
+// UIRoot::create() builds "UI Root" (a UIRoot and the root panel) with a child "Camera" (the
+// UICamera); popups are made children of the camera object. World units under the root are
+// pixels of the 1280 x 720 design screen; the window is mapped onto it by height.
+//
+// Hit test: among the enabled 2D colliders and 3D boxes on active objects that hold the point
+// (and are not clipped away by a panel above them), the topmost wins: the highest panel depth,
+// then the highest widget depth (the widget on the collider's object, else the lowest depth
+// among the widgets below it), then the one later in the hierarchy (drawn later).
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/ui/events.h"
+
+namespace engine {
+
+class UIPanel;
+
+class UIRoot : public Behaviour {
+public:
+    static constexpr int kDesignWidth = 1280;
+    static constexpr int kDesignHeight = 720;
+
+    // Builds "UI Root" with its panel and the child "Camera" with a UICamera.
+    static GameObject& create(std::string name = "UI Root");
+    // The first live UI root, or null.
+    static UIRoot* find();
+};
+
+// One candidate of a hit test.
+struct UIHit {
+    GameObject* object = nullptr;
+    int panelDepth = 0;
+    int widgetDepth = 0;
+};
+
+class UICamera : public Behaviour {
+public:
+    UICamera();
+    ~UICamera() override;
+
+    // The first live, enabled UI camera (the main camera), or null.
+    static UICamera* main();
+
+    // Screen pixels (origin top left, y down) to world units and back.
+    Vec3 screenToWorld(Vec2 screen) const;
+    Vec2 worldToScreen(Vec3 world) const;
+    // Through the main camera (identity-like mapping when there is none).
+    static Vec3 toWorld(Vec2 screen);
+    static Vec2 toScreen(Vec3 world);
+
+    // ---- hit testing -------------------------------------------------------------------
+    // The topmost hit object at a screen point, or null.
+    static GameObject* raycast(Vec2 screen);
+    // At a world point.
+    static GameObject* raycastWorld(Vec2 world);
+    // Every hit at a world point, topmost first.
+    static std::vector<UIHit> raycastAllWorld(Vec2 world);
+
+    // ---- state during event delivery --------------------------------------------------
+    // The object under the pointer of the event being delivered (also between events: the
+    // object under the primary pointer as of its last event).
+    static GameObject* hoveredObject();
+    // The object the pointer being handled pressed, or null.
+    static GameObject* pressedObject();
+    // The screen position of the pointer being handled and its id.
+    static Vec2 lastEventPosition();
+    static int currentTouchId();
+    // While a finger drags.
+    static bool isDragging();
+    // The object last pressed (keyboard and text go to it).
+    static GameObject* selectedObject();
+    static void setSelectedObject(GameObject* obj);
+    // Keeps the press being handled from producing a click (drags of lists and items).
+    static void cancelClick();
+
+    // Screen pixels a finger moves before a drag starts.
+    static constexpr float kDragThreshold = 4.0f;
+
+    // Delivery of queued pointer events (the input phase calls these through Input).
+    static void handlePointerDown(int id, Vec2 screen);
+    static void handlePointerMove(int id, Vec2 screen);
+    static void handlePointerUp(int id, Vec2 screen);
+    static void handleKey(KeyCode key);
+    static void handleText(std::string_view text);
+    static void resetState();
+};
+
+// Delivery helpers: call the handler on every enabled UIEventHandler component of `obj`.
+template <class F>
+void notifyHandlers(GameObject* obj, F&& fn) {
+    if (!obj || !obj->isAlive() || !obj->activeInHierarchy()) return;
+    const std::vector<Component*> components = obj->components();
+    Ref<GameObject> keep(obj);
+    for (Component* c : components) {
+        if (!keep) return;
+        if (!c->isAlive()) continue;
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->enabled()) continue;
+        if (auto* h = dynamic_cast<UIEventHandler*>(c)) fn(*h);
+    }
+}
+
+}  // namespace engine

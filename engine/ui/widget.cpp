@@ -1,0 +1,245 @@
+#include "engine/ui/widget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+namespace {
+
+struct UIRegistry {
+    std::vector<UIPanel*> panels;
+    std::vector<UIWidget*> widgets;
+    bool systemAdded = false;
+};
+
+UIRegistry& registry() {
+    static UIRegistry r;
+    return r;
+}
+
+template <class T>
+void eraseFrom(std::vector<T*>& v, T* item) {
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end()) v.erase(it);
+}
+
+float clamp01(float v) {
+    if (!(v >= 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+}  // namespace
+
+Vec2 pivotOffset(Pivot pivot) {
+    switch (pivot) {
+        case Pivot::TopLeft: return {0.0f, 1.0f};
+        case Pivot::Top: return {0.5f, 1.0f};
+        case Pivot::TopRight: return {1.0f, 1.0f};
+        case Pivot::Left: return {0.0f, 0.5f};
+        case Pivot::Center: return {0.5f, 0.5f};
+        case Pivot::Right: return {1.0f, 0.5f};
+        case Pivot::BottomLeft: return {0.0f, 0.0f};
+        case Pivot::Bottom: return {0.5f, 0.0f};
+        case Pivot::BottomRight: return {1.0f, 0.0f};
+    }
+    return {0.5f, 0.5f};
+}
+
+// ---- UIPanel
+
+UIPanel::UIPanel() {
+    registry().panels.push_back(this);
+    UIDrawOrder::ensureRegistered();
+}
+
+UIPanel::~UIPanel() { eraseFrom(registry().panels, this); }
+
+const std::vector<UIPanel*>& UIPanel::all() { return registry().panels; }
+
+void UIPanel::setAlpha(float a) { alpha_ = clamp01(a); }
+
+float UIPanel::finalAlpha() const {
+    float a = alpha_;
+    for (UIPanel* p = parentPanel(); p; p = p->parentPanel()) a *= p->alpha_;
+    return a;
+}
+
+UIPanel* UIPanel::parentPanel() const {
+    GameObject* parent = gameObject().parent();
+    return parent ? find(*parent) : nullptr;
+}
+
+UIPanel* UIPanel::find(const GameObject& obj) {
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        if (UIPanel* p = o->getComponent<UIPanel>()) return p;
+    }
+    return nullptr;
+}
+
+Rect UIPanel::localClipRect() const {
+    const Vec2 c(clipCenter_.x + clipOffset_.x, clipCenter_.y + clipOffset_.y);
+    return {c.x - clipSize_.x * 0.5f, c.y - clipSize_.y * 0.5f, clipSize_.x, clipSize_.y};
+}
+
+Rect UIPanel::worldClipRect() const {
+    const Rect l = localClipRect();
+    const Vec3 a = transform().localToWorld(Vec3(l.x, l.y, 0));
+    const Vec3 b = transform().localToWorld(Vec3(l.right(), l.top(), 0));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+bool UIPanel::isVisible(Vec2 world) const {
+    for (const UIPanel* p = this; p; p = p->parentPanel()) {
+        if (p->clipsChildren() && !p->worldClipRect().contains(world)) return false;
+    }
+    return true;
+}
+
+// ---- UIWidget
+
+UIWidget::UIWidget() {
+    registry().widgets.push_back(this);
+    UIDrawOrder::ensureRegistered();
+}
+
+UIWidget::~UIWidget() { eraseFrom(registry().widgets, this); }
+
+const std::vector<UIWidget*>& UIWidget::all() { return registry().widgets; }
+
+void UIWidget::onEnable() {
+    if (autoResizeBoxCollider) resizeCollider();
+}
+
+void UIWidget::setAlpha(float a) { color_.a = clamp01(a); }
+
+float UIWidget::finalAlpha() const {
+    const UIPanel* p = panel();
+    return color_.a * (p ? p->finalAlpha() : 1.0f);
+}
+
+Color UIWidget::finalColor() const {
+    Color c = color_;
+    c.a = finalAlpha();
+    return c;
+}
+
+void UIWidget::setWidth(int w) {
+    width_ = std::max(w, 0);
+    if (autoResizeBoxCollider) resizeCollider();
+}
+
+void UIWidget::setHeight(int h) {
+    height_ = std::max(h, 0);
+    if (autoResizeBoxCollider) resizeCollider();
+}
+
+void UIWidget::resizeCollider() {
+    auto* box = getComponent<BoxCollider2D>();
+    if (!box) return;
+    const Rect r = localRect();
+    box->setSize({r.width, r.height});
+    box->setOffset({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+}
+
+Rect UIWidget::localRect() const {
+    const Vec2 o = pivotOffset(pivot_);
+    const float w = static_cast<float>(width_);
+    const float h = static_cast<float>(height_);
+    return {-o.x * w, -o.y * h, w, h};
+}
+
+std::vector<Vec3> UIWidget::worldCorners() const {
+    const Rect r = localRect();
+    return {transform().localToWorld(Vec3(r.x, r.y, 0)),
+            transform().localToWorld(Vec3(r.x, r.top(), 0)),
+            transform().localToWorld(Vec3(r.right(), r.top(), 0)),
+            transform().localToWorld(Vec3(r.right(), r.y, 0))};
+}
+
+bool UIWidget::isVisible() const { return isActiveAndEnabled() && finalAlpha() > 0.0f; }
+
+// ---- ordering pass
+
+namespace {
+
+struct PanelEntry {
+    UIPanel* panel;
+    std::size_t seq;
+    std::vector<std::pair<std::size_t, UIWidget*>> widgets;
+};
+
+void collect(GameObject& obj, UIPanel* current, std::vector<PanelEntry>& panels,
+             std::vector<std::size_t>& panelIndex, std::size_t& seq) {
+    if (!obj.activeInHierarchy() || !obj.isAlive()) return;
+    UIPanel* here = obj.getComponent<UIPanel>();
+    std::size_t index = panelIndex.empty() ? static_cast<std::size_t>(-1) : panelIndex.back();
+    bool pushed = false;
+    if (here && here->isActiveAndEnabled()) {
+        panels.push_back({here, seq++, {}});
+        panelIndex.push_back(panels.size() - 1);
+        index = panels.size() - 1;
+        current = here;
+        pushed = true;
+    }
+    if (current) {
+        for (Component* c : obj.components()) {
+            if (auto* w = dynamic_cast<UIWidget*>(c)) {
+                if (w->isAlive() && w->enabled()) panels[index].widgets.emplace_back(seq++, w);
+            }
+        }
+    }
+    for (GameObject* child : obj.children()) collect(*child, current, panels, panelIndex, seq);
+    if (pushed) panelIndex.pop_back();
+}
+
+}  // namespace
+
+std::vector<UIPanel*> UIDrawOrder::compute() {
+    // Widgets not reached this time (inactive) lose their draw call.
+    for (UIWidget* w : registry().widgets) w->hasDrawCall_ = false;
+    std::vector<PanelEntry> panels;
+    std::vector<std::size_t> panelIndex;
+    std::size_t seq = 0;
+    for (GameObject* root : roots()) collect(*root, nullptr, panels, panelIndex, seq);
+    std::stable_sort(panels.begin(), panels.end(), [](const PanelEntry& a, const PanelEntry& b) {
+        return a.panel->depth() != b.panel->depth() ? a.panel->depth() < b.panel->depth()
+                                                    : a.seq < b.seq;
+    });
+    std::vector<UIPanel*> out;
+    out.reserve(panels.size());
+    int queue = 3000;
+    for (auto& p : panels) {
+        std::stable_sort(p.widgets.begin(), p.widgets.end(), [](const auto& a, const auto& b) {
+            return a.second->depth() != b.second->depth() ? a.second->depth() < b.second->depth()
+                                                          : a.first < b.first;
+        });
+        p.panel->drawOrder_.clear();
+        for (auto& [s, w] : p.widgets) {
+            p.panel->drawOrder_.push_back(w);
+            w->drawCall_ = {p.panel, queue++, p.panel->sortingOrder()};
+            w->hasDrawCall_ = true;
+        }
+        out.push_back(p.panel);
+    }
+    return out;
+}
+
+void UIDrawOrder::ensureRegistered() {
+    UIRegistry& r = registry();
+    if (r.systemAdded) return;
+    r.systemAdded = true;
+    Engine::instance().addSystem(Phase::LateUpdate, "ui order", [] {
+        // Snapshot: an update may create or destroy widgets.
+        const std::vector<UIWidget*> widgets = registry().widgets;
+        for (UIWidget* w : widgets) {
+            if (w->isAlive() && w->isActiveAndEnabled()) w->onUpdate();
+        }
+        UIDrawOrder::compute();
+    });
+}
+
+}  // namespace engine
