@@ -334,7 +334,10 @@ void runTimers() {
         while (s.timers[i].alive && s.timers[i].due <= now + kEpsilon) {
             TimerEntry& t = s.timers[i];
             Behaviour* owner = t.owner;
-            std::string name = t.name;
+            // A handler may add timers and move the list; keep the name aside (the buffer keeps
+            // its room, so this costs no allocation once warm).
+            static std::string name;
+            name.assign(t.name);
             if (!t.repeating) {
                 killTimer(t);
             } else if (t.period <= 0.0) {

@@ -247,9 +247,17 @@ const Tweens::Slot* Tweens::resolve(const Tween& h) const {
 }
 
 void Tweens::setCapacity(int tweenCount, int sequences) {
-    if (tweenCount > 0) {
-        slots_.reserve(static_cast<std::size_t>(tweenCount));
-        free_.reserve(static_cast<std::size_t>(tweenCount));
+    // Slots made up front; more are made on demand.
+    if (tweenCount > 0 && static_cast<std::size_t>(tweenCount) > slots_.size()) {
+        const std::size_t old = slots_.size();
+        slots_.resize(static_cast<std::size_t>(tweenCount));
+        free_.reserve(slots_.size());
+        deferred_.reserve(slots_.size());
+        // Lowest indices first out.
+        std::vector<std::uint32_t> fresh;
+        for (std::size_t i = slots_.size(); i-- > old;)
+            fresh.push_back(static_cast<std::uint32_t>(i));
+        free_.insert(free_.begin(), fresh.begin(), fresh.end());
     }
     sequenceCapacity_ = sequences;
 }
@@ -447,8 +455,8 @@ void Tweens::apply(Slot& s, float p) {
             break;
         case Kind::Value:
             if (s.setter) {
-                auto setter = s.setter;  // may kill its own tween
-                setter(lerp(s.from.x, s.to.x, e));
+                const float v = lerp(s.from.x, s.to.x, e);
+                guarded([&] { s.setter(v); });
             }
             break;
         default:
@@ -463,15 +471,33 @@ void Tweens::release(std::uint32_t index) {
     ++s.generation;
     s.target.reset();
     s.holder.reset();
+    s.id.clear();
+    s.transform = nullptr;
+    --active_;
+    if (callbackDepth_ > 0) {
+        deferred_.push_back(index);  // one of its callbacks may be running
+        return;
+    }
+    clearCallbacks(s);
+    free_.push_back(index);
+}
+
+void Tweens::clearCallbacks(Slot& s) {
     s.setter = nullptr;
     s.getter = nullptr;
     s.onComplete = nullptr;
     s.onStep = nullptr;
     s.onUpdate = nullptr;
-    s.id.clear();
-    s.transform = nullptr;
-    free_.push_back(index);
-    --active_;
+}
+
+void Tweens::flushDeferred() {
+    for (std::uint32_t index : deferred_) {
+        Slot& s = slots_[index];
+        if (s.used) continue;
+        clearCallbacks(s);
+        free_.push_back(index);
+    }
+    deferred_.clear();
 }
 
 void Tweens::finish(std::uint32_t index, bool runComplete) {
@@ -482,7 +508,7 @@ void Tweens::finish(std::uint32_t index, bool runComplete) {
         return;
     }
     if (!s.started) {
-        startValues(s);
+        guarded([&] { startValues(s); });
         s.started = true;
     }
     float end = 1.0f;
@@ -519,7 +545,6 @@ void Tweens::advance(float realDelta) {
         const std::uint32_t gen = s->generation;
         auto alive = [&] {
             if (!slots_[i].used || slots_[i].generation != gen) return false;
-            s = &slots_[i];  // the list may have grown during a callback
             if ((s->hasTarget && !s->target) || (s->transform && !s->holder)) {
                 release(index);  // a callback destroyed the object
                 return false;
@@ -527,7 +552,7 @@ void Tweens::advance(float realDelta) {
             return true;
         };
         if (!s->started) {
-            startValues(*s);
+            guarded([&] { startValues(*s); });
             s->started = true;
             if (!alive()) continue;
         }
@@ -538,18 +563,14 @@ void Tweens::advance(float realDelta) {
                 float p = static_cast<float>(s->elapsed / s->duration);
                 apply(*s, s->forward ? p : 1.0f - p);
                 if (!alive()) break;
-                if (s->onUpdate) {
-                    auto fn = s->onUpdate;
-                    fn();
-                }
+                if (s->onUpdate) guarded([&] { s->onUpdate(); });
                 break;
             }
             // One loop completes.
             apply(*s, s->forward ? 1.0f : 0.0f);
             if (!alive()) break;
             if (s->onUpdate) {
-                auto fn = s->onUpdate;
-                fn();
+                guarded([&] { s->onUpdate(); });
                 if (!alive()) break;
             }
             ++s->completedLoops;
@@ -557,8 +578,7 @@ void Tweens::advance(float realDelta) {
             double leftover = s->duration > 0.0f ? s->elapsed - s->duration : 0.0;
             if (leftover < 0.0) leftover = 0.0;
             if (s->onStep) {
-                auto fn = s->onStep;
-                fn();
+                guarded([&] { s->onStep(); });
                 if (!alive()) break;
             }
             if (last) {

@@ -18,6 +18,7 @@
 //   engine::tweens().value(1.0f, 0.0f, 0.5f, [w](float a) { w->setAlpha(a); }, w).setDelay(1.5f);
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -156,7 +157,7 @@ class Tweens {
     void setDefaultEase(Ease ease) { defaultEase_ = ease; }
     // Room reserved up front; more is taken when needed.
     void setCapacity(int tweens, int sequences);
-    int capacity() const { return static_cast<int>(slots_.capacity()); }
+    int capacity() const { return static_cast<int>(slots_.size()); }
 
     // Advances every tween by one frame (called by the engine in the tween phase).
     void advance(float realDelta);
@@ -221,9 +222,22 @@ class Tweens {
     void applyShake(Slot& s, float fraction);
     void finish(std::uint32_t index, bool runComplete);
     void release(std::uint32_t index);
+    void clearCallbacks(Slot& s);
+    // Runs a callback stored in a slot; slots released meanwhile are recycled afterwards, so a
+    // running callback is never overwritten.
+    template <class F>
+    void guarded(F&& f) {
+        ++callbackDepth_;
+        f();
+        if (--callbackDepth_ == 0) flushDeferred();
+    }
+    void flushDeferred();
 
-    std::vector<Slot> slots_;
+    // A deque keeps every slot in place when more are added, also during callbacks.
+    std::deque<Slot> slots_;
     std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> deferred_;
+    int callbackDepth_ = 0;
     int active_ = 0;
     float timeScale_ = 1.0f;
     Ease defaultEase_ = Ease::OutQuad;

@@ -278,3 +278,29 @@ TEST_F(Tweens, WorldMoveUnderAScaledParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setter that kills its own tween and starts others while it runs: the running callback must
+// stay intact (the sanitizer build catches it otherwise).
+TEST(TweenCallbacks, SetterThatReplacesItsOwnTween) {
+    engine::testing::World world;
+    auto& obj = world.create("o");
+    std::string big(64, 'x');  // a capture too large for inline storage
+    int calls = 0;
+    engine::Tween self;
+    self = engine::tweens().value(
+        0.0f, 1.0f, 1.0f,
+        [&, big](float) {
+            ++calls;
+            self.kill();
+            for (int i = 0; i < 400; ++i) engine::tweens().delay(1.0f, &obj);  // grows the pool
+            EXPECT_EQ(big.size(), 64u);
+        },
+        &obj);
+    world.step(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(engine::tweens().activeCount(), 400);
+}
+
+}  // namespace
