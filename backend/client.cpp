@@ -61,8 +61,7 @@ void submit(const StatePtr& s, const char* name, std::function<Outcome<T>(Client
     }
     WeakState weak = s;
     std::function<void()> deliver = [weak, failure, call = std::move(call),
-                                     onResult = std::move(onResult),
-                                     onError = std::move(onError)] {
+                                     onResult = std::move(onResult), onError = std::move(onError)] {
         StatePtr st = weak.lock();
         if (!st) return;
         if (failure) {
@@ -95,11 +94,21 @@ Client::Client(Service& service, Poster post)
 
 Client::~Client() = default;
 
-bool Client::isSignedIn() const { return !state_->ticket.empty(); }
-const std::string& Client::playerId() const { return state_->playerId; }
-const std::string& Client::customId() const { return state_->customId; }
-const std::string& Client::titleId() const { return state_->service.titleId(); }
-std::string Client::tagPrefix() const { return state_->service.tagPrefix(); }
+bool Client::isSignedIn() const {
+    return !state_->ticket.empty();
+}
+const std::string& Client::playerId() const {
+    return state_->playerId;
+}
+const std::string& Client::customId() const {
+    return state_->customId;
+}
+const std::string& Client::titleId() const {
+    return state_->service.titleId();
+}
+std::string Client::tagPrefix() const {
+    return state_->service.tagPrefix();
+}
 
 void Client::loginWithCustomId(const std::string& customId, bool createAccount,
                                ResultCallback<LoginResult> onResult, ErrorCallback onError) {
@@ -119,8 +128,8 @@ void Client::loginWithCustomId(const std::string& customId, bool createAccount,
 
 void Client::getTime(ResultCallback<TimePoint> onResult, ErrorCallback onError) {
     submit<TimePoint>(
-        state_, request::GetTime, [](State& s) { return s.service.getTime(); },
-        std::move(onResult), std::move(onError));
+        state_, request::GetTime, [](State& s) { return s.service.getTime(); }, std::move(onResult),
+        std::move(onError));
 }
 
 void Client::getAccountInfo(ResultCallback<AccountInfo> onResult, ErrorCallback onError) {
@@ -248,8 +257,8 @@ void Client::getTitleNews(int count, ResultCallback<TitleNewsResult> onResult,
                           ErrorCallback onError) {
     submit<TitleNewsResult>(
         state_, request::GetTitleNews,
-        [count](State& s) { return s.service.getTitleNews(s.ticket, count); },
-        std::move(onResult), std::move(onError));
+        [count](State& s) { return s.service.getTitleNews(s.ticket, count); }, std::move(onResult),
+        std::move(onError));
 }
 
 void Client::redeemCoupon(const std::string& code, ResultCallback<CouponResult> onResult,
@@ -307,20 +316,34 @@ void Client::removeCallerFromFriendsOf(const std::string& ownerId, DoneCallback 
 
 // ---- test controls ----------------------------------------------------------------------------
 
-void Client::setLatencyFrames(int frames) { state_->latency = std::max(1, frames); }
-int Client::latencyFrames() const { return state_->latency; }
+void Client::setLatencyFrames(int frames) {
+    state_->latency = std::max(1, frames);
+}
+int Client::latencyFrames() const {
+    return state_->latency;
+}
 
 void Client::failRequests(const std::string& name, Error error) {
     if (error.code == 0) error = Error{errc::ConnectionError, name + " failed"};
     state_->failures[name] = std::move(error);
 }
-void Client::clearFailure(const std::string& name) { state_->failures.erase(name); }
-void Client::clearFailures() { state_->failures.clear(); }
+void Client::clearFailure(const std::string& name) {
+    state_->failures.erase(name);
+}
+void Client::clearFailures() {
+    state_->failures.clear();
+}
 
-void Client::setOffline(bool offline) { state_->offline = offline; }
-bool Client::offline() const { return state_->offline; }
+void Client::setOffline(bool offline) {
+    state_->offline = offline;
+}
+bool Client::offline() const {
+    return state_->offline;
+}
 
-void Client::holdAnswers(bool hold) { state_->hold = hold; }
+void Client::holdAnswers(bool hold) {
+    state_->hold = hold;
+}
 
 std::vector<std::string> Client::heldRequests() const {
     std::vector<std::string> names;
@@ -360,8 +383,14 @@ void Client::releaseHeld(const std::vector<std::size_t>& order) {
     for (auto& d : release) schedule(state_, std::move(d), state_->latency);
 }
 
-const std::vector<std::string>& Client::sentRequests() const { return state_->sent; }
-void Client::clearSentRequests() { state_->sent.clear(); }
-std::size_t Client::pendingCount() const { return state_->pending; }
+const std::vector<std::string>& Client::sentRequests() const {
+    return state_->sent;
+}
+void Client::clearSentRequests() {
+    state_->sent.clear();
+}
+std::size_t Client::pendingCount() const {
+    return state_->pending;
+}
 
 }  // namespace backend

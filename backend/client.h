@@ -63,7 +63,7 @@ inline constexpr const char* RemoveCallerFromFriendsOf = "removeCallerFromFriend
 }  // namespace request
 
 class Client {
-public:
+  public:
     // The service must outlive the client. Answers still pending when the client is destroyed
     // are dropped.
     Client(Service& service, Poster post);
@@ -164,7 +164,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -16,19 +16,19 @@ inline constexpr int UsernameNotAvailable = 1009;  // a name held by another acc
 inline constexpr int NameNotAvailable = 1058;      // display name taken by another player
 inline constexpr int UsersAlreadyFriends = 1183;   // the friend is already on the list
 
-inline constexpr int NotSignedIn = 1300;           // no valid session for the request
-inline constexpr int PermissionDenied = 1301;      // another player's data or private key
-inline constexpr int InsufficientFunds = 1302;     // a subtraction below zero
-inline constexpr int UnknownCurrency = 1303;       // currency code the title does not define
-inline constexpr int ValueTooLarge = 1304;         // a data value, tag or list beyond its limit
-inline constexpr int InvalidDisplayName = 1305;    // length or characters of a display name
-inline constexpr int CouponNotFound = 1306;        // no such coupon, or no uses left
-inline constexpr int CouponAlreadyRedeemed = 1307; // the player redeemed it before
-inline constexpr int FriendListFull = 1308;        // the list holds its maximum
-inline constexpr int NotFriends = 1309;            // no such entry on the list
-inline constexpr int TagNotFound = 1310;           // the player carries no such tag
-inline constexpr int StoreError = 1320;            // the store failed; nothing was changed
-inline constexpr int ConnectionError = 1330;       // the request never reached the service
+inline constexpr int NotSignedIn = 1300;            // no valid session for the request
+inline constexpr int PermissionDenied = 1301;       // another player's data or private key
+inline constexpr int InsufficientFunds = 1302;      // a subtraction below zero
+inline constexpr int UnknownCurrency = 1303;        // currency code the title does not define
+inline constexpr int ValueTooLarge = 1304;          // a data value, tag or list beyond its limit
+inline constexpr int InvalidDisplayName = 1305;     // length or characters of a display name
+inline constexpr int CouponNotFound = 1306;         // no such coupon, or no uses left
+inline constexpr int CouponAlreadyRedeemed = 1307;  // the player redeemed it before
+inline constexpr int FriendListFull = 1308;         // the list holds its maximum
+inline constexpr int NotFriends = 1309;             // no such entry on the list
+inline constexpr int TagNotFound = 1310;            // the player carries no such tag
+inline constexpr int StoreError = 1320;             // the store failed; nothing was changed
+inline constexpr int ConnectionError = 1330;        // the request never reached the service
 }  // namespace errc
 
 struct Error {
@@ -42,7 +42,7 @@ struct Unit {};
 // The result of a service request: a value or an error.
 template <typename T>
 class Outcome {
-public:
+  public:
     Outcome(T value) : v_(std::move(value)) {}
     Outcome(Error error) : v_(std::move(error)) {}
 
@@ -57,7 +57,7 @@ public:
 
     const Error& error() const { return std::get<1>(v_); }
 
-private:
+  private:
     std::variant<T, Error> v_;
 };
 

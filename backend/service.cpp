@@ -17,7 +17,9 @@ constexpr std::int64_t kTicksPerDay = 86400 * kTicksPerSecond;
 constexpr std::int64_t kTicksPerWeek = 7 * kTicksPerDay;
 
 // 0001-01-01 was a Monday, so whole weeks on the tick scale start on Mondays 00:00 UTC.
-std::int64_t weekIndex(std::int64_t ticks) { return ticks / kTicksPerWeek; }
+std::int64_t weekIndex(std::int64_t ticks) {
+    return ticks / kTicksPerWeek;
+}
 
 std::random_device::result_type seedWord() {
     std::random_device rd;
@@ -45,8 +47,8 @@ struct Balance {
 };
 
 CurrencyDef currencyDef(sql::Db& db, const std::string& code) {
-    auto q = db.query(
-        "SELECT initial, recharge_max, recharge_seconds FROM currencies WHERE code = ?");
+    auto q =
+        db.query("SELECT initial, recharge_max, recharge_seconds FROM currencies WHERE code = ?");
     q.bind(1, code);
     if (!q.next()) refuse(errc::UnknownCurrency, "unknown currency: " + code);
     return CurrencyDef{static_cast<std::int32_t>(q.int64(0)), static_cast<std::int32_t>(q.int64(1)),
@@ -73,8 +75,8 @@ Balance recharged(Balance b, const CurrencyDef& def, std::int64_t now) {
 
 Balance storedBalance(sql::Db& db, const std::string& player, const std::string& code,
                       const CurrencyDef& def, std::int64_t createdAt) {
-    auto q = db.query(
-        "SELECT balance, anchor FROM player_currencies WHERE player_id = ? AND code = ?");
+    auto q =
+        db.query("SELECT balance, anchor FROM player_currencies WHERE player_id = ? AND code = ?");
     q.bind(1, player).bind(2, code);
     if (q.next()) return Balance{q.int64(0), q.int64(1)};
     return Balance{def.initial, createdAt};
@@ -98,7 +100,8 @@ RechargeInfo rechargeInfo(const Balance& b, const CurrencyDef& def, std::int64_t
     std::int64_t period = static_cast<std::int64_t>(def.rechargeSeconds) * kTicksPerSecond;
     std::int64_t next = b.anchor + period;
     std::int64_t left = std::max<std::int64_t>(0, next - now);
-    info.secondsToRecharge = static_cast<std::int32_t>((left + kTicksPerSecond - 1) / kTicksPerSecond);
+    info.secondsToRecharge =
+        static_cast<std::int32_t>((left + kTicksPerSecond - 1) / kTicksPerSecond);
     info.rechargeTime = fromTicks(next);
     return info;
 }
@@ -119,10 +122,13 @@ std::optional<StatisticDef> statisticDef(sql::Db& db, const std::string& name) {
 
 std::int32_t currentVersion(const StatisticDef& def, std::int64_t now) {
     if (!def.weekly) return 0;
-    return static_cast<std::int32_t>(std::max<std::int64_t>(0, weekIndex(now) - weekIndex(def.epoch)));
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, weekIndex(now) - weekIndex(def.epoch)));
 }
 
-bool validStatisticName(const std::string& name) { return text::validKey(name); }
+bool validStatisticName(const std::string& name) {
+    return text::validKey(name);
+}
 
 void checkLeaderboardArgs(const std::string& name, int maxCount) {
     if (!validStatisticName(name)) refuse(errc::InvalidParams, "invalid statistic name");
@@ -310,9 +316,15 @@ Service::Service(ServiceOptions options) {
 
 Service::~Service() = default;
 
-const std::string& Service::titleId() const { return impl_->titleId; }
-std::string Service::tagPrefix() const { return "title." + impl_->titleId + "."; }
-TimePoint Service::now() const { return impl_->now(); }
+const std::string& Service::titleId() const {
+    return impl_->titleId;
+}
+std::string Service::tagPrefix() const {
+    return "title." + impl_->titleId + ".";
+}
+TimePoint Service::now() const {
+    return impl_->now();
+}
 
 void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {
     impl_->beforeCommit = std::move(hook);
@@ -359,7 +371,9 @@ Outcome<LoginResult> Service::loginWithCustomId(const std::string& customId, boo
     return res;
 }
 
-Outcome<TimePoint> Service::getTime() { return impl_->now(); }
+Outcome<TimePoint> Service::getTime() {
+    return impl_->now();
+}
 
 Outcome<AccountInfo> Service::getAccountInfo(const std::string& ticket) {
     Impl& m = *impl_;
@@ -507,10 +521,9 @@ Outcome<InventoryResult> Service::getInventory(const std::string& ticket) {
                 "SELECT code, initial, recharge_max, recharge_seconds FROM currencies "
                 "ORDER BY code");
             while (q.next()) {
-                defs.emplace_back(q.text(0),
-                                  CurrencyDef{static_cast<std::int32_t>(q.int64(1)),
-                                              static_cast<std::int32_t>(q.int64(2)),
-                                              static_cast<std::int32_t>(q.int64(3))});
+                defs.emplace_back(q.text(0), CurrencyDef{static_cast<std::int32_t>(q.int64(1)),
+                                                         static_cast<std::int32_t>(q.int64(2)),
+                                                         static_cast<std::int32_t>(q.int64(3))});
             }
         }
         InventoryResult r;
@@ -534,9 +547,8 @@ Outcome<CurrencyResult> changeCurrency(Service::Impl& m, const char* name,
         CurrencyDef def = currencyDef(m.db, c.currency);
         if (c.amount <= 0) refuse(errc::InvalidParams, "amount must be positive");
         std::int64_t now = m.nowTicks();
-        Balance before =
-            recharged(storedBalance(m.db, player, c.currency, def, accountCreatedAt(m.db, player)),
-                      def, now);
+        Balance before = recharged(
+            storedBalance(m.db, player, c.currency, def, accountCreatedAt(m.db, player)), def, now);
         Balance after = before;
         after.balance += sign * static_cast<std::int64_t>(c.amount);
         if (after.balance < 0) refuse(errc::InsufficientFunds, "not enough " + c.currency);
@@ -547,9 +559,9 @@ Outcome<CurrencyResult> changeCurrency(Service::Impl& m, const char* name,
             after.anchor = now;
         }
         m.db.query(
-              "INSERT INTO player_currencies (player_id, code, balance, anchor) "
-              "VALUES (?, ?, ?, ?) ON CONFLICT (player_id, code) DO UPDATE SET "
-              "balance = excluded.balance, anchor = excluded.anchor")
+                "INSERT INTO player_currencies (player_id, code, balance, anchor) "
+                "VALUES (?, ?, ?, ?) ON CONFLICT (player_id, code) DO UPDATE SET "
+                "balance = excluded.balance, anchor = excluded.anchor")
             .bind(1, player)
             .bind(2, c.currency)
             .bind(3, after.balance)
@@ -727,7 +739,8 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
             ahead.bind(4, cursor.updatedAt).bind(5, player);
             ahead.next();
             std::int64_t pos = ahead.int64(0);
-            std::vector<LeaderboardEntry> before = entriesBefore(m, name, r.version, cursor, max - 1);
+            std::vector<LeaderboardEntry> before =
+                entriesBefore(m, name, r.version, cursor, max - 1);
             std::vector<LeaderboardEntry> from = entriesFrom(m, name, r.version, cursor, max);
             // Centre the player, shifting the window where the board ends on one side.
             std::int64_t nb = static_cast<std::int64_t>(before.size());
@@ -741,7 +754,8 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
             for (std::int64_t i = 0; i < takeFrom; ++i) {
                 r.entries.push_back(std::move(from[static_cast<std::size_t>(i)]));
             }
-            for (LeaderboardEntry& e : r.entries) e.position = static_cast<std::int32_t>(position++);
+            for (LeaderboardEntry& e : r.entries)
+                e.position = static_cast<std::int32_t>(position++);
             finishProfiles(m, req.profile, &r.entries);
             return r;
         }
@@ -768,9 +782,8 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
 Outcome<FriendsResult> Service::getFriends(const std::string& ticket,
                                            const ProfileOptions& profile) {
     Impl& m = *impl_;
-    return m.run<FriendsResult>("getFriends", Kind::Read, [&] {
-        return m.friendsOf(m.authenticate(ticket), profile);
-    });
+    return m.run<FriendsResult>("getFriends", Kind::Read,
+                                [&] { return m.friendsOf(m.authenticate(ticket), profile); });
 }
 
 Outcome<Unit> Service::addFriend(const std::string& ticket, const AddFriendRequest& req) {
@@ -874,7 +887,8 @@ Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket, const std
             if (!q.isNull(1)) usesLeft = q.int64(1);
         }
         {
-            auto q = m.db.query("SELECT 1 FROM coupon_redemptions WHERE code = ? AND player_id = ?");
+            auto q =
+                m.db.query("SELECT 1 FROM coupon_redemptions WHERE code = ? AND player_id = ?");
             q.bind(1, code).bind(2, player);
             if (q.next()) refuse(errc::CouponAlreadyRedeemed, "coupon already redeemed");
         }

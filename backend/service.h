@@ -57,7 +57,7 @@ struct ServiceOptions {
 };
 
 class Service {
-public:
+  public:
     // Opens (creating or migrating when needed) the store. Throws std::runtime_error when the
     // database cannot be opened or the seed content cannot be read.
     explicit Service(ServiceOptions options);
@@ -134,7 +134,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

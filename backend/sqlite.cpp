@@ -26,8 +26,8 @@ Query& Query::bind(int index, std::int64_t value) {
 }
 
 Query& Query::bind(int index, std::string_view text) {
-    int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
+    int rc =
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK) db_->fail(rc, "bind");
     return *this;
 }
@@ -55,7 +55,9 @@ void Query::run() {
     }
 }
 
-std::int64_t Query::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Query::int64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::string Query::text(int column) const {
     const unsigned char* p = sqlite3_column_text(stmt_, column);
@@ -64,7 +66,9 @@ std::string Query::text(int column) const {
     return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
 }
 
-bool Query::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Query::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
 std::optional<std::string> Query::optText(int column) const {
     if (isNull(column)) return std::nullopt;
@@ -117,7 +121,9 @@ Query Db::query(const char* sql) {
     return Query(*this, it->second);
 }
 
-int Db::changes() const { return sqlite3_changes(db_); }
+int Db::changes() const {
+    return sqlite3_changes(db_);
+}
 
 // ---- Transaction ------------------------------------------------------------------------------
 

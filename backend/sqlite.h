@@ -17,11 +17,11 @@ struct sqlite3_stmt;
 namespace backend::sql {
 
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -29,7 +29,7 @@ class Db;
 
 // One use of a cached statement: bind, step, read columns. Resets the statement when it goes.
 class Query {
-public:
+  public:
     Query(Db& db, sqlite3_stmt* stmt);
     ~Query();
     Query(const Query&) = delete;
@@ -54,13 +54,13 @@ public:
     bool isNull(int column) const;
     std::optional<std::string> optText(int column) const;
 
-private:
+  private:
     Db* db_;
     sqlite3_stmt* stmt_;
 };
 
 class Db {
-public:
+  public:
     // Opens or creates the database file (":memory:" for a private in-memory database).
     Db(const std::string& path, int busyTimeoutMs);
     ~Db();
@@ -78,7 +78,7 @@ public:
 
     [[noreturn]] void fail(int rc, const char* what) const;
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     bool inMemory_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
@@ -88,7 +88,7 @@ private:
 // take the write lock at the start (BEGIN IMMEDIATE), so two processes never deadlock on an
 // upgrade from read to write; the busy timeout makes the second one wait.
 class Transaction {
-public:
+  public:
     enum class Kind { Read, Write };
     Transaction(Db& db, Kind kind);
     ~Transaction();
@@ -96,7 +96,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Db& db_;
     bool open_ = false;
 };

@@ -22,10 +22,16 @@ TimePoint fromTicks(std::int64_t ticks) {
     return TimePoint(std::chrono::duration_cast<TimePoint::duration>(sinceUnix));
 }
 
-std::int64_t toTickSeconds(TimePoint t) { return floorDiv(toTicks(t), kTicksPerSecond); }
+std::int64_t toTickSeconds(TimePoint t) {
+    return floorDiv(toTicks(t), kTicksPerSecond);
+}
 
-TimePoint fromTickSeconds(std::int64_t seconds) { return fromTicks(seconds * kTicksPerSecond); }
+TimePoint fromTickSeconds(std::int64_t seconds) {
+    return fromTicks(seconds * kTicksPerSecond);
+}
 
-TimePoint systemNow() { return std::chrono::system_clock::now(); }
+TimePoint systemNow() {
+    return std::chrono::system_clock::now();
+}
 
 }  // namespace backend

@@ -29,7 +29,7 @@ TimePoint systemNow();
 
 // A clock for tests: starts at a given instant and moves only when told.
 class ManualClock {
-public:
+  public:
     explicit ManualClock(TimePoint start) : now_(start) {}
     TimePoint now() const { return now_; }
     void set(TimePoint t) { now_ = t; }
@@ -39,7 +39,7 @@ public:
         return [this] { return now_; };
     }
 
-private:
+  private:
     TimePoint now_;
 };
 

@@ -14,7 +14,7 @@ namespace backend {
 // ---- accounts ---------------------------------------------------------------------------------
 
 struct LoginResult {
-    std::string playerId;   // the service's own account identifier (16 hex digits)
+    std::string playerId;  // the service's own account identifier (16 hex digits)
     bool newlyCreated = false;
     std::string sessionTicket;  // authorises the player's requests to this service
 };
@@ -60,9 +60,9 @@ struct UpdateUserDataRequest {
 
 struct CurrencySettings {
     std::string code;
-    std::int32_t initial = 0;         // balance of a new account
-    std::int32_t rechargeMax = 0;     // recharge stops at this balance
-    std::int32_t rechargeSeconds = 0; // one unit per period; 0 = never recharges
+    std::int32_t initial = 0;          // balance of a new account
+    std::int32_t rechargeMax = 0;      // recharge stops at this balance
+    std::int32_t rechargeSeconds = 0;  // one unit per period; 0 = never recharges
 };
 
 struct RechargeInfo {
@@ -72,8 +72,8 @@ struct RechargeInfo {
 };
 
 struct InventoryResult {
-    std::map<std::string, std::int32_t> virtualCurrency;     // every currency of the title
-    std::map<std::string, RechargeInfo> rechargeTimes;       // only currencies that recharge
+    std::map<std::string, std::int32_t> virtualCurrency;  // every currency of the title
+    std::map<std::string, RechargeInfo> rechargeTimes;    // only currencies that recharge
 };
 
 struct CurrencyChange {
@@ -119,7 +119,7 @@ struct LeaderboardEntry {
 struct LeaderboardRequest {
     std::string statisticName;
     std::int32_t startPosition = 0;
-    std::int32_t maxResultsCount = 10;  // 1..100
+    std::int32_t maxResultsCount = 10;    // 1..100
     std::optional<std::int32_t> version;  // absent: the current version
     ProfileOptions profile;
 };
@@ -134,7 +134,7 @@ struct LeaderboardAroundPlayerRequest {
 
 struct LeaderboardResult {
     std::vector<LeaderboardEntry> entries;
-    std::int32_t version = 0;  // the version the entries belong to
+    std::int32_t version = 0;            // the version the entries belong to
     std::optional<TimePoint> nextReset;  // for statistics that reset
 };
 

@@ -195,8 +195,8 @@ int show(backend::Service& s, const Args& args) {
     if (!data.ok()) return fail(data.error());
     for (const auto& [key, rec] : data->data) {
         std::cout << "key " << key << " ("
-                  << (rec.permission == backend::Permission::Public ? "public" : "private")
-                  << ") " << rec.value << "\n";
+                  << (rec.permission == backend::Permission::Public ? "public" : "private") << ") "
+                  << rec.value << "\n";
     }
     return 0;
 }

@@ -70,7 +70,9 @@ std::string partKey(int n) {
     return {static_cast<char>('A' + n / 26 % 26), static_cast<char>('A' + n % 26)};
 }
 
-int clampLevel(int level) { return std::clamp(level, 0, 30); }
+int clampLevel(int level) {
+    return std::clamp(level, 0, 30);
+}
 
 }  // namespace
 

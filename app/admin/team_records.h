@@ -12,12 +12,12 @@ namespace admin {
 
 struct TeamSpec {
     std::vector<std::string> robots{"1", "2", "3"};  // robot table keys; the first leads
-    int level = 5;       // stat levels of robots and pilots, 0..30
-    int stage = 21;      // campaign stage reached
-    int wave = 5;        // defense wave reached
-    int bossStage = 1;   // highest raid stage unlocked
-    int pvp = 0;         // duel score
-    int power = 0;       // team combat power for the "stat" board; 0: an estimate from the team
+    int level = 5;                                   // stat levels of robots and pilots, 0..30
+    int stage = 21;                                  // campaign stage reached
+    int wave = 5;                                    // defense wave reached
+    int bossStage = 1;                               // highest raid stage unlocked
+    int pvp = 0;                                     // duel score
+    int power = 0;  // team combat power for the "stat" board; 0: an estimate from the team
 };
 
 // The records under their keys ("userData", "lobbyData", "robotList", "pilotList",

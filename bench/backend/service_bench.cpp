@@ -14,9 +14,9 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kRecordKeys[] = {"lobbyData",  "userData",  "researchData",
-                                   "QuestList",  "TreasureList", "robotList",
-                                   "pilotList",  "towerList", "invenList"};
+const char* const kRecordKeys[] = {"lobbyData", "userData",     "researchData",
+                                   "QuestList", "TreasureList", "robotList",
+                                   "pilotList", "towerList",    "invenList"};
 
 std::string seedDir() {
     const char* res = std::getenv("RB_RESOURCES");
@@ -27,18 +27,20 @@ std::string seedDir() {
 std::map<std::string, std::string> largeAccount(int variant) {
     json robots = json::object();
     for (int i = 1; i <= 100; ++i) {
-        robots[std::to_string(i)] = {{"rank", 4 + i % 3}, {"have", i % 5},  {"over", i % 4},
+        robots[std::to_string(i)] = {{"rank", 4 + i % 3}, {"have", i % 5},     {"over", i % 4},
                                      {"pilot", i % 7},    {"hp", 10 + i % 20}, {"atk", 9},
-                                     {"def", 8},          {"wkey", "AB"},   {"skey", "CD"},
+                                     {"def", 8},          {"wkey", "AB"},      {"skey", "CD"},
                                      {"hkey", ""},        {"akey", "EF"}};
     }
     json parts = json::object();
     for (int i = 0; i < 200; ++i) {
         std::string key{static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26)};
         parts[key + std::to_string(i / 676)] = {{"f", "engine_" + std::to_string(i % 5) + "_1"},
-                                                {"l", i % 15}, {"s", 12.5f + variant + i * 0.1371f},
+                                                {"l", i % 15},
+                                                {"s", 12.5f + variant + i * 0.1371f},
                                                 {"c", 0.0125f + i * 0.000713f},
-                                                {"r1", 0.05f + i * 0.00271f}, {"r2", 0.1f + i * 0.00313f},
+                                                {"r1", 0.05f + i * 0.00271f},
+                                                {"r2", 0.1f + i * 0.00313f},
                                                 {"r3", 0.125f + i * 0.00177f}};
     }
     json pilots = json::object();
@@ -49,23 +51,46 @@ std::map<std::string, std::string> largeAccount(int variant) {
     json quests = json::object(), treasures = json::object();
     for (int i = 0; i < 8; ++i) quests[std::to_string(i)] = {{"sec", 63876729600 + i}, {"num", i}};
     for (int i = 1; i <= 25; ++i) treasures[std::to_string(i)] = {{"lv", i % 9}, {"h", 1}};
-    json user = {{"tower", "1"},       {"stage", 120 + variant}, {"wave", 40},
-                 {"max_wave", 41},     {"max_stage", 121},       {"max_boss_stage", 8},
-                 {"bolt", 99999},      {"bolts", 123456},        {"gold", 1234567},
-                 {"booster", 12},      {"shield", 9},            {"fuel", 77},
-                 {"bomb", 5},          {"ticket4", 1},           {"ticket5", 0},
-                 {"invensize", 220},   {"boxlist", {"1", "2", "3", "1"}},
-                 {"teamlist", {"1", "2", "3", "4", "5"}},        {"treasures", 2},
-                 {"kills", 987654},    {"videoday", 5},          {"videonum", 3},
-                 {"pickupnum", 44},    {"recallnum", 71},        {"pvpnum", 310},
-                 {"killsOn24", 1200},  {"upgradeOn1", 33},       {"draws", 540},
-                 {"t1", 1},            {"t2", 1}};
+    json user = {{"tower", "1"},
+                 {"stage", 120 + variant},
+                 {"wave", 40},
+                 {"max_wave", 41},
+                 {"max_stage", 121},
+                 {"max_boss_stage", 8},
+                 {"bolt", 99999},
+                 {"bolts", 123456},
+                 {"gold", 1234567},
+                 {"booster", 12},
+                 {"shield", 9},
+                 {"fuel", 77},
+                 {"bomb", 5},
+                 {"ticket4", 1},
+                 {"ticket5", 0},
+                 {"invensize", 220},
+                 {"boxlist", {"1", "2", "3", "1"}},
+                 {"teamlist", {"1", "2", "3", "4", "5"}},
+                 {"treasures", 2},
+                 {"kills", 987654},
+                 {"videoday", 5},
+                 {"videonum", 3},
+                 {"pickupnum", 44},
+                 {"recallnum", 71},
+                 {"pvpnum", 310},
+                 {"killsOn24", 1200},
+                 {"upgradeOn1", 33},
+                 {"draws", 540},
+                 {"t1", 1},
+                 {"t2", 1}};
     json lobby = {{"agree", 1}, {"lastCheckInTime", 63876729600}, {"hideNewslist", {"a", "b"}}};
-    return {{"lobbyData", lobby.dump()},     {"userData", user.dump()},
-            {"QuestList", quests.dump()},    {"TreasureList", treasures.dump()},
-            {"robotList", robots.dump()},    {"pilotList", pilots.dump()},
+    return {{"lobbyData", lobby.dump()},
+            {"userData", user.dump()},
+            {"QuestList", quests.dump()},
+            {"TreasureList", treasures.dump()},
+            {"robotList", robots.dump()},
+            {"pilotList", pilots.dump()},
             {"towerList", R"({"1":{"hp":3,"atk":2,"aspd":1,"def":0}})"},
-            {"invenList", parts.dump()},     {"researchData", "{}"}};
+            {"invenList", parts.dump()},
+            {"researchData", "{}"}};
 }
 
 std::size_t totalBytes(const std::map<std::string, std::string>& data) {
@@ -131,7 +156,7 @@ BENCHMARK(BM_WriteNineRecordKeysDurably)->Unit(benchmark::kMillisecond);
 
 // One store of 100,000 ranked players, made once for the leaderboard benchmarks.
 class Ranked {
-public:
+  public:
     static Ranked& get() {
         static Ranked r;
         return r;
@@ -139,7 +164,7 @@ public:
     backend::Service& service() { return *service_; }
     const std::string& ticket() const { return ticket_; }
 
-private:
+  private:
     Ranked() {
         service_ = std::make_unique<backend::Service>(fileOptions(tmp_.path()));
         std::vector<backend::NewPlayer> players;

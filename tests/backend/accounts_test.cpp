@@ -103,24 +103,25 @@ TEST_P(DisplayNames, FollowLengthAndCharacterRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayNames,
-    ::testing::Values(
-        NameCase{"ab.", 0},                                   // two letters with the dot
-        NameCase{"abc", 0}, NameCase{"로봇왕", 0},            // three units, Korean too
-        NameCase{"a b c", 0},                                 // blanks inside
-        NameCase{"1234567890123456789012345", 0},             // 25 units
-        NameCase{"12345678901234567890123456", errc::InvalidDisplayName},  // 26 units
-        NameCase{"ab", errc::InvalidDisplayName},             // too short
-        NameCase{"", errc::InvalidDisplayName},
-        NameCase{" abc", errc::InvalidDisplayName},           // leading blank
-        NameCase{"abc ", errc::InvalidDisplayName},           // trailing blank
-        NameCase{"ab\ncd", errc::InvalidDisplayName},         // control character
-        NameCase{"ab\xFF" "cd", errc::InvalidDisplayName},    // not UTF-8
-        // 13 characters outside the basic plane are 26 UTF-16 units.
-        NameCase{"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
-                 "\xF0\x9F\x98\x80",
-                 errc::InvalidDisplayName}));
+    ::testing::Values(NameCase{"ab.", 0},                         // two letters with the dot
+                      NameCase{"abc", 0}, NameCase{"로봇왕", 0},  // three units, Korean too
+                      NameCase{"a b c", 0},                       // blanks inside
+                      NameCase{"1234567890123456789012345", 0},   // 25 units
+                      NameCase{"12345678901234567890123456", errc::InvalidDisplayName},  // 26 units
+                      NameCase{"ab", errc::InvalidDisplayName},  // too short
+                      NameCase{"", errc::InvalidDisplayName},
+                      NameCase{" abc", errc::InvalidDisplayName},    // leading blank
+                      NameCase{"abc ", errc::InvalidDisplayName},    // trailing blank
+                      NameCase{"ab\ncd", errc::InvalidDisplayName},  // control character
+                      NameCase{"ab\xFF"
+                               "cd",
+                               errc::InvalidDisplayName},  // not UTF-8
+                      // 13 characters outside the basic plane are 26 UTF-16 units.
+                      NameCase{"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                               "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                               "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                               "\xF0\x9F\x98\x80",
+                               errc::InvalidDisplayName}));
 
 TEST(Accounts, DisplayNameTakenByAnotherPlayerFailsWithNameNotAvailable) {
     Service s(memoryOptions());

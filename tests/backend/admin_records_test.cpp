@@ -28,17 +28,20 @@ TEST(AdminRecords, RecordsCarryTheGamesFieldsInDeclarationOrder) {
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"userData", false,
-         {"tower", "stage", "wave", "max_wave", "max_stage", "max_boss_stage", "bolt", "bolts",
-          "gold", "booster", "shield", "fuel", "bomb", "ticket4", "ticket5", "invensize",
-          "boxlist", "teamlist", "treasures", "kills", "videoday", "videonum", "pickupnum",
-          "recallnum", "pvpnum", "killsOn24", "upgradeOn1", "draws", "t1", "t2"}},
-        {"lobbyData", false,
+        {"userData", false, {"tower",          "stage",      "wave",      "max_wave",  "max_stage",
+                             "max_boss_stage", "bolt",       "bolts",     "gold",      "booster",
+                             "shield",         "fuel",       "bomb",      "ticket4",   "ticket5",
+                             "invensize",      "boxlist",    "teamlist",  "treasures", "kills",
+                             "videoday",       "videonum",   "pickupnum", "recallnum", "pvpnum",
+                             "killsOn24",      "upgradeOn1", "draws",     "t1",        "t2"}},
+        {"lobbyData",
+         false,
          {"agree", "lastCheckInTime", "month_ruby2", "month_gold2", "month_bolt2", "month_fuel2",
           "month_speed2", "month_speed3", "month_speed4", "totaltime", "checkInDay", "pvpday",
           "pvpdaynum", "bossday", "bossdaynum", "pvpversion", "pvprewards", "usedcouponlist",
           "hideNewslist"}},
-        {"robotList", true,
+        {"robotList",
+         true,
          {"rank", "have", "over", "pilot", "hp", "atk", "def", "wkey", "skey", "hkey", "akey"}},
         {"pilotList", true, {"rank", "have", "over", "hp", "atk", "def"}},
         {"invenList", true, {"f", "l", "s", "c", "r1", "r2", "r3"}},
@@ -92,7 +95,8 @@ TEST(AdminRecords, MadePlayersAppearOnTheBoardsWithTheirLeaderAsAvatar) {
                                       admin::makePlayer("crowd1", "crowd1", admin::crowdSpec(1))};
     ASSERT_TRUE(s.createPlayers(players).ok());
     std::string viewer = testing::signIn(s, "viewer");
-    auto board = s.getLeaderboard(viewer, LeaderboardRequest{"stat", 0, 10, {}, {true, true, false}});
+    auto board =
+        s.getLeaderboard(viewer, LeaderboardRequest{"stat", 0, 10, {}, {true, true, false}});
     ASSERT_TRUE(board.ok());
     ASSERT_EQ(board->entries.size(), 2u);
     EXPECT_EQ(board->entries[0].displayName.value_or(""), "Strong");

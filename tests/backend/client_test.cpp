@@ -8,7 +8,7 @@ namespace {
 using testing::FrameQueue;
 
 class ClientTest : public ::testing::Test {
-protected:
+  protected:
     ClientTest() : s(testing::memoryOptions()), client(s, queue.poster()) {}
 
     void signIn(const std::string& customId = "device") {
@@ -83,15 +83,18 @@ TEST_F(ClientTest, OfflineFailsEveryRequestThroughItsErrorCallbackInALaterFrame)
     };
     auto onDone = [&] { ++results; };
     client.getTime([&](const TimePoint&) { ++results; }, onError);
-    client.getUserData(GetUserDataRequest{{"userData"}, {}},
-                       [&](const UserDataResult&) { ++results; }, onError);
+    client.getUserData(
+        GetUserDataRequest{{"userData"}, {}}, [&](const UserDataResult&) { ++results; }, onError);
     client.updateUserData(UpdateUserDataRequest{{{"userData", "lost"}}, {}, {}, {}}, onDone,
                           onError);
-    client.addVirtualCurrency("RB", 10, [&](const CurrencyResult&) { ++results; }, onError);
-    client.getLeaderboard(LeaderboardRequest{"day", 0, 10, {}, {}},
-                          [&](const LeaderboardResult&) { ++results; }, onError);
+    client.addVirtualCurrency(
+        "RB", 10, [&](const CurrencyResult&) { ++results; }, onError);
+    client.getLeaderboard(
+        LeaderboardRequest{"day", 0, 10, {}, {}}, [&](const LeaderboardResult&) { ++results; },
+        onError);
     client.addPlayerTag("1◇x", onDone, onError);
-    client.loginWithCustomId("device", true, [&](const LoginResult&) { ++results; }, onError);
+    client.loginWithCustomId(
+        "device", true, [&](const LoginResult&) { ++results; }, onError);
     EXPECT_EQ(errors, 0);  // not inside the calls
     queue.drain();
     EXPECT_EQ(errors, 7);
@@ -120,8 +123,9 @@ TEST_F(ClientTest, ChosenRequestsFailByNameWithTheGivenError) {
     client.updateUserData(UpdateUserDataRequest{{{"userData", "lost"}}, {}, {}, {}}, nullptr,
                           onError);
     client.getTime([&](const TimePoint&) { timeOk = true; }, onError);
-    client.getUserData(GetUserDataRequest{{"userData"}, {}},
-                       [&](const UserDataResult& r) { dataOk = r.data.empty(); }, onError);
+    client.getUserData(
+        GetUserDataRequest{{"userData"}, {}},
+        [&](const UserDataResult& r) { dataOk = r.data.empty(); }, onError);
     queue.drain();
     EXPECT_EQ(codes, (std::vector<int>{errc::StoreError, errc::ConnectionError}));
     EXPECT_FALSE(timeOk);
@@ -143,7 +147,8 @@ TEST_F(ClientTest, ServiceRefusalsReachTheErrorCallbackWithTheirNumber) {
 
 TEST_F(ClientTest, RequestsBeforeSignInFailAsNotSignedIn) {
     int code = 0;
-    client.getAccountInfo([](const AccountInfo&) { FAIL(); }, [&](const Error& e) { code = e.code; });
+    client.getAccountInfo([](const AccountInfo&) { FAIL(); },
+                          [&](const Error& e) { code = e.code; });
     queue.drain();
     EXPECT_EQ(code, errc::NotSignedIn);
 }
@@ -159,7 +164,12 @@ TEST_F(ClientTest, HeldAnswersAreReleasedInTheChosenOrder) {
     const Case cases[] = {
         {"call order", [](Client& c) { c.releaseHeld(); }, "3", {"1", "2", "3"}},
         {"reversed", [](Client& c) { c.releaseHeldReversed(); }, "1", {"3", "2", "1"}},
-        {"chosen", [](Client& c) { c.releaseHeld({1, 2, 0}); }, "1", {"2", "3", "1"}},
+        {"chosen",
+         [](Client& c) {
+             c.releaseHeld({1, 2, 0});
+         },
+         "1",
+         {"2", "3", "1"}},
     };
     for (const Case& c : cases) {
         client.holdAnswers(true);
@@ -189,9 +199,9 @@ TEST_F(ClientTest, PartialReleaseKeepsTheRestHeld) {
     client.getTime([&](const TimePoint&) { got.push_back("time"); });
     client.getInventory([&](const InventoryResult&) { got.push_back("inventory"); });
     client.getTitleNews(5, [&](const TitleNewsResult&) { got.push_back("news"); });
-    EXPECT_EQ(client.heldRequests(),
-              (std::vector<std::string>{request::GetTime, request::GetInventory,
-                                        request::GetTitleNews}));
+    EXPECT_EQ(
+        client.heldRequests(),
+        (std::vector<std::string>{request::GetTime, request::GetInventory, request::GetTitleNews}));
     client.releaseHeld({2, 7, 2});  // unknown and repeated indices are ignored
     queue.drain();
     EXPECT_EQ(got, std::vector<std::string>{"news"});

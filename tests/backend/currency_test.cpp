@@ -9,7 +9,7 @@ using std::chrono::seconds;
 using testing::signIn;
 
 class Currency : public ::testing::Test {
-protected:
+  protected:
     Currency() : clock(testing::testStart()), s(testing::memoryOptions(&clock)) {
         t = signIn(s, "player", &id);
         auto all = s.currencySettings();
@@ -85,8 +85,8 @@ TEST_F(Currency, RefusedChangesLeaveEveryBalanceAsItWas) {
     };
     InventoryResult before = inventory();
     for (const RefusedChange& c : cases) {
-        auto r = c.subtract ? s.subtractVirtualCurrency(t, c.change)
-                            : s.addVirtualCurrency(t, c.change);
+        auto r =
+            c.subtract ? s.subtractVirtualCurrency(t, c.change) : s.addVirtualCurrency(t, c.change);
         ASSERT_FALSE(r.ok()) << c.what;
         EXPECT_EQ(r.error().code, c.error) << c.what;
         EXPECT_EQ(inventory().virtualCurrency, before.virtualCurrency) << c.what;
@@ -122,7 +122,7 @@ TEST_F(Currency, SpentTicketRechargesOnePerPeriodUpToTheCap) {
     const Step steps[] = {
         {1, 0, pv.rechargeSeconds - 1},
         {pv.rechargeSeconds - 2, 0, 1},
-        {1, 1, pv.rechargeSeconds},          // the first unit arrives on the second
+        {1, 1, pv.rechargeSeconds},  // the first unit arrives on the second
         {pv.rechargeSeconds + 5, 2, pv.rechargeSeconds - 5},  // periods carry over
         {pv.rechargeSeconds * 100, pv.rechargeMax, 0},        // never beyond the cap
     };

@@ -9,7 +9,7 @@ using std::chrono::seconds;
 using testing::signIn;
 
 class Leaderboard : public ::testing::Test {
-protected:
+  protected:
     Leaderboard() : clock(testing::testStart()), s(testing::memoryOptions(&clock)) {}
 
     // Players p0..p(n-1); player i posts `values[i]` to `stat`, one second apart.
@@ -75,7 +75,7 @@ TEST_F(Leaderboard, StartPositionAndCountPageThroughTheList) {
 }
 
 struct AroundCase {
-    int player;     // index into the players, whose values are 100, 90, ..., 10 (ranks 0..9)
+    int player;  // index into the players, whose values are 100, 90, ..., 10 (ranks 0..9)
     int count;
     int firstPosition;
     int entries;
@@ -84,9 +84,9 @@ struct AroundCase {
 TEST_F(Leaderboard, AroundPlayerAlwaysHoldsThePlayer) {
     makePlayers("stat", {100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
     const AroundCase cases[] = {
-        {0, 1, 0, 1},  {5, 1, 5, 1},  {9, 1, 9, 1},    // the player alone
-        {5, 3, 4, 3},  {0, 3, 0, 3},  {9, 3, 7, 3},    // centred, or shifted at the ends
-        {4, 30, 0, 10},                                // fewer players than asked
+        {0, 1, 0, 1},   {5, 1, 5, 1}, {9, 1, 9, 1},  // the player alone
+        {5, 3, 4, 3},   {0, 3, 0, 3}, {9, 3, 7, 3},  // centred, or shifted at the ends
+        {4, 30, 0, 10},                              // fewer players than asked
     };
     for (const AroundCase& c : cases) {
         LeaderboardAroundPlayerRequest req{"stat", c.count, {}, {}, {}};
@@ -165,7 +165,8 @@ TEST_F(Leaderboard, EntriesCarryProfileFieldsOnRequest) {
     EXPECT_FALSE(r->entries[1].profile.avatarUrl.has_value());
 
     // Without the options the profile stays bare.
-    r = s.getLeaderboard(tickets[0], LeaderboardRequest{"Chat_ko", 0, 100, {}, {false, false, false}});
+    r = s.getLeaderboard(tickets[0],
+                         LeaderboardRequest{"Chat_ko", 0, 100, {}, {false, false, false}});
     EXPECT_FALSE(r->entries[0].profile.avatarUrl.has_value());
     EXPECT_TRUE(r->entries[0].profile.tags.empty());
     EXPECT_EQ(r->entries[0].displayName.value_or(""), "Pilot1");
@@ -221,12 +222,9 @@ struct BadLeaderboard {
 TEST_F(Leaderboard, MalformedRequestsFail) {
     makePlayers("day", {1});
     const BadLeaderboard cases[] = {
-        {"zero count", {"day", 0, 0, {}, {}}},
-        {"count above 100", {"day", 0, 101, {}, {}}},
-        {"negative start", {"day", -1, 10, {}, {}}},
-        {"bad name", {"day; DROP", 0, 10, {}, {}}},
-        {"future version", {"day", 0, 10, 3, {}}},
-        {"negative version", {"day", 0, 10, -1, {}}},
+        {"zero count", {"day", 0, 0, {}, {}}},       {"count above 100", {"day", 0, 101, {}, {}}},
+        {"negative start", {"day", -1, 10, {}, {}}}, {"bad name", {"day; DROP", 0, 10, {}, {}}},
+        {"future version", {"day", 0, 10, 3, {}}},   {"negative version", {"day", 0, 10, -1, {}}},
     };
     for (const BadLeaderboard& c : cases) {
         auto r = s.getLeaderboard(tickets[0], c.req);

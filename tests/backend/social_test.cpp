@@ -10,7 +10,7 @@ namespace {
 using testing::signIn;
 
 class Social : public ::testing::Test {
-protected:
+  protected:
     Social() : s(testing::memoryOptions()) {}
 
     // A signed-in player with a display name.

@@ -29,7 +29,7 @@ inline TimePoint testStart() {
 
 // Work posted now runs when the next frame is run, never inside the post.
 class FrameQueue {
-public:
+  public:
     Poster poster() {
         return [this](std::function<void()> f) { pending_.push_back(std::move(f)); };
     }
@@ -51,12 +51,12 @@ public:
     }
     std::size_t size() const { return pending_.size(); }
 
-private:
+  private:
     std::vector<std::function<void()>> pending_;
 };
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "rb-backend-XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -70,7 +70,7 @@ public:
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -83,7 +83,8 @@ inline ServiceOptions memoryOptions(ManualClock* clock = nullptr) {
 }
 
 // Signs in on the service directly and returns the session ticket.
-inline std::string signIn(Service& s, const std::string& customId, std::string* playerId = nullptr) {
+inline std::string signIn(Service& s, const std::string& customId,
+                          std::string* playerId = nullptr) {
     auto r = s.loginWithCustomId(customId, true);
     if (!r.ok()) return {};
     if (playerId != nullptr) *playerId = r->playerId;

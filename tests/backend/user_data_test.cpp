@@ -11,7 +11,7 @@ using testing::memoryOptions;
 using testing::signIn;
 
 class UserData : public ::testing::Test {
-protected:
+  protected:
     UserData() : s(memoryOptions()) {
         a = signIn(s, "player-a", &aId);
         b = signIn(s, "player-b", &bId);
@@ -125,11 +125,14 @@ TEST_F(UserData, BadUpdatesFailAndChangeNothing) {
     const BadUpdate cases[] = {
         {"oversized value",
          {{{"userData", "after"}, {"robotList", std::string(limits::kMaxValueBytes + 1, 'x')}},
-          {}, Permission::Public, {}},
+          {},
+          Permission::Public,
+          {}},
          errc::ValueTooLarge},
         {"bad key", {{{"userData", "after"}, {"bad key", "x"}}, {}, {}, {}}, errc::InvalidParams},
         {"empty key", {{{"userData", "after"}, {"", "x"}}, {}, {}, {}}, errc::InvalidParams},
-        {"write and remove one key", {{{"userData", "after"}}, {"userData"}, {}, {}},
+        {"write and remove one key",
+         {{{"userData", "after"}}, {"userData"}, {}, {}},
          errc::InvalidParams},
         {"too many keys", {tooMany, {}, {}, {}}, errc::InvalidParams},
     };
