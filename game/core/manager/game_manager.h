@@ -30,9 +30,10 @@
 #include "game/core/data/ordered_map.h"
 #include "game/core/data/records.h"
 
+#include "engine/audio/audio_clip.h"
+
 namespace engine {
 class AudioSource;
-class AudioClip;
 }  // namespace engine
 
 // Deployment settings read from resources/settings/settings.json.
@@ -163,12 +164,17 @@ public:
     void resetServerData();
 
     // ---- dialogs, toast, sound ------------------------------------------------------------
+    // One-button alert under the UI camera (the open one is reused); with stopbackkey no
+    // button and no back key close it.
     void AlertDialog(const std::string& text, Func func = nullptr, bool stopbackkey = false);
     void Dialog(const std::string& top_txt, const std::string& text, Func func = nullptr);
     void Toast(const std::string& text);
-    void Effect_sound(const engine::AudioClip* clip, float delay = 0.0f);
+    // Plays an effect on the first idle effect source (after `delay` seconds when not 0);
+    // dropped when all 16 are busy or there is no clip.
+    void Effect_sound(engine::AudioClipRef clip, float delay = 0.0f);
     void Effect_sound(std::string_view clipPath, float delay = 0.0f);
-    void Bg_sound(const engine::AudioClip* clip);
+    // Makes the clip the (looping) music.
+    void Bg_sound(engine::AudioClipRef clip);
     void Bg_sound(std::string_view clipPath);
     void Btn_sound();
     void gotoReview();

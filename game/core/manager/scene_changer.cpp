@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/tween.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
 #include "game/core/manager/game_manager.h"
 
 namespace {
@@ -20,6 +23,10 @@ void SceneChanger::change(const std::string& sceneName, float fadeOut, float fad
     if (busy()) return;
     auto& obj = engine::GameObject::create("SceneChanger");
     engine::dontDestroyOnLoad(obj);
+    // The black cover, above everything.
+    obj.addComponent<engine::UIPanel>().setDepth(kCoverDepth);
+    auto& cover = obj.addComponent<engine::UISprite>("Common", "black");
+    cover.setSize(4000, 4000);
     auto& loader = obj.addComponent<SceneChanger>();
     loader.sceneName_ = sceneName;
     loader.fadeOut_ = fadeOut;
@@ -46,15 +53,20 @@ void SceneChanger::update() {
 
 void SceneChanger::atFullBlack() {
     fadingIn_ = true;
+    // Loaded clips that no source holds any more are let go.
+    engine::AudioClip::clearCache();
     engine::tweens().killAll();
     if (GameManager* gm = GameManager::_instance.get()) {
         for (auto& source : gm->EffectAudios)
-            (void)source;
+            if (source) source->stop();
     }
     engine::Scenes::load(sceneName_);
 }
 
-void SceneChanger::setCover(float alpha) { alpha_ = alpha; }
+void SceneChanger::setCover(float alpha) {
+    alpha_ = alpha;
+    if (auto* panel = getComponent<engine::UIPanel>()) panel->setAlpha(alpha);
+}
 
 void SceneChanger::onDestroy() {
     if (g_loader.get() == this) g_loader = nullptr;

@@ -15,6 +15,9 @@
 
 class SceneChanger : public engine::Behaviour {
 public:
+    // Panel depth of the black cover.
+    static constexpr int kCoverDepth = 10000;
+
     // Starts a change to `sceneName` unless one is running.
     static void change(const std::string& sceneName, float fadeOut = 0.1f, float fadeIn = 0.5f);
     // A change is running.

@@ -2,9 +2,8 @@
 // The popup base every popup of the game carries, and the per-frame back-key and tap-ripple
 // rule every scene applies.
 //
-// UIPopup wires the popup's yes, no and close buttons (children of the popup's object found by
-// the names "yesButton"/"noButton"/"closeButton" unless set before the popup wakes) to the
-// callbacks its opener sets, asks an optional close check before closing, hides the popup or
+// UIPopup wires the popup's yes, no and close buttons (set by the template before the popup
+// wakes) to the callbacks its opener sets, asks an optional close check before closing, hides the popup or
 // removes it 0.4 s after it closed, and can freeze the game (engine time, tween time and the
 // skeletal animations under the UI root) while it is open.
 
@@ -13,6 +12,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/core/tween.h"
 
 namespace engine {
 class UIEventListener;
@@ -66,7 +66,9 @@ public:
 
 private:
     void wireButtons();
+    void freeze();
     bool freezePending_ = false;
+    engine::Tween freezeTimer_;
 };
 
 // The back-key and ripple rule of a scene; the scene calls update() from its own update.
