@@ -1,0 +1,278 @@
+#include "engine/render/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+namespace {
+
+std::uint8_t unit8(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+std::uint32_t div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// The per-channel factors of a tint applied to premultiplied pixels.
+struct TintFactors {
+    std::uint32_t r, g, b, a;
+    bool identity;
+
+    explicit TintFactors(Rgba8 t)
+        : r(div255(std::uint32_t{t.r} * t.a)),
+          g(div255(std::uint32_t{t.g} * t.a)),
+          b(div255(std::uint32_t{t.b} * t.a)),
+          a(t.a),
+          identity(t.opaqueWhite()) {}
+
+    std::uint32_t apply(std::uint32_t p) const {
+        return identity ? p : tintPixel(p, r, g, b, a);
+    }
+};
+
+}  // namespace
+
+Rgba8 toRgba8(const Color& c) { return {unit8(c.r), unit8(c.g), unit8(c.b), unit8(c.a)}; }
+
+std::uint32_t premultiplied(Rgba8 c, unsigned coverage) {
+    const std::uint32_t a = div255(std::uint32_t{c.a} * std::min(coverage, 255u));
+    return (a << 24) | (div255(std::uint32_t{c.r} * a) << 16) |
+           (div255(std::uint32_t{c.g} * a) << 8) | div255(std::uint32_t{c.b} * a);
+}
+
+IRect IRect::intersect(const IRect& o) const {
+    const int x0 = std::max(x, o.x);
+    const int y0 = std::max(y, o.y);
+    const int x1 = std::min(right(), o.right());
+    const int y1 = std::min(bottom(), o.bottom());
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Affine2::inverse(Affine2& out) const {
+    const float det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    const float id = 1.0f / det;
+    out.a = d * id;
+    out.b = -b * id;
+    out.c = -c * id;
+    out.d = a * id;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    return true;
+}
+
+Affine2 Affine2::operator*(const Affine2& m) const {
+    Affine2 r;
+    r.a = a * m.a + c * m.b;
+    r.b = b * m.a + d * m.b;
+    r.c = a * m.c + c * m.d;
+    r.d = b * m.c + d * m.d;
+    r.tx = a * m.tx + c * m.ty + tx;
+    r.ty = b * m.tx + d * m.ty + ty;
+    return r;
+}
+
+Affine2 Affine2::rotate(float degrees) {
+    const float rad = degrees * 3.14159265358979f / 180.0f;
+    const float cs = std::cos(rad);
+    const float sn = std::sin(rad);
+    return {cs, sn, -sn, cs, 0.0f, 0.0f};
+}
+
+Image::Image(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * height_, 0u) {}
+
+Canvas::Canvas(int width, int height) { resize(width, height); }
+
+void Canvas::resize(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0xFF000000u);
+    resetClip();
+}
+
+std::uint32_t Canvas::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Canvas::clear(Rgba8 color) {
+    Rgba8 opaque = color;
+    opaque.a = 255;
+    std::fill(pixels_.begin(), pixels_.end(), packArgb(opaque));
+}
+
+void Canvas::setClip(const IRect& clip) { clip_ = clip.intersect({0, 0, width_, height_}); }
+
+void Canvas::resetClip() { clip_ = {0, 0, width_, height_}; }
+
+void Canvas::fillRect(const IRect& rect, Rgba8 color) {
+    const IRect r = rect.intersect(clip_);
+    if (r.empty() || color.a == 0) return;
+    const std::uint32_t src = premultiplied(color);
+    for (int y = r.y; y < r.bottom(); ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        if (color.a == 255) {
+            std::fill(row + r.x, row + r.right(), src);
+        } else {
+            for (int x = r.x; x < r.right(); ++x) row[x] = blendOver(row[x], src);
+        }
+    }
+}
+
+void Canvas::blit(const Image& image, int x, int y, Rgba8 tint) {
+    if (image.empty() || tint.a == 0) return;
+    const IRect r = IRect{x, y, image.width(), image.height()}.intersect(clip_);
+    if (r.empty()) return;
+    const TintFactors t(tint);
+    for (int py = r.y; py < r.bottom(); ++py) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+        const std::uint32_t* src = image.data() + static_cast<std::size_t>(py - y) * image.width();
+        if (t.identity) {
+            for (int px = r.x; px < r.right(); ++px) row[px] = blendOver(row[px], src[px - x]);
+        } else {
+            for (int px = r.x; px < r.right(); ++px) {
+                const std::uint32_t s = src[px - x];
+                if (s != 0) row[px] = blendOver(row[px], t.apply(s));
+            }
+        }
+    }
+}
+
+void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& dst, Rgba8 tint) {
+    const IRect src = srcRect.intersect({0, 0, image.width(), image.height()});
+    if (src.empty() || tint.a == 0 || !(dst.w > 0.0f) || !(dst.h > 0.0f)) return;
+    // Pixel centres inside dst are drawn.
+    const int x0 = static_cast<int>(std::ceil(dst.x - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(dst.y - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(dst.x + dst.w - 0.5f));
+    const int y1 = static_cast<int>(std::ceil(dst.y + dst.h - 0.5f));
+    const IRect r = IRect{x0, y0, x1 - x0, y1 - y0}.intersect(clip_);
+    if (r.empty()) return;
+    if (src.w == x1 - x0 && src.h == y1 - y0) {
+        // Same size: a straight copy of the part.
+        const TintFactors t(tint);
+        for (int py = r.y; py < r.bottom(); ++py) {
+            std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+            const std::uint32_t* s =
+                image.data() + static_cast<std::size_t>(src.y + py - y0) * image.width() + src.x -
+                x0;
+            for (int px = r.x; px < r.right(); ++px) {
+                const std::uint32_t p = s[px];
+                if (p != 0) row[px] = blendOver(row[px], t.apply(p));
+            }
+        }
+        return;
+    }
+    const TintFactors t(tint);
+    const float sx = static_cast<float>(src.w) / dst.w;
+    const float sy = static_cast<float>(src.h) / dst.h;
+    std::vector<int> columns(static_cast<std::size_t>(r.w));
+    for (int px = r.x; px < r.right(); ++px) {
+        int u = static_cast<int>((static_cast<float>(px) + 0.5f - dst.x) * sx);
+        columns[static_cast<std::size_t>(px - r.x)] = src.x + std::clamp(u, 0, src.w - 1);
+    }
+    for (int py = r.y; py < r.bottom(); ++py) {
+        int v = static_cast<int>((static_cast<float>(py) + 0.5f - dst.y) * sy);
+        v = src.y + std::clamp(v, 0, src.h - 1);
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+        const std::uint32_t* s = image.data() + static_cast<std::size_t>(v) * image.width();
+        for (int px = r.x; px < r.right(); ++px) {
+            const std::uint32_t p = s[columns[static_cast<std::size_t>(px - r.x)]];
+            if (p != 0) row[px] = blendOver(row[px], t.apply(p));
+        }
+    }
+}
+
+namespace {
+
+// The canvas pixels that a mapped box can touch.
+IRect mappedBounds(const RectF& box, const Affine2& m, const IRect& clip) {
+    const Vec2 corners[4] = {m.apply({box.x, box.y}), m.apply({box.x + box.w, box.y}),
+                             m.apply({box.x, box.y + box.h}),
+                             m.apply({box.x + box.w, box.y + box.h})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY)) {
+        return {};
+    }
+    const float lo = -1e6f, hi = 1e6f;
+    minX = std::clamp(minX, lo, hi);
+    maxX = std::clamp(maxX, lo, hi);
+    minY = std::clamp(minY, lo, hi);
+    maxY = std::clamp(maxY, lo, hi);
+    const int x0 = static_cast<int>(std::floor(minX));
+    const int y0 = static_cast<int>(std::floor(minY));
+    const int x1 = static_cast<int>(std::ceil(maxX));
+    const int y1 = static_cast<int>(std::ceil(maxY));
+    return IRect{x0, y0, x1 - x0, y1 - y0}.intersect(clip);
+}
+
+}  // namespace
+
+void Canvas::blitTransformed(const Image& image, const Affine2& m, Rgba8 tint) {
+    if (image.empty() || tint.a == 0) return;
+    Affine2 inv;
+    if (!m.inverse(inv)) return;
+    const IRect r = mappedBounds(
+        {0.0f, 0.0f, static_cast<float>(image.width()), static_cast<float>(image.height())}, m,
+        clip_);
+    if (r.empty()) return;
+    const TintFactors t(tint);
+    const float w = static_cast<float>(image.width());
+    const float h = static_cast<float>(image.height());
+    for (int py = r.y; py < r.bottom(); ++py) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+        const float cy = static_cast<float>(py) + 0.5f;
+        for (int px = r.x; px < r.right(); ++px) {
+            const float cx = static_cast<float>(px) + 0.5f;
+            const float u = inv.a * cx + inv.c * cy + inv.tx;
+            const float v = inv.b * cx + inv.d * cy + inv.ty;
+            if (!(u >= 0.0f && v >= 0.0f && u < w && v < h)) continue;
+            const std::uint32_t p = image.at(static_cast<int>(u), static_cast<int>(v));
+            if (p != 0) row[px] = blendOver(row[px], t.apply(p));
+        }
+    }
+}
+
+void Canvas::fillShape(const RectF& local, const Affine2& m, const CoverageFn& coverage,
+                       Rgba8 color) {
+    if (color.a == 0 || !coverage) return;
+    Affine2 inv;
+    if (!m.inverse(inv)) return;
+    const IRect r = mappedBounds(local, m, clip_);
+    if (r.empty()) return;
+    // Coverage is measured in local units; scale it to canvas pixels for the edge blur.
+    for (int py = r.y; py < r.bottom(); ++py) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+        const float cy = static_cast<float>(py) + 0.5f;
+        for (int px = r.x; px < r.right(); ++px) {
+            const float cx = static_cast<float>(px) + 0.5f;
+            const float u = inv.a * cx + inv.c * cy + inv.tx;
+            const float v = inv.b * cx + inv.d * cy + inv.ty;
+            if (u < local.x || v < local.y || u > local.x + local.w || v > local.y + local.h) {
+                continue;
+            }
+            const float cov = coverage(u, v);
+            if (!(cov > 0.0f)) continue;
+            const unsigned c = cov >= 1.0f ? 255u : static_cast<unsigned>(cov * 255.0f + 0.5f);
+            row[px] = blendOver(row[px], premultiplied(color, c));
+        }
+    }
+}
+
+}  // namespace engine::render

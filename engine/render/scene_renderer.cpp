@@ -1,0 +1,435 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/render/fonts.h"
+#include "engine/render/skeleton_painter.h"
+#include "engine/skeleton/mesh_renderer.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr int kDefaultQueue = 3000;
+
+float len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+int pivotColumn(Pivot p) { return static_cast<int>(p) % 3; }
+int pivotRow(Pivot p) { return static_cast<int>(p) / 3; }
+
+void collectSkeletons(GameObject& obj, std::vector<SkeletonAnimation*>& out) {
+    if (!obj.activeInHierarchy()) return;
+    for (Component* c : obj.components()) {
+        if (auto* s = dynamic_cast<SkeletonAnimation*>(c); s && s->enabled()) out.push_back(s);
+    }
+    for (GameObject* child : obj.children()) collectSkeletons(*child, out);
+}
+
+// The map from a box (u right, v down, in pixels of an image of size iw x ih) onto the
+// quadrilateral with top left `tl`, width edge `ux` and height edge `vy`, mirrored as asked.
+Affine2 boxMap(Vec2 tl, Vec2 ux, Vec2 vy, float iw, float ih, bool flipU, bool flipV) {
+    Affine2 m{ux.x / iw, ux.y / iw, vy.x / ih, vy.y / ih, tl.x, tl.y};
+    if (flipU) m = m * Affine2{-1.0f, 0.0f, 0.0f, 1.0f, iw, 0.0f};
+    if (flipV) m = m * Affine2{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, ih};
+    return m;
+}
+
+Rgba8 tintOf(const Color& c) { return toRgba8(c); }
+
+}  // namespace
+
+struct SceneRenderer::Item {
+    int sortingOrder;
+    int queue;
+    int kind;  // 0 widget, 1 skeleton
+    std::size_t seq;
+    UIWidget* widget;
+    SkeletonAnimation* skeleton;
+};
+
+SceneRenderer::SceneRenderer(FontLibrary* fonts)
+    : text_(std::make_unique<TextRenderer>(fonts ? *fonts : FontLibrary::instance())),
+      sprites_(std::make_unique<SpriteCache>(*text_)) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+Vec2 SceneRenderer::worldToDesign(Vec3 world) const {
+    if (worldToDesign_) return worldToDesign_(world);
+    // The UI camera looks at its own position, one world unit to a design pixel.
+    Vec3 cam{};
+    if (UICamera* c = UICamera::main()) cam = c->transform().position();
+    return {world.x - cam.x + static_cast<float>(kDesignWidth) * 0.5f,
+            static_cast<float>(kDesignHeight) * 0.5f - (world.y - cam.y)};
+}
+
+Vec2 SceneRenderer::toCanvas(Vec3 world) const { return box_.toOutput(worldToDesign(world)); }
+
+IRect SceneRenderer::clipFor(const UIWidget& widget) {
+    IRect clip = box_.viewport;
+    for (const UIPanel* p = widget.panel(); p; p = p->parentPanel()) {
+        if (!p->clipsChildren()) continue;
+        const Rect r = p->worldClipRect();
+        const Vec2 a = toCanvas({r.x, r.y, 0.0f});
+        const Vec2 b = toCanvas({r.right(), r.top(), 0.0f});
+        const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
+            return {};
+        }
+        const IRect pr{static_cast<int>(std::lround(std::clamp(x0, -1e6f, 1e6f))),
+                       static_cast<int>(std::lround(std::clamp(y0, -1e6f, 1e6f))),
+                       static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+        clip = clip.intersect(pr);
+    }
+    return clip;
+}
+
+void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
+    canvas_ = &canvas;
+    box_ = box;
+    stats_ = {};
+    canvas.resetClip();
+    canvas.clear({0, 0, 0, 255});
+    canvas.fillRect(box.viewport, background_);
+
+    std::vector<Item> items;
+    std::size_t seq = 0;
+    for (UIPanel* panel : UIDrawOrder::compute()) {
+        for (UIWidget* w : panel->drawOrder()) {
+            if (!w->isVisible()) continue;
+            const UIDrawCall* call = w->drawCall();
+            items.push_back({call ? call->sortingOrder : panel->sortingOrder(),
+                             call ? call->renderQueue : kDefaultQueue, 0, seq++, w, nullptr});
+        }
+    }
+    std::vector<SkeletonAnimation*> skeletons;
+    for (GameObject* root : roots()) collectSkeletons(*root, skeletons);
+    for (SkeletonAnimation* s : skeletons) {
+        int order = 0;
+        int queue = kDefaultQueue;
+        if (MeshRenderer* mr = s->meshRenderer()) {
+            order = mr->sortingOrder();
+            const auto& mats = mr->materials();
+            if (!mats.empty() && mats[0] && mats[0]->renderQueue() >= 0) {
+                queue = mats[0]->renderQueue();
+            }
+        }
+        items.push_back({order, queue, 1, seq++, nullptr, s});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.seq < b.seq;
+    });
+
+    std::unordered_map<const UIPanel*, IRect> clips;
+    for (const Item& item : items) {
+        if (item.skeleton) {
+            canvas.setClip(box.viewport);
+            drawSkeleton(*item.skeleton);
+            continue;
+        }
+        UIWidget* w = item.widget;
+        const UIPanel* panel = w->panel();
+        auto it = clips.find(panel);
+        if (it == clips.end()) it = clips.emplace(panel, clipFor(*w)).first;
+        if (it->second.empty()) continue;
+        if (auto* sprite = dynamic_cast<UISprite*>(w)) {
+            drawSprite(*sprite, it->second);
+        } else if (auto* label = dynamic_cast<UILabel*>(w)) {
+            drawLabel(*label, it->second);
+        }
+    }
+    canvas.resetClip();
+    canvas_ = nullptr;
+}
+
+void SceneRenderer::drawSprite(UISprite& sprite, IRect clip) {
+    Canvas& canvas = *canvas_;
+    const SpriteInfo* info = sprite.spriteInfo();
+    const bool missing = !info;
+    if (missing && sprite.spriteName().empty()) return;  // nothing chosen: nothing to show
+    const Rgba8 tint = tintOf(sprite.finalColor());
+    if (tint.a == 0) return;
+    if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return;
+
+    const std::vector<Vec3> corners = sprite.worldCorners();
+    const Vec2 bl = toCanvas(corners[0]);
+    const Vec2 tl = toCanvas(corners[1]);
+    const Vec2 tr = toCanvas(corners[2]);
+    const Vec2 ux = tr - tl;
+    const Vec2 vy = bl - tl;
+    const float pw = len(ux), ph = len(vy);
+    if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
+    const int iw = std::max(1, static_cast<int>(std::lround(std::min(pw, 4096.0f))));
+    const int ih = std::max(1, static_cast<int>(std::lround(std::min(ph, 4096.0f))));
+    const bool flipU = sprite.flip() == UISprite::Flip::Horizontally ||
+                       sprite.flip() == UISprite::Flip::Both;
+    const bool flipV = sprite.flip() == UISprite::Flip::Vertically ||
+                       sprite.flip() == UISprite::Flip::Both;
+    const bool axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
+                             vy.y > 0.0f && !flipU && !flipV;
+
+    std::shared_ptr<const Image> picture;
+    bool fileImage = false;
+    if (missing) {
+        picture = sprites_->missing(iw, ih);
+        ++stats_.placeholders;
+    } else if (auto file = sprites_->imageFile(sprite.atlas() ? sprite.atlas()->name() : "",
+                                               info->name)) {
+        picture = file;
+        fileImage = true;
+    } else {
+        // Sliced sprites keep their corners at the sprite's pixel size; simple ones stretch.
+        const float perUnit = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
+        float cornerScale = perUnit;
+        if (sprite.type() == UISprite::Type::Simple || sprite.type() == UISprite::Type::Filled) {
+            const float sx = info->width > 0 ? pw / static_cast<float>(info->width) : perUnit;
+            const float sy = info->height > 0 ? ph / static_cast<float>(info->height) : perUnit;
+            cornerScale = std::min(sx, sy);
+        }
+        picture = sprites_->shape(sprite.atlas() ? sprite.atlas()->name() : "", *info, iw, ih,
+                                  cornerScale);
+    }
+    if (!picture || picture->empty()) return;
+    ++stats_.sprites;
+    canvas.setClip(clip);
+
+    // A picture file drawn at another size is stretched to the widget (corners sliced).
+    const float srcW = static_cast<float>(picture->width());
+    const float srcH = static_cast<float>(picture->height());
+
+    FillSpec fill;
+    if (sprite.type() == UISprite::Type::Filled && sprite.fillAmount() < 1.0f) {
+        fill.amount = sprite.fillAmount();
+        fill.invert = sprite.invert();
+        switch (sprite.fillDirection()) {
+            case UISprite::FillDirection::Horizontal:
+                fill.kind = FillKind::Horizontal;
+                break;
+            case UISprite::FillDirection::Vertical:
+                fill.kind = FillKind::Vertical;
+                break;
+            case UISprite::FillDirection::Radial90:
+                fill.kind = FillKind::Radial90;
+                break;
+            case UISprite::FillDirection::Radial180:
+                fill.kind = FillKind::Radial180;
+                break;
+            case UISprite::FillDirection::Radial360:
+                fill.kind = FillKind::Radial360;
+                fill.origin = 2;  // from the top, clockwise
+                break;
+        }
+    }
+
+    if (fill.kind == FillKind::Horizontal || fill.kind == FillKind::Vertical) {
+        if (axisAligned) {
+            // A straight cut: part of the picture onto part of the widget.
+            const float a = std::clamp(fill.amount, 0.0f, 1.0f);
+            const bool fromEnd = fill.invert;
+            IRect src{0, 0, picture->width(), picture->height()};
+            RectF dst{tl.x, tl.y, pw, ph};
+            if (fill.kind == FillKind::Horizontal) {
+                src.w = static_cast<int>(std::lround(srcW * a));
+                dst.w = pw * a;
+                if (fromEnd) {
+                    src.x = picture->width() - src.w;
+                    dst.x = tl.x + pw - dst.w;
+                }
+            } else {
+                src.h = static_cast<int>(std::lround(srcH * a));
+                dst.h = ph * a;
+                if (!fromEnd) {  // from the bottom
+                    src.y = picture->height() - src.h;
+                    dst.y = tl.y + ph - dst.h;
+                }
+            }
+            if (src.w > 0 && src.h > 0) canvas.blitScaled(*picture, src, dst, tint);
+            return;
+        }
+    }
+    if (fill.kind != FillKind::None) {
+        Image cut = *picture;
+        applyFill(cut, fill);
+        canvas.blitTransformed(cut, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+        return;
+    }
+
+    const bool sliced = fileImage && sprite.type() == UISprite::Type::Sliced && info &&
+                        (info->borderLeft || info->borderRight || info->borderTop ||
+                         info->borderBottom);
+    if (sliced && axisAligned) {
+        // Nine parts: corners at their own size (scaled with the widget's scale), edges and
+        // middle stretched.
+        const float k = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
+        const int sl = std::min(info->borderLeft, picture->width() / 2);
+        const int sr = std::min(info->borderRight, picture->width() / 2);
+        const int st = std::min(info->borderTop, picture->height() / 2);
+        const int sb = std::min(info->borderBottom, picture->height() / 2);
+        const float dl = std::min(static_cast<float>(sl) * k, pw / 2);
+        const float dr = std::min(static_cast<float>(sr) * k, pw / 2);
+        const float dt = std::min(static_cast<float>(st) * k, ph / 2);
+        const float db = std::min(static_cast<float>(sb) * k, ph / 2);
+        const int sx[4] = {0, sl, picture->width() - sr, picture->width()};
+        const int sy[4] = {0, st, picture->height() - sb, picture->height()};
+        const float dx[4] = {tl.x, tl.x + dl, tl.x + pw - dr, tl.x + pw};
+        const float dy[4] = {tl.y, tl.y + dt, tl.y + ph - db, tl.y + ph};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                const IRect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+                const RectF dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+                if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
+                    canvas.blitScaled(*picture, src, dst, tint);
+                }
+            }
+        }
+        return;
+    }
+    if (axisAligned) {
+        canvas.blitScaled(*picture, {0, 0, picture->width(), picture->height()},
+                          {tl.x, tl.y, pw, ph}, tint);
+    } else {
+        canvas.blitTransformed(*picture, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+    }
+}
+
+void SceneRenderer::drawLabel(UILabel& label, IRect clip) {
+    Canvas& canvas = *canvas_;
+    const Rgba8 tint = tintOf(label.finalColor());
+    if (tint.a == 0 || label.text().empty()) return;
+    const std::vector<Vec3> corners = label.worldCorners();
+    const Vec2 bl = toCanvas(corners[0]);
+    const Vec2 tl = toCanvas(corners[1]);
+    const Vec2 tr = toCanvas(corners[2]);
+    const Vec2 ux = tr - tl;
+    const Vec2 vy = bl - tl;
+    float pw = len(ux), ph = len(vy);
+    // Pixels per UI unit along the label's height (its scale and the letterbox).
+    const Vec3 o = label.transform().localToWorld({0.0f, 0.0f, 0.0f});
+    const Vec3 up = label.transform().localToWorld({0.0f, 1.0f, 0.0f});
+    const float perUnit = len(toCanvas(up) - toCanvas(o));
+    if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
+    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
+    if (pixelSize < 1) return;
+
+    TextRequest req;
+    req.spans = label.visibleSpans();
+    if (req.spans.empty()) return;
+    req.font = label.font();
+    req.pixelSize = std::min(pixelSize, 512);
+    req.spacingY = static_cast<int>(std::lround(static_cast<float>(label.spacingY()) * perUnit));
+    req.maxLines = label.maxLineCount();
+    const int wrap = static_cast<int>(std::floor(pw + 0.5f));
+    switch (label.overflow()) {
+        case UILabel::Overflow::ShrinkContent:
+            req.maxWidth = wrap;
+            req.maxHeight = static_cast<int>(std::floor(ph + 0.5f));
+            req.shrinkToFit = true;
+            break;
+        case UILabel::Overflow::ClampContent:
+        case UILabel::Overflow::ResizeHeight:
+            req.maxWidth = wrap;
+            break;
+        case UILabel::Overflow::ResizeFreely:
+            break;
+    }
+    const int column = pivotColumn(label.pivot());
+    switch (label.alignment()) {
+        case UILabel::Alignment::Automatic:
+            req.align = column == 0 ? TextAlign::Left : column == 2 ? TextAlign::Right
+                                                                   : TextAlign::Center;
+            break;
+        case UILabel::Alignment::Left:
+        case UILabel::Alignment::Justified:
+            req.align = TextAlign::Left;
+            break;
+        case UILabel::Alignment::Center:
+            req.align = TextAlign::Center;
+            break;
+        case UILabel::Alignment::Right:
+            req.align = TextAlign::Right;
+            break;
+    }
+    auto text = text_->render(req);
+    const Image& img = text->image;
+    if (img.empty()) return;
+    ++stats_.labels;
+
+    const float bw = static_cast<float>(img.width());
+    const float bh = static_cast<float>(img.height());
+    float x = 0.0f;
+    if (req.align == TextAlign::Center) x = (pw - bw) * 0.5f;
+    if (req.align == TextAlign::Right) x = pw - bw;
+    const int row = pivotRow(label.pivot());
+    float y = row == 0 ? 0.0f : row == 1 ? (ph - bh) * 0.5f : ph - bh;
+
+    const bool axisAligned =
+        std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f && vy.y > 0.0f;
+    if (label.overflow() == UILabel::Overflow::ClampContent && axisAligned) {
+        // Lines beyond the box are cut off.
+        clip = clip.intersect({static_cast<int>(std::floor(tl.x - 1e3f)), static_cast<int>(std::floor(tl.y)),
+                               static_cast<int>(pw + 2e3f), static_cast<int>(std::ceil(ph))});
+    }
+    canvas.setClip(clip);
+    if (axisAligned) {
+        canvas.blit(img, static_cast<int>(std::lround(tl.x + x)), static_cast<int>(std::lround(tl.y + y)),
+                    tint);
+    } else {
+        const Vec2 ex = pw > 0.0f ? ux * (1.0f / pw) : Vec2{1.0f, 0.0f};
+        const Vec2 ey = ph > 0.0f ? vy * (1.0f / ph) : Vec2{0.0f, 1.0f};
+        const Vec2 origin = tl + ex * x + ey * y;
+        canvas.blitTransformed(img, {ex.x, ex.y, ey.x, ey.y, origin.x, origin.y}, tint);
+    }
+}
+
+void SceneRenderer::drawSkeleton(SkeletonAnimation& skeleton) {
+    SkeletonPose pose;
+    const SkeletonDataRef& data = skeleton.skeletonData();
+    float scale = 1.0f;
+    if (!data) {
+        pose.missing = true;
+        pose.boundsX = -40.0f;
+        pose.boundsY = 0.0f;
+        pose.boundsWidth = 80.0f;
+        pose.boundsHeight = 80.0f;
+        ++stats_.placeholders;
+    } else {
+        pose.look = data->shape();
+        const Color& look = data->color();
+        const Color& tint = skeleton.color();
+        pose.color = {look.r * tint.r, look.g * tint.g, look.b * tint.b, look.a * tint.a};
+        const SkeletonBounds& b = data->bounds();
+        pose.boundsX = b.x;
+        pose.boundsY = b.y;
+        pose.boundsWidth = b.width > 0.0f ? b.width : 100.0f;
+        pose.boundsHeight = b.height > 0.0f ? b.height : 100.0f;
+        scale = std::isfinite(data->scale()) ? data->scale() : 1.0f;
+        if (const TrackEntry* e = skeleton.state().getCurrent(0)) {
+            pose.animation = e->animationName();
+            pose.time = e->animationTime();
+            pose.duration = e->animationEnd();
+        }
+    }
+    if (!(pose.color.a > 0.0f) && !pose.missing) return;
+    const float sx = skeleton.flipX() ? -scale : scale;
+    const Transform& t = skeleton.transform();
+    const Vec2 o = toCanvas(t.localToWorld({0.0f, 0.0f, 0.0f}));
+    const Vec2 ex = toCanvas(t.localToWorld({sx, 0.0f, 0.0f})) - o;
+    const Vec2 ey = toCanvas(t.localToWorld({0.0f, scale, 0.0f})) - o;
+    const Affine2 m{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+    ++stats_.skeletons;
+    paintSkeleton(*canvas_, pose, m, captions_ ? text_.get() : nullptr);
+}
+
+}  // namespace engine::render

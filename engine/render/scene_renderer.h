@@ -1,0 +1,81 @@
+#pragma once
+// Draws the scene as the UI toolkit orders it. Every widget of every panel and every skeleton
+// is one item; items are drawn by sorting order, then render queue (the toolkit gives widgets
+// 3000 upwards: panels by depth, then widgets by depth), a skeleton after the widget whose
+// queue its materials carry (a model placed in a widget's order), ties in the order found.
+// Panel and widget alpha and colour multiply down the hierarchy; clipping panels cut what
+// their widgets draw; hidden objects draw nothing.
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/math.h"
+#include "engine/render/canvas.h"
+#include "engine/render/letterbox.h"
+#include "engine/render/sprite_cache.h"
+#include "engine/render/text.h"
+
+namespace engine {
+class UISprite;
+class UILabel;
+class UIWidget;
+class SkeletonAnimation;
+}  // namespace engine
+
+namespace engine::render {
+
+class FontLibrary;
+
+struct FrameStats {
+    int sprites = 0;
+    int labels = 0;
+    int skeletons = 0;
+    int placeholders = 0;  // missing sprites and skeletons
+};
+
+class SceneRenderer {
+public:
+    // Uses the process's font library unless one is given.
+    explicit SceneRenderer(FontLibrary* fonts = nullptr);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws one frame: bars black, the picture area cleared to the background, then the
+    // scene. Works the UI order out again first, so it shows the scene as it is now.
+    void draw(Canvas& canvas, const Letterbox& box);
+
+    // Colour of the picture behind everything.
+    void setBackground(Rgba8 color) { background_ = color; }
+    Rgba8 background() const { return background_; }
+    // Draw skeleton captions (the animation's name under each model).
+    void setCaptions(bool on) { captions_ = on; }
+
+    // World units to design pixels (top left origin, y down). By default through the UI
+    // camera: under a UI root of scale 1 the world's origin is the screen's centre.
+    void setWorldToDesign(std::function<Vec2(Vec3)> map) { worldToDesign_ = std::move(map); }
+    Vec2 worldToDesign(Vec3 world) const;
+
+    const FrameStats& lastFrame() const { return stats_; }
+    TextRenderer& text() { return *text_; }
+    SpriteCache& sprites() { return *sprites_; }
+
+private:
+    struct Item;
+    Vec2 toCanvas(Vec3 world) const;
+    IRect clipFor(const UIWidget& widget);
+    void drawSprite(UISprite& sprite, IRect clip);
+    void drawLabel(UILabel& label, IRect clip);
+    void drawSkeleton(SkeletonAnimation& skeleton);
+
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<SpriteCache> sprites_;
+    std::function<Vec2(Vec3)> worldToDesign_;
+    Canvas* canvas_ = nullptr;
+    Letterbox box_;
+    Rgba8 background_{20, 26, 34, 255};
+    bool captions_ = true;
+    FrameStats stats_;
+};
+
+}  // namespace engine::render

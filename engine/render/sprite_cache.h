@@ -1,0 +1,74 @@
+#pragma once
+// Pictures of atlas sprites. A sprite whose image file exists
+// (resources/Atlases/<atlas>/<sprite>.png) shows that file; any other sprite shows its
+// placeholder shape in its colour, drawn once for each size it is shown at and kept while in
+// use. A sprite that cannot be found shows a magenta check.
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/render/canvas.h"
+#include "engine/render/shapes.h"
+#include "engine/ui/atlas.h"
+
+namespace engine::render {
+
+class TextRenderer;
+
+class SpriteCache {
+public:
+    explicit SpriteCache(TextRenderer& text);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The placeholder picture of `sprite` at w x h pixels; `cornerScale` scales the sprite's
+    // border (its corner radius) from sprite pixels to output pixels.
+    std::shared_ptr<const Image> shape(std::string_view atlas, const SpriteInfo& sprite, int w,
+                                       int h, float cornerScale);
+    // The check that marks a missing sprite or skeleton.
+    std::shared_ptr<const Image> missing(int w, int h);
+    // The image file of a sprite, or null when there is none (looked up once per name).
+    std::shared_ptr<const Image> imageFile(std::string_view atlas, std::string_view sprite);
+
+    // The characters an icon shows: the name's first letter (after an "i_" or "icon_"
+    // prefix), upper case, followed by the digits the name ends with.
+    static std::string iconInitials(std::string_view spriteName);
+
+    void setBudget(std::size_t maxBytes) { budget_ = maxBytes; }
+    std::size_t cachedBytes() const { return bytes_; }
+    std::size_t cachedEntries() const { return entries_.size(); }
+    // Pictures drawn (cache misses) since construction.
+    std::size_t renders() const { return renders_; }
+    void clear();
+
+private:
+    std::shared_ptr<const Image> remember(std::string key, std::shared_ptr<const Image> image);
+    std::shared_ptr<const Image> lookup(const std::string& key);
+
+    struct Entry {
+        std::shared_ptr<const Image> image;
+        std::list<std::string>::iterator lru;
+    };
+    TextRenderer& text_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::list<std::string> lru_;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> files_;
+    std::size_t bytes_ = 0;
+    std::size_t budget_ = 128u << 20;
+    std::size_t renders_ = 0;
+};
+
+// Loads a picture file (PNG and the other formats SDL_image reads) as premultiplied pixels;
+// null (and one log line) when it cannot be read.
+std::shared_ptr<Image> loadImageFile(const std::string& path);
+
+// Writes pixels (0xAARRGGBB, straight alpha) as a PNG: to a temporary file first, renamed
+// over `path` once complete. False (and one log line) on failure.
+bool savePng(const std::uint32_t* pixels, int width, int height, const std::string& path);
+
+}  // namespace engine::render

@@ -1,0 +1,342 @@
+#include "engine/render/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <vector>
+
+#include "engine/render/fonts.h"
+#include "engine/ui/markup.h"
+
+namespace engine::render {
+
+namespace {
+
+struct Piece {
+    std::string text;
+    Rgba8 color;
+    bool bold = false;
+    int width = 0;
+};
+
+struct Line {
+    std::vector<Piece> pieces;
+    int width = 0;
+};
+
+std::uint32_t decodeAt(std::string_view s, std::size_t pos, std::size_t len) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (len == 1) return b;
+    std::uint32_t cp = b & (0xFFu >> (len + 1));
+    for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3Fu);
+    return cp;
+}
+
+// Wide scripts break between any two characters.
+bool breaksAnywhere(std::uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3040 && cp <= 0x30FF);
+}
+
+// Words of a piece: runs that end after a space, and single wide characters.
+std::vector<std::string> tokens(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        const std::uint32_t cp = decodeAt(s, i, n);
+        if (breaksAnywhere(cp)) {
+            if (!cur.empty()) out.push_back(std::move(cur));
+            cur.clear();
+            out.emplace_back(s.substr(i, n));
+        } else {
+            cur.append(s.substr(i, n));
+            if (cp == ' ') {
+                out.push_back(std::move(cur));
+                cur.clear();
+            }
+        }
+        i += n;
+    }
+    if (!cur.empty()) out.push_back(std::move(cur));
+    return out;
+}
+
+int measure(TTF_Font* font, const std::string& text) {
+    if (!font || text.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+void appendKey(std::string& key, std::string_view part) {
+    key.append(part);
+    key.push_back('\x1f');
+}
+
+}  // namespace
+
+std::size_t utf8Length(std::string_view s, std::size_t pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    std::size_t n = 1;
+    if (b >= 0xF0 && b < 0xF8) {
+        n = 4;
+    } else if (b >= 0xE0) {
+        n = b < 0xF0 ? 3 : 1;
+    } else if (b >= 0xC0) {
+        n = 2;
+    }
+    if (pos + n > s.size()) return 1;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(s[pos + i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
+TextRenderer::TextRenderer(FontLibrary& fonts) : fonts_(fonts) {}
+
+TextRenderer::~TextRenderer() = default;
+
+void TextRenderer::clear() {
+    entries_.clear();
+    lru_.clear();
+    bytes_ = 0;
+}
+
+TextRequest TextRequest::plain(std::string_view text, Color color, int pixelSize) {
+    TextRequest r;
+    LabelSpan span;
+    span.text = std::string(text);
+    span.color = color;
+    r.spans.push_back(std::move(span));
+    r.pixelSize = pixelSize;
+    return r;
+}
+
+struct TextRenderer::Layout {
+    TTF_Font* regular = nullptr;
+    TTF_Font* bold = nullptr;
+    std::vector<Line> lines;
+    int widest = 0;
+    int height = 0;
+    int lineHeight = 0;
+};
+
+std::shared_ptr<const RenderedText> TextRenderer::render(const TextRequest& r) {
+    std::string key;
+    std::size_t textBytes = 0;
+    for (const LabelSpan& span : r.spans) textBytes += span.text.size() + 12;
+    key.reserve(textBytes + 64);
+    char buf[128];
+    for (const LabelSpan& span : r.spans) {
+        const Rgba8 c = toRgba8(span.color);
+        std::snprintf(buf, sizeof buf, "%02x%02x%02x%c", c.r, c.g, c.b, span.bold ? 'B' : 'r');
+        key.append(buf);
+        appendKey(key, span.text);
+    }
+    appendKey(key, fonts_.resolveName(r.font));
+    std::snprintf(buf, sizeof buf, "%d|%d|%d|%d|%d|%d|%d|%d", std::clamp(r.pixelSize, 1, 512),
+                  r.bold ? 1 : 0, std::max(r.maxWidth, 0), std::max(r.maxHeight, 0),
+                  r.shrinkToFit ? 1 : 0, std::max(r.maxLines, 0), r.spacingY,
+                  static_cast<int>(r.align));
+    key.append(buf);
+
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.text;
+    }
+    auto text = build(r);
+    ++renders_;
+    lru_.push_front(key);
+    bytes_ += text->image.bytes() + key.size();
+    entries_.emplace(std::move(key), Entry{text, lru_.begin()});
+    trim();
+    return text;
+}
+
+void TextRenderer::trim() {
+    while (bytes_ > budget_ && lru_.size() > 1) {
+        auto it = entries_.find(lru_.back());
+        bytes_ -= it->second.text->image.bytes() + it->first.size();
+        entries_.erase(it);
+        lru_.pop_back();
+    }
+}
+
+bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
+    out = Layout{};
+    const FontFace* regularFace = fonts_.face(r.font, false);
+    if (!regularFace) return false;
+    out.regular = fonts_.open(*regularFace, size);
+    if (!out.regular) return false;
+    auto fontFor = [&](bool b) -> TTF_Font* {
+        if (!b) return out.regular;
+        if (!out.bold) {
+            const FontFace* f = fonts_.face(r.font, true);
+            out.bold = f ? fonts_.open(*f, size) : nullptr;
+            if (!out.bold) out.bold = out.regular;
+        }
+        return out.bold;
+    };
+
+    // Spans into lines of pieces.
+    std::vector<Line> lines(1);
+    for (const LabelSpan& span : r.spans) {
+        Rgba8 color = toRgba8(span.color);
+        color.a = 255;
+        const bool isBold = span.bold || r.bold;
+        std::string_view rest = span.text;
+        while (true) {
+            const std::size_t nl = rest.find('\n');
+            std::string_view part = rest.substr(0, nl);
+            if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+            if (!part.empty()) lines.back().pieces.push_back({std::string(part), color, isBold, 0});
+            if (nl == std::string_view::npos) break;
+            lines.emplace_back();
+            rest.remove_prefix(nl + 1);
+        }
+    }
+
+    // Wrapping: greedy by words; a word wider than the line breaks by characters.
+    if (r.maxWidth > 0) {
+        std::vector<Line> wrapped;
+        for (const Line& line : lines) {
+            wrapped.emplace_back();
+            int x = 0;
+            auto put = [&](const Piece& style, const std::string& word, int w) {
+                Line& cur = wrapped.back();
+                if (!cur.pieces.empty() && cur.pieces.back().bold == style.bold &&
+                    cur.pieces.back().color == style.color) {
+                    cur.pieces.back().text += word;
+                } else {
+                    cur.pieces.push_back({word, style.color, style.bold, 0});
+                }
+                x += w;
+            };
+            for (const Piece& p : line.pieces) {
+                TTF_Font* font = fontFor(p.bold);
+                for (std::string word : tokens(p.text)) {
+                    int w = measure(font, word);
+                    if (x > 0 && x + w > r.maxWidth) {
+                        // A space at the end of a full line does not count.
+                        std::string trimmed = word;
+                        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+                        if (x + measure(font, trimmed) > r.maxWidth) {
+                            wrapped.emplace_back();
+                            x = 0;
+                            if (trimmed.empty()) continue;
+                        }
+                    }
+                    if (x == 0 && w > r.maxWidth) {
+                        // Character by character.
+                        std::string chunk;
+                        for (std::size_t i = 0; i < word.size();) {
+                            const std::size_t n = utf8Length(word, i);
+                            std::string next = chunk + word.substr(i, n);
+                            if (!chunk.empty() && measure(font, next) > r.maxWidth) {
+                                put(p, chunk, measure(font, chunk));
+                                wrapped.emplace_back();
+                                x = 0;
+                                chunk = word.substr(i, n);
+                            } else {
+                                chunk = std::move(next);
+                            }
+                            i += n;
+                        }
+                        if (!chunk.empty()) put(p, chunk, measure(font, chunk));
+                        continue;
+                    }
+                    put(p, word, w);
+                }
+            }
+        }
+        lines = std::move(wrapped);
+    }
+    if (r.maxLines > 0 && static_cast<int>(lines.size()) > r.maxLines) {
+        lines.resize(static_cast<std::size_t>(r.maxLines));
+    }
+    for (Line& line : lines) {
+        line.width = 0;
+        for (Piece& p : line.pieces) {
+            p.width = measure(fontFor(p.bold), p.text);
+            line.width += p.width;
+        }
+        out.widest = std::max(out.widest, line.width);
+    }
+    out.lineHeight = std::max(TTF_FontLineSkip(out.regular), 1);
+    const int n = static_cast<int>(lines.size());
+    out.height = out.lineHeight * n + r.spacingY * std::max(n - 1, 0);
+    out.lines = std::move(lines);
+    return true;
+}
+
+std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
+    auto out = std::make_shared<RenderedText>();
+    bool any = false;
+    for (const LabelSpan& span : r.spans) any = any || !span.text.empty();
+    if (!any) return out;
+    int size = std::clamp(r.pixelSize, 1, 512);
+    Layout lay;
+    if (!layout(r, size, lay)) return out;
+    if (r.shrinkToFit) {
+        // Smaller sizes until the text fits the box (never below 4 pixels).
+        const int minSize = std::min(size, 4);
+        while (size > minSize && ((r.maxHeight > 0 && lay.height > r.maxHeight) ||
+                                  (r.maxWidth > 0 && lay.widest > r.maxWidth))) {
+            size = std::max(minSize, std::min(size - 1, size * 9 / 10));
+            if (!layout(r, size, lay)) return out;
+        }
+    }
+    out->pixelSize = size;
+    out->lines = static_cast<int>(lay.lines.size());
+    out->lineHeight = lay.lineHeight + r.spacingY;
+    if (lay.widest <= 0 || lay.height <= 0) return out;
+    out->image = Image(lay.widest, lay.height);
+    const int ascent = TTF_FontAscent(lay.regular);
+
+    int y = 0;
+    for (const Line& line : lay.lines) {
+        int x = 0;
+        if (r.align == TextAlign::Center) x = (lay.widest - line.width) / 2;
+        if (r.align == TextAlign::Right) x = lay.widest - line.width;
+        for (const Piece& p : line.pieces) {
+            TTF_Font* font = p.bold && lay.bold ? lay.bold : lay.regular;
+            SDL_Surface* s = TTF_RenderUTF8_Blended(font, p.text.c_str(),
+                                                    SDL_Color{p.color.r, p.color.g, p.color.b, 255});
+            if (s) {
+                SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                                        ? s
+                                        : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                if (argb) {
+                    const int dy = y + ascent - TTF_FontAscent(font);
+                    SDL_LockSurface(argb);
+                    for (int sy = 0; sy < argb->h; ++sy) {
+                        const int ty = dy + sy;
+                        if (ty < 0 || ty >= out->image.height()) continue;
+                        const auto* row = reinterpret_cast<const std::uint32_t*>(
+                            static_cast<const std::uint8_t*>(argb->pixels) + sy * argb->pitch);
+                        for (int sx = 0; sx < argb->w; ++sx) {
+                            const int tx = x + sx;
+                            if (tx < 0 || tx >= out->image.width()) continue;
+                            const std::uint32_t px = row[sx];
+                            const unsigned a = px >> 24;
+                            if (a == 0) continue;
+                            const std::uint32_t pm = premultiplied(unpackArgb(px | 0xFF000000u), a);
+                            out->image.set(tx, ty, blendOver(out->image.at(tx, ty), pm));
+                        }
+                    }
+                    SDL_UnlockSurface(argb);
+                    if (argb != s) SDL_FreeSurface(argb);
+                }
+                SDL_FreeSurface(s);
+            }
+            x += p.width;
+        }
+        y += lay.lineHeight + r.spacingY;
+    }
+    return out;
+}
+
+}  // namespace engine::render
