@@ -116,7 +116,7 @@ TEST(AdminRecords, ACrowdCreatedTwiceIsRefusedWhole) {
     Service s(testing::memoryOptions());
     std::vector<NewPlayer> crowd;
     for (int i = 1; i <= 3; ++i) {
-        crowd.push_back(admin::makePlayer("c" + std::to_string(i), "crowd" + std::to_string(i),
+        crowd.push_back(admin::makePlayer(testing::numbered("c", i), testing::numbered("crowd", i),
                                           admin::crowdSpec(i)));
     }
     ASSERT_TRUE(s.createPlayers(crowd).ok());

@@ -16,8 +16,8 @@ class Leaderboard : public ::testing::Test {
     void makePlayers(const std::string& stat, const std::vector<int>& values) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             std::string id;
-            std::string t = signIn(s, "p" + std::to_string(i), &id);
-            ASSERT_TRUE(s.updateDisplayName(t, "Pilot" + std::to_string(i)).ok());
+            std::string t = signIn(s, testing::numbered("p", i), &id);
+            ASSERT_TRUE(s.updateDisplayName(t, testing::numbered("Pilot", i)).ok());
             ASSERT_TRUE(s.updateStatistics(t, {{stat, values[i]}}).ok());
             tickets.push_back(t);
             ids.push_back(id);

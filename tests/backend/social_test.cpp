@@ -103,7 +103,7 @@ TEST_F(Social, MutualLinkIsAddedOnlyWhileTheFriendsListHoldsFewerThanFive) {
     Player me = make("Mecha"), host = make("Hosty");
     // The host already lists four others.
     for (int i = 0; i < 4; ++i) {
-        Player other = make("Other" + std::to_string(i));
+        Player other = make(testing::numbered("Other", i));
         ASSERT_TRUE(befriend(host, other).ok());
     }
     ASSERT_TRUE(befriend(me, host).ok());
@@ -134,7 +134,7 @@ TEST_F(Social, MutualLinkNeedsTheCallerToListTheOwnerAndToHaveRoom) {
     EXPECT_TRUE(friendIds(host).empty());
 
     // A caller with more than five friends of its own gets no new mutual link.
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(befriend(me, make("Pal" + std::to_string(i))).ok());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(befriend(me, make(testing::numbered("Pal", i))).ok());
     ASSERT_TRUE(befriend(me, host).ok());
     r = s.addCallerToFriendsOf(me.ticket, host.id);
     ASSERT_FALSE(r.ok());

@@ -74,6 +74,13 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// "p" and 3 -> "p3" (built by appending: GCC 12 warns falsely on literal + string at -O3).
+inline std::string numbered(const char* prefix, long long n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 inline ServiceOptions memoryOptions(ManualClock* clock = nullptr) {
     ServiceOptions o;
     o.databasePath = ":memory:";

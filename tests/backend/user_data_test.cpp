@@ -121,7 +121,7 @@ struct BadUpdate {
 TEST_F(UserData, BadUpdatesFailAndChangeNothing) {
     write(a, {{"userData", "before"}}, Permission::Public);
     std::map<std::string, std::string> tooMany;
-    for (int i = 0; i < 33; ++i) tooMany["k" + std::to_string(i)] = "v";
+    for (int i = 0; i < 33; ++i) tooMany.emplace(testing::numbered("k", i), "v");
     const BadUpdate cases[] = {
         {"oversized value",
          {{{"userData", "after"}, {"robotList", std::string(limits::kMaxValueBytes + 1, 'x')}},
@@ -155,7 +155,7 @@ TEST_F(UserData, ValueAtTheSizeLimitIsStored) {
 TEST_F(UserData, KeysPerPlayerAreBounded) {
     for (int round = 0; round < 2; ++round) {
         std::map<std::string, std::string> data;
-        for (int i = 0; i < 32; ++i) data["k" + std::to_string(round * 32 + i)] = "v";
+        for (int i = 0; i < 32; ++i) data.emplace(testing::numbered("k", round * 32 + i), "v");
         write(a, data, std::nullopt);
     }
     UpdateUserDataRequest req;
