@@ -1,0 +1,275 @@
+#include "app/game_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/platform/platform.h"
+#include "engine/render/display.h"
+#include "engine/ui/automation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/input.h"
+#include "engine/ui/label.h"
+#include "engine/ui/widget.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/scenes/scenes.h"
+
+namespace app {
+
+namespace {
+
+std::int64_t monotonicNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+GameManager* existingManager() {
+    if (GameManager::isShuttingDown) return nullptr;
+    return engine::findObjectOfType<GameManager>(true);
+}
+
+// The world point at the middle of what the object shows: its widget's rectangle, else its
+// position.
+engine::Vec3 centreOf(engine::GameObject& obj) {
+    if (auto* widget = obj.getComponent<engine::UIWidget>()) {
+        std::vector<engine::Vec3> corners = widget->worldCorners();
+        if (corners.size() == 4) {
+            return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f,
+                    obj.transform().position().z};
+        }
+    }
+    return obj.transform().position();
+}
+
+std::string describe(const engine::GameObject& obj) {
+    std::string path = obj.name();
+    for (const engine::GameObject* p = obj.parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+struct GameHost::Display {
+    engine::render::Display screen;
+    bool windowed = false;
+};
+
+GameHost::GameHost(Options options) : options_(std::move(options)) {}
+
+GameHost::~GameHost() { close(); }
+
+bool GameHost::open(std::string* why) {
+    dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec || !std::filesystem::is_directory(dataDir_)) {
+        *why = "cannot use the data folder " + dataDir_ + (ec ? " (" + ec.message() + ")" : "");
+        return false;
+    }
+    engine::Prefs::setDirectory(dataDir_);
+    GameManager::setDataDirectory(dataDir_);
+
+    const std::uint32_t seed = options_.seed
+                                   ? *options_.seed
+                                   : static_cast<std::uint32_t>(monotonicNanos() & 0x7fffffff);
+    engine::Random::initState(static_cast<int>(seed));
+
+    registerCoreScenes();
+
+    // Platform services deliver their events (game-services sign-in, store, videos) at the
+    // start of each frame.
+    platformSystem_ = engine::Engine::instance().addSystem(
+        engine::Phase::Input, "platform services",
+        [] { engine::Platform::update(engine::Time::unscaledDeltaTime()); });
+    sceneListener_ = engine::Scenes::addSceneLoadedListener(
+        [this](const std::string& name) { print("scene: " + name); });
+
+    // A window where there is a display (mouse as the finger, Escape as the back key, closing
+    // as quitting), else an off-screen frame that is drawn only for screenshots.
+    display_ = std::make_unique<Display>();
+    if (!options_.headless && !engine::Platform::headless()) {
+        display_->windowed = display_->screen.open(engine::render::DisplayMode::Windowed);
+        if (display_->windowed)
+            display_->screen.attach();
+        else
+            print("no window could be opened; running headless");
+    }
+    if (!display_->windowed) display_->screen.open(engine::render::DisplayMode::Headless);
+
+    engine::Scenes::load(kTitleSceneName);
+    opened_ = true;
+    nextFrameNanos_ = monotonicNanos();
+    return true;
+}
+
+void GameHost::close() {
+    if (!opened_ || closed_) return;
+    closed_ = true;
+    engine::Engine& e = engine::Engine::instance();
+    e.quit();
+    engine::Prefs::save();
+    engine::Scenes::removeSceneLoadedListener(sceneListener_);
+    e.removeSystem(platformSystem_);
+    if (display_) display_->screen.detach();
+    e.reset();
+    display_.reset();
+    std::fflush(stdout);
+}
+
+double GameHost::now() const { return engine::Engine::instance().realtimeSeconds(); }
+
+bool GameHost::step() {
+    engine::Engine& e = engine::Engine::instance();
+    if (e.quitRequested() || engine::Platform::application().quitRequested()) {
+        stopReason_ = "the game quit";
+        return false;
+    }
+    if (options_.maxSeconds > 0 && now() >= options_.maxSeconds - 1e-6) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "the run reached its limit of %g s", options_.maxSeconds);
+        stopReason_ = buf;
+        return false;
+    }
+    if (options_.speed > 0) {
+        // Paced: one frame every 1/speed real seconds.
+        const auto period = static_cast<std::int64_t>(1e9 / options_.speed);
+        const std::int64_t wait = nextFrameNanos_ - monotonicNanos();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        nextFrameNanos_ = std::max(nextFrameNanos_ + period, monotonicNanos() - period);
+    }
+    if (display_ && display_->windowed && options_.speed <= 0)
+        e.stepRealtime();
+    else
+        e.step();
+    return true;
+}
+
+engine::GameObject* GameHost::find(std::string_view path) {
+    return engine::findObject(path, true);
+}
+
+bool GameHost::tap(engine::GameObject& target, std::string* why) {
+    // The centre of its hit area, else of what it shows (a hit area may sit on a child).
+    std::optional<engine::Vec2> point = engine::UIAutomation::hitPoint(target);
+    const engine::Vec2 screen = point ? *point : engine::UICamera::toScreen(centreOf(target));
+    engine::GameObject* hit = engine::UICamera::raycast(screen);
+    if (!hit) {
+        *why = "nothing takes a touch at its centre";
+        return false;
+    }
+    if (hit != &target && !hit->isChildOf(target)) {
+        *why = "'" + describe(*hit) + "' takes the touch at its centre";
+        return false;
+    }
+    engine::Ref<engine::GameObject> keep(&target);
+    engine::Input::pointerDown(0, screen);
+    if (!step()) {
+        *why = stopReason_;
+        return false;
+    }
+    engine::Input::pointerUp(0, screen);
+    if (!step()) {
+        *why = stopReason_;
+        return false;
+    }
+    return true;
+}
+
+void GameHost::back() { engine::Input::backKey(); }
+
+bool GameHost::type(engine::GameObject& target, const std::string& text, std::string* why) {
+    auto* input = target.getComponent<engine::UIInput>();
+    if (!input) {
+        *why = "it is no text input";
+        return false;
+    }
+    input->setValue(text);
+    return true;
+}
+
+bool GameHost::labelText(engine::GameObject& target, std::string* text, std::string* why) {
+    auto* label = target.getComponent<engine::UILabel>();
+    if (!label) label = target.getComponentInChildren<engine::UILabel>(true);
+    if (!label) {
+        *why = "no label";
+        return false;
+    }
+    *text = label->text();
+    return true;
+}
+
+bool GameHost::dump(const std::string& key, std::string* json, std::string* why) {
+    GameManager* gm = existingManager();
+    if (!gm) {
+        *why = "the game manager is not running";
+        return false;
+    }
+    if (key == "lobbyData") {
+        *json = RecordJson::write(gm->lobbyData);
+    } else if (key == "userData") {
+        *json = RecordJson::write(gm->userData);
+    } else if (key == "QuestList") {
+        *json = RecordJson::writeMap(gm->QuestList);
+    } else if (key == "TreasureList") {
+        *json = RecordJson::writeMap(gm->TreasureList);
+    } else if (key == "robotList") {
+        *json = RecordJson::writeMap(gm->robotList);
+    } else if (key == "pilotList") {
+        *json = RecordJson::writeMap(gm->pilotList);
+    } else if (key == "towerList") {
+        *json = RecordJson::writeMap(gm->towerList);
+    } else if (key == "invenList") {
+        *json = RecordJson::writeMap(gm->invenList);
+    } else if (key == "phonekey") {
+        *json = RecordJson::writeString(gm->phonekey);
+    } else {
+        *why = "not a record key";
+        return false;
+    }
+    return true;
+}
+
+std::string GameHost::prefs() {
+    engine::Prefs::save();
+    std::ifstream in(engine::Prefs::filePath(), std::ios::binary);
+    if (!in) return "{}";
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.empty() ? "{}" : text;
+}
+
+bool GameHost::screenshot(const std::string& file, std::string* why) {
+    if (!display_ || !display_->screen.isOpen()) {
+        *why = "there is no screen to take it from";
+        return false;
+    }
+    // A window already shows the last frame; the off-screen frame is drawn now.
+    if (!display_->windowed) display_->screen.render();
+    if (!display_->screen.screenshot(file)) {
+        *why = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+void GameHost::print(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+// The game as an automation script sees it: the real engine, scenes and manager, stepped in
+// fixed frames (headless) or on the wall clock (window).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "app/script_runner.h"
+
+namespace app {
+
+class GameHost : public ScriptHost {
+public:
+    explicit GameHost(Options options);
+    ~GameHost() override;
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Prepares the data directory, the random seed, the scenes and the display, and asks
+    // for the first scene ("Title"). False with the reason when the game cannot start.
+    bool open(std::string* why);
+    // Ends the run: delivers the quit to the game, saves the preferences and tears the world
+    // down.
+    void close();
+
+    bool step() override;
+    std::string stopReason() const override { return stopReason_; }
+    double now() const override;
+    engine::GameObject* find(std::string_view path) override;
+    bool tap(engine::GameObject& target, std::string* why) override;
+    void back() override;
+    bool type(engine::GameObject& target, const std::string& text, std::string* why) override;
+    bool labelText(engine::GameObject& target, std::string* text, std::string* why) override;
+    bool dump(const std::string& key, std::string* json, std::string* why) override;
+    std::string prefs() override;
+    bool screenshot(const std::string& file, std::string* why) override;
+    void print(const std::string& line) override;
+
+    const std::string& dataDir() const { return dataDir_; }
+
+private:
+    struct Display;
+
+    Options options_;
+    std::string dataDir_;
+    std::string stopReason_;
+    bool opened_ = false;
+    bool closed_ = false;
+    std::uint64_t sceneListener_ = 0;
+    std::uint64_t platformSystem_ = 0;
+    std::unique_ptr<Display> display_;
+    std::int64_t nextFrameNanos_ = 0;
+};
+
+}  // namespace app
