@@ -192,6 +192,15 @@ GameObject* UICamera::pressedObject() {
 }
 
 Vec2 UICamera::lastEventPosition() { return state().lastPosition; }
+
+Vec2 UICamera::totalDelta() {
+    const PointerState* p = state().current;
+    return p ? p->last - p->start : Vec2{};
+}
+
+float UICamera::worldPerPixel() {
+    return static_cast<float>(UIRoot::kDesignHeight) / static_cast<float>(Input::screenHeight());
+}
 int UICamera::currentTouchId() { return state().currentId; }
 
 bool UICamera::isDragging() {

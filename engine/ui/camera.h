@@ -70,6 +70,8 @@ public:
     static GameObject* pressedObject();
     // The screen position of the pointer being handled and its id.
     static Vec2 lastEventPosition();
+    // How far the pointer being handled has moved since it went down (screen pixels).
+    static Vec2 totalDelta();
     static int currentTouchId();
     // While a finger drags.
     static bool isDragging();
@@ -81,6 +83,10 @@ public:
 
     // Screen pixels a finger moves before a drag starts.
     static constexpr float kDragThreshold = 4.0f;
+    // Screen pixels a list is dragged before the press gives no click any more.
+    static constexpr float kClickThreshold = 10.0f;
+    // World units per screen pixel.
+    static float worldPerPixel();
 
     // Delivery of queued pointer events (the input phase calls these through Input).
     static void handlePointerDown(int id, Vec2 screen);

@@ -4,6 +4,7 @@
 // by the label's colour. The font is a resource path ("Font/Santos"); an empty font means the
 // renderer's default (a Korean-capable face).
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +28,19 @@ public:
     const std::string& font() const { return font_; }
     void setFont(std::string font) { font_ = std::move(font); }
     int fontSize() const { return fontSize_; }
-    void setFontSize(int size) { fontSize_ = size > 0 ? size : 1; }
+    void setFontSize(int size) {
+        fontSize_ = size > 0 ? size : 1;
+        fitToText();
+    }
 
     bool supportEncoding() const { return encoding_; }
     void setSupportEncoding(bool on) { encoding_ = on; }
 
     Overflow overflow() const { return overflow_; }
-    void setOverflow(Overflow o) { overflow_ = o; }
+    void setOverflow(Overflow o) {
+        overflow_ = o;
+        fitToText();
+    }
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a) { alignment_ = a; }
     int spacingY() const { return spacingY_; }
@@ -53,7 +60,21 @@ public:
     // The spans cut to the visible characters.
     std::vector<LabelSpan> visibleSpans() const;
 
+    // The size the plain text takes at the label's font size, wrapped at the label's width
+    // (not wrapped when the label resizes freely). Labels that resize to their text
+    // (ResizeFreely, ResizeHeight) take it as their size whenever text or font size change.
+    Vec2 printedSize() const;
+
+    // Measures a text: (label, plain text, width to wrap at or 0) -> size. The renderer puts
+    // in the measures of its fonts; until then an estimate is used (Latin letters half, other
+    // characters a whole font size wide, lines font size + spacing high).
+    using Measurer = std::function<Vec2(const UILabel&, const std::string&, int)>;
+    static void setMeasurer(Measurer measurer);
+    static Vec2 estimateSize(const UILabel& label, const std::string& plain, int wrapWidth);
+
 private:
+    void fitToText();
+
     std::string text_;
     std::string font_;
     int fontSize_ = 24;
