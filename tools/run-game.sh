@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Starts the game from a build folder: a window where there is a display, the headless
-# runner with the default script otherwise.
+# Starts the game from a build folder: a window where there is a display, the headless runner
+# otherwise, which plays tests/e2e/first_launch.script on a fresh temporary data folder so it
+# always shows a first launch. Extra arguments go to the game.
 set -euo pipefail
-build="$1"; shift || true
+build="${1:-build/dev}"; shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$build/app/robot-battle"
+export RB_RESOURCES="${RB_RESOURCES:-$root/resources}"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$game" "$@"
 fi
+data="$(mktemp -d "${TMPDIR:-/tmp}/robot-battle.XXXXXX")"
+trap 'rm -rf "$data"' EXIT
 script="$root/tests/e2e/first_launch.script"
-if [[ -f "$script" ]]; then exec "$game" --headless --script "$script" "$@"; fi
-exec "$game" --headless "$@"
+status=0
+if [[ -f "$script" ]]; then
+  "$game" --headless --data-dir "$data" --script "$script" "$@" || status=$?
+else
+  "$game" --headless --data-dir "$data" --max-seconds 10 "$@" || status=$?
+fi
+exit "$status"
