@@ -1,0 +1,164 @@
+#include "game/core/widgets/cooling_btn.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/tween.h"
+#include "engine/text/format.h"
+#include "engine/ui/camera.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/widgets/button_support.h"
+
+namespace {
+constexpr const char* kTick = "updateCooltime";
+
+engine::UISprite* coverChild(engine::GameObject& obj) {
+    engine::GameObject* child = obj.find("cover");
+    return child ? child->getComponent<engine::UISprite>() : nullptr;
+}
+}  // namespace
+
+void CoolingBtn::awake() {
+    if (!boxcollider) boxcollider = gameObject().getComponentInChildren<engine::BoxCollider2D>();
+    if (!cover) cover = coverChild(gameObject());
+    if (!soundfile.empty()) btn_sound = engine::AudioClip::load("Sounds/" + soundfile);
+    if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
+    handle(kTick, &CoolingBtn::updateCooltime);
+    handle("OnFinished", &CoolingBtn::OnFinished);
+    handle("OnDragOut", &CoolingBtn::OnDragOut);
+}
+
+float CoolingBtn::fill() const { return progress ? progress->fillAmount() : 1.0f; }
+
+void CoolingBtn::setFill(float f) {
+    if (progress) progress->setFillAmount(std::clamp(f, 0.0f, 1.0f));
+}
+
+void CoolingBtn::startTick() {
+    cancelInvoke(kTick);
+    invokeRepeating(kTick, updateTime, updateTime);
+}
+
+void CoolingBtn::stopTick() { cancelInvoke(kTick); }
+
+void CoolingBtn::playSound() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (btn_sound) {
+        gm->Effect_sound(btn_sound, 0.0f);
+    } else {
+        gm->Btn_sound();
+    }
+}
+
+void CoolingBtn::sendMessageOnly() {
+    if (!message.empty()) widgets::sendToTarget(target.get(), message, gameObject());
+}
+
+void CoolingBtn::setDisable(bool disble) {
+    Disabled = disble;
+    if (!boxcollider) boxcollider = gameObject().getComponentInChildren<engine::BoxCollider2D>();
+    if (boxcollider) boxcollider->setEnabled(!disble);
+    if (!cover) cover = coverChild(gameObject());
+    if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
+    const float alpha = disble ? 0.0f : 1.0f;
+    if (cover) cover->setAlpha(alpha);
+    if (progress) progress->setAlpha(alpha);
+}
+
+void CoolingBtn::coolDown(float fillAmount) {
+    if (cover) cover->setAlpha(0.5f);
+    setFill(fillAmount);
+    passedTime = cooltime * fillAmount;
+    if (cooltimeLabel) cooltimeLabel->setAlpha(1.0f);
+    startTick();
+}
+
+bool CoolingBtn::canClick() const { return fill() >= 1.0f; }
+
+void CoolingBtn::ForceBtnClick() {
+    if (!canClick() || !gameObject().activeInHierarchy() || Disabled) return;
+    if (engine::Time::timeScale() > 0.0f) {
+        sendEvent();
+    } else {
+        sendMessageOnly();
+    }
+    if (soundOn && isAlive()) playSound();
+}
+
+void CoolingBtn::clearCooldown() {
+    if (cover) cover->setAlpha(1.0f);
+    setFill(1.0f);
+    if (ChangeProgressColor && progress) progress->setColor(changedColor);
+    engine::tweens().kill(gameObject());
+    if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
+    stopTick();
+}
+
+void CoolingBtn::SetSpeed(float s) { speed = s; }
+
+void CoolingBtn::sendEvent() {
+    if (cover) cover->setAlpha(0.5f);
+    setFill(0.0f);
+    if (cooltimeLabel) cooltimeLabel->setAlpha(1.0f);
+    // The tick runs with or without a seconds label, so the fill always grows back.
+    passedTime = 0.0f;
+    startTick();
+    if (target && !Disabled) sendMessageOnly();
+}
+
+void CoolingBtn::updateCooltime() {
+    if (passedTime <= cooltime) {
+        passedTime += updateTime * speed;
+        setFill(cooltime > 0.0f ? passedTime / cooltime : 1.0f);
+    }
+    if (fill() >= 1.0f) {
+        if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
+        stopTick();
+    }
+    if (cooltimeLabel) {
+        cooltimeLabel->setText(engine::format("{0:F1}", cooltime - cooltime * fill()));
+    }
+}
+
+void CoolingBtn::OnFinished() {
+    if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
+    stopTick();
+    if (ChangeProgressColor && progress) progress->setColor(changedColor);
+    if (progress) progress->setAlpha(Disabled ? 0.0f : 1.0f);
+    if (cover) cover->setAlpha(Disabled ? 0.3f : 1.0f);
+    if (target && !Disabled && !coolDone.empty())
+        widgets::sendToTarget(target.get(), coolDone, gameObject());
+    if (Btn_preessed && isAlive()) onPress(true);
+}
+
+void CoolingBtn::onPress(bool isDown) {
+    if (!Disabled && canClick()) {
+        const bool running = engine::Time::timeScale() > 0.0f;
+        if (isDown) {
+            if (running && gameObject().activeInHierarchy()) {
+                sendEvent();
+            } else {
+                sendMessageOnly();
+            }
+            if (soundOn && isAlive()) playSound();
+        } else if (running) {
+            invoke("OnDragOut", duration - 0.1f);
+        } else {
+            Btn_preessed = false;
+        }
+    }
+    Btn_preessed = isDown;
+}
+
+void CoolingBtn::onDrag(engine::Vec2) {
+    if (engine::UICamera::hoveredObject() == &gameObject()) {
+        onPress(true);
+    } else {
+        Btn_preessed = false;
+    }
+}
+
+void CoolingBtn::onDragOut(engine::GameObject&) { OnDragOut(); }
+
+void CoolingBtn::OnDragOut() { Btn_preessed = false; }
