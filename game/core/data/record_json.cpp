@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "game/core/data/number_text.h"
 
@@ -15,94 +16,325 @@ enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Ob
 
 }  // namespace
 
+// The parsed values in one arena. Texts are views into the document's own copy of the
+// source, or into decoded copies for strings that held escapes.
 struct Document::Impl {
     struct Data {
         Kind kind = Kind::Null;
+        std::uint32_t firstChild = 0;  // into `children`
+        std::uint32_t childCount = 0;
         std::int64_t i = 0;
         std::uint64_t u = 0;
-        std::string text;  // string value, or the number's own text for floats
-        std::string key;   // member name when the value sits in an object
-        std::vector<std::uint32_t> children;
+        std::string_view text;  // string value, or the number's own text
+        std::string_view key;   // member name when the value sits in an object
     };
+    std::string source;
+    std::deque<std::string> decoded;
     std::vector<Data> nodes;
+    std::vector<std::uint32_t> children;
 };
 
 namespace {
 
 using Impl = Document::Impl;
 
-// Builds the node arena from the parser's events, keeping member order and number texts.
-class Builder {
-public:
-    using json = nlohmann::json;
-    explicit Builder(Impl& impl) : impl_(impl) {}
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
-    bool null() { return add(Kind::Null); }
-    bool boolean(bool) { return add(Kind::Bool); }
-    bool number_integer(json::number_integer_t v) {
-        add(Kind::Int);
-        impl_.nodes.back().i = v;
-        return true;
-    }
-    bool number_unsigned(json::number_unsigned_t v) {
-        add(Kind::UInt);
-        impl_.nodes.back().u = v;
-        return true;
-    }
-    bool number_float(json::number_float_t, const json::string_t& s) {
-        add(Kind::Float);
-        impl_.nodes.back().text = s;
-        return true;
-    }
-    bool string(json::string_t& s) {
-        add(Kind::String);
-        impl_.nodes.back().text = std::move(s);
-        return true;
-    }
-    bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) {
-        add(Kind::Object);
-        stack_.push_back(static_cast<std::uint32_t>(impl_.nodes.size() - 1));
-        return true;
-    }
-    bool key(json::string_t& k) {
-        pendingKey_ = std::move(k);
-        return true;
-    }
-    bool end_object() {
-        stack_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) {
-        add(Kind::Array);
-        stack_.push_back(static_cast<std::uint32_t>(impl_.nodes.size() - 1));
-        return true;
-    }
-    bool end_array() {
-        stack_.pop_back();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
+// A strict JSON reader (RFC 8259): one value, surrounded only by white space.
+class Parser {
+public:
+    explicit Parser(Impl& impl) : impl_(impl), s_(impl.source) {}
+
+    bool parseDocument() {
+        skipSpace();
+        std::uint32_t root = 0;
+        if (!value(root, 0)) return false;
+        skipSpace();
+        return pos_ == s_.size();
     }
 
 private:
-    bool add(Kind kind) {
-        auto index = static_cast<std::uint32_t>(impl_.nodes.size());
-        impl_.nodes.emplace_back();
-        Impl::Data& d = impl_.nodes.back();
-        d.kind = kind;
-        if (!stack_.empty()) {
-            Impl::Data& parent = impl_.nodes[stack_.back()];
-            if (parent.kind == Kind::Object) d.key = std::move(pendingKey_);
-            parent.children.push_back(index);
+    static constexpr int kMaxDepth = 256;
+
+    void skipSpace() {
+        while (pos_ < s_.size()) {
+            char c = s_[pos_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++pos_;
         }
+    }
+
+    std::uint32_t addNode(Kind kind) {
+        impl_.nodes.emplace_back();
+        impl_.nodes.back().kind = kind;
+        return static_cast<std::uint32_t>(impl_.nodes.size() - 1);
+    }
+
+    bool literal(std::string_view word) {
+        if (s_.compare(pos_, word.size(), word) != 0) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    bool value(std::uint32_t& out, int depth) {
+        if (pos_ >= s_.size() || depth > kMaxDepth) return false;
+        char c = s_[pos_];
+        switch (c) {
+            case '{': return object(out, depth);
+            case '[': return array(out, depth);
+            case '"': {
+                std::string_view text;
+                if (!string(text)) return false;
+                out = addNode(Kind::String);
+                impl_.nodes[out].text = text;
+                return true;
+            }
+            case 't':
+                out = addNode(Kind::Bool);
+                return literal("true");
+            case 'f':
+                out = addNode(Kind::Bool);
+                return literal("false");
+            case 'n':
+                out = addNode(Kind::Null);
+                return literal("null");
+            default: return number(out);
+        }
+    }
+
+    bool object(std::uint32_t& out, int depth) {
+        ++pos_;  // '{'
+        out = addNode(Kind::Object);
+        std::size_t mark = scratch_.size();
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == '}') {
+            ++pos_;
+            return close(out, mark);
+        }
+        while (true) {
+            skipSpace();
+            if (pos_ >= s_.size() || s_[pos_] != '"') return false;
+            std::string_view key;
+            if (!string(key)) return false;
+            skipSpace();
+            if (pos_ >= s_.size() || s_[pos_] != ':') return false;
+            ++pos_;
+            skipSpace();
+            std::uint32_t child = 0;
+            if (!value(child, depth + 1)) return false;
+            impl_.nodes[child].key = key;
+            scratch_.push_back(child);
+            skipSpace();
+            if (pos_ >= s_.size()) return false;
+            if (s_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (s_[pos_] != '}') return false;
+            ++pos_;
+            return close(out, mark);
+        }
+    }
+
+    bool array(std::uint32_t& out, int depth) {
+        ++pos_;  // '['
+        out = addNode(Kind::Array);
+        std::size_t mark = scratch_.size();
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == ']') {
+            ++pos_;
+            return close(out, mark);
+        }
+        while (true) {
+            skipSpace();
+            std::uint32_t child = 0;
+            if (!value(child, depth + 1)) return false;
+            scratch_.push_back(child);
+            skipSpace();
+            if (pos_ >= s_.size()) return false;
+            if (s_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (s_[pos_] != ']') return false;
+            ++pos_;
+            return close(out, mark);
+        }
+    }
+
+    // Moves the children gathered since `mark` into the arena, contiguously.
+    bool close(std::uint32_t node, std::size_t mark) {
+        Impl::Data& d = impl_.nodes[node];
+        d.firstChild = static_cast<std::uint32_t>(impl_.children.size());
+        d.childCount = static_cast<std::uint32_t>(scratch_.size() - mark);
+        impl_.children.insert(impl_.children.end(), scratch_.begin() + static_cast<long>(mark),
+                              scratch_.end());
+        scratch_.resize(mark);
+        return true;
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(std::uint32_t& out) {
+        if (pos_ + 4 > s_.size()) return false;
+        out = 0;
+        for (int k = 0; k < 4; ++k) {
+            int h = hex(s_[pos_ + static_cast<std::size_t>(k)]);
+            if (h < 0) return false;
+            out = out * 16 + static_cast<std::uint32_t>(h);
+        }
+        pos_ += 4;
+        return true;
+    }
+
+    static void appendCodePoint(std::string& out, std::uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // A string token; the text is a view of the source when it holds no escape.
+    bool string(std::string_view& out) {
+        ++pos_;  // '"'
+        const std::size_t begin = pos_;
+        std::string* decoded = nullptr;
+        std::size_t copiedUpTo = begin;
+        while (true) {
+            if (pos_ >= s_.size()) return false;
+            auto b = static_cast<unsigned char>(s_[pos_]);
+            if (b == '"') break;
+            if (b < 0x20) return false;
+            if (b >= 0x80) {
+                std::size_t n = utf8SequenceLength(s_, pos_);
+                if (n == 0) return false;
+                pos_ += n;
+                continue;
+            }
+            if (b != '\\') {
+                ++pos_;
+                continue;
+            }
+            if (!decoded) decoded = &impl_.decoded.emplace_back();
+            decoded->append(s_.substr(copiedUpTo, pos_ - copiedUpTo));
+            ++pos_;
+            if (pos_ >= s_.size()) return false;
+            char e = s_[pos_++];
+            switch (e) {
+                case '"': *decoded += '"'; break;
+                case '\\': *decoded += '\\'; break;
+                case '/': *decoded += '/'; break;
+                case 'b': *decoded += '\b'; break;
+                case 'f': *decoded += '\f'; break;
+                case 'n': *decoded += '\n'; break;
+                case 'r': *decoded += '\r'; break;
+                case 't': *decoded += '\t'; break;
+                case 'u': {
+                    std::uint32_t cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        std::uint32_t low = 0;
+                        if (pos_ + 2 > s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') {
+                            return false;
+                        }
+                        pos_ += 2;
+                        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return false;
+                    }
+                    appendCodePoint(*decoded, cp);
+                    break;
+                }
+                default: return false;
+            }
+            copiedUpTo = pos_;
+        }
+        if (decoded) {
+            decoded->append(s_.substr(copiedUpTo, pos_ - copiedUpTo));
+            out = *decoded;
+        } else {
+            out = s_.substr(begin, pos_ - begin);
+        }
+        ++pos_;  // closing '"'
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number(std::uint32_t& out) {
+        const std::size_t begin = pos_;
+        bool negative = false;
+        if (pos_ < s_.size() && s_[pos_] == '-') {
+            negative = true;
+            ++pos_;
+        }
+        if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
+        if (s_[pos_] == '0') {
+            ++pos_;
+        } else {
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        }
+        bool integral = true;
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            integral = false;
+            ++pos_;
+            if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            integral = false;
+            ++pos_;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        }
+        std::string_view text = s_.substr(begin, pos_ - begin);
+        if (integral) {
+            if (negative) {
+                std::int64_t v = 0;
+                auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (res.ec == std::errc()) {
+                    out = addNode(Kind::Int);
+                    impl_.nodes[out].i = v;
+                    return true;
+                }
+            } else {
+                std::uint64_t v = 0;
+                auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (res.ec == std::errc()) {
+                    out = addNode(Kind::UInt);
+                    impl_.nodes[out].u = v;
+                    return true;
+                }
+            }
+        }
+        // Decimals, exponents and integers too long for 64 bits keep their text.
+        out = addNode(Kind::Float);
+        impl_.nodes[out].text = text;
         return true;
     }
 
     Impl& impl_;
-    std::vector<std::uint32_t> stack_;
-    std::string pendingKey_;
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    std::vector<std::uint32_t> scratch_;
 };
 
 // A whole number that fits [lo, hi], from any number node.
@@ -120,8 +352,7 @@ bool wholeNumber(const Impl::Data& d, std::int64_t lo, std::int64_t hi, std::int
             double v = 0;
             auto res = std::from_chars(d.text.data(), d.text.data() + d.text.size(), v);
             if (res.ec != std::errc() || !std::isfinite(v) || std::trunc(v) != v) return false;
-            // Compare in double: the bounds of int64 are not exact there, so stay strictly
-            // inside them.
+            // The bounds of int64 are not exact in double: stay strictly inside them.
             if (v < static_cast<double>(lo) || v >= -static_cast<double>(lo) ||
                 v > static_cast<double>(hi)) {
                 return false;
@@ -234,14 +465,12 @@ Document::~Document() = default;
 
 std::unique_ptr<Document> Document::parse(std::string_view text) {
     std::unique_ptr<Document> doc(new Document());
-    Builder builder(*doc->impl_);
-    bool ok = false;
-    try {
-        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok || doc->impl_->nodes.empty()) return nullptr;
+    Impl& impl = *doc->impl_;
+    impl.source.assign(text);
+    impl.nodes.reserve(text.size() / 6 + 4);
+    impl.children.reserve(text.size() / 6 + 4);
+    Parser parser(impl);
+    if (!parser.parseDocument() || impl.nodes.empty()) return nullptr;
     return doc;
 }
 
@@ -255,23 +484,28 @@ bool Node::isObject() const { return doc_ && dataOf(doc_, index_).kind == Kind::
 
 bool Node::isString() const { return doc_ && dataOf(doc_, index_).kind == Kind::String; }
 
-std::size_t Node::memberCount() const {
-    return isObject() ? dataOf(doc_, index_).children.size() : 0;
+namespace {
+std::uint32_t childOf(const Document* doc, std::uint32_t index, std::size_t i) {
+    const Impl::Data& d = dataOf(doc, index);
+    if (i >= d.childCount) throw std::out_of_range("record_json::Node: no such member");
+    return doc->impl().children[d.firstChild + i];
 }
+}  // namespace
+
+std::size_t Node::memberCount() const { return isObject() ? dataOf(doc_, index_).childCount : 0; }
 
 std::string_view Node::memberName(std::size_t i) const {
-    return dataOf(doc_, dataOf(doc_, index_).children.at(i)).key;
+    return dataOf(doc_, childOf(doc_, index_, i)).key;
 }
 
-Node Node::memberValue(std::size_t i) const {
-    return Node(doc_, dataOf(doc_, index_).children.at(i));
-}
+Node Node::memberValue(std::size_t i) const { return Node(doc_, childOf(doc_, index_, i)); }
 
 Node Node::member(std::string_view name) const {
     if (!isObject()) return {};
-    const auto& children = dataOf(doc_, index_).children;
-    for (std::size_t k = children.size(); k-- > 0;) {
-        if (dataOf(doc_, children[k]).key == name) return Node(doc_, children[k]);
+    const Impl::Data& d = dataOf(doc_, index_);
+    for (std::size_t k = d.childCount; k-- > 0;) {
+        std::uint32_t c = doc_->impl().children[d.firstChild + k];
+        if (dataOf(doc_, c).key == name) return Node(doc_, c);
     }
     return {};
 }
@@ -315,7 +549,7 @@ bool Node::read(std::string& out) const {
         return true;
     }
     if (d.kind != Kind::String) return false;
-    out = d.text;
+    out.assign(d.text);
     return true;
 }
 
@@ -328,11 +562,11 @@ bool Node::read(std::vector<std::string>& out) const {
     }
     if (d.kind != Kind::Array) return false;
     std::vector<std::string> list;
-    list.reserve(d.children.size());
-    for (std::uint32_t c : d.children) {
-        const Impl::Data& item = dataOf(doc_, c);
+    list.reserve(d.childCount);
+    for (std::uint32_t k = 0; k < d.childCount; ++k) {
+        const Impl::Data& item = dataOf(doc_, doc_->impl().children[d.firstChild + k]);
         if (item.kind != Kind::String) return false;
-        list.push_back(item.text);
+        list.emplace_back(item.text);
     }
     out = std::move(list);
     return true;

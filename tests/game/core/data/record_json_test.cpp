@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "game/core/data/number_text.h"
@@ -215,6 +216,53 @@ TEST(RecordJsonReadTest, ReadingRules) {
         EXPECT_EQ(c.ok, u.has_value()) << c.name;
         if (u && c.check) c.check(*u);
     }
+}
+
+// The JSON text itself: only well-formed JSON decodes.
+TEST(RecordJsonReadTest, JsonSyntax) {
+    struct Case {
+        std::string json;
+        std::optional<std::string> text;  // the decoded string, or nothing for a failure
+    };
+    const Case cases[] = {
+        {R"("plain")", "plain"},
+        {R"("\u00e9\u3131 \/ \"q\"")", "é\xE3\x84\xB1 / \"q\""},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+        {"\"\xF0\x9F\x98\x80 로봇\"", "\xF0\x9F\x98\x80 로봇"},
+        {" \t\r\n\"spaced\" \n", "spaced"},
+        {R"("\ud83d")", {}},          // lone high surrogate
+        {R"("\ude00")", {}},          // lone low surrogate
+        {R"("\x41")", {}},            // not a JSON escape
+        {R"("\u12G4")", {}},
+        {"\"bad \xff byte\"", {}},  // not UTF-8
+        {"\"\xC0\xAF\"", {}},        // overlong form
+        {"\"tab\there\"", {}},      // raw control character
+        {R"("open)", {}},
+        {"'single'", {}},
+        {"", {}},
+        {"null", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, RecordJson::readString(c.json)) << c.json;
+    }
+
+    const char* badDocuments[] = {
+        R"({"stage":01})", R"({"stage":1.})", R"({"stage":-})", R"({"stage":.5})",
+        R"({"stage":+1})", R"({"stage":1e})", R"({"stage":true})", R"({"stage":1,})",
+        R"({,"stage":1})", R"({"stage" 1})", R"({stage:1})",   R"({"stage":NaN})",
+        R"({"stage":Infinity})", R"({"boxlist":["a",]})", R"({"boxlist":["a""b"]})",
+    };
+    for (const char* json : badDocuments) {
+        EXPECT_FALSE(RecordJson::read<UserData>(json)) << json;
+    }
+    EXPECT_EQ(-0.0f, RecordJson::read<EquipmentData>(R"({"s":-0})")->s);
+    EXPECT_EQ(100, RecordJson::read<UserData>(R"({"gold":1E2})")->gold);
+
+    // Deep nesting is refused, not followed down the stack.
+    std::string deep = R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(RecordJson::read<UserData>(deep));
+    std::string shallow = R"({"x":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_TRUE(RecordJson::read<UserData>(shallow));
 }
 
 TEST(RecordJsonReadTest, FloatFieldsTakeAnyNumberThatFitsAFloat) {
