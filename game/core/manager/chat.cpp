@@ -35,7 +35,8 @@ std::optional<std::int64_t> ChatTag::keyNumber() const {
 std::optional<ChatTag> ChatTag::parse(std::string_view tagName, std::string_view prefix) {
     std::string name(tagName);
     if (!prefix.empty()) {
-        for (std::size_t at = name.find(prefix); at != std::string::npos; at = name.find(prefix, at))
+        for (std::size_t at = name.find(prefix); at != std::string::npos;
+             at = name.find(prefix, at))
             name.erase(at, prefix.size());
     }
     const std::size_t sep = name.find(Separator);
@@ -48,7 +49,9 @@ std::optional<ChatTag> ChatTag::parse(std::string_view tagName, std::string_view
     return tag;
 }
 
-std::string ChatTag::nowKey() { return std::to_string(backend::toTicks(backend::systemNow())); }
+std::string ChatTag::nowKey() {
+    return std::to_string(backend::toTicks(backend::systemNow()));
+}
 
 namespace {
 

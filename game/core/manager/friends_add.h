@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class FriendsAdd {
-public:
+  public:
     // The most raid friends a player keeps; the sign-in trims the backend list to it.
     static inline std::int32_t maxFriendsNum = 5;
 };

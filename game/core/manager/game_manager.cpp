@@ -27,13 +27,16 @@ std::string g_dataDirectory;
 backend::Service* g_externalService = nullptr;
 
 // The profanity filter's object: a child of the manager that answers for the platform's filter.
-const engine::TemplateRegistration chatFilterTemplate("Prefabs/ChatFilter", [](engine::GameObject&) {});
+const engine::TemplateRegistration chatFilterTemplate("Prefabs/ChatFilter",
+                                                      [](engine::GameObject&) {});
 
 }  // namespace
 
 namespace manager_detail {
 
-void quitApplication() { engine::Platform::application().quit(); }
+void quitApplication() {
+    engine::Platform::application().quit();
+}
 
 float loginRetryDelay(int failures) {
     float delay = 1.0f;
@@ -90,13 +93,21 @@ GameManager* GameManager::Instance() {
     return &manager;
 }
 
-void GameManager::setDataDirectory(std::string dir) { g_dataDirectory = std::move(dir); }
+void GameManager::setDataDirectory(std::string dir) {
+    g_dataDirectory = std::move(dir);
+}
 
-void GameManager::useBackend(backend::Service* service) { g_externalService = service; }
+void GameManager::useBackend(backend::Service* service) {
+    g_externalService = service;
+}
 
-backend::Client& GameManager::client() { return *online_->client; }
+backend::Client& GameManager::client() {
+    return *online_->client;
+}
 
-backend::Service& GameManager::service() { return *online_->service; }
+backend::Service& GameManager::service() {
+    return *online_->service;
+}
 
 void GameManager::openBackend() {
     if (g_externalService) {
@@ -118,7 +129,8 @@ void GameManager::openBackend() {
         online_->service = online_->ownedService.get();
     }
     online_->client = std::make_unique<backend::Client>(
-        *online_->service, [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
+        *online_->service,
+        [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
 }
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -246,11 +258,15 @@ void GameManager::subscribePlatform() {
     store.onPurchaseFailed.add([self](const std::string& id, const std::string&) {
         if (self) self->OnPurchaseFailed(id);
     });
-    if (!store.isInitialized()) store.initialize(manager_detail::storeCatalogue());
-    else getPriceList();
+    if (!store.isInitialized())
+        store.initialize(manager_detail::storeCatalogue());
+    else
+        getPriceList();
 }
 
-void GameManager::onApplicationQuit() { isShuttingDown = true; }
+void GameManager::onApplicationQuit() {
+    isShuttingDown = true;
+}
 
 void GameManager::onDestroy() {
     if (_instance.get() == this) _instance = nullptr;

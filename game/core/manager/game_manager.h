@@ -38,17 +38,17 @@ class AudioSource;
 
 // Deployment settings read from resources/settings/settings.json.
 struct GameSettings {
-    std::string titleId;         // backend title identifier
-    std::string storePageUrl;    // the game's page in the app store (review, forced update)
-    std::string privacyUrl;      // privacy policy page
-    std::string termsUrl;        // terms of service page
+    std::string titleId;       // backend title identifier
+    std::string storePageUrl;  // the game's page in the app store (review, forced update)
+    std::string privacyUrl;    // privacy policy page
+    std::string termsUrl;      // terms of service page
 
     // Reads "settings/settings.json" from the resources; missing keys keep their defaults.
     static GameSettings load();
 };
 
 class GameManager : public engine::Behaviour {
-public:
+  public:
     // The parameterless callback of AlertDialog and Dialog.
     using Func = std::function<void()>;
 
@@ -191,8 +191,7 @@ public:
 
     // ---- scene change (fade out 0.1 s, in 0.5 s) ------------------------------------------
     void changeScene(const std::string& sceneName, float fadeOut = 0.1f, float fadeIn = 0.5f);
-    static void LoadScene(const std::string& sceneName, float fadeOut = 0.1f,
-                          float fadeIn = 0.5f);
+    static void LoadScene(const std::string& sceneName, float fadeOut = 0.1f, float fadeIn = 0.5f);
 
     // ---- engine calls ---------------------------------------------------------------------
     void awake() override;
@@ -203,7 +202,7 @@ public:
 
     struct Online;
 
-private:
+  private:
     void openBackend();
     void createAudioSources();
     void applySoundPreferences();

@@ -46,7 +46,9 @@ bool ProductGrant::changesUserData() const {
     return gold || bolt || fuel || bomb || booster || shield || ticket4 || ticket5;
 }
 
-bool ProductGrant::changesLobbyData() const { return pass != nullptr; }
+bool ProductGrant::changesLobbyData() const {
+    return pass != nullptr;
+}
 
 const ProductGrant* ProductGrant::find(std::string_view pid) {
     for (const auto& p : kProducts)
@@ -54,7 +56,9 @@ const ProductGrant* ProductGrant::find(std::string_view pid) {
     return nullptr;
 }
 
-std::span<const ProductGrant> ProductGrant::all() { return kProducts; }
+std::span<const ProductGrant> ProductGrant::all() {
+    return kProducts;
+}
 
 std::int64_t ProductGrant::extendPass(std::int64_t end, std::int64_t nowSeconds) {
     // A pass that ran out before the hub cleared it starts again from now, so the buyer gets

@@ -47,8 +47,9 @@ void GameManager::writeIfSameDevice(const backend::UserDataResult& result) {
     if (stored == result.data.end()) return;  // no device key: nothing is written
     const auto storedKey = RecordJson::readString(stored->second.value);
     if (!storedKey || *storedKey != phonekey) {
-        AlertDialog(getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
-                    [] { manager_detail::quitApplication(); }, true);
+        AlertDialog(
+            getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
+            [] { manager_detail::quitApplication(); }, true);
         return;
     }
 
@@ -107,7 +108,9 @@ backend::ErrorCallback GameManager::apiErrorCallback() {
     };
 }
 
-std::int64_t GameManager::serverSeconds() const { return backend::toTickSeconds(serverTime); }
+std::int64_t GameManager::serverSeconds() const {
+    return backend::toTickSeconds(serverTime);
+}
 
 // ---- rubies -----------------------------------------------------------------------------------
 

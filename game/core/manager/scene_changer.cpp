@@ -15,9 +15,13 @@ namespace {
 engine::Ref<SceneChanger> g_loader;
 }
 
-SceneChanger* SceneChanger::current() { return g_loader.get(); }
+SceneChanger* SceneChanger::current() {
+    return g_loader.get();
+}
 
-bool SceneChanger::busy() { return g_loader.get() != nullptr; }
+bool SceneChanger::busy() {
+    return g_loader.get() != nullptr;
+}
 
 void SceneChanger::change(const std::string& sceneName, float fadeOut, float fadeIn) {
     if (busy()) return;

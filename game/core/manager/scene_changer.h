@@ -14,7 +14,7 @@
 #include "engine/core/object.h"
 
 class SceneChanger : public engine::Behaviour {
-public:
+  public:
     // Panel depth of the black cover.
     static constexpr int kCoverDepth = 10000;
 
@@ -33,7 +33,7 @@ public:
     void update() override;
     void onDestroy() override;
 
-private:
+  private:
     void atFullBlack();
     void setCover(float alpha);
 

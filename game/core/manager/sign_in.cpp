@@ -112,9 +112,9 @@ void GameManager::decodeRecords(const backend::UserDataResult& result) {
     std::map<std::string, std::string> answer;
     for (const auto& [k, rec] : result.data) answer.emplace(k, rec.value);
 
-    online_->recordLoad = decodeStoredRecords(
-        answer, StoredRecordRefs{lobbyData, userData, QuestList, TreasureList, robotList,
-                                 pilotList, towerList, invenList});
+    online_->recordLoad =
+        decodeStoredRecords(answer, StoredRecordRefs{lobbyData, userData, QuestList, TreasureList,
+                                                     robotList, pilotList, towerList, invenList});
     online_->decodeDone = true;
     if (!online_->recordLoad.complete()) {
         // The stored record stays as it is on the backend: the hub does not open on defaults

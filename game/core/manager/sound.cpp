@@ -50,11 +50,17 @@ void GameManager::Bg_sound(engine::AudioClipRef clip) {
     BgAudio->play();
 }
 
-void GameManager::Bg_sound(std::string_view clipPath) { Bg_sound(engine::AudioClip::load(clipPath)); }
+void GameManager::Bg_sound(std::string_view clipPath) {
+    Bg_sound(engine::AudioClip::load(clipPath));
+}
 
-void GameManager::Btn_sound() { Effect_sound("Sounds/button"); }
+void GameManager::Btn_sound() {
+    Effect_sound("Sounds/button");
+}
 
-void GameManager::gotoReview() { engine::Platform::application().openUrl(settings_.storePageUrl); }
+void GameManager::gotoReview() {
+    engine::Platform::application().openUrl(settings_.storePageUrl);
+}
 
 void GameManager::onApplicationPause(bool paused) {
     auto& held = online_->pausedSources;

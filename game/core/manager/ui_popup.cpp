@@ -22,7 +22,9 @@ engine::GameObject* uiRoot() {
 
 }  // namespace
 
-void UIPopup::awake() { wireButtons(); }
+void UIPopup::awake() {
+    wireButtons();
+}
 
 void UIPopup::wireButtons() {
     const engine::Ref<UIPopup> self(this);
@@ -120,7 +122,9 @@ void UIPopup::onDisable() {
     if (engine::Time::timeScale() == 0.0f && restoretimer) timeReStart();
 }
 
-engine::UIPanel* UIPopup::panel() const { return getComponent<engine::UIPanel>(); }
+engine::UIPanel* UIPopup::panel() const {
+    return getComponent<engine::UIPanel>();
+}
 
 UIPopup* UIPopup::findTopPopup() {
     std::vector<UIPopup*> popups;

@@ -3,9 +3,9 @@
 // rule every scene applies.
 //
 // UIPopup wires the popup's yes, no and close buttons (set by the template before the popup
-// wakes) to the callbacks its opener sets, asks an optional close check before closing, hides the popup or
-// removes it 0.4 s after it closed, and can freeze the game (engine time, tween time and the
-// skeletal animations under the UI root) while it is open.
+// wakes) to the callbacks its opener sets, asks an optional close check before closing, hides the
+// popup or removes it 0.4 s after it closed, and can freeze the game (engine time, tween time and
+// the skeletal animations under the UI root) while it is open.
 
 #include <functional>
 #include <vector>
@@ -21,7 +21,7 @@ class SkeletonAnimation;
 }  // namespace engine
 
 class UIPopup : public engine::Behaviour {
-public:
+  public:
     using OnYesClick = std::function<void(engine::GameObject&)>;
     using OnCloseClick = std::function<void(engine::GameObject&)>;
     using checkBeforeClose = std::function<bool()>;
@@ -64,7 +64,7 @@ public:
     void awake() override;
     void onDisable() override;
 
-private:
+  private:
     void wireButtons();
     void freeze();
     bool freezePending_ = false;
@@ -79,7 +79,7 @@ private:
 // the primary pointer went down this frame, the ripple object is switched off and on again and
 // placed at the world point under the pointer.
 class SceneBackKey {
-public:
+  public:
     std::function<bool(UIPopup&)> onPopup;
     std::function<void()> onNoPopup;
     engine::Ref<engine::GameObject> ripple;

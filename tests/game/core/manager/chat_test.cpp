@@ -30,14 +30,14 @@ TEST_P(ChatTagParse, StripsThePrefixAndSplitsOnTheDiamond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, ChatTagParse,
-    ::testing::Values(
-        ParseCase{"plain", "title.B7E41.638000000000000000◇hello", true, "638000000000000000",
-                  "hello"},
-        ParseCase{"noPrefix", "12◇[FF0000]hi[-]", true, "12", "[FF0000]hi[-]"},
-        ParseCase{"lineCutAtSecondDiamond", "title.B7E41.5◇a◇b", true, "5", "a"},
-        ParseCase{"prefixInsideTheLine", "title.B7E41.5◇x title.B7E41. y", true, "5", "x  y"},
-        ParseCase{"emptyLine", "7◇", true, "7", ""},
-        ParseCase{"noDiamond", "title.B7E41.hello", false, "", ""}),
+    ::testing::Values(ParseCase{"plain", "title.B7E41.638000000000000000◇hello", true,
+                                "638000000000000000", "hello"},
+                      ParseCase{"noPrefix", "12◇[FF0000]hi[-]", true, "12", "[FF0000]hi[-]"},
+                      ParseCase{"lineCutAtSecondDiamond", "title.B7E41.5◇a◇b", true, "5", "a"},
+                      ParseCase{"prefixInsideTheLine", "title.B7E41.5◇x title.B7E41. y", true, "5",
+                                "x  y"},
+                      ParseCase{"emptyLine", "7◇", true, "7", ""},
+                      ParseCase{"noDiamond", "title.B7E41.hello", false, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatTagKey, IsTheDecimalUtcTicks) {
@@ -52,15 +52,13 @@ TEST(ChatTagKey, IsTheDecimalUtcTicks) {
 }
 
 class Announcement : public ManagerTest {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(service().updateDisplayName(ticketOf("tester"), "Pilot").ok());
         gm_ = &launchSignedIn();
         me_ = ticketOf("tester");
     }
-    void addTag(const std::string& name) {
-        ASSERT_TRUE(service().addPlayerTag(me_, name).ok());
-    }
+    void addTag(const std::string& name) { ASSERT_TRUE(service().addPlayerTag(me_, name).ok()); }
     std::vector<ChatTag> tags() {
         std::vector<ChatTag> out;
         auto r = service().getPlayerTags(me_);
@@ -98,8 +96,9 @@ TEST_F(Announcement, WithoutTagsTheLineIsAddedAndTheOrderRaised) {
     world().step(6);
     auto t = tags();
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].line,
-              "[FF0000][B][시스템][/B] [008000]Pilot님께서 [FFFFFF]5성 로봇 메가봇 소환하였습니다.");
+    EXPECT_EQ(
+        t[0].line,
+        "[FF0000][B][시스템][/B] [008000]Pilot님께서 [FFFFFF]5성 로봇 메가봇 소환하였습니다.");
     EXPECT_EQ(chatStat("tester"), 42);
 }
 
@@ -122,7 +121,8 @@ TEST_P(Rotation, RemovesOnlyTheOldestBeforeAdding) {
     const RotationCase& c = GetParam();
     // Keys out of order, so the oldest is not the first listed.
     const std::int64_t keys[] = {500, 100, 900, 300, 700, 200, 800};
-    for (int i = 0; i < c.existing; ++i) addTag(std::to_string(keys[i]) + "◇old" + std::to_string(i));
+    for (int i = 0; i < c.existing; ++i)
+        addTag(std::to_string(keys[i]) + "◇old" + std::to_string(i));
     std::int64_t oldest = INT64_MAX;
     for (int i = 0; i < c.existing; ++i) oldest = std::min(oldest, keys[i]);
     gm_->sendChat("new");

@@ -44,7 +44,8 @@ TEST_F(Dialogs, AlertOkRunsItsCallbackAndCloses) {
 
 TEST_F(Dialogs, UnclosableAlertStaysAndRunsItsCallbackAtEveryPress) {
     int runs = 0;
-    gm_->AlertDialog("locked", [&] { ++runs; }, true);
+    gm_->AlertDialog(
+        "locked", [&] { ++runs; }, true);
     world().step();
     engine::GameObject* alert = popup("AlertDialog");
     tap(*alert, "Child/yesButton");
@@ -59,7 +60,8 @@ TEST_F(Dialogs, UnclosableAlertStaysAndRunsItsCallbackAtEveryPress) {
 
 TEST_F(Dialogs, ReusedAlertTakesNoCallbackOrLockFromAnEarlierCall) {
     int runs = 0;
-    gm_->AlertDialog("locked", [&] { ++runs; }, true);
+    gm_->AlertDialog(
+        "locked", [&] { ++runs; }, true);
     gm_->AlertDialog("plain");
     world().step();
     engine::GameObject* alert = popup("AlertDialog");
@@ -221,8 +223,9 @@ TEST_P(SoundPreferences, MuteTheSourcesAtStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, SoundPreferences,
-                         ::testing::Values(MuteCase{1, 1, false, false}, MuteCase{0, 1, true, false},
-                                           MuteCase{1, 0, false, true}, MuteCase{0, 0, true, true},
+                         ::testing::Values(MuteCase{1, 1, false, false},
+                                           MuteCase{0, 1, true, false}, MuteCase{1, 0, false, true},
+                                           MuteCase{0, 0, true, true},
                                            MuteCase{-1, 2, true, false}));
 
 TEST_F(ManagerTest, MissingSoundPreferencesMuteEverything) {

@@ -21,7 +21,7 @@
 #include "game/core/manager/game_manager.h"
 
 class ManagerTest : public ::testing::Test {
-protected:
+  protected:
     ManagerTest()
         : clock_(backend::fromTickSeconds(63'850'000'000)),
           service_(makeService(clock_)),

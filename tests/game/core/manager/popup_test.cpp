@@ -14,13 +14,13 @@ namespace {
 
 // A scene controller applying the back-key rule each frame.
 class TestScene : public engine::Behaviour {
-public:
+  public:
     void update() override { backKey.update(); }
     SceneBackKey backKey;
 };
 
 class Popups : public UiTest {
-protected:
+  protected:
     // A popup under the camera with a panel of this depth and a close button.
     UIPopup& makePopup(const std::string& name, int depth, bool destroyOnClose = false) {
         auto& obj = engine::GameObject::create(name, camera_);
@@ -127,7 +127,7 @@ TEST_F(Popups, YesAndNoRunTheirCallbacksWithThePopupThenClose) {
 }
 
 class Freeze : public Popups {
-protected:
+  protected:
     engine::SkeletonAnimation& skeleton(const std::string& name, bool active = true) {
         auto& obj = engine::GameObject::create(name, camera_);
         auto& s = obj.addComponent<engine::SkeletonAnimation>("robot");

@@ -48,7 +48,7 @@ const GrantCase kGrants[] = {
 
 // Records the broadcasts a purchase sends, in order.
 class Listener : public engine::Behaviour {
-public:
+  public:
     void awake() override {
         handle("UpdateItems", [this] { heard.push_back("UpdateItems"); });
         handle("doInAppSucess", [this](const engine::Value& v) {
@@ -115,17 +115,16 @@ TEST_P(Grants, GrantExactlyWhatTheProductHolds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, Grants, ::testing::ValuesIn(kGrants),
-                         [](const auto& info) {
-                             std::string n = info.param.pid;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Products, Grants, ::testing::ValuesIn(kGrants), [](const auto& info) {
+    std::string n = info.param.pid;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n + "_" + std::to_string(info.index);
+});
 
 struct PassCase {
     const char* name;
-    std::int64_t end;   // relative to now; 0 means none
+    std::int64_t end;  // relative to now; 0 means none
     bool none;
     std::int64_t expected;  // relative to now
 };

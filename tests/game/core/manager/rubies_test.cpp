@@ -28,7 +28,8 @@ TEST_P(AddRuby, ChangesTheMirrorAtOnceAndTheBackend) {
     const RubyCase& c = GetParam();
     GameManager& gm = launchSignedIn();
     if (c.backendBefore > 0) {
-        ASSERT_TRUE(service().addVirtualCurrency(ticketOf("tester"), {"RB", c.backendBefore, ""}).ok());
+        ASSERT_TRUE(
+            service().addVirtualCurrency(ticketOf("tester"), {"RB", c.backendBefore, ""}).ok());
     }
     gm.RB = c.mirrorBefore;
     gm.client().clearSentRequests();
@@ -41,12 +42,11 @@ TEST_P(AddRuby, ChangesTheMirrorAtOnceAndTheBackend) {
     EXPECT_EQ(balance("tester", "RB"), c.backendBefore + c.change);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, AddRuby,
-    ::testing::Values(RubyCase{"zero", 50, 50, 0, 50, 50, 0, 0},
-                      RubyCase{"debit", 100, 100, -30, 70, 70, 0, 1},
-                      RubyCase{"credit", 90, 70, 500, 570, 590, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, AddRuby,
+                         ::testing::Values(RubyCase{"zero", 50, 50, 0, 50, 50, 0, 0},
+                                           RubyCase{"debit", 100, 100, -30, 70, 70, 0, 1},
+                                           RubyCase{"credit", 90, 70, 500, 570, 590, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, ResetDeletesEverythingAndQuits) {
     GameManager& gm = launchSignedIn();

@@ -13,7 +13,7 @@ using backend::request::GetUserData;
 using backend::request::UpdateUserData;
 
 class SaveLoop : public ManagerTest {
-protected:
+  protected:
     void SetUp() override {
         gm_ = &launchSignedIn();
         gm_->client().clearSentRequests();

@@ -11,7 +11,7 @@
 namespace {
 
 class SceneChange : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         for (const char* name : {"Title", "Lobby", "Game"}) {
@@ -85,7 +85,7 @@ TEST_F(SceneChange, TweenTimersOfTheOldSceneNeverFireInTheNewOne) {
 }
 
 class OnlineAlerts : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         engine::Scenes::registerScene("Title", [] { engine::UIRoot::create(); });
         engine::Prefs::setString("playerId", "tester");

@@ -35,15 +35,15 @@ TEST_P(FirstLaunchLanguage, StoresTheChosenLanguageAndDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FirstLaunchLanguage,
-                         ::testing::Values(LanguageCase{6, 40},    // plain Chinese
-                                           LanguageCase{14, 10},   // French
-                                           LanguageCase{34, 34},   // Spanish
-                                           LanguageCase{23, 23},   // Korean
-                                           LanguageCase{22, 22},   // Japanese
-                                           LanguageCase{41, 41},   // Traditional Chinese
-                                           LanguageCase{40, 40},   // Simplified Chinese
-                                           LanguageCase{10, 10},   // English
-                                           LanguageCase{36, 10})); // Thai
+                         ::testing::Values(LanguageCase{6, 40},     // plain Chinese
+                                           LanguageCase{14, 10},    // French
+                                           LanguageCase{34, 34},    // Spanish
+                                           LanguageCase{23, 23},    // Korean
+                                           LanguageCase{22, 22},    // Japanese
+                                           LanguageCase{41, 41},    // Traditional Chinese
+                                           LanguageCase{40, 40},    // Simplified Chinese
+                                           LanguageCase{10, 10},    // English
+                                           LanguageCase{36, 10}));  // Thai
 
 TEST_F(ManagerTest, SecondLaunchKeepsStoredSettings) {
     Prefs::setString("privateKey", "first-device");
@@ -180,8 +180,7 @@ TEST_P(DisplayName, IsReadWithTheDotOfShortNamesDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DisplayName,
-                         ::testing::Values(NameCase{"", false, ""},
-                                           NameCase{"AB.", true, "AB"},
+                         ::testing::Values(NameCase{"", false, ""}, NameCase{"AB.", true, "AB"},
                                            NameCase{"가나.", true, "가나"},
                                            NameCase{"ABC", true, "ABC"},
                                            NameCase{"AB.C", true, "AB.C"},

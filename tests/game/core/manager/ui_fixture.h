@@ -10,7 +10,7 @@
 #include "manager_fixture.h"
 
 class UiTest : public ManagerTest {
-protected:
+  protected:
     void SetUp() override {
         engine::Prefs::setString("privateKey", "test-device-0001");
         engine::Prefs::setInt("Launguage", 23);
