@@ -81,13 +81,26 @@ void runTriggerContacts() {
     struct Entry {
         Collider2D* collider;
         WorldBox bounds;
+        WorldCircle circle;  // for circles
         std::size_t order;
     };
-    std::vector<Entry> entries;
+    static std::vector<Entry> entries;
+    entries.clear();
     entries.reserve(r.colliders2d.size());
+    WorldFrameCache frames;
     for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
         Collider2D* c = r.colliders2d[i];
-        if (usable(c)) entries.push_back({c, c->worldBounds(), i});
+        if (!usable(c)) continue;
+        const WorldFrame f = frames.of(c->gameObject());
+        Entry e{c, {}, {}, i};
+        if (c->shape() == Collider2D::Shape::Circle) {
+            e.circle = static_cast<CircleCollider2D*>(c)->worldCircleIn(f);
+            e.bounds = {{e.circle.center.x - e.circle.radius, e.circle.center.y - e.circle.radius},
+                        {e.circle.center.x + e.circle.radius, e.circle.center.y + e.circle.radius}};
+        } else {
+            e.bounds = static_cast<BoxCollider2D*>(c)->worldBoundsIn(f);
+        }
+        entries.push_back(e);
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.bounds.min.x < b.bounds.min.x; });
@@ -106,7 +119,13 @@ void runTriggerContacts() {
             if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
             if (b.bounds.min.y > a.bounds.max.y || a.bounds.min.y > b.bounds.max.y) continue;
             if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-            if (!Collider2D::overlaps(*a.collider, *b.collider)) continue;
+            const bool ca = a.collider->shape() == Collider2D::Shape::Circle;
+            const bool cb = b.collider->shape() == Collider2D::Shape::Circle;
+            const bool touching = ca && cb   ? circleCircle(a.circle, b.circle)
+                                  : !ca && !cb ? true  // boxes: the bounds test above
+                                  : ca         ? circleBox(a.circle, b.bounds)
+                                               : circleBox(b.circle, a.bounds);
+            if (!touching) continue;
             std::uint64_t ia = a.collider->instanceId();
             std::uint64_t ib = b.collider->instanceId();
             if (ia > ib) std::swap(ia, ib);
@@ -164,14 +183,19 @@ bool Collider2D::overlaps(const Collider2D& a, const Collider2D& b) {
 
 // ---- circle
 
-WorldCircle CircleCollider2D::worldCircle() const {
-    const WorldFrame f = WorldFrame::of(gameObject());
+WorldCircle CircleCollider2D::worldCircle() const { return worldCircleIn(WorldFrame::of(gameObject())); }
+
+WorldCircle CircleCollider2D::worldCircleIn(const WorldFrame& f) const {
     const float k = std::max(f.scaleX(), f.scaleY());
     return {f.apply(offset()), radius_ * k};
 }
 
 bool CircleCollider2D::overlapPoint(Vec2 world) const {
-    const WorldCircle c = worldCircle();
+    return overlapPointIn(WorldFrame::of(gameObject()), world);
+}
+
+bool CircleCollider2D::overlapPointIn(const WorldFrame& frame, Vec2 world) const {
+    const WorldCircle c = worldCircleIn(frame);
     const float dx = world.x - c.center.x;
     const float dy = world.y - c.center.y;
     return dx * dx + dy * dy <= c.radius * c.radius;
@@ -186,17 +210,22 @@ WorldBox CircleCollider2D::worldBounds() const {
 // ---- box
 
 bool BoxCollider2D::overlapPoint(Vec2 world) const {
+    return overlapPointIn(WorldFrame::of(gameObject()), world);
+}
+
+bool BoxCollider2D::overlapPointIn(const WorldFrame& frame, Vec2 world) const {
     // In local space, so rotation and scale of the object apply.
     Vec2 local;
-    if (!WorldFrame::of(gameObject()).invert(world, local)) return false;
+    if (!frame.invert(world, local)) return false;
     const float hx = size_.x * 0.5f;
     const float hy = size_.y * 0.5f;
     return local.x >= offset().x - hx && local.x <= offset().x + hx && local.y >= offset().y - hy &&
            local.y <= offset().y + hy;
 }
 
-WorldBox BoxCollider2D::worldBounds() const {
-    const WorldFrame f = WorldFrame::of(gameObject());
+WorldBox BoxCollider2D::worldBounds() const { return worldBoundsIn(WorldFrame::of(gameObject())); }
+
+WorldBox BoxCollider2D::worldBoundsIn(const WorldFrame& f) const {
     const Vec2 c = f.apply(offset());
     const float hx = size_.x * 0.5f * f.scaleX();
     const float hy = size_.y * 0.5f * f.scaleY();

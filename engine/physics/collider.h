@@ -17,6 +17,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/physics/world_frame.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ public:
 
     // Whether a world point lies inside the shape.
     virtual bool overlapPoint(Vec2 world) const = 0;
+    // The same with the object's world frame already known.
+    virtual bool overlapPointIn(const WorldFrame& frame, Vec2 world) const = 0;
     // The shape's bounds in the world.
     virtual WorldBox worldBounds() const = 0;
     // The shape's centre in the world.
@@ -83,7 +86,9 @@ public:
     void setRadius(float radius) { radius_ = radius < 0 ? 0 : radius; }
 
     WorldCircle worldCircle() const;
+    WorldCircle worldCircleIn(const WorldFrame& frame) const;
     bool overlapPoint(Vec2 world) const override;
+    bool overlapPointIn(const WorldFrame& frame, Vec2 world) const override;
     WorldBox worldBounds() const override;
 
 private:
@@ -99,7 +104,9 @@ public:
     void setSize(Vec2 size) { size_ = {size.x < 0 ? 0 : size.x, size.y < 0 ? 0 : size.y}; }
 
     bool overlapPoint(Vec2 world) const override;
+    bool overlapPointIn(const WorldFrame& frame, Vec2 world) const override;
     WorldBox worldBounds() const override;
+    WorldBox worldBoundsIn(const WorldFrame& frame) const;
 
 private:
     Vec2 size_{1.0f, 1.0f};

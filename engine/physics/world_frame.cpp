@@ -11,8 +11,13 @@ WorldFrame WorldFrame::of(const GameObject& obj) {
     int n = 0;
     for (const GameObject* o = &obj; o && n < 64; o = o->parent()) chain[n++] = o;
     WorldFrame f;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform& t = chain[i]->transform();
+    for (int i = n - 1; i >= 0; --i) f = child(f, *chain[i]);
+    return f;
+}
+
+WorldFrame WorldFrame::child(const WorldFrame& f, const GameObject& obj) {
+    {
+        const Transform& t = obj.transform();
         const Vec3 p = t.localPosition();
         const Vec3 s = t.localScale();
         const float r = t.localRotationZ();
@@ -37,9 +42,8 @@ WorldFrame WorldFrame::of(const GameObject& obj) {
         g.ty = f.c * p.x + f.d * p.y + f.ty;
         g.tz = f.sz * p.z + f.tz;
         g.sz = f.sz * s.z;
-        f = g;
+        return g;
     }
-    return f;
 }
 
 bool WorldFrame::invert(Vec2 world, Vec2& local) const {
@@ -53,5 +57,31 @@ bool WorldFrame::invert(Vec2 world, Vec2& local) const {
 
 float WorldFrame::scaleX() const { return std::sqrt(a * a + c * c); }
 float WorldFrame::scaleY() const { return std::sqrt(b * b + d * d); }
+
+WorldFrame WorldFrameCache::of(const GameObject& obj) {
+    const GameObject* parent = obj.parent();
+    if (!parent) return WorldFrame::child(WorldFrame{}, obj);
+    return WorldFrame::child(parentFrame(*parent), obj);
+}
+
+WorldFrame WorldFrameCache::parentFrame(const GameObject& parent) {
+    if (&parent == lastParent_) return lastFrame_;
+    WorldFrame f;
+    bool found = false;
+    for (const Entry& e : entries_) {
+        if (e.obj == &parent) {
+            f = e.frame;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        f = of(parent);
+        if (entries_.size() < 256) entries_.push_back({&parent, f});
+    }
+    lastParent_ = &parent;
+    lastFrame_ = f;
+    return f;
+}
 
 }  // namespace engine

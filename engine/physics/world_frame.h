@@ -3,6 +3,8 @@
 // from the root down in one pass. Faster than asking the transform for position, scale and
 // rotation one by one; used by hit tests and contacts that visit many objects per frame.
 
+#include <vector>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -16,6 +18,8 @@ struct WorldFrame {
     float sz = 1;
 
     static WorldFrame of(const GameObject& obj);
+    // The frame of an object whose parent's frame is known.
+    static WorldFrame child(const WorldFrame& parent, const GameObject& obj);
 
     Vec2 apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     // The local point of a world point; false when the map cannot be undone (a zero scale).
@@ -23,6 +27,22 @@ struct WorldFrame {
     // The lengths of the local x and y unit vectors in the world.
     float scaleX() const;
     float scaleY() const;
+};
+
+// Frames of many objects in one query, reusing their parents' frames.
+class WorldFrameCache {
+public:
+    WorldFrame of(const GameObject& obj);
+
+private:
+    WorldFrame parentFrame(const GameObject& parent);
+    struct Entry {
+        const GameObject* obj;
+        WorldFrame frame;
+    };
+    std::vector<Entry> entries_;  // parents seen
+    const GameObject* lastParent_ = nullptr;
+    WorldFrame lastFrame_;
 };
 
 }  // namespace engine

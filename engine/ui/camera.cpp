@@ -151,8 +151,11 @@ Vec2 UICamera::toScreen(Vec3 world) {
 
 std::vector<UIHit> UICamera::raycastAllWorld(Vec2 world) {
     std::vector<UIHit> hits;
+    WorldFrameCache frames;
     for (Collider2D* c : Physics2D::colliders()) {
-        if (usable2d(c) && c->overlapPoint(world)) addHit(hits, c->gameObject(), world);
+        if (usable2d(c) && c->overlapPointIn(frames.of(c->gameObject()), world)) {
+            addHit(hits, c->gameObject(), world);
+        }
     }
     for (BoxCollider* b : Physics::colliders()) {
         if (!b || !b->isAlive() || !b->isActive()) continue;
