@@ -26,6 +26,8 @@ void UIPopup::awake() {
     wireButtons();
 }
 
+void UIPopup::start() { wireButtons(); }
+
 void UIPopup::wireButtons() {
     const engine::Ref<UIPopup> self(this);
     if (yesButton) {

@@ -61,7 +61,10 @@ class UIPopup : public engine::Behaviour {
     // depth the first in child order. Null when there is none.
     static UIPopup* findTopPopup();
 
+    // Buttons are wired when the popup wakes and again when it starts, so buttons that the
+    // creator sets right after adding the popup are wired as well.
     void awake() override;
+    void start() override;
     void onDisable() override;
 
   private:

@@ -32,8 +32,6 @@ class Popups : public UiTest {
         auto& popup = obj.addComponent<UIPopup>();
         popup.closeButton = &engine::UIEventListener::get(close);
         popup.objectdestoy = destroyOnClose;
-        // Buttons are wired when the popup wakes: wake it again with the field set.
-        popup.awake();
         return popup;
     }
     TestScene& scene() {
