@@ -103,7 +103,10 @@ UIRoot* UIRoot::find() { return findObjectOfType<UIRoot>(); }
 
 // ---- UICamera
 
-UICamera::UICamera() { state().cameras.push_back(this); }
+UICamera::UICamera() {
+    Input::install();
+    state().cameras.push_back(this);
+}
 
 UICamera::~UICamera() {
     auto& v = state().cameras;

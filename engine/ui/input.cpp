@@ -91,11 +91,17 @@ Touch Input::getTouch(int index) {
 }
 
 bool Input::multiTouchEnabled() { return state().multiTouch; }
-void Input::setMultiTouchEnabled(bool enabled) { state().multiTouch = enabled; }
+void Input::setMultiTouchEnabled(bool enabled) {
+    ensureSystem();
+    state().multiTouch = enabled;
+}
+
+void Input::install() { ensureSystem(); }
 
 int Input::screenWidth() { return state().width; }
 int Input::screenHeight() { return state().height; }
 void Input::setScreenSize(int width, int height) {
+    ensureSystem();
     if (width > 0) state().width = width;
     if (height > 0) state().height = height;
 }

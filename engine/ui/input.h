@@ -81,6 +81,9 @@ public:
 
     // Applies the queued events (the input phase calls it).
     static void processFrame();
+    // Registers the input phase and the reset of input state with the engine (done by the
+    // first event, setting or UI camera).
+    static void install();
 };
 
 }  // namespace engine
