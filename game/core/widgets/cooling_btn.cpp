@@ -11,6 +11,7 @@
 
 namespace {
 constexpr const char* kTick = "updateCooltime";
+constexpr float kFullEpsilon = 1e-5f;
 
 engine::UISprite* coverChild(engine::GameObject& obj) {
     engine::GameObject* child = obj.find("cover");
@@ -110,7 +111,12 @@ void CoolingBtn::sendEvent() {
 void CoolingBtn::updateCooltime() {
     if (passedTime <= cooltime) {
         passedTime += updateTime * speed;
-        setFill(cooltime > 0.0f ? passedTime / cooltime : 1.0f);
+        float f = cooltime > 0.0f ? passedTime / cooltime : 1.0f;
+        // The sum of the ticks drifts in single precision (fifty steps of 0.2 make 9.999995):
+        // a cooldown that is full but for that drift counts as full, so it takes exactly
+        // cooltime / (updateTime × speed) ticks.
+        if (f > 1.0f - kFullEpsilon) f = 1.0f;
+        setFill(f);
     }
     if (fill() >= 1.0f) {
         if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
