@@ -26,7 +26,9 @@ void UIPopup::awake() {
     wireButtons();
 }
 
-void UIPopup::start() { wireButtons(); }
+void UIPopup::start() {
+    wireButtons();
+}
 
 void UIPopup::wireButtons() {
     const engine::Ref<UIPopup> self(this);

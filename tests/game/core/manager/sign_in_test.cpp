@@ -1,11 +1,16 @@
 // Start-up preferences, the choice of the player identifier, the sign-in and the record load.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "backend/client.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/tween.h"
+#include "engine/ui/label.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/friends_add.h"
 #include "manager_fixture.h"
@@ -273,6 +278,77 @@ TEST_F(ManagerTest, TablesAndTranslationAreReadAtStartUp) {
     EXPECT_EQ(gm.launguage.size(), gm.launguageList.size());
     EXPECT_NE(gm.getString("시스템"), "시스템");
     EXPECT_EQ(gm.getString("이 문장은 표에 없습니다"), "이 문장은 표에 없습니다");
+}
+
+}  // namespace
+
+namespace {
+
+// A resource folder whose robot table has a broken row.
+class BrokenTables : public ManagerTest {
+  protected:
+    void SetUp() override {
+        previous_ = engine::Resources::root();
+        dir_ = std::filesystem::temp_directory_path() / ("rb-broken-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "XmlData");
+        std::ofstream(dir_ / "XmlData" / "robot.xml")
+            << R"(<robot><t index="1" hp="many"/></robot>)";
+        engine::Resources::setRoot(dir_.string());
+    }
+    void TearDown() override {
+        engine::Resources::setRoot(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string previous_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(BrokenTables, StoredPlayerIdIsStillTakenAndSignsInAtOnce) {
+    Prefs::setString("privateKey", "device");
+    Prefs::setInt("Launguage", 23);
+    Prefs::setString("playerId", "tester");
+    GameManager& gm = launch();
+    EXPECT_TRUE(gm.RobotExcels.empty());
+    EXPECT_EQ(gm.playerId, "tester");
+    EXPECT_EQ(sentCount(gm, backend::request::LoginWithCustomId), 1);
+    // The failed row is reported.
+    engine::GameObject* alert = engine::findRoot("AlertDialog");
+    ASSERT_NE(alert, nullptr);
+    auto* label = alert->find("Child/text")->getComponent<engine::UILabel>();
+    EXPECT_EQ(label->text(), "Error : robot.xml");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManagerTest, OwnStoreLivesInTheDataDirectoryAndKeepsTheAccount) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("rb-data-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    GameManager::useBackend(nullptr);
+    GameManager::setDataDirectory(dir.string());
+    Prefs::setString("privateKey", "device");
+    Prefs::setInt("Launguage", 23);
+    Prefs::setString("playerId", "keeper");
+    {
+        GameManager& gm = launch();
+        ASSERT_TRUE(stepUntil([&] { return gm.lobbyReady; }));
+        EXPECT_EQ(gm.client().tagPrefix(), "title." + gm.settings().titleId + ".");
+        gm.saveUserDataToServer({{"userData", R"({"gold":77})"}});
+        gm.saveAllUserDataToServer();
+        world().step(6);
+        engine::destroyImmediate(gm.gameObject());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "backend.sqlite"));
+    GameManager& again = launch();
+    ASSERT_TRUE(stepUntil([&] { return again.lobbyReady; }));
+    EXPECT_EQ(again.userData.gold, 77);
+    engine::destroyImmediate(again.gameObject());
+    GameManager::setDataDirectory("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
