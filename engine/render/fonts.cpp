@@ -48,8 +48,8 @@ FontLibrary::~FontLibrary() { closeAll(); }
 void FontLibrary::configureDefaults() {
     default_ = "Nanum";
     specs_.clear();
-    specs_["Nanum"] = {{"NanumGothic", "NanumBarunGothic", "Noto Sans CJK KR"}, "ko"};
-    specs_["Santos"] = {{"Noto Sans CJK JP", "Noto Sans CJK SC", "NanumGothic"}, "ja"};
+    specs_["Nanum"] = {{"NanumGothic", "NanumBarunGothic", "Noto Sans CJK KR"}, "ko", "Santos"};
+    specs_["Santos"] = {{"Noto Sans CJK JP", "Noto Sans CJK SC", "NanumGothic"}, "ja", "Nanum"};
     faces_.clear();
     warnedNames_.clear();
 }
@@ -74,6 +74,9 @@ bool FontLibrary::configure(std::string_view text) {
         if (auto l = entry.find("lang"); l != entry.end() && l->is_string()) {
             spec.lang = l->get<std::string>();
         }
+        if (auto f = entry.find("fallback"); f != entry.end() && f->is_string()) {
+            spec.fallback = f->get<std::string>();
+        }
         specs[name] = std::move(spec);
     }
     std::string def;
@@ -81,6 +84,9 @@ bool FontLibrary::configure(std::string_view text) {
     if (specs.empty() || !specs.count(def)) {
         log("font table: the default font is not in the table; using the built-in table");
         return false;
+    }
+    for (auto& [name, spec] : specs) {
+        if (spec.fallback == name || !specs.count(spec.fallback)) spec.fallback.clear();
     }
     specs_ = std::move(specs);
     default_ = def;
@@ -188,6 +194,11 @@ const FontFace* FontLibrary::face(std::string_view fontName, bool bold) {
     auto [it, inserted] = faces_.emplace(key, std::move(face));
     (void)inserted;
     return it->second ? &*it->second : nullptr;
+}
+
+std::string FontLibrary::fallbackName(std::string_view fontName) {
+    const std::string name = resolveName(fontName);
+    return specs_.at(name).fallback;
 }
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {

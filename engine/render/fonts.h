@@ -5,8 +5,11 @@
 // is installed the best installed font for its language stands in, with one log line.
 //
 //   {"default": "Nanum",
-//    "fonts": {"Nanum":  {"families": ["NanumGothic", ...], "lang": "ko"},
+//    "fonts": {"Nanum":  {"families": ["NanumGothic", ...], "lang": "ko", "fallback": "Santos"},
 //              "Santos": {"families": ["Noto Sans CJK JP", ...], "lang": "ja"}}}
+//
+// A font's "fallback" names the font that draws the characters it lacks (Chinese characters
+// that a Korean font does not have, for instance).
 
 #include <map>
 #include <memory>
@@ -33,6 +36,8 @@ struct FontFace {
 struct FontSpec {
     std::vector<std::string> families;
     std::string lang;
+    // The font that draws the characters this one lacks ("" for none).
+    std::string fallback;
 };
 
 class FontLibrary {
@@ -58,6 +63,9 @@ public:
     // The installed face for a font resource name, null only when no font is installed at
     // all. Results are kept.
     const FontFace* face(std::string_view fontName, bool bold);
+
+    // The font resource name that stands in for characters a font lacks; "" when none.
+    std::string fallbackName(std::string_view fontName);
 
     // An opened font of the face at a pixel size (kept open), or null when it cannot be
     // opened.

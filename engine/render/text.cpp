@@ -19,6 +19,7 @@ struct Piece {
     Rgba8 color;
     bool bold = false;
     int width = 0;
+    bool fallback = false;  // drawn with the fallback font (glyphs the font lacks)
 };
 
 struct Line {
@@ -118,6 +119,9 @@ TextRequest TextRequest::plain(std::string_view text, Color color, int pixelSize
 struct TextRenderer::Layout {
     TTF_Font* regular = nullptr;
     TTF_Font* bold = nullptr;
+    TTF_Font* fallback = nullptr;
+    TTF_Font* fallbackBold = nullptr;
+    int ascent = 0;
     std::vector<Line> lines;
     int widest = 0;
     int height = 0;
@@ -171,8 +175,7 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
     if (!regularFace) return false;
     out.regular = fonts_.open(*regularFace, size);
     if (!out.regular) return false;
-    auto fontFor = [&](bool b) -> TTF_Font* {
-        if (!b) return out.regular;
+    auto boldFont = [&]() -> TTF_Font* {
         if (!out.bold) {
             const FontFace* f = fonts_.face(r.font, true);
             out.bold = f ? fonts_.open(*f, size) : nullptr;
@@ -180,6 +183,33 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
         }
         return out.bold;
     };
+    // The font that stands in for characters the label's font lacks.
+    const std::string fallbackName = fonts_.fallbackName(r.font);
+    bool fallbackTried = false;
+    auto fallbackFont = [&](bool b) -> TTF_Font* {
+        if (!fallbackTried) {
+            fallbackTried = true;
+            if (!fallbackName.empty()) {
+                const FontFace* f = fonts_.face(fallbackName, false);
+                out.fallback = f ? fonts_.open(*f, size) : nullptr;
+            }
+        }
+        if (!b || !out.fallback) return out.fallback;
+        if (!out.fallbackBold) {
+            const FontFace* f = fonts_.face(fallbackName, true);
+            out.fallbackBold = f ? fonts_.open(*f, size) : nullptr;
+            if (!out.fallbackBold) out.fallbackBold = out.fallback;
+        }
+        return out.fallbackBold;
+    };
+    auto fontOf = [&](const Piece& p) -> TTF_Font* {
+        if (p.fallback) {
+            if (TTF_Font* f = fallbackFont(p.bold)) return f;
+        }
+        return p.bold ? boldFont() : out.regular;
+    };
+    auto fontFor = [&](bool b) -> TTF_Font* { return b ? boldFont() : out.regular; };
+    (void)fontFor;
 
     // Spans into lines of pieces.
     std::vector<Line> lines(1);
@@ -199,6 +229,39 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
         }
     }
 
+    // Characters the font lacks go to the fallback font, in runs.
+    for (Line& line : lines) {
+        std::vector<Piece> split;
+        for (Piece& p : line.pieces) {
+            TTF_Font* own = p.bold ? boldFont() : out.regular;
+            std::size_t start = 0;
+            bool runFallback = false;
+            for (std::size_t i = 0; i < p.text.size();) {
+                const std::size_t n = utf8Length(p.text, i);
+                const std::uint32_t cp = decodeAt(p.text, i, n);
+                bool needs = false;
+                if (cp > 0x7F && !TTF_GlyphIsProvided32(own, cp)) {
+                    TTF_Font* fb = fallbackFont(p.bold);
+                    needs = fb && TTF_GlyphIsProvided32(fb, cp);
+                }
+                if (needs != runFallback && i > start) {
+                    Piece part = p;
+                    part.text = p.text.substr(start, i - start);
+                    part.fallback = runFallback;
+                    split.push_back(std::move(part));
+                    start = i;
+                }
+                runFallback = needs;
+                i += n;
+            }
+            Piece last = p;
+            last.text = p.text.substr(start);
+            last.fallback = runFallback;
+            if (!last.text.empty()) split.push_back(std::move(last));
+        }
+        line.pieces = std::move(split);
+    }
+
     // Wrapping: greedy by words; a word wider than the line breaks by characters.
     if (r.maxWidth > 0) {
         std::vector<Line> wrapped;
@@ -208,15 +271,16 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
             auto put = [&](const Piece& style, const std::string& word, int w) {
                 Line& cur = wrapped.back();
                 if (!cur.pieces.empty() && cur.pieces.back().bold == style.bold &&
-                    cur.pieces.back().color == style.color) {
+                    cur.pieces.back().color == style.color &&
+                    cur.pieces.back().fallback == style.fallback) {
                     cur.pieces.back().text += word;
                 } else {
-                    cur.pieces.push_back({word, style.color, style.bold, 0});
+                    cur.pieces.push_back({word, style.color, style.bold, 0, style.fallback});
                 }
                 x += w;
             };
             for (const Piece& p : line.pieces) {
-                TTF_Font* font = fontFor(p.bold);
+                TTF_Font* font = fontOf(p);
                 for (std::string word : tokens(p.text)) {
                     int w = measure(font, word);
                     if (x > 0 && x + w > r.maxWidth) {
@@ -260,12 +324,20 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
     for (Line& line : lines) {
         line.width = 0;
         for (Piece& p : line.pieces) {
-            p.width = measure(fontFor(p.bold), p.text);
+            p.width = measure(fontOf(p), p.text);
             line.width += p.width;
         }
         out.widest = std::max(out.widest, line.width);
     }
     out.lineHeight = std::max(TTF_FontLineSkip(out.regular), 1);
+    out.ascent = TTF_FontAscent(out.regular);
+    if (out.fallback) {
+        // Room for the taller of the two fonts.
+        const int below = std::max(out.lineHeight - out.ascent,
+                                   TTF_FontLineSkip(out.fallback) - TTF_FontAscent(out.fallback));
+        out.ascent = std::max(out.ascent, TTF_FontAscent(out.fallback));
+        out.lineHeight = out.ascent + below;
+    }
     const int n = static_cast<int>(lines.size());
     out.height = out.lineHeight * n + r.spacingY * std::max(n - 1, 0);
     out.lines = std::move(lines);
@@ -294,7 +366,7 @@ std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
     out->lineHeight = lay.lineHeight + r.spacingY;
     if (lay.widest <= 0 || lay.height <= 0) return out;
     out->image = Image(lay.widest, lay.height);
-    const int ascent = TTF_FontAscent(lay.regular);
+    const int ascent = lay.ascent;
 
     int y = 0;
     for (const Line& line : lay.lines) {
@@ -303,6 +375,9 @@ std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
         if (r.align == TextAlign::Right) x = lay.widest - line.width;
         for (const Piece& p : line.pieces) {
             TTF_Font* font = p.bold && lay.bold ? lay.bold : lay.regular;
+            if (p.fallback && lay.fallback) {
+                font = p.bold && lay.fallbackBold ? lay.fallbackBold : lay.fallback;
+            }
             SDL_Surface* s = TTF_RenderUTF8_Blended(font, p.text.c_str(),
                                                     SDL_Color{p.color.r, p.color.g, p.color.b, 255});
             if (s) {
