@@ -221,7 +221,10 @@ void GameManager::start() {
 
     subscribePlatform();
 
-    if (playerId.empty()) {
+    if (playerId.empty() && engine::Platform::gameServices().isSignedIn()) {
+        // The platform signed in before the manager listened.
+        OnUserLoginSucceeded();
+    } else if (playerId.empty()) {
         engine::tweens()
             .moveLocalZ(transform(), 0.0f, 20.0f)
             .onComplete([self = engine::Ref<GameManager>(this)] {

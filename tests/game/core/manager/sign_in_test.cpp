@@ -352,3 +352,15 @@ TEST_F(ManagerTest, OwnStoreLivesInTheDataDirectoryAndKeepsTheAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagerTest, GameServicesSignedInBeforeTheManagerStartedIsTaken) {
+    doubles_.gameServices.signedIn = true;
+    doubles_.gameServices.account = "early-account";
+    GameManager& gm = launch();
+    EXPECT_EQ(gm.playerId, "early-account");
+    EXPECT_EQ(sentCount(gm, backend::request::LoginWithCustomId), 1);
+}
+
+}  // namespace
