@@ -63,7 +63,7 @@ bool safeName(std::string_view name) {
 }  // namespace
 
 class AudioClipAccess {
-public:
+  public:
     static std::shared_ptr<AudioClip> create(std::string name, float length, std::string file) {
         auto clip = std::shared_ptr<AudioClip>(new AudioClip());
         clip->name_ = std::move(name);
@@ -140,7 +140,8 @@ const std::vector<float>& AudioClip::samples(int outputRate) const {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2,
                           outputRate) >= 0) {
-        std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult));
+        std::vector<Uint8> work(static_cast<std::size_t>(len) *
+                                static_cast<std::size_t>(cvt.len_mult));
         SDL_memcpy(work.data(), buf, len);
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);

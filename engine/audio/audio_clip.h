@@ -17,7 +17,7 @@
 namespace engine {
 
 class AudioClip {
-public:
+  public:
     // The clip of a path ("Sounds/button" or "button"), or null, with one log line per
     // unknown name, when neither the list nor a file has it.
     static std::shared_ptr<const AudioClip> load(std::string_view path);
@@ -33,7 +33,7 @@ public:
     // the output first needs them. Empty when the clip has no sound file.
     const std::vector<float>& samples(int outputRate) const;
 
-private:
+  private:
     friend class AudioClipAccess;
     std::string name_;
     float length_ = 0.0f;

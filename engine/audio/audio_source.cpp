@@ -113,7 +113,9 @@ AudioSource::~AudioSource() {
     m.voices.erase(this);
 }
 
-const std::vector<AudioSource*>& AudioSource::all() { return registry().live; }
+const std::vector<AudioSource*>& AudioSource::all() {
+    return registry().live;
+}
 
 void AudioSource::setClip(AudioClipRef clip) {
     if (clip == clip_) return;
@@ -121,7 +123,9 @@ void AudioSource::setClip(AudioClipRef clip) {
     clip_ = std::move(clip);
 }
 
-void AudioSource::setVolume(float v) { volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::setVolume(float v) {
+    volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 void AudioSource::play() {
     if (!clip_) return;
@@ -186,7 +190,9 @@ void AudioSource::awake() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 // ---- AudioOutput
 
@@ -227,7 +233,9 @@ void AudioOutput::close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioOutput::isOpen() { return mixer().device != 0; }
+bool AudioOutput::isOpen() {
+    return mixer().device != 0;
+}
 
 void AudioOutput::sync() {
     Mixer& m = mixer();
@@ -242,7 +250,8 @@ void AudioOutput::sync() {
         it = keep ? std::next(it) : m.voices.erase(it);
     }
     for (AudioSource* s : registry().live) {
-        if (!s->isAlive() || s->state_ != AudioSource::State::Playing || s->mute || !s->clip_) continue;
+        if (!s->isAlive() || s->state_ != AudioSource::State::Playing || s->mute || !s->clip_)
+            continue;
         auto it = m.voices.find(s);
         if (it == m.voices.end()) {
             const std::vector<float>& samples = s->clip_->samples(m.rate);

@@ -16,7 +16,7 @@
 namespace engine {
 
 class AudioSource : public Behaviour {
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
@@ -52,7 +52,7 @@ public:
     // Every live source (the output mixes them).
     static const std::vector<AudioSource*>& all();
 
-private:
+  private:
     enum class State { Stopped, Waiting, Playing, Paused };
     AudioClipRef clip_;
     float volume_ = 1.0f;
@@ -68,7 +68,7 @@ private:
 // headless runs never open it. open() answers false, with one log line, when no device can
 // be opened, and everything goes on in silence.
 class AudioOutput {
-public:
+  public:
     static bool open();
     static void close();
     static bool isOpen();

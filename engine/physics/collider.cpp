@@ -40,7 +40,9 @@ void eraseFrom(std::vector<T*>& v, T* item) {
     if (it != v.end()) v.erase(it);
 }
 
-float absf(float v) { return v < 0 ? -v : v; }
+float absf(float v) {
+    return v < 0 ? -v : v;
+}
 
 bool circleCircle(const WorldCircle& a, const WorldCircle& b) {
     const float dx = a.center.x - b.center.x;
@@ -61,7 +63,9 @@ bool circleBox(const WorldCircle& c, const WorldBox& b) {
     return dx * dx + dy * dy <= c.radius * c.radius;
 }
 
-bool usable(const Collider2D* c) { return c && c->isAlive() && c->isActive(); }
+bool usable(const Collider2D* c) {
+    return c && c->isAlive() && c->isActive();
+}
 
 void deliver(Collider2D& self, Collider2D& other) {
     GameObject& obj = self.gameObject();
@@ -72,7 +76,8 @@ void deliver(Collider2D& self, Collider2D& other) {
     for (Component* c : components) {
         if (!selfRef || !otherRef) return;
         if (!c->isAlive()) continue;
-        if (auto* receiver = dynamic_cast<TriggerReceiver*>(c)) receiver->onTriggerEnter2D(*otherRef);
+        if (auto* receiver = dynamic_cast<TriggerReceiver*>(c))
+            receiver->onTriggerEnter2D(*otherRef);
     }
 }
 
@@ -121,7 +126,7 @@ void runTriggerContacts() {
             if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
             const bool ca = a.collider->shape() == Collider2D::Shape::Circle;
             const bool cb = b.collider->shape() == Collider2D::Shape::Circle;
-            const bool touching = ca && cb   ? circleCircle(a.circle, b.circle)
+            const bool touching = ca && cb     ? circleCircle(a.circle, b.circle)
                                   : !ca && !cb ? true  // boxes: the bounds test above
                                   : ca         ? circleBox(a.circle, b.bounds)
                                                : circleBox(b.circle, a.bounds);
@@ -155,18 +160,26 @@ void runTriggerContacts() {
 
 // ---- Collider2D
 
-Collider2D::Collider2D(Shape shape) : shape_(shape) { ensureSystem(); }
+Collider2D::Collider2D(Shape shape) : shape_(shape) {
+    ensureSystem();
+}
 
-Collider2D::~Collider2D() { eraseFrom(registry().colliders2d, this); }
+Collider2D::~Collider2D() {
+    eraseFrom(registry().colliders2d, this);
+}
 
 void Collider2D::onEnable() {
     auto& v = registry().colliders2d;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void Collider2D::onDisable() { eraseFrom(registry().colliders2d, this); }
+void Collider2D::onDisable() {
+    eraseFrom(registry().colliders2d, this);
+}
 
-Vec2 Collider2D::worldCenter() const { return WorldFrame::of(gameObject()).apply(offset_); }
+Vec2 Collider2D::worldCenter() const {
+    return WorldFrame::of(gameObject()).apply(offset_);
+}
 
 bool Collider2D::overlaps(const Collider2D& a, const Collider2D& b) {
     if (a.shape() == Shape::Circle && b.shape() == Shape::Circle) {
@@ -183,7 +196,9 @@ bool Collider2D::overlaps(const Collider2D& a, const Collider2D& b) {
 
 // ---- circle
 
-WorldCircle CircleCollider2D::worldCircle() const { return worldCircleIn(WorldFrame::of(gameObject())); }
+WorldCircle CircleCollider2D::worldCircle() const {
+    return worldCircleIn(WorldFrame::of(gameObject()));
+}
 
 WorldCircle CircleCollider2D::worldCircleIn(const WorldFrame& f) const {
     const float k = std::max(f.scaleX(), f.scaleY());
@@ -223,7 +238,9 @@ bool BoxCollider2D::overlapPointIn(const WorldFrame& frame, Vec2 world) const {
            local.y <= offset().y + hy;
 }
 
-WorldBox BoxCollider2D::worldBounds() const { return worldBoundsIn(WorldFrame::of(gameObject())); }
+WorldBox BoxCollider2D::worldBounds() const {
+    return worldBoundsIn(WorldFrame::of(gameObject()));
+}
 
 WorldBox BoxCollider2D::worldBoundsIn(const WorldFrame& f) const {
     const Vec2 c = f.apply(offset());
@@ -234,26 +251,33 @@ WorldBox BoxCollider2D::worldBoundsIn(const WorldFrame& f) const {
 
 // ---- 3D box
 
-BoxCollider::~BoxCollider() { eraseFrom(registry().colliders3d, this); }
+BoxCollider::~BoxCollider() {
+    eraseFrom(registry().colliders3d, this);
+}
 
 void BoxCollider::onEnable() {
     auto& v = registry().colliders3d;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void BoxCollider::onDisable() { eraseFrom(registry().colliders3d, this); }
+void BoxCollider::onDisable() {
+    eraseFrom(registry().colliders3d, this);
+}
 
 void BoxCollider::worldBounds(Vec3& min, Vec3& max) const {
     const Vec3 c = transform().localToWorld(center_);
     const Vec3 s = transform().lossyScale();
-    const Vec3 h(size_.x * 0.5f * absf(s.x), size_.y * 0.5f * absf(s.y), size_.z * 0.5f * absf(s.z));
+    const Vec3 h(size_.x * 0.5f * absf(s.x), size_.y * 0.5f * absf(s.y),
+                 size_.z * 0.5f * absf(s.z));
     min = c - h;
     max = c + h;
 }
 
 // ---- queries
 
-const std::vector<Collider2D*>& Physics2D::colliders() { return registry().colliders2d; }
+const std::vector<Collider2D*>& Physics2D::colliders() {
+    return registry().colliders2d;
+}
 
 Collider2D* Physics2D::overlapPoint(Vec2 world) {
     for (Collider2D* c : registry().colliders2d) {
@@ -287,7 +311,9 @@ RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance) {
     return {};
 }
 
-const std::vector<BoxCollider*>& Physics::colliders() { return registry().colliders3d; }
+const std::vector<BoxCollider*>& Physics::colliders() {
+    return registry().colliders3d;
+}
 
 RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance) {
     RaycastHit best;

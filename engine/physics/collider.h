@@ -25,7 +25,7 @@ class Collider2D;
 
 // Implemented by components that want trigger contacts of their object's colliders.
 class TriggerReceiver {
-public:
+  public:
     virtual ~TriggerReceiver() = default;
     virtual void onTriggerEnter2D(Collider2D& other) = 0;
 };
@@ -41,7 +41,7 @@ struct WorldBox {
 };
 
 class Collider2D : public Behaviour {
-public:
+  public:
     enum class Shape { Circle, Box };
 
     explicit Collider2D(Shape shape);
@@ -71,14 +71,14 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     Shape shape_;
     bool isTrigger_ = false;
     Vec2 offset_{};
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     CircleCollider2D() : Collider2D(Shape::Circle) {}
     explicit CircleCollider2D(float radius) : Collider2D(Shape::Circle), radius_(radius) {}
 
@@ -91,12 +91,12 @@ public:
     bool overlapPointIn(const WorldFrame& frame, Vec2 world) const override;
     WorldBox worldBounds() const override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     BoxCollider2D() : Collider2D(Shape::Box) {}
     explicit BoxCollider2D(Vec2 size) : Collider2D(Shape::Box), size_(size) {}
 
@@ -108,13 +108,13 @@ public:
     WorldBox worldBounds() const override;
     WorldBox worldBoundsIn(const WorldFrame& frame) const;
 
-private:
+  private:
     Vec2 size_{1.0f, 1.0f};
 };
 
 // A 3D box (centre and size in local space), hit by 3D ray casts.
 class BoxCollider : public Behaviour {
-public:
+  public:
     BoxCollider() = default;
     explicit BoxCollider(Vec3 size) : size_(size) {}
     ~BoxCollider() override;
@@ -131,7 +131,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     Vec3 center_{};
     Vec3 size_{1.0f, 1.0f, 1.0f};
 };
@@ -150,7 +150,7 @@ struct RaycastHit {
 };
 
 class Physics2D {
-public:
+  public:
     // The first active collider (in the order they were enabled) that holds the point.
     static Collider2D* overlapPoint(Vec2 world);
     // Every active collider that holds the point.
@@ -163,7 +163,7 @@ public:
 };
 
 class Physics {
-public:
+  public:
     // The nearest active 3D box along the ray (origin inside a box counts, at distance 0).
     static RaycastHit raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e9f);
     static const std::vector<BoxCollider*>& colliders();

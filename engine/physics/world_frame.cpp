@@ -55,8 +55,12 @@ bool WorldFrame::invert(Vec2 world, Vec2& local) const {
     return true;
 }
 
-float WorldFrame::scaleX() const { return std::sqrt(a * a + c * c); }
-float WorldFrame::scaleY() const { return std::sqrt(b * b + d * d); }
+float WorldFrame::scaleX() const {
+    return std::sqrt(a * a + c * c);
+}
+float WorldFrame::scaleY() const {
+    return std::sqrt(b * b + d * d);
+}
 
 WorldFrame WorldFrameCache::of(const GameObject& obj) {
     const GameObject* parent = obj.parent();

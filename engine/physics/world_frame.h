@@ -31,10 +31,10 @@ struct WorldFrame {
 
 // Frames of many objects in one query, reusing their parents' frames.
 class WorldFrameCache {
-public:
+  public:
     WorldFrame of(const GameObject& obj);
 
-private:
+  private:
     WorldFrame parentFrame(const GameObject& parent);
     struct Entry {
         const GameObject* obj;

@@ -13,7 +13,7 @@ namespace engine {
 
 template <class... Args>
 class CallbackList {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Id = std::size_t;
 
@@ -50,7 +50,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         Id id;
         Handler handler;

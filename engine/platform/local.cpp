@@ -153,9 +153,13 @@ void LocalApplication::shareText(std::string_view subject, std::string_view text
 
 // ---- game services
 
-LocalGameServices::LocalGameServices() { signIn(); }
+LocalGameServices::LocalGameServices() {
+    signIn();
+}
 
-void LocalGameServices::signIn() { pending_ = true; }
+void LocalGameServices::signIn() {
+    pending_ = true;
+}
 
 void LocalGameServices::pump(float) {
     if (!pending_) return;

@@ -15,54 +15,54 @@ namespace engine {
 // a random one for the process. Language: RB_LANGUAGE (number or name) when set, else the
 // locale of LC_ALL / LC_MESSAGES / LANG.
 class LocalDevice : public DeviceService {
-public:
+  public:
     std::string deviceUniqueIdentifier() override;
     int systemLanguage() override;
 
-private:
+  private:
     std::string id_;
 };
 
 // Quit sets a flag the main loop reads. Links: in headless runs only logged; otherwise passed
 // as one argument to xdg-open, started without a shell. Sharing is logged.
 class LocalApplication : public ApplicationService {
-public:
+  public:
     void quit() override;
     bool quitRequested() const override { return quit_; }
     void openUrl(std::string_view url) override;
     void shareText(std::string_view subject, std::string_view text) override;
 
-private:
+  private:
     bool quit_ = false;
 };
 
 class LocalNotifications : public NotificationService {
-public:
+  public:
     void initialize() override {}
     int badgeNumber() override { return badge_; }
     void setBadgeNumber(int number) override { badge_ = number < 0 ? 0 : number; }
 
-private:
+  private:
     int badge_ = 0;
 };
 
 // The desktop has no game services: every sign-in fails in the next frame.
 class LocalGameServices : public GameServicesService {
-public:
+  public:
     LocalGameServices();
     void signIn() override;
     bool isSignedIn() const override { return false; }
     std::string accountId() const override { return {}; }
     void pump(float realDeltaSeconds) override;
 
-private:
+  private:
     bool pending_ = false;
 };
 
 // Products are the catalogue as given; a purchase asks the confirmation hook and completes
 // or fails with the answer (without a hook it fails with "no confirmation").
 class LocalStore : public StoreService {
-public:
+  public:
     ~LocalStore() override { *alive_ = false; }
     void initialize(const std::vector<StoreProduct>& catalogue) override;
     bool isInitialized() const override { return initialized_; }
@@ -72,7 +72,7 @@ public:
     void pump(float realDeltaSeconds) override;
     void setPurchaseConfirmation(Confirmation confirm) override { confirm_ = std::move(confirm); }
 
-private:
+  private:
     void queue(std::function<void()> event) { events_.push_back(std::move(event)); }
 
     std::vector<StoreProduct> products_;
@@ -87,7 +87,7 @@ private:
 // A video is ready loadSeconds after load(); show() plays a stand-in for playSeconds (real
 // time) and then reports it watched.
 class LocalRewardedVideo : public RewardedVideoService {
-public:
+  public:
     void load() override;
     bool isReady() const override { return ready_; }
     void show() override;
@@ -99,7 +99,7 @@ public:
         playSeconds_ = playSeconds;
     }
 
-private:
+  private:
     float loadSeconds_ = 0.5f;
     float playSeconds_ = 3.0f;
     bool loading_ = false;

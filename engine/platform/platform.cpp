@@ -41,7 +41,9 @@ T& getOrCreate(std::unique_ptr<T>& slot) {
 
 }  // namespace
 
-DeviceService& Platform::device() { return getOrCreate<LocalDevice>(services().device); }
+DeviceService& Platform::device() {
+    return getOrCreate<LocalDevice>(services().device);
+}
 ApplicationService& Platform::application() {
     return getOrCreate<LocalApplication>(services().application);
 }
@@ -51,7 +53,9 @@ NotificationService& Platform::notifications() {
 GameServicesService& Platform::gameServices() {
     return getOrCreate<LocalGameServices>(services().gameServices);
 }
-StoreService& Platform::store() { return getOrCreate<LocalStore>(services().store); }
+StoreService& Platform::store() {
+    return getOrCreate<LocalStore>(services().store);
+}
 RewardedVideoService& Platform::rewardedVideo() {
     return getOrCreate<LocalRewardedVideo>(services().rewardedVideo);
 }
@@ -61,7 +65,9 @@ ProfanityFilter& Platform::profanityFilter() {
     return *slot;
 }
 
-void Platform::setDevice(std::unique_ptr<DeviceService> s) { services().device = std::move(s); }
+void Platform::setDevice(std::unique_ptr<DeviceService> s) {
+    services().device = std::move(s);
+}
 void Platform::setApplication(std::unique_ptr<ApplicationService> s) {
     services().application = std::move(s);
 }
@@ -71,7 +77,9 @@ void Platform::setNotifications(std::unique_ptr<NotificationService> s) {
 void Platform::setGameServices(std::unique_ptr<GameServicesService> s) {
     services().gameServices = std::move(s);
 }
-void Platform::setStore(std::unique_ptr<StoreService> s) { services().store = std::move(s); }
+void Platform::setStore(std::unique_ptr<StoreService> s) {
+    services().store = std::move(s);
+}
 void Platform::setRewardedVideo(std::unique_ptr<RewardedVideoService> s) {
     services().rewardedVideo = std::move(s);
 }

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Platform {
-public:
+  public:
     static DeviceService& device();
     static ApplicationService& application();
     static NotificationService& notifications();

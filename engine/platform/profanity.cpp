@@ -34,7 +34,7 @@ bool isSeparator(char32_t c) {
         return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
     }
     return c == 0xA0 || (c >= 0x2000 && c <= 0x206F) ||  // spaces, dashes, quotes, bullets
-           (c >= 0x3000 && c <= 0x3003) ||              // ideographic space and stops
+           (c >= 0x3000 && c <= 0x3003) ||               // ideographic space and stops
            c == 0x30FB || c == 0xFEFF || (c >= 0xFF01 && c <= 0xFF0F);
 }
 
@@ -47,15 +47,24 @@ bool isSpaceless(char32_t c) {
 
 char32_t leet(char32_t c) {
     switch (c) {
-        case '0': return 'o';
-        case '1': return 'i';
-        case '3': return 'e';
-        case '4': return 'a';
-        case '5': return 's';
-        case '7': return 't';
-        case '@': return 'a';
-        case '$': return 's';
-        default: return c;
+        case '0':
+            return 'o';
+        case '1':
+            return 'i';
+        case '3':
+            return 'e';
+        case '4':
+            return 'a';
+        case '5':
+            return 's';
+        case '7':
+            return 't';
+        case '@':
+            return 'a';
+        case '$':
+            return 's';
+        default:
+            return c;
     }
 }
 
@@ -76,7 +85,8 @@ std::u32string foldedWithoutSeparators(std::string_view text) {
 }
 
 bool endsWithSuffix(const std::u32string& token, std::size_t stem) {
-    static const std::u32string kSuffixes[] = {U"s", U"es", U"ed", U"er", U"ers", U"ing", U"in", U"y"};
+    static const std::u32string kSuffixes[] = {U"s",   U"es",  U"ed", U"er",
+                                               U"ers", U"ing", U"in", U"y"};
     const std::u32string rest = token.substr(stem);
     return std::find(std::begin(kSuffixes), std::end(kSuffixes), rest) != std::end(kSuffixes);
 }
@@ -105,10 +115,12 @@ ProfanityFilter ProfanityFilter::fromResources() {
 void ProfanityFilter::addWords(const std::vector<std::string>& words) {
     for (const auto& w : words) {
         std::string_view line = w;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.remove_suffix(1);
         }
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         Word word;
         word.original = std::string(line);

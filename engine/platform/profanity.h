@@ -22,7 +22,7 @@
 namespace engine {
 
 class ProfanityFilter {
-public:
+  public:
     enum class Mode { Simple, Full };
 
     ProfanityFilter() = default;
@@ -44,7 +44,7 @@ public:
 
     std::size_t wordCount() const { return words_.size(); }
 
-private:
+  private:
     struct Word {
         std::string original;
         std::u32string folded;  // case, width and accents folded, separators removed

@@ -17,7 +17,7 @@ namespace engine {
 
 // The device: a stable identifier and the system language (numbers of language.h).
 class DeviceService {
-public:
+  public:
     virtual ~DeviceService() = default;
     virtual std::string deviceUniqueIdentifier() = 0;
     virtual int systemLanguage() = 0;
@@ -25,7 +25,7 @@ public:
 
 // The application: quitting, links and sharing.
 class ApplicationService {
-public:
+  public:
     virtual ~ApplicationService() = default;
     // Asks the application to quit; the main loop ends after the current frame.
     virtual void quit() = 0;
@@ -41,7 +41,7 @@ public:
 
 // Local notifications: the application icon's badge number.
 class NotificationService {
-public:
+  public:
     virtual ~NotificationService() = default;
     virtual void initialize() = 0;
     virtual int badgeNumber() = 0;
@@ -51,7 +51,7 @@ public:
 // Platform game-services sign-in. The sign-in starts when the service is created (as on the
 // phone) or on signIn(); one of the two events follows in a later frame.
 class GameServicesService {
-public:
+  public:
     virtual ~GameServicesService() = default;
     virtual void signIn() = 0;
     virtual bool isSignedIn() const = 0;
@@ -74,7 +74,7 @@ struct StoreProduct {
 
 // In-app purchases.
 class StoreService {
-public:
+  public:
     virtual ~StoreService() = default;
     // Registers the products the game sells (the catalogue gives ids and fallback texts the
     // local store shows as its own). onInitialized follows.
@@ -95,13 +95,13 @@ public:
     virtual void setPurchaseConfirmation(Confirmation /*confirm*/) {}
 
     CallbackList<> onInitialized;
-    CallbackList<const std::string&> onPurchaseCompleted;                      // product id
-    CallbackList<const std::string&, const std::string&> onPurchaseFailed;     // id, reason
+    CallbackList<const std::string&> onPurchaseCompleted;                   // product id
+    CallbackList<const std::string&, const std::string&> onPurchaseFailed;  // id, reason
 };
 
 // Rewarded video advertising.
 class RewardedVideoService {
-public:
+  public:
     virtual ~RewardedVideoService() = default;
     virtual void load() = 0;
     virtual bool isReady() const = 0;

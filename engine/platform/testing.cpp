@@ -83,6 +83,8 @@ PlatformDoubles::PlatformDoubles(const std::vector<std::string>& profaneWords)
           install<FakeRewardedVideo>([](auto p) { Platform::setRewardedVideo(std::move(p)); })),
       profanity(installFilter(profaneWords)) {}
 
-PlatformDoubles::~PlatformDoubles() { Platform::reset(); }
+PlatformDoubles::~PlatformDoubles() {
+    Platform::reset();
+}
 
 }  // namespace engine::testing

@@ -11,7 +11,7 @@
 namespace engine::testing {
 
 class FakeDevice : public DeviceService {
-public:
+  public:
     std::string deviceUniqueIdentifier() override { return id; }
     int systemLanguage() override { return language; }
 
@@ -20,7 +20,7 @@ public:
 };
 
 class FakeApplication : public ApplicationService {
-public:
+  public:
     void quit() override;
     bool quitRequested() const override { return quitCount > 0; }
     void openUrl(std::string_view url) override { openedUrls.emplace_back(url); }
@@ -38,7 +38,7 @@ public:
 };
 
 class FakeNotifications : public NotificationService {
-public:
+  public:
     void initialize() override { ++initializeCount; }
     int badgeNumber() override { return badge; }
     void setBadgeNumber(int number) override { badge = number; }
@@ -49,7 +49,7 @@ public:
 
 // Sign-in stays pending until the test calls succeed() or fail().
 class FakeGameServices : public GameServicesService {
-public:
+  public:
     void signIn() override { ++signInCount; }
     bool isSignedIn() const override { return signedIn; }
     std::string accountId() const override { return signedIn ? account : std::string(); }
@@ -65,13 +65,15 @@ public:
 // Products as set by initialize() or by the test; purchases are recorded until the test
 // completes or fails them.
 class FakeStore : public StoreService {
-public:
+  public:
     void initialize(const std::vector<StoreProduct>& catalogue) override;
     bool isInitialized() const override { return initialized; }
     std::vector<StoreProduct> products() const override { return catalogue; }
     std::optional<StoreProduct> product(std::string_view id) const override;
     void purchase(std::string_view productId) override { purchases.emplace_back(productId); }
-    void setPurchaseConfirmation(Confirmation confirm) override { confirmation = std::move(confirm); }
+    void setPurchaseConfirmation(Confirmation confirm) override {
+        confirmation = std::move(confirm);
+    }
 
     void complete(const std::string& productId) { onPurchaseCompleted(productId); }
     void fail(const std::string& productId, const std::string& reason = "test failure") {
@@ -85,14 +87,14 @@ public:
 };
 
 class FakeRewardedVideo : public RewardedVideoService {
-public:
+  public:
     void load() override { ++loadCount; }
     bool isReady() const override { return ready; }
     void show() override;
     bool isShowing() const override { return showing; }
 
-    void makeReady();                 // loads: ready and onLoaded
-    void finish(bool watched = true); // ends the showing video with onCompleted(watched)
+    void makeReady();                  // loads: ready and onLoaded
+    void finish(bool watched = true);  // ends the showing video with onCompleted(watched)
 
     int loadCount = 0;
     int showCount = 0;
@@ -101,7 +103,7 @@ public:
 };
 
 class PlatformDoubles {
-public:
+  public:
     // Installs the doubles; the profanity filter holds the given words (none by default, so
     // no text is refused unless a test says so).
     explicit PlatformDoubles(const std::vector<std::string>& profaneWords = {});

@@ -16,7 +16,7 @@ struct Shader {
 };
 
 class Material {
-public:
+  public:
     Material(std::string name, std::shared_ptr<const Shader> shader)
         : name_(std::move(name)), shader_(std::move(shader)) {}
     // A copy with its own render queue (the name is the caller's to choose).
@@ -30,7 +30,7 @@ public:
     int renderQueue() const { return renderQueue_; }
     void setRenderQueue(int queue) { renderQueue_ = queue; }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<const Shader> shader_;
     int renderQueue_ = -1;
@@ -39,7 +39,7 @@ private:
 using MaterialRef = std::shared_ptr<Material>;
 
 class MeshRenderer : public Behaviour {
-public:
+  public:
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
 
@@ -51,7 +51,7 @@ public:
     void setMaterials(std::vector<MaterialRef> materials) { own_ = std::move(materials); }
     bool hasOwnMaterials() const { return !own_.empty(); }
 
-private:
+  private:
     int sortingOrder_ = 0;
     std::vector<MaterialRef> shared_;
     std::vector<MaterialRef> own_;

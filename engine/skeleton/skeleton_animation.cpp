@@ -31,10 +31,13 @@ void ensureSystem() {
     SkeletonRegistry& r = registry();
     if (r.systemAdded) return;
     r.systemAdded = true;
-    Engine::instance().addSystem(Phase::Skeletons, "skeletons", [] { SkeletonAnimation::stepAll(); });
+    Engine::instance().addSystem(Phase::Skeletons, "skeletons",
+                                 [] { SkeletonAnimation::stepAll(); });
 }
 
-float sanitize(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
+float sanitize(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0.0f;
+}
 
 // Shared materials per data name: every skeleton of one data draws with the same ones.
 std::vector<MaterialRef> sharedMaterialsFor(const SkeletonData& data) {
@@ -86,7 +89,8 @@ TrackEntryRef AnimationState::makeEntry(int track, std::string_view name, bool l
 TrackEntryRef AnimationState::setAnimation(int track, std::string_view name, bool loop) {
     TrackEntryRef e = makeEntry(track, name, loop);
     if (!e) return nullptr;
-    if (static_cast<int>(tracks_.size()) <= track) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (static_cast<int>(tracks_.size()) <= track)
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     TrackEntryRef old = std::move(tracks_[static_cast<std::size_t>(track)]);
     tracks_[static_cast<std::size_t>(track)] = e;
     if (old) {
@@ -101,7 +105,8 @@ TrackEntryRef AnimationState::addAnimation(int track, std::string_view name, boo
     TrackEntryRef e = makeEntry(track, name, loop);
     if (!e) return nullptr;
     if (!std::isfinite(delay)) delay = 0;
-    if (static_cast<int>(tracks_.size()) <= track) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (static_cast<int>(tracks_.size()) <= track)
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     TrackEntryRef& slot = tracks_[static_cast<std::size_t>(track)];
     if (!slot) {
         e->trackTime_ = -std::max(delay, 0.0f);
@@ -341,7 +346,9 @@ void SkeletonAnimation::setAnimationName(std::string_view name) {
     state_.setAnimation(0, name, loop);
 }
 
-MeshRenderer* SkeletonAnimation::meshRenderer() const { return getComponent<MeshRenderer>(); }
+MeshRenderer* SkeletonAnimation::meshRenderer() const {
+    return getComponent<MeshRenderer>();
+}
 
 void SkeletonAnimation::applyMaterials() {
     MeshRenderer* r = meshRenderer();
@@ -354,9 +361,13 @@ void SkeletonAnimation::awake() {
     initialize(false);
 }
 
-void SkeletonAnimation::onDestroy() { state_.reset(); }
+void SkeletonAnimation::onDestroy() {
+    state_.reset();
+}
 
-void SkeletonAnimation::step(float delta) { state_.update(delta * sanitize(timeScale)); }
+void SkeletonAnimation::step(float delta) {
+    state_.update(delta * sanitize(timeScale));
+}
 
 void SkeletonAnimation::stepAll() {
     SkeletonRegistry& r = registry();
@@ -370,6 +381,8 @@ void SkeletonAnimation::stepAll() {
     r.snapshot.clear();
 }
 
-std::size_t SkeletonAnimation::liveCount() { return registry().live.size(); }
+std::size_t SkeletonAnimation::liveCount() {
+    return registry().live.size();
+}
 
 }  // namespace engine

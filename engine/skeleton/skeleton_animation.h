@@ -43,7 +43,7 @@ struct SkeletonEvent {
 };
 
 class TrackEntry {
-public:
+  public:
     int trackIndex() const { return trackIndex_; }
     const std::string& animationName() const { return animation_->name; }
     const SkeletonAnimationData& animation() const { return *animation_; }
@@ -67,7 +67,7 @@ public:
     CallbackList<TrackEntry&> onComplete;
     CallbackList<TrackEntry&, const SkeletonEvent&> onEvent;
 
-private:
+  private:
     friend class AnimationState;
     int trackIndex_ = 0;
     SkeletonDataRef data_;  // keeps the animation alive
@@ -83,7 +83,7 @@ private:
 using TrackEntryRef = std::shared_ptr<TrackEntry>;
 
 class AnimationState {
-public:
+  public:
     explicit AnimationState(const Object* owner = nullptr) : owner_(owner) {}
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
@@ -116,7 +116,7 @@ public:
     // Clears the tracks and drops every subscription.
     void reset();
 
-private:
+  private:
     TrackEntryRef makeEntry(int track, std::string_view name, bool loop);
     void advance(int track, const TrackEntryRef& entry, float delta);
     bool isCurrent(int track, const TrackEntry* entry) const;
@@ -133,7 +133,7 @@ private:
 };
 
 class SkeletonAnimation : public Behaviour {
-public:
+  public:
     SkeletonAnimation();
     // A skeleton of the named data ("robot", "Skeletons/robot").
     explicit SkeletonAnimation(std::string_view dataName);
@@ -193,7 +193,7 @@ public:
     // Number of live skeleton components.
     static std::size_t liveCount();
 
-private:
+  private:
     void applyMaterials();
 
     SkeletonDataRef data_;

@@ -105,8 +105,8 @@ SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view tex
             if (auto ev = a.find("events"); ev != a.end() && ev->is_array()) {
                 for (const auto& e : *ev) {
                     if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) {
-                        return {nullptr, "skeleton data " + file + ": an event of \"" +
-                                             anim.name + "\" has no name"};
+                        return {nullptr, "skeleton data " + file + ": an event of \"" + anim.name +
+                                             "\" has no name"};
                     }
                     SkeletonEventKey key;
                     key.time = std::clamp(number(e, "time", 0.0f), 0.0f, anim.duration);
@@ -152,9 +152,13 @@ SkeletonDataLoad SkeletonData::load(std::string_view name) {
     return result;
 }
 
-SkeletonDataRef SkeletonData::find(std::string_view name) { return load(name).data; }
+SkeletonDataRef SkeletonData::find(std::string_view name) {
+    return load(name).data;
+}
 
-void SkeletonData::clearCache() { cache().clear(); }
+void SkeletonData::clearCache() {
+    cache().clear();
+}
 
 const SkeletonAnimationData* SkeletonData::findAnimation(std::string_view name) const {
     for (const auto& a : animations_) {

@@ -60,7 +60,7 @@ struct SkeletonDataLoad {
 };
 
 class SkeletonData {
-public:
+  public:
     // Loads "robot1", "Skeletons/robot1" or "robot1.json" from the resource folder. Loaded data
     // is kept, so every skeleton of one name shares it. A missing or broken file fails with an
     // error that names the file (and logs one line).
@@ -85,7 +85,7 @@ public:
     const Color& color() const { return color_; }
     const std::string& shape() const { return shape_; }
 
-private:
+  private:
     std::string name_;
     float scale_ = 1.0f;
     SkeletonBounds bounds_;

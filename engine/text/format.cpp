@@ -40,7 +40,8 @@ Decimal fromInteger(std::int64_t v) {
     Decimal d;
     d.negative = v < 0;
     // Work on the unsigned magnitude so the smallest int64 has no overflow.
-    std::uint64_t mag = d.negative ? (~static_cast<std::uint64_t>(v) + 1) : static_cast<std::uint64_t>(v);
+    std::uint64_t mag =
+        d.negative ? (~static_cast<std::uint64_t>(v) + 1) : static_cast<std::uint64_t>(v);
     d.digits = std::to_string(mag);
     d.point = static_cast<int>(d.digits.size());
     stripZeros(d);
@@ -75,7 +76,8 @@ Decimal fromFloating(double v, int significant) {
 template <class T>
 Decimal shortestDecimal(T v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific);
     *res.ptr = '\0';
     return fromScientific(buf, std::signbit(v));
 }
@@ -113,7 +115,9 @@ std::string integerDigits(const Decimal& d, int minDigits) {
     std::string out;
     if (!d.isZero() && d.point > 0) {
         for (int i = 0; i < d.point; ++i) {
-            out.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0');
+            out.push_back(i < static_cast<int>(d.digits.size())
+                              ? d.digits[static_cast<std::size_t>(i)]
+                              : '0');
         }
     }
     if (static_cast<int>(out.size()) < minDigits) {
@@ -198,14 +202,14 @@ std::string general(const Decimal& d, int precision) {
 
 // A custom numeric form such as "#,##0", "0.##", "00" or "0.#'%'".
 struct CustomSection {
-    std::string prefix;     // literal text before the first digit placeholder
-    std::string suffix;     // literal text after it (in order)
-    int minInt = 0;         // '0's before the point, from the leftmost one
-    int minFrac = 0;        // '0's after the point, up to the last one
-    int maxFrac = 0;        // placeholders after the point
-    bool groups = false;    // ',' between integer placeholders
-    int scaleBy1000 = 0;    // ',' right before the point or the end of the integer placeholders
-    int percent = 0;        // '%' count (each multiplies by 100)
+    std::string prefix;   // literal text before the first digit placeholder
+    std::string suffix;   // literal text after it (in order)
+    int minInt = 0;       // '0's before the point, from the leftmost one
+    int minFrac = 0;      // '0's after the point, up to the last one
+    int maxFrac = 0;      // placeholders after the point
+    bool groups = false;  // ',' between integer placeholders
+    int scaleBy1000 = 0;  // ',' right before the point or the end of the integer placeholders
+    int percent = 0;      // '%' count (each multiplies by 100)
     bool anyPlaceholder = false;
 };
 
@@ -430,8 +434,12 @@ std::string formatNumber(double value, std::string_view format) {
     return formatDecimal(shortestDecimal(value), fromFloating(value, 15), false, 0, 15, format);
 }
 
-std::string shortestText(float value) { return formatNumber(value, ""); }
-std::string shortestText(double value) { return formatNumber(value, ""); }
+std::string shortestText(float value) {
+    return formatNumber(value, "");
+}
+std::string shortestText(double value) {
+    return formatNumber(value, "");
+}
 
 std::string formatDate(std::int64_t ticks, std::string_view format) {
     constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -606,7 +614,9 @@ std::string trimEnd(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-std::string trim(std::string_view text) { return trimEnd(trimStart(text)); }
+std::string trim(std::string_view text) {
+    return trimEnd(trimStart(text));
+}
 
 std::string escapeUrl(std::string_view text) {
     static const char* kHex = "0123456789ABCDEF";

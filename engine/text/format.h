@@ -35,7 +35,7 @@ struct DateTicks {
 };
 
 class FormatArg {
-public:
+  public:
     FormatArg(int v) : value_(static_cast<std::int64_t>(v)) {}
     FormatArg(long v) : value_(static_cast<std::int64_t>(v)) {}
     FormatArg(long long v) : value_(static_cast<std::int64_t>(v)) {}
@@ -53,7 +53,7 @@ public:
     // The argument written with a format (the part after ':' in a placeholder; may be empty).
     std::string toString(std::string_view format) const;
 
-private:
+  private:
     std::variant<std::int64_t, float, double, std::string, DateTicks> value_;
 };
 

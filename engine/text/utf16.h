@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace engine {
 
 // The number of UTF-16 code units of the text.

@@ -79,7 +79,9 @@ AtlasRef Atlas::load(std::string_view name) {
     return atlas;
 }
 
-void Atlas::clearCache() { cache().clear(); }
+void Atlas::clearCache() {
+    cache().clear();
+}
 
 const SpriteInfo* Atlas::find(std::string_view spriteName) const {
     for (const auto& s : sprites_) {

@@ -37,7 +37,7 @@ class Atlas;
 using AtlasRef = std::shared_ptr<const Atlas>;
 
 class Atlas {
-public:
+  public:
     // The atlas "Common" (or "Atlases/Common"), loaded once; null (and one log line) when it
     // is missing or malformed.
     static AtlasRef load(std::string_view name);
@@ -48,7 +48,7 @@ public:
     const std::vector<SpriteInfo>& sprites() const { return sprites_; }
     const SpriteInfo* find(std::string_view spriteName) const;
 
-private:
+  private:
     std::string name_;
     std::vector<SpriteInfo> sprites_;
 };

@@ -55,7 +55,9 @@ void UIAutomation::tapAt(Vec2 screen) {
     Input::pointerUp(kPointer, screen);
 }
 
-void UIAutomation::tapAtWorld(Vec2 world) { tapAt(UICamera::toScreen(Vec3(world.x, world.y, 0))); }
+void UIAutomation::tapAtWorld(Vec2 world) {
+    tapAt(UICamera::toScreen(Vec3(world.x, world.y, 0)));
+}
 
 void UIAutomation::drag(Vec2 from, Vec2 to, int steps) {
     if (steps < 1) steps = 1;
@@ -67,6 +69,8 @@ void UIAutomation::drag(Vec2 from, Vec2 to, int steps) {
     Input::pointerUp(kPointer, to);
 }
 
-void UIAutomation::backKey() { Input::backKey(); }
+void UIAutomation::backKey() {
+    Input::backKey();
+}
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 namespace engine {
 
 class UIAutomation {
-public:
+  public:
     // Taps the object at a slash path from the roots ("UI Root/Camera/Dialog/Child/yes") at
     // the centre of its hit area. Refused (false, one log line) when the object is missing,
     // inactive, has no enabled hit area, or another object covers that point.

@@ -26,7 +26,7 @@ struct PointerState {
 struct CameraState {
     std::vector<UICamera*> cameras;
     std::map<int, PointerState> pointers;
-    Ref<GameObject> hovered;      // under the primary pointer
+    Ref<GameObject> hovered;  // under the primary pointer
     Ref<GameObject> selected;
     // The pointer being handled.
     int currentId = 0;
@@ -39,7 +39,9 @@ CameraState& state() {
     return s;
 }
 
-bool usable2d(const Collider2D* c) { return c && c->isAlive() && c->isActive(); }
+bool usable2d(const Collider2D* c) {
+    return c && c->isAlive() && c->isActive();
+}
 
 int widgetDepthOf(const GameObject& obj) {
     if (const UIWidget* w = obj.getComponent<UIWidget>()) return w->depth();
@@ -99,7 +101,9 @@ GameObject& UIRoot::create(std::string name) {
     return root;
 }
 
-UIRoot* UIRoot::find() { return findObjectOfType<UIRoot>(); }
+UIRoot* UIRoot::find() {
+    return findObjectOfType<UIRoot>();
+}
 
 // ---- UICamera
 
@@ -197,7 +201,9 @@ GameObject* UICamera::pressedObject() {
     return s.current ? s.current->pressed.get() : nullptr;
 }
 
-Vec2 UICamera::lastEventPosition() { return state().lastPosition; }
+Vec2 UICamera::lastEventPosition() {
+    return state().lastPosition;
+}
 
 Vec2 UICamera::totalDelta() {
     const PointerState* p = state().current;
@@ -207,7 +213,9 @@ Vec2 UICamera::totalDelta() {
 float UICamera::worldPerPixel() {
     return static_cast<float>(UIRoot::kDesignHeight) / static_cast<float>(Input::screenHeight());
 }
-int UICamera::currentTouchId() { return state().currentId; }
+int UICamera::currentTouchId() {
+    return state().currentId;
+}
 
 bool UICamera::isDragging() {
     for (const auto& [id, p] : state().pointers) {
@@ -216,7 +224,9 @@ bool UICamera::isDragging() {
     return false;
 }
 
-GameObject* UICamera::selectedObject() { return state().selected; }
+GameObject* UICamera::selectedObject() {
+    return state().selected;
+}
 
 void UICamera::setSelectedObject(GameObject* obj) {
     CameraState& s = state();

@@ -22,7 +22,7 @@ namespace engine {
 class UIPanel;
 
 class UIRoot : public Behaviour {
-public:
+  public:
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 720;
 
@@ -40,7 +40,7 @@ struct UIHit {
 };
 
 class UICamera : public Behaviour {
-public:
+  public:
     UICamera();
     ~UICamera() override;
 

@@ -54,7 +54,9 @@ void UIButton::awake() {
     if (UIWidget* w = target()) defaultColor = w->color();
 }
 
-bool UIButton::isEnabled() const { return isActiveAndEnabled() && anyHitAreaOn(gameObject()); }
+bool UIButton::isEnabled() const {
+    return isActiveAndEnabled() && anyHitAreaOn(gameObject());
+}
 
 void UIButton::setEnabled(bool on) {
     setHitAreasOf(gameObject(), on);
@@ -81,7 +83,9 @@ void UIButton::onClick() {
 
 // ---- UISlider
 
-void UISlider::awake() { forceUpdate(); }
+void UISlider::awake() {
+    forceUpdate();
+}
 
 void UISlider::setValue(float v) {
     if (!std::isfinite(v)) v = 0.0f;
@@ -104,7 +108,8 @@ void UISlider::setValue(float v) {
 void UISlider::forceUpdate() {
     UIWidget* fg = foreground;
     if (fg) {
-        if (auto* sprite = dynamic_cast<UISprite*>(fg); sprite && sprite->type() == UISprite::Type::Filled) {
+        if (auto* sprite = dynamic_cast<UISprite*>(fg);
+            sprite && sprite->type() == UISprite::Type::Filled) {
             sprite->setFillAmount(value_);
         } else {
             if (fullWidth_ < 0) {
@@ -137,10 +142,18 @@ void UISlider::forceUpdate() {
         }
         Vec3 p = t->transform().localPosition();
         switch (fillDirection) {
-            case FillDirection::LeftToRight: p.x = left + (right - left) * value_; break;
-            case FillDirection::RightToLeft: p.x = right - (right - left) * value_; break;
-            case FillDirection::BottomToTop: p.y = bottom + (top - bottom) * value_; break;
-            case FillDirection::TopToBottom: p.y = top - (top - bottom) * value_; break;
+            case FillDirection::LeftToRight:
+                p.x = left + (right - left) * value_;
+                break;
+            case FillDirection::RightToLeft:
+                p.x = right - (right - left) * value_;
+                break;
+            case FillDirection::BottomToTop:
+                p.y = bottom + (top - bottom) * value_;
+                break;
+            case FillDirection::TopToBottom:
+                p.y = top - (top - bottom) * value_;
+                break;
         }
         t->transform().setLocalPosition(p);
     }
@@ -158,10 +171,18 @@ void UISlider::fromPointer() {
     }
     float v = 0;
     switch (fillDirection) {
-        case FillDirection::LeftToRight: v = (local.x - left) / (right - left); break;
-        case FillDirection::RightToLeft: v = (right - local.x) / (right - left); break;
-        case FillDirection::BottomToTop: v = (local.y - bottom) / (top - bottom); break;
-        case FillDirection::TopToBottom: v = (top - local.y) / (top - bottom); break;
+        case FillDirection::LeftToRight:
+            v = (local.x - left) / (right - left);
+            break;
+        case FillDirection::RightToLeft:
+            v = (right - local.x) / (right - left);
+            break;
+        case FillDirection::BottomToTop:
+            v = (local.y - bottom) / (top - bottom);
+            break;
+        case FillDirection::TopToBottom:
+            v = (top - local.y) / (top - bottom);
+            break;
     }
     setValue(v);
 }
@@ -170,7 +191,9 @@ void UISlider::onPress(bool pressed) {
     if (pressed) fromPointer();
 }
 
-void UISlider::onDrag(Vec2) { fromPointer(); }
+void UISlider::onDrag(Vec2) {
+    fromPointer();
+}
 
 // ---- UIInput
 
@@ -322,7 +345,9 @@ void UIDragDropItem::onDisable() {
 
 // ---- TypewriterEffect
 
-UILabel* TypewriterEffect::label() const { return getComponent<UILabel>(); }
+UILabel* TypewriterEffect::label() const {
+    return getComponent<UILabel>();
+}
 
 int TypewriterEffect::total() const {
     const UILabel* l = label();
@@ -337,9 +362,13 @@ int TypewriterEffect::total() const {
     return n;
 }
 
-void TypewriterEffect::awake() { resetToBeginning(); }
+void TypewriterEffect::awake() {
+    resetToBeginning();
+}
 
-bool TypewriterEffect::isActive() const { return active_; }
+bool TypewriterEffect::isActive() const {
+    return active_;
+}
 
 void TypewriterEffect::resetToBeginning() {
     shown_ = 0.0f;

@@ -18,7 +18,7 @@ namespace engine {
 // A button: tints its target widget while hovered or pressed, greys it while disabled, and
 // on click runs onClick and tells notifyTarget.
 class UIButton : public Behaviour, public UIEventHandler {
-public:
+  public:
     Ref<UIWidget> tweenTarget;  // the widget tinted; the object's own widget when not set
     Color defaultColor = Color::white();
     Color hoverColor{225.0f / 255, 200.0f / 255, 150.0f / 255, 1.0f};
@@ -38,7 +38,7 @@ public:
     void onHover(bool over) override;
     void onClick() override;
 
-private:
+  private:
     void tint(const Color& c);
     UIWidget* target();
     bool hovered_ = false;
@@ -49,7 +49,7 @@ private:
 // hit area sets the value from the pointer. Every change of value (by code or by the
 // pointer) runs onChange and tells notifyTarget.
 class UISlider : public Behaviour, public UIEventHandler {
-public:
+  public:
     enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     Ref<UIWidget> foreground;
@@ -71,7 +71,7 @@ public:
     void onPress(bool pressed) override;
     void onDrag(Vec2 delta) override;
 
-private:
+  private:
     void fromPointer();
     float value_ = 1.0f;
     float fullWidth_ = -1.0f;
@@ -83,7 +83,7 @@ private:
 // defaultText when the value is empty and the input not selected; the hint label, when set,
 // shows only while the value is empty. Markup typed in stays literal in the label.
 class UIInput : public Behaviour, public UIEventHandler {
-public:
+  public:
     enum class InputType { Standard, AutoCorrect, Password };
 
     Ref<UILabel> label;  // found among the object's children when not set
@@ -109,7 +109,7 @@ public:
     void onText(std::string_view text) override;
     void onKey(KeyCode key) override;
 
-private:
+  private:
     void updateLabel();
     std::string value_;
     bool selected_ = false;
@@ -121,7 +121,7 @@ private:
 // subclass may refuse a drag by not calling the base's onDragDropStart, and act on the drop
 // before or after the base's onDragDropRelease.
 class UIDragDropItem : public Behaviour, public UIEventHandler {
-public:
+  public:
     enum class Restriction { None, Horizontal, Vertical };
 
     Restriction restriction = Restriction::None;
@@ -139,7 +139,7 @@ public:
     void onDragEnd() override;
     void onDisable() override;
 
-private:
+  private:
     void setHitAreas(bool on);
     bool dragging_ = false;
     std::vector<Ref<Behaviour>> disabled_;
@@ -149,7 +149,7 @@ private:
 // real time. resetToBeginning() starts over from the label's current text; finish() shows it
 // all at once.
 class TypewriterEffect : public Behaviour {
-public:
+  public:
     int charsPerSecond = 20;
 
     bool isActive() const;
@@ -160,7 +160,7 @@ public:
     void awake() override;
     void update() override;
 
-private:
+  private:
     UILabel* label() const;
     int total() const;
     std::string text_;  // the label text being typed

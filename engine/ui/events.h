@@ -21,7 +21,7 @@
 namespace engine {
 
 class UIEventHandler {
-public:
+  public:
     virtual ~UIEventHandler() = default;
     virtual void onPress(bool pressed) { (void)pressed; }
     virtual void onClick() {}
@@ -41,7 +41,7 @@ public:
 // Callbacks for the events of its object, for code that does not derive a handler. Each
 // callback receives the object itself first.
 class UIEventListener : public Behaviour, public UIEventHandler {
-public:
+  public:
     // The listener of `obj`, added when it has none.
     static UIEventListener& get(GameObject& obj);
 

@@ -60,27 +60,57 @@ bool contains(const std::vector<KeyCode>& v, KeyCode k) {
 
 }  // namespace
 
-void Input::pointerDown(int id, Vec2 screen) { push({Event::Kind::Down, id, screen, KeyCode::None, {}}); }
-void Input::pointerMove(int id, Vec2 screen) { push({Event::Kind::Move, id, screen, KeyCode::None, {}}); }
-void Input::pointerUp(int id, Vec2 screen) { push({Event::Kind::Up, id, screen, KeyCode::None, {}}); }
-void Input::keyDown(KeyCode key) { push({Event::Kind::KeyDown, 0, {}, key, {}}); }
-void Input::keyUp(KeyCode key) { push({Event::Kind::KeyUp, 0, {}, key, {}}); }
-void Input::text(std::string_view utf8) { push({Event::Kind::Text, 0, {}, KeyCode::None, std::string(utf8)}); }
+void Input::pointerDown(int id, Vec2 screen) {
+    push({Event::Kind::Down, id, screen, KeyCode::None, {}});
+}
+void Input::pointerMove(int id, Vec2 screen) {
+    push({Event::Kind::Move, id, screen, KeyCode::None, {}});
+}
+void Input::pointerUp(int id, Vec2 screen) {
+    push({Event::Kind::Up, id, screen, KeyCode::None, {}});
+}
+void Input::keyDown(KeyCode key) {
+    push({Event::Kind::KeyDown, 0, {}, key, {}});
+}
+void Input::keyUp(KeyCode key) {
+    push({Event::Kind::KeyUp, 0, {}, key, {}});
+}
+void Input::text(std::string_view utf8) {
+    push({Event::Kind::Text, 0, {}, KeyCode::None, std::string(utf8)});
+}
 void Input::backKey() {
     keyDown(KeyCode::Escape);
     keyUp(KeyCode::Escape);
 }
 
-bool Input::getKeyDown(KeyCode key) { return contains(state().down, key); }
-bool Input::getKeyUp(KeyCode key) { return contains(state().up, key); }
-bool Input::getKey(KeyCode key) { return contains(state().held, key); }
-bool Input::getMouseButtonDown(int button) { return button == 0 && state().primaryDown; }
-bool Input::getMouseButton(int button) { return button == 0 && state().primary >= 0; }
-bool Input::getMouseButtonUp(int button) { return button == 0 && state().primaryUp; }
-Vec2 Input::mousePosition() { return state().mouse; }
-const std::string& Input::inputString() { return state().text; }
+bool Input::getKeyDown(KeyCode key) {
+    return contains(state().down, key);
+}
+bool Input::getKeyUp(KeyCode key) {
+    return contains(state().up, key);
+}
+bool Input::getKey(KeyCode key) {
+    return contains(state().held, key);
+}
+bool Input::getMouseButtonDown(int button) {
+    return button == 0 && state().primaryDown;
+}
+bool Input::getMouseButton(int button) {
+    return button == 0 && state().primary >= 0;
+}
+bool Input::getMouseButtonUp(int button) {
+    return button == 0 && state().primaryUp;
+}
+Vec2 Input::mousePosition() {
+    return state().mouse;
+}
+const std::string& Input::inputString() {
+    return state().text;
+}
 
-int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(state().touches.size());
+}
 
 Touch Input::getTouch(int index) {
     InputState& s = state();
@@ -90,16 +120,24 @@ Touch Input::getTouch(int index) {
     return it->second;
 }
 
-bool Input::multiTouchEnabled() { return state().multiTouch; }
+bool Input::multiTouchEnabled() {
+    return state().multiTouch;
+}
 void Input::setMultiTouchEnabled(bool enabled) {
     ensureSystem();
     state().multiTouch = enabled;
 }
 
-void Input::install() { ensureSystem(); }
+void Input::install() {
+    ensureSystem();
+}
 
-int Input::screenWidth() { return state().width; }
-int Input::screenHeight() { return state().height; }
+int Input::screenWidth() {
+    return state().width;
+}
+int Input::screenHeight() {
+    return state().height;
+}
 void Input::setScreenSize(int width, int height) {
     ensureSystem();
     if (width > 0) state().width = width;
@@ -140,9 +178,9 @@ void Input::processFrame() {
         switch (e.kind) {
             case Event::Kind::Down: {
                 if (s.touches.count(e.id) && s.touches[e.id].phase != Touch::Phase::Ended) break;
-                const bool anyDown = std::any_of(s.touches.begin(), s.touches.end(), [](const auto& t) {
-                    return t.second.phase != Touch::Phase::Ended;
-                });
+                const bool anyDown = std::any_of(
+                    s.touches.begin(), s.touches.end(),
+                    [](const auto& t) { return t.second.phase != Touch::Phase::Ended; });
                 if (!s.multiTouch && anyDown) break;  // one finger only
                 s.touches[e.id] = {e.id, e.pos, {}, Touch::Phase::Began};
                 if (s.primary < 0) {
@@ -158,7 +196,8 @@ void Input::processFrame() {
                 if (it != s.touches.end() && it->second.phase != Touch::Phase::Ended) {
                     it->second.deltaPosition = e.pos - it->second.position;
                     it->second.position = e.pos;
-                    if (it->second.phase != Touch::Phase::Began) it->second.phase = Touch::Phase::Moved;
+                    if (it->second.phase != Touch::Phase::Began)
+                        it->second.phase = Touch::Phase::Moved;
                     if (e.id == s.primary) s.mouse = e.pos;
                     UICamera::handlePointerMove(e.id, e.pos);
                 } else if (s.primary < 0 && e.id == 0) {

@@ -40,7 +40,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // ---- events (queued) --------------------------------------------------------------
     static void pointerDown(int pointerId, Vec2 screen);
     static void pointerMove(int pointerId, Vec2 screen);

@@ -21,7 +21,9 @@ void UILabel::setText(std::string_view text) {
     fitToText();
 }
 
-void UILabel::setMeasurer(Measurer m) { measurer() = std::move(m); }
+void UILabel::setMeasurer(Measurer m) {
+    measurer() = std::move(m);
+}
 
 Vec2 UILabel::estimateSize(const UILabel& label, const std::string& plain, int wrapWidth) {
     const float size = static_cast<float>(label.fontSize());

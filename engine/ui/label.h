@@ -15,7 +15,7 @@
 namespace engine {
 
 class UILabel : public UIWidget {
-public:
+  public:
     enum class Overflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
     enum class Alignment { Automatic, Left, Center, Right, Justified };
 
@@ -72,7 +72,7 @@ public:
     static void setMeasurer(Measurer measurer);
     static Vec2 estimateSize(const UILabel& label, const std::string& plain, int wrapWidth);
 
-private:
+  private:
     void fitToText();
 
     std::string text_;

@@ -44,7 +44,8 @@ std::vector<GameObject*> childList(const GameObject& parent, bool hideInactive,
     return list;
 }
 
-void growBounds(const GameObject& relativeTo, const GameObject& obj, bool& any, Vec2& mn, Vec2& mx) {
+void growBounds(const GameObject& relativeTo, const GameObject& obj, bool& any, Vec2& mn,
+                Vec2& mx) {
     if (!obj.activeSelf()) return;
     for (const UIWidget* w : obj.getComponents<UIWidget>()) {
         if (!w->enabled()) continue;
@@ -90,9 +91,10 @@ void UIGrid::reposition() {
     int x = 0, y = 0, maxX = 0, maxY = 0;
     for (GameObject* c : list) {
         const float z = c->transform().localPosition().z;
-        const Vec3 pos = arrangement == Arrangement::Horizontal
-                             ? Vec3(cellWidth * static_cast<float>(x), -cellHeight * static_cast<float>(y), z)
-                             : Vec3(cellWidth * static_cast<float>(y), -cellHeight * static_cast<float>(x), z);
+        const Vec3 pos =
+            arrangement == Arrangement::Horizontal
+                ? Vec3(cellWidth * static_cast<float>(x), -cellHeight * static_cast<float>(y), z)
+                : Vec3(cellWidth * static_cast<float>(y), -cellHeight * static_cast<float>(x), z);
         c->transform().setLocalPosition(pos);
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);

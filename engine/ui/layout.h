@@ -16,7 +16,7 @@ namespace engine {
 enum class LayoutSorting { None, Alphabetic, Horizontal, Vertical, Custom };
 
 class UIGrid : public Behaviour {
-public:
+  public:
     enum class Arrangement { Horizontal, Vertical };
 
     // Horizontal: rows filled left to right, a new row (downwards) after maxPerLine cells;
@@ -43,7 +43,7 @@ public:
 };
 
 class UITable : public Behaviour {
-public:
+  public:
     enum class Direction { Down, Up };
 
     // Cells per row (0: all in one row).

@@ -51,7 +51,8 @@ std::vector<LabelSpan> parseMarkup(std::string_view text, Color base, bool encod
         LabelSpan s;
         s.bold = bold;
         s.colored = !stack.empty();
-        s.color = stack.empty() ? base : Color(stack.back().r, stack.back().g, stack.back().b, base.a);
+        s.color =
+            stack.empty() ? base : Color(stack.back().r, stack.back().g, stack.back().b, base.a);
         return s;
     };
     auto flush = [&]() {

@@ -14,7 +14,7 @@ namespace engine {
 
 struct LabelSpan {
     std::string text;
-    Color color;       // the base colour, or the colour the markup set (alpha from the base)
+    Color color;  // the base colour, or the colour the markup set (alpha from the base)
     bool bold = false;
     bool colored = false;  // a markup colour is in force
 };

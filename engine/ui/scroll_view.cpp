@@ -40,7 +40,9 @@ bool UIScrollView::canMoveVertically() const {
     return p && movement != Movement::Horizontal && bounds().height > p->baseClipSize().y + 0.5f;
 }
 
-bool UIScrollView::shouldMove() const { return canMoveHorizontally() || canMoveVertically(); }
+bool UIScrollView::shouldMove() const {
+    return canMoveHorizontally() || canMoveVertically();
+}
 
 void UIScrollView::moveRelative(Vec2 delta) {
     UIPanel* p = panel();
@@ -84,7 +86,9 @@ void UIScrollView::setDragAmount(float x, float y, bool) {
     moveRelative(move);
 }
 
-void UIScrollView::resetPosition() { setDragAmount(0.0f, 0.0f); }
+void UIScrollView::resetPosition() {
+    setDragAmount(0.0f, 0.0f);
+}
 
 bool UIScrollView::restrictWithinBounds() {
     UIPanel* p = panel();
@@ -163,7 +167,9 @@ UIScrollView* UIDragScrollView::find() {
     return scrollView;
 }
 
-void UIDragScrollView::start() { find(); }
+void UIDragScrollView::start() {
+    find();
+}
 
 void UIDragScrollView::onPress(bool pressed) {
     if (UIScrollView* sv = find()) sv->press(pressed);

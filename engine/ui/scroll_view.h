@@ -14,7 +14,7 @@
 namespace engine {
 
 class UIScrollView : public Behaviour, public UIEventHandler {
-public:
+  public:
     enum class Movement { Horizontal, Vertical, Unrestricted };
 
     Movement movement = Movement::Vertical;
@@ -53,7 +53,7 @@ public:
     void onPress(bool pressed) override { press(pressed); }
     void onDrag(Vec2 delta) override { drag(delta); }
 
-private:
+  private:
     bool pressed_ = false;
     bool dragStarted_ = false;
     float dragged_ = 0.0f;
@@ -61,14 +61,14 @@ private:
 
 // On an item of a scroll view: hands the item's presses and drags to the view.
 class UIDragScrollView : public Behaviour, public UIEventHandler {
-public:
+  public:
     Ref<UIScrollView> scrollView;  // found among the parents at start when not set
 
     void start() override;
     void onPress(bool pressed) override;
     void onDrag(Vec2 delta) override;
 
-private:
+  private:
     UIScrollView* find();
 };
 

@@ -47,7 +47,9 @@ void UISprite::setImage(const SpriteImage& image) {
     setSpriteName(image.sprite);
 }
 
-SpriteImage UISprite::image() const { return {atlasName_, spriteName_}; }
+SpriteImage UISprite::image() const {
+    return {atlasName_, spriteName_};
+}
 
 const SpriteInfo* UISprite::spriteInfo() const {
     return atlas_ && !spriteName_.empty() ? atlas_->find(spriteName_) : nullptr;
@@ -56,7 +58,8 @@ const SpriteInfo* UISprite::spriteInfo() const {
 void UISprite::checkValid() const {
     if (!atlas_ || spriteName_.empty() || atlas_->find(spriteName_)) return;
     const std::string key = atlas_->name() + "/" + spriteName_;
-    if (reported().insert(key).second) log("sprite: atlas " + atlas_->name() + " has no sprite \"" + spriteName_ + "\"");
+    if (reported().insert(key).second)
+        log("sprite: atlas " + atlas_->name() + " has no sprite \"" + spriteName_ + "\"");
 }
 
 int UISprite::spriteWidth() const {

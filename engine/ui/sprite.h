@@ -11,7 +11,7 @@
 namespace engine {
 
 class UISprite : public UIWidget {
-public:
+  public:
     enum class Type { Simple, Sliced, Tiled, Filled, Advanced };
     enum class FillDirection { Horizontal, Vertical, Radial90, Radial180, Radial360 };
     enum class Flip { Nothing, Horizontally, Vertically, Both };
@@ -52,7 +52,7 @@ public:
     Flip flip() const { return flip_; }
     void setFlip(Flip f) { flip_ = f; }
 
-private:
+  private:
     void checkValid() const;
 
     AtlasRef atlas_;

@@ -36,15 +36,24 @@ float clamp01(float v) {
 
 Vec2 pivotOffset(Pivot pivot) {
     switch (pivot) {
-        case Pivot::TopLeft: return {0.0f, 1.0f};
-        case Pivot::Top: return {0.5f, 1.0f};
-        case Pivot::TopRight: return {1.0f, 1.0f};
-        case Pivot::Left: return {0.0f, 0.5f};
-        case Pivot::Center: return {0.5f, 0.5f};
-        case Pivot::Right: return {1.0f, 0.5f};
-        case Pivot::BottomLeft: return {0.0f, 0.0f};
-        case Pivot::Bottom: return {0.5f, 0.0f};
-        case Pivot::BottomRight: return {1.0f, 0.0f};
+        case Pivot::TopLeft:
+            return {0.0f, 1.0f};
+        case Pivot::Top:
+            return {0.5f, 1.0f};
+        case Pivot::TopRight:
+            return {1.0f, 1.0f};
+        case Pivot::Left:
+            return {0.0f, 0.5f};
+        case Pivot::Center:
+            return {0.5f, 0.5f};
+        case Pivot::Right:
+            return {1.0f, 0.5f};
+        case Pivot::BottomLeft:
+            return {0.0f, 0.0f};
+        case Pivot::Bottom:
+            return {0.5f, 0.0f};
+        case Pivot::BottomRight:
+            return {1.0f, 0.0f};
     }
     return {0.5f, 0.5f};
 }
@@ -56,11 +65,17 @@ UIPanel::UIPanel() {
     UIDrawOrder::ensureRegistered();
 }
 
-UIPanel::~UIPanel() { eraseFrom(registry().panels, this); }
+UIPanel::~UIPanel() {
+    eraseFrom(registry().panels, this);
+}
 
-const std::vector<UIPanel*>& UIPanel::all() { return registry().panels; }
+const std::vector<UIPanel*>& UIPanel::all() {
+    return registry().panels;
+}
 
-void UIPanel::setAlpha(float a) { alpha_ = clamp01(a); }
+void UIPanel::setAlpha(float a) {
+    alpha_ = clamp01(a);
+}
 
 float UIPanel::finalAlpha() const {
     float a = alpha_;
@@ -106,15 +121,21 @@ UIWidget::UIWidget() {
     UIDrawOrder::ensureRegistered();
 }
 
-UIWidget::~UIWidget() { eraseFrom(registry().widgets, this); }
+UIWidget::~UIWidget() {
+    eraseFrom(registry().widgets, this);
+}
 
-const std::vector<UIWidget*>& UIWidget::all() { return registry().widgets; }
+const std::vector<UIWidget*>& UIWidget::all() {
+    return registry().widgets;
+}
 
 void UIWidget::onEnable() {
     if (autoResizeBoxCollider) resizeCollider();
 }
 
-void UIWidget::setAlpha(float a) { color_.a = clamp01(a); }
+void UIWidget::setAlpha(float a) {
+    color_.a = clamp01(a);
+}
 
 float UIWidget::finalAlpha() const {
     const UIPanel* p = panel();
@@ -160,7 +181,9 @@ std::vector<Vec3> UIWidget::worldCorners() const {
             transform().localToWorld(Vec3(r.right(), r.y, 0))};
 }
 
-bool UIWidget::isVisible() const { return isActiveAndEnabled() && finalAlpha() > 0.0f; }
+bool UIWidget::isVisible() const {
+    return isActiveAndEnabled() && finalAlpha() > 0.0f;
+}
 
 // ---- ordering pass
 

@@ -21,17 +21,7 @@ class UIPanel;
 class UIWidget;
 
 // Where a widget's rectangle sits around its object's position.
-enum class Pivot {
-    TopLeft,
-    Top,
-    TopRight,
-    Left,
-    Center,
-    Right,
-    BottomLeft,
-    Bottom,
-    BottomRight
-};
+enum class Pivot { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 // The offset of a pivot as a fraction of the size: (0,0) bottom left .. (1,1) top right.
 Vec2 pivotOffset(Pivot pivot);
@@ -42,13 +32,15 @@ struct Rect {
     float width = 0;
     float height = 0;
 
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     float right() const { return x + width; }
     float top() const { return y + height; }
 };
 
 class UIPanel : public Behaviour {
-public:
+  public:
     enum class Clipping { None, SoftClip, ConstrainButDontClip };
 
     UIPanel();
@@ -101,7 +93,7 @@ public:
     // Every live panel.
     static const std::vector<UIPanel*>& all();
 
-private:
+  private:
     friend class UIDrawOrder;
     int depth_ = 0;
     float alpha_ = 1.0f;
@@ -117,12 +109,12 @@ private:
 // Where a widget drew last: its place in the overall draw order.
 struct UIDrawCall {
     UIPanel* panel = nullptr;
-    int renderQueue = 0;     // 3000 upwards in draw order
-    int sortingOrder = 0;    // the panel's
+    int renderQueue = 0;   // 3000 upwards in draw order
+    int sortingOrder = 0;  // the panel's
 };
 
 class UIWidget : public Behaviour {
-public:
+  public:
     UIWidget();
     ~UIWidget() override;
 
@@ -187,7 +179,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     friend class UIDrawOrder;
     int depth_ = 0;
     Color color_ = Color::white();
@@ -201,7 +193,7 @@ private:
 // The ordering pass over every panel and widget (registered in the late-update phase; a
 // renderer may run it again before drawing).
 class UIDrawOrder {
-public:
+  public:
     // Panels in draw order, each with its widgets in draw order.
     static std::vector<UIPanel*> compute();
     // Registers the pass once.

@@ -10,7 +10,7 @@
 namespace {
 
 class Counter : public engine::Behaviour, public engine::TriggerReceiver {
-public:
+  public:
     void onTriggerEnter2D(engine::Collider2D&) override { ++hits; }
     int hits = 0;
 };
@@ -20,7 +20,8 @@ void BM_Triggers200Moving(benchmark::State& state) {
     std::vector<engine::GameObject*> objs;
     for (int i = 0; i < 200; ++i) {
         auto& o = engine::GameObject::create(i < 20 ? "robot" : "enemy_shoot_arrow1");
-        o.transform().setLocalPosition({static_cast<float>(i * 6 - 600), static_cast<float>((i % 5) * 25 - 50), 0});
+        o.transform().setLocalPosition(
+            {static_cast<float>(i * 6 - 600), static_cast<float>((i % 5) * 25 - 50), 0});
         auto& c = o.addComponent<engine::CircleCollider2D>(i < 20 ? 42.0f : 12.0f);
         c.setTrigger(true);
         o.addComponent<Counter>();

@@ -20,8 +20,8 @@ void buildScreen() {
         panel.addComponent<engine::UIPanel>().setDepth(p);
         for (int i = 0; i < 100; ++i) {
             auto& item = engine::GameObject::create("item", &panel);
-            item.transform().setLocalPosition(
-                {static_cast<float>((i % 10) * 120 - 540 + p * 3), static_cast<float>((i / 10) * 70 - 315), 0});
+            item.transform().setLocalPosition({static_cast<float>((i % 10) * 120 - 540 + p * 3),
+                                               static_cast<float>((i / 10) * 70 - 315), 0});
             auto& sprite = item.addComponent<engine::UISprite>("Common", "slot");
             sprite.setSize(100, 60);
             sprite.setDepth(i % 7);

@@ -14,7 +14,7 @@ using engine::AudioClip;
 using engine::AudioSource;
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     AudioSource& source(const char* name = "source") {
         return world.create(name).addComponent<AudioSource>();
     }
@@ -64,9 +64,10 @@ TEST_F(AudioTest, SeventeenthSoundOnSixteenBusySourcesIsDropped) {
         }
         return nullptr;
     };
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(playOnFirstIdle(0), effects[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(playOnFirstIdle(0), effects[static_cast<std::size_t>(i)]);
     EXPECT_EQ(playOnFirstIdle(0.5f), effects[15]);  // waiting to start counts as busy
-    EXPECT_EQ(playOnFirstIdle(0), nullptr);          // the seventeenth
+    EXPECT_EQ(playOnFirstIdle(0), nullptr);         // the seventeenth
     world.stepSeconds(0.9f);
     EXPECT_EQ(playOnFirstIdle(0), effects[0]);  // the first ones ended; the delayed one plays on
     EXPECT_TRUE(effects[15]->isPlaying());

@@ -14,7 +14,7 @@ using engine::Vec3;
 
 // Records the trigger contacts its object receives.
 class Recorder : public engine::Behaviour, public engine::TriggerReceiver {
-public:
+  public:
     void onTriggerEnter2D(engine::Collider2D& other) override {
         entered.push_back(other.gameObject().name());
         if (destroyOtherOnHit) engine::destroy(other.gameObject());
@@ -24,8 +24,9 @@ public:
 };
 
 class TriggerTest : public ::testing::Test {
-protected:
-    engine::CircleCollider2D& circle(const char* name, Vec3 pos, float radius, bool trigger = true) {
+  protected:
+    engine::CircleCollider2D& circle(const char* name, Vec3 pos, float radius,
+                                     bool trigger = true) {
         auto& obj = world.create(name);
         obj.transform().setLocalPosition(pos);
         auto& c = obj.addComponent<engine::CircleCollider2D>(radius);

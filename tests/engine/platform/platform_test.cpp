@@ -9,7 +9,7 @@
 namespace {
 
 class LocalPlatform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("RB_HEADLESS", "1", 1);
         engine::Platform::reset();

@@ -29,7 +29,7 @@ TEST(ProfanityFilter, ModesTable) {
         {Mode::Simple, "시 발", true},
         {Mode::Simple, "안녕시발하세요", true},
         {Mode::Simple, "ｓｈｉｔ", true},  // full-width letters
-        {Mode::Simple, "class", true},      // the price of matching anywhere
+        {Mode::Simple, "class", true},     // the price of matching anywhere
         {Mode::Simple, "안녕하세요", false},
         // Full mode: whole words, endings, look-alikes, spelt-out letters.
         {Mode::Full, "shit", true},
@@ -42,8 +42,8 @@ TEST(ProfanityFilter, ModesTable) {
         {Mode::Full, "shitake", false},
         {Mode::Full, "you son of a bitch", true},
         {Mode::Full, "son of a bitcher", false},
-        {Mode::Full, "PÚTA", true},          // accents folded
-        {Mode::Full, "나는시발", true},       // Hangul matches anywhere in both modes
+        {Mode::Full, "PÚTA", true},      // accents folded
+        {Mode::Full, "나는시발", true},  // Hangul matches anywhere in both modes
         {Mode::Full, "もう死ねよ", true},
         {Mode::Full, "hello robot", false},
         {Mode::Full, "", false},

@@ -23,12 +23,14 @@ engine::SkeletonDataRef testData() {
            "events": [{"time": 0.25, "name": "punch"}, {"time": 0.5, "name": "attack_end"}]},
           {"name": "skill", "duration": 0.8, "events": [{"time": 0.0, "name": "begin"}]},
           {"name": "loop", "duration": 0.5, "events": [{"time": 0.1, "name": "tick"}]}
-        ]})", "test.json").data;
+        ]})",
+                                                   "test.json")
+                           .data;
     return data;
 }
 
 class SkeletonTest : public ::testing::Test {
-protected:
+  protected:
     SkeletonAnimation& makeSkeleton(const char* name = "unit") {
         auto& skel = world.create(name).addComponent<SkeletonAnimation>();
         skel.setSkeletonData(testData());
@@ -122,7 +124,8 @@ TEST_F(SkeletonTest, CompletionMayReplaceTheAnimation) {
         seen.push_back("complete " + e.animationName());
         if (e.animationName() == "punch") skel.state().setAnimation(0, "idle", true);
     });
-    skel.state().onEnd.add([&](engine::TrackEntry& e) { seen.push_back("end " + e.animationName()); });
+    skel.state().onEnd.add(
+        [&](engine::TrackEntry& e) { seen.push_back("end " + e.animationName()); });
     skel.state().setAnimation(0, "punch", false);
     world.stepSeconds(0.6f);
     EXPECT_EQ(skel.animationName(), "idle");
@@ -135,7 +138,8 @@ TEST_F(SkeletonTest, DestroyingTheObjectInsideACallbackIsSafe) {
     auto& skel = makeSkeleton("enemy");
     auto& other = makeSkeleton("other");
     int otherEvents = 0;
-    other.state().onEvent.add([&](engine::TrackEntry&, const engine::SkeletonEvent&) { ++otherEvents; });
+    other.state().onEvent.add(
+        [&](engine::TrackEntry&, const engine::SkeletonEvent&) { ++otherEvents; });
     int afterDeath = 0;
     skel.state().onEvent.add([&](engine::TrackEntry&, const engine::SkeletonEvent& e) {
         if (e.name == "punch") {

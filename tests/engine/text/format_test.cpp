@@ -100,7 +100,10 @@ TEST(Format, DatesFromTicks) {
 
 TEST(Format, TrimRemovesUnicodeSpace) {
     EXPECT_EQ(engine::trim("  abc \t\n"), "abc");
-    EXPECT_EQ(engine::trim("\xE3\x80\x80" "이름" "\xC2\xA0"), "이름");  // ideographic, no-break
+    EXPECT_EQ(engine::trim("\xE3\x80\x80"
+                           "이름"
+                           "\xC2\xA0"),
+              "이름");  // ideographic, no-break
     EXPECT_EQ(engine::trim("   "), "");
     EXPECT_EQ(engine::trimStart(" a "), "a ");
     EXPECT_EQ(engine::trimEnd(" a "), " a");

@@ -13,10 +13,14 @@ TEST(Utf16, LengthCountsUnits) {
     const LengthCase cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xED\x95\x9C\xEA\xB8\x80", 2},          // Korean, two BMP characters
-        {"a\xF0\x9F\x98\x80" "b", 4},             // emoji outside the BMP counts two
-        {"\xFF" "a", 2},                          // stray byte counts as one replacement
-        {"\xE2\x82", 2},                          // truncated sequence: each byte one
+        {"\xED\x95\x9C\xEA\xB8\x80", 2},  // Korean, two BMP characters
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         4},  // emoji outside the BMP counts two
+        {"\xFF"
+         "a",
+         2},              // stray byte counts as one replacement
+        {"\xE2\x82", 2},  // truncated sequence: each byte one
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::utf16Length(c.text), c.units) << c.text;
@@ -36,8 +40,12 @@ TEST(Utf16, CutKeepsWholeCharacters) {
         {"abc", 0, ""},
         {"\xED\x95\x9C\xEA\xB8\x80\xEB\xA1\x9C", 2, "\xED\x95\x9C\xEA\xB8\x80"},
         // A cut in the middle of a surrogate pair drops the whole pair.
-        {"a\xF0\x9F\x98\x80" "b", 2, "a"},
-        {"a\xF0\x9F\x98\x80" "b", 3, "a\xF0\x9F\x98\x80"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         2, "a"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         3, "a\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::utf16Cut(c.text, c.units), c.expected) << c.text << " / " << c.units;
@@ -45,8 +53,13 @@ TEST(Utf16, CutKeepsWholeCharacters) {
 }
 
 TEST(Utf16, CutOfInvalidInputIsValidUtf8) {
-    const std::string cut = engine::utf16Cut("\xFF\xFE" "ab", 3);
-    EXPECT_EQ(cut, "\xEF\xBF\xBD\xEF\xBF\xBD" "a");
+    const std::string cut = engine::utf16Cut(
+        "\xFF\xFE"
+        "ab",
+        3);
+    EXPECT_EQ(cut,
+              "\xEF\xBF\xBD\xEF\xBF\xBD"
+              "a");
 }
 
 TEST(Utf16, RoundTripsThroughUtf16) {

@@ -12,7 +12,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 class ControlsTest : public ::testing::Test, public uitest::UIFixture {
-protected:
+  protected:
     engine::GameObject& cell(engine::GameObject& parent, const std::string& name, int w, int h) {
         auto& obj = world.create(name, &parent);
         obj.addComponent<engine::UISprite>("Common", "slot").setSize(w, h);
@@ -35,15 +35,30 @@ struct GridCase {
 TEST_F(ControlsTest, GridPlacesCells) {
     using A = engine::UIGrid::Arrangement;
     const GridCase cases[] = {
-        {"one row", A::Horizontal, 0, engine::Pivot::TopLeft,
+        {"one row",
+         A::Horizontal,
+         0,
+         engine::Pivot::TopLeft,
          {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {400, 0}}},
-        {"rows of two", A::Horizontal, 2, engine::Pivot::TopLeft,
+        {"rows of two",
+         A::Horizontal,
+         2,
+         engine::Pivot::TopLeft,
          {{0, 0}, {100, 0}, {0, -50}, {100, -50}, {0, -100}}},
-        {"columns of two", A::Vertical, 2, engine::Pivot::TopLeft,
+        {"columns of two",
+         A::Vertical,
+         2,
+         engine::Pivot::TopLeft,
          {{0, 0}, {0, -50}, {100, 0}, {100, -50}, {200, 0}}},
-        {"centred row", A::Horizontal, 0, engine::Pivot::Center,
+        {"centred row",
+         A::Horizontal,
+         0,
+         engine::Pivot::Center,
          {{-200, 0}, {-100, 0}, {0, 0}, {100, 0}, {200, 0}}},
-        {"centred block", A::Horizontal, 2, engine::Pivot::Center,
+        {"centred block",
+         A::Horizontal,
+         2,
+         engine::Pivot::Center,
          {{-50, 50}, {50, 50}, {-50, 0}, {50, 0}, {-50, -50}}},
     };
     for (const auto& c : cases) {
@@ -125,7 +140,7 @@ TEST_F(ControlsTest, LabelsThatResizeFollowTheirText) {
 }
 
 class ScrollViewTest : public ControlsTest {
-protected:
+  protected:
     // A vertical list: window 300 x 200 centred at the origin, ten rows of 300 x 50 from y 100.
     void SetUp() override {
         auto& obj = world.create("scroll", &camera);
@@ -162,7 +177,7 @@ TEST_F(ScrollViewTest, DragAmountMovesTheContentAndTheClip) {
     EXPECT_NEAR(view->panel()->worldClipRect().y, -100.0f, 1e-3);
     // The last row is now in view, the first is clipped away.
     EXPECT_EQ(engine::UICamera::raycast(screen({0, -75}))->name(), "row9");
-    EXPECT_EQ(engine::UICamera::raycast(screen({0, 75})) ->name(), "row6");
+    EXPECT_EQ(engine::UICamera::raycast(screen({0, 75}))->name(), "row6");
     view->resetPosition();
     EXPECT_NEAR(view->dragAmount().y, 0.0f, 1e-4);
     EXPECT_EQ(engine::UICamera::raycast(screen({0, 75}))->name(), "row0");
@@ -246,7 +261,7 @@ TEST_F(ControlsTest, TextInputTakesTypedTextWhileSelected) {
     EXPECT_TRUE(input.isSelected());
     engine::Input::text("[ff0000]");
     world.step();
-    EXPECT_EQ(input.value(), "[ff00");  // cut at the limit
+    EXPECT_EQ(input.value(), "[ff00");      // cut at the limit
     EXPECT_EQ(label.plainText(), "[ff00");  // typed markup stays literal
     EXPECT_FALSE(hintObj.activeSelf());
     input.setValue("");
@@ -265,7 +280,7 @@ TEST_F(ControlsTest, TextInputTakesTypedTextWhileSelected) {
 
 // A dragged robot: refuses after two drags, remembers what it was dropped on.
 class Robot : public engine::UIDragDropItem {
-public:
+  public:
     void onDragDropStart() override {
         if (drags >= 2) return;
         ++drags;
@@ -333,7 +348,8 @@ TEST_F(ControlsTest, TypewriterTypesOnRealTime) {
 TEST_F(ControlsTest, ButtonTellsItsTargetAndCanBeDisabled) {
     struct Target : engine::Behaviour {
         void awake() override {
-            handle("OnClick", [this](engine::GameObject& sender) { senders.push_back(sender.name()); });
+            handle("OnClick",
+                   [this](engine::GameObject& sender) { senders.push_back(sender.name()); });
         }
         std::vector<std::string> senders;
     };

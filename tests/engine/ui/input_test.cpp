@@ -30,9 +30,8 @@ TEST_F(UIInputTest, NoClickWhenReleasedElsewhere) {
     UIAutomation::drag(screen({-200, 0}), screen({200, 0}), 4);
     world.step();
     // Steps of 100: the first leaves "a", the last reaches "b".
-    EXPECT_EQ(events, (Strings{"a press", "a dragstart", "a dragout", "a drag", "a drag",
-                               "a drag", "b dragover", "a drag", "b drop:a", "a dragend",
-                               "a release"}));
+    EXPECT_EQ(events, (Strings{"a press", "a dragstart", "a dragout", "a drag", "a drag", "a drag",
+                               "b dragover", "a drag", "b drop:a", "a dragend", "a release"}));
     events.clear();
     // Leaving and coming back over the pressed button still clicks.
     Input::pointerDown(0, screen({-200, 0}));

@@ -15,7 +15,7 @@ namespace uitest {
 
 // Writes every event its object receives, with the object's name, into a shared log.
 class Recorder : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log) : log_(log) {}
     void onPress(bool pressed) override { put(pressed ? "press" : "release"); }
     void onClick() override { put("click"); }
@@ -26,24 +26,25 @@ public:
     void onDragOver(engine::GameObject&) override { put("dragover"); }
     void onDrop(engine::GameObject& d) override { put("drop:" + d.name()); }
 
-private:
+  private:
     void put(const std::string& what) { log_->push_back(name() + " " + what); }
     std::vector<std::string>* log_;
 };
 
 class UIFixture {
-public:
+  public:
     UIFixture() : root(engine::UIRoot::create()), camera(*root.find("Camera")) {}
 
-    engine::GameObject& panel(const std::string& name, int depth, engine::GameObject* parent = nullptr) {
+    engine::GameObject& panel(const std::string& name, int depth,
+                              engine::GameObject* parent = nullptr) {
         auto& obj = world.create(name, parent ? parent : &camera);
         obj.addComponent<engine::UIPanel>().setDepth(depth);
         return obj;
     }
 
     // A button of the given size centred at a world point, with a sprite widget of `depth`.
-    engine::GameObject& button(engine::GameObject& parent, const std::string& name,
-                               engine::Vec2 at, engine::Vec2 size, int depth) {
+    engine::GameObject& button(engine::GameObject& parent, const std::string& name, engine::Vec2 at,
+                               engine::Vec2 size, int depth) {
         auto& obj = world.create(name, &parent);
         obj.transform().setLocalPosition({at.x, at.y, 0});
         auto& sprite = obj.addComponent<engine::UISprite>("Common", "btn_blue");
