@@ -114,7 +114,9 @@ void BrelkoBtn::OnDragOut() {
             uiSprite->setAlpha(disabledAlpha());
         }
         if (ButtonSize) {
-            engine::tweens().scale(bounceTransform(), scale, duration).setEase(engine::Ease::Linear);
+            engine::tweens()
+                .scale(bounceTransform(), scale, duration)
+                .setEase(engine::Ease::Linear);
         }
     } else if (uiSprite) {
         uiSprite->setImage(normal);
@@ -165,7 +167,9 @@ void UiBtn::setDisable(bool disble) {
     applyDisabledLook(disble);
 }
 
-void UiBtn::setColorDisable(bool disble) { applyDisabledLook(disble); }
+void UiBtn::setColorDisable(bool disble) {
+    applyDisabledLook(disble);
+}
 
 void UiBtn::sendEvent() {
     if (soundOn) widgets::playButtonSound();

@@ -21,7 +21,7 @@
 #include "game/core/widgets/button_support.h"
 
 class BrelkoBtn : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     engine::Ref<engine::GameObject> target;
     std::string message = "OnClick";
@@ -83,7 +83,7 @@ public:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     void fetchParts();
     float disabledAlpha() const { return Disabled && alphaOndisable ? 0.5f : 1.0f; }
     engine::Transform& bounceTransform();
@@ -93,7 +93,7 @@ private:
 };
 
 class UiBtn : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     engine::Ref<engine::GameObject> target;
     bool Disabled = false;
@@ -135,7 +135,7 @@ public:
 
     void awake() override;
 
-private:
+  private:
     void applyDisabledLook(bool disble);
     engine::Transform& bounceTransform();
 

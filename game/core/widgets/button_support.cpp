@@ -24,17 +24,13 @@ void ClickBlock::start(engine::Behaviour& owner, bool& stopClick) {
     bool* flag = &stopClick;
     // Not tied to the button's object, so killing the object's tweens does not leave the
     // button blocked; the Ref keeps the callback off a destroyed button.
-    engine::tweens()
-        .delay(kClickBlockSeconds)
-        .setIgnoreTimeScale(true)
-        .onComplete([alive, flag] {
-            if (alive) *flag = false;
-        });
+    engine::tweens().delay(kClickBlockSeconds).setIgnoreTimeScale(true).onComplete([alive, flag] {
+        if (alive) *flag = false;
+    });
 }
 
 bool ClickBlock::blocked(bool& stopClick) const {
-    if (stopClick &&
-        engine::Time::realtimeSinceStartup() - startedAt_ >= kClickBlockSeconds) {
+    if (stopClick && engine::Time::realtimeSinceStartup() - startedAt_ >= kClickBlockSeconds) {
         stopClick = false;
     }
     return stopClick;

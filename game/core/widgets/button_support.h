@@ -23,12 +23,12 @@ inline constexpr float kClickBlockSeconds = 0.2f;
 // button in a popup that froze the game takes a second click too; it is also released by
 // clickBlocked once its time is over, should anything have killed the timer meanwhile.
 class ClickBlock {
-public:
+  public:
     void start(engine::Behaviour& owner, bool& stopClick);
     // Whether a click now is blocked; clears a block whose time is over.
     bool blocked(bool& stopClick) const;
 
-private:
+  private:
     float startedAt_ = 0.0f;
 };
 

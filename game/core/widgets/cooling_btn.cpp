@@ -29,7 +29,9 @@ void CoolingBtn::awake() {
     handle("OnDragOut", &CoolingBtn::OnDragOut);
 }
 
-float CoolingBtn::fill() const { return progress ? progress->fillAmount() : 1.0f; }
+float CoolingBtn::fill() const {
+    return progress ? progress->fillAmount() : 1.0f;
+}
 
 void CoolingBtn::setFill(float f) {
     if (progress) progress->setFillAmount(std::clamp(f, 0.0f, 1.0f));
@@ -40,7 +42,9 @@ void CoolingBtn::startTick() {
     invokeRepeating(kTick, updateTime, updateTime);
 }
 
-void CoolingBtn::stopTick() { cancelInvoke(kTick); }
+void CoolingBtn::stopTick() {
+    cancelInvoke(kTick);
+}
 
 void CoolingBtn::playSound() {
     GameManager* gm = GameManager::Instance();
@@ -75,7 +79,9 @@ void CoolingBtn::coolDown(float fillAmount) {
     startTick();
 }
 
-bool CoolingBtn::canClick() const { return fill() >= 1.0f; }
+bool CoolingBtn::canClick() const {
+    return fill() >= 1.0f;
+}
 
 void CoolingBtn::ForceBtnClick() {
     if (!canClick() || !gameObject().activeInHierarchy() || Disabled) return;
@@ -96,7 +102,9 @@ void CoolingBtn::clearCooldown() {
     stopTick();
 }
 
-void CoolingBtn::SetSpeed(float s) { speed = s; }
+void CoolingBtn::SetSpeed(float s) {
+    speed = s;
+}
 
 void CoolingBtn::sendEvent() {
     if (cover) cover->setAlpha(0.5f);
@@ -165,6 +173,10 @@ void CoolingBtn::onDrag(engine::Vec2) {
     }
 }
 
-void CoolingBtn::onDragOut(engine::GameObject&) { OnDragOut(); }
+void CoolingBtn::onDragOut(engine::GameObject&) {
+    OnDragOut();
+}
 
-void CoolingBtn::OnDragOut() { Btn_preessed = false; }
+void CoolingBtn::OnDragOut() {
+    Btn_preessed = false;
+}

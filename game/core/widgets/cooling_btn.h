@@ -17,7 +17,7 @@
 #include "engine/ui/sprite.h"
 
 class CoolingBtn : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Receiver of `message` and `coolDone`.
     engine::Ref<engine::GameObject> target;
@@ -81,7 +81,7 @@ public:
 
     void awake() override;
 
-private:
+  private:
     float fill() const;
     void setFill(float f);
     void startTick();

@@ -14,7 +14,9 @@ void HealthBar::Init() {
     if (Middle) Middle->setFillAmount(1.0f);
 }
 
-float HealthBar::fillAmount() const { return Fore ? Fore->fillAmount() : 0.0f; }
+float HealthBar::fillAmount() const {
+    return Fore ? Fore->fillAmount() : 0.0f;
+}
 
 void HealthBar::fillAmount(float v) {
     auto fillTween = [&](engine::UISprite* layer, float seconds, engine::Ease ease) {

@@ -11,7 +11,7 @@
 #include "engine/ui/sprite.h"
 
 class HealthBar : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Front layer (a filled sprite).
     engine::Ref<engine::UISprite> Fore;
@@ -34,6 +34,6 @@ public:
     void setFillAmount(float v) { fillAmount(v); }
     void setText(std::string_view text);
 
-private:
+  private:
     std::string tweenId() const;
 };

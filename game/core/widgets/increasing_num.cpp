@@ -6,7 +6,9 @@
 
 #include "engine/text/format.h"
 
-void IncreasingNum::awake() { findLabel(); }
+void IncreasingNum::awake() {
+    findLabel();
+}
 
 void IncreasingNum::findLabel() {
     if (!label) label = getComponent<engine::UILabel>();

@@ -8,7 +8,7 @@
 #include "engine/ui/label.h"
 
 class IncreasingNum : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Show thousands separators ("#,##0").
     bool comma = true;
@@ -35,7 +35,7 @@ public:
     void awake() override;
     void lateUpdate() override;
 
-private:
+  private:
     void findLabel();
     void show(std::int64_t num);
     // The number the label shows (thousands separators removed); `fallback` when the label

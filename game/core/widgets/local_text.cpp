@@ -43,7 +43,9 @@ void LocalText::changeText(const std::string& text) {
     if (label) label->setText(pre + translate(korean) + tail);
 }
 
-void LocalText::langChange() { changeText(std::string(korean)); }
+void LocalText::langChange() {
+    changeText(std::string(korean));
+}
 
 // ---- LocalImage
 
@@ -52,11 +54,20 @@ void LocalImage::start() {
     if (!Image) return;
     const engine::SpriteImage* chosen = nullptr;
     switch (currentLaunguage()) {
-        case Translation::English: chosen = &en; break;
-        case Translation::Japanese: chosen = &ja; break;
-        case Translation::ChineseSimplified: chosen = &zh_cn; break;
-        case Translation::ChineseTraditional: chosen = &zh_tw; break;
-        default: break;  // Korean, Spanish and the rest keep the template's picture
+        case Translation::English:
+            chosen = &en;
+            break;
+        case Translation::Japanese:
+            chosen = &ja;
+            break;
+        case Translation::ChineseSimplified:
+            chosen = &zh_cn;
+            break;
+        case Translation::ChineseTraditional:
+            chosen = &zh_tw;
+            break;
+        default:
+            break;  // Korean, Spanish and the rest keep the template's picture
     }
     // A language whose picture the template left empty keeps the template's picture rather
     // than showing nothing.

@@ -21,7 +21,7 @@ bool usesLocalFont(int launguage);
 std::string translate(const std::string& ko);
 
 class LocalText : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Whether the label is translated.
     bool tanslateText = true;
@@ -41,12 +41,12 @@ public:
     void awake() override;
     void onEnable() override;
 
-private:
+  private:
     void findLabel();
 };
 
 class LocalImage : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // The picture widget (the one on the same object unless set).
     engine::Ref<engine::UISprite> Image;

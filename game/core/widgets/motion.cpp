@@ -34,12 +34,13 @@ void Rotator::start() {
         .setLoops(-1)
         .onStepComplete([this, self] {
             if (!self->isAlive()) return;
-            transform().rotateZ(-0.01f * static_cast<float>(speed) *
-                                static_cast<float>(direction));
+            transform().rotateZ(-0.01f * static_cast<float>(speed) * static_cast<float>(direction));
         });
 }
 
-void Destory::onEnable() { engine::destroy(gameObject(), time); }
+void Destory::onEnable() {
+    engine::destroy(gameObject(), time);
+}
 
 void SoundPlayOnce::onEnable() {
     if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/" + soundfile);

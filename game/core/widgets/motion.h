@@ -12,7 +12,7 @@
 
 // When shown, jumps 1440 units to the side and slides back along x.
 class MoveLeft : public engine::Behaviour {
-public:
+  public:
     // From the right (true) or from the left.
     bool moveleft = true;
     float sec = 0.3f;
@@ -22,7 +22,7 @@ public:
 
 // When shown, jumps 800 units up or down and drops back along y.
 class MovePopUp : public engine::Behaviour {
-public:
+  public:
     // From above (true) or from below.
     bool movedown = true;
     float sec = 0.2f;
@@ -32,7 +32,7 @@ public:
 
 // When shown, starts at (xscale, yscale, 1) and springs to full size.
 class ScaleObject : public engine::Behaviour {
-public:
+  public:
     float xscale = 0.7f;
     float yscale = 0.7f;
     float seconds = 0.18f;
@@ -43,7 +43,7 @@ public:
 // Spins the object about the view axis: each 0.003 s loop of a tween timer turns it by
 // -0.01 × speed × direction degrees (the defaults turn it clockwise).
 class Rotator : public engine::Behaviour {
-public:
+  public:
     std::int32_t direction = 1;
     std::int32_t speed = 100;
 
@@ -52,7 +52,7 @@ public:
 
 // When shown, removes its object after `time` seconds of game time.
 class Destory : public engine::Behaviour {
-public:
+  public:
     float time = 1.0f;
 
     void onEnable() override;
@@ -60,7 +60,7 @@ public:
 
 // When shown, plays "Sounds/" + soundfile as an effect.
 class SoundPlayOnce : public engine::Behaviour {
-public:
+  public:
     std::string soundfile;
 
     void onEnable() override;
@@ -69,7 +69,7 @@ public:
 // Shakes an object (its own by default) while `shake` seconds are left; the scene sets `shake`
 // to start one.
 class CameraShake : public engine::Behaviour {
-public:
+  public:
     // The object whose transform shakes.
     engine::Ref<engine::GameObject> camTransform;
     // Seconds of shaking left.

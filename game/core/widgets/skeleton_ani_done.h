@@ -12,7 +12,7 @@
 #include "engine/skeleton/skeleton_animation.h"
 
 class SkeletonAniDone : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Remove the object at the end (else hide it).
     bool skeleton_destroy = false;
@@ -32,7 +32,7 @@ public:
     // The UI root: the object that holds the main camera (the first UI root without one).
     static engine::GameObject* uiRoot();
 
-private:
+  private:
     void finish(bool hide);
 
     bool playing_ = false;

@@ -2,9 +2,13 @@
 
 #include "engine/core/engine.h"
 
-void SpriteAni::start() { mUiSprite = getComponent<engine::UISprite>(); }
+void SpriteAni::start() {
+    mUiSprite = getComponent<engine::UISprite>();
+}
 
-void SpriteAni::onEnable() { mUiSprite = getComponent<engine::UISprite>(); }
+void SpriteAni::onEnable() {
+    mUiSprite = getComponent<engine::UISprite>();
+}
 
 void SpriteAni::onDisable() {
     mIndex = 0;

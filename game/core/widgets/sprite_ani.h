@@ -12,7 +12,7 @@
 #include "engine/ui/sprite.h"
 
 class SpriteAni : public engine::Behaviour {
-public:
+  public:
     using AniFinished = std::function<void(engine::GameObject&)>;
 
     // ---- fields, in declaration order -----------------------------------------------------
@@ -40,6 +40,6 @@ public:
     void onDisable() override;
     void update() override;
 
-private:
+  private:
     void showFrame(std::int32_t index);
 };

@@ -51,12 +51,13 @@ void ToggleBtn::start() {
     setImage();
 }
 
-void ToggleBtn::onEnable() { setImage(); }
+void ToggleBtn::onEnable() {
+    setImage();
+}
 
 void ToggleBtn::setImage() {
     fetchParts();
-    if (!uiSprite || toggleIdx < 0 || toggleIdx >= static_cast<std::int32_t>(Images.size()))
-        return;
+    if (!uiSprite || toggleIdx < 0 || toggleIdx >= static_cast<std::int32_t>(Images.size())) return;
     uiSprite->setImage(Images[static_cast<std::size_t>(toggleIdx)]);
 }
 
@@ -104,7 +105,9 @@ void TouchEvent::onPress(bool isDown) {
 
 // ---- TouchPanel -----------------------------------------------------------------------------
 
-void TouchPanel::start() { engine::Input::setMultiTouchEnabled(true); }
+void TouchPanel::start() {
+    engine::Input::setMultiTouchEnabled(true);
+}
 
 void TouchPanel::setEnable(bool enable) {
     if (!boxcollider) boxcollider = getComponent<engine::BoxCollider2D>();
@@ -123,8 +126,7 @@ void TouchPanel::setPress(bool press) {
 
 void TouchPanel::lateUpdate() {
     // Something in front of the panel (a 3D collider behind it along the view) takes the touch.
-    if (engine::Physics::raycast(transform().position(), engine::Vec3(0.0f, 0.0f, -1.0f)))
-        return;
+    if (engine::Physics::raycast(transform().position(), engine::Vec3(0.0f, 0.0f, -1.0f))) return;
     if (engine::Input::getMouseButton(0)) {
         const engine::Vec3 world = engine::UICamera::toWorld(engine::Input::mousePosition());
         const engine::RaycastHit2D hit =
@@ -142,7 +144,9 @@ void TouchPanel::lateUpdate() {
 
 // ---- UiSwipe --------------------------------------------------------------------------------
 
-void UiSwipe::onPress(bool isDown) { swipeOk = isDown; }
+void UiSwipe::onPress(bool isDown) {
+    swipeOk = isDown;
+}
 
 void UiSwipe::onDrag(engine::Vec2 delta) {
     if (!swipeOk || !(std::fabs(delta.y) < 10.0f)) return;
@@ -187,7 +191,9 @@ void ShowTip::onDrag(engine::Vec2) {
     if (engine::UICamera::hoveredObject() != &gameObject()) OnDragOut();
 }
 
-void ShowTip::onDragOut(engine::GameObject&) { OnDragOut(); }
+void ShowTip::onDragOut(engine::GameObject&) {
+    OnDragOut();
+}
 
 void ShowTip::OnDragOut() {
     if (showTip) engine::destroy(*showTip);

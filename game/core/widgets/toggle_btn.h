@@ -18,7 +18,7 @@
 #include "engine/ui/sprite.h"
 
 class ToggleBtn : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     using OnToggleClick = std::function<void(engine::GameObject&)>;
 
     // ---- fields, in declaration order -----------------------------------------------------
@@ -49,12 +49,12 @@ public:
     void start() override;
     void onEnable() override;
 
-private:
+  private:
     void fetchParts();
 };
 
 class TouchEvent : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     engine::Ref<engine::GameObject> target;
     std::string message = "OnTouch";
@@ -72,7 +72,7 @@ public:
 };
 
 class TouchPanel : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     engine::Ref<engine::GameObject> target;
     std::string message = "OnTouch";
@@ -90,12 +90,12 @@ public:
     // Follows the primary pointer every frame, after the frame's updates.
     void lateUpdate() override;
 
-private:
+  private:
     void setPress(bool press);
 };
 
 class UiSwipe : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     engine::Ref<engine::GameObject> target;
     std::string OnSwipeLeft = "OnSwipeLeft";
@@ -110,7 +110,7 @@ public:
 };
 
 class ShowTip : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // The Korean text, translated when shown.
     std::string tip = "show Tip";

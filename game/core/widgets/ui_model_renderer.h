@@ -15,12 +15,12 @@
 
 // Raised by the setters a widget does not support.
 class NotImplementedError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 class UiModelRenderer : public engine::UIWidget {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // Change the model's shared materials directly instead of private copies.
     bool allowSharedMaterial = false;
@@ -51,6 +51,6 @@ public:
     // Exists, is not empty and has no missing entry.
     static bool usable(const std::vector<engine::MaterialRef>& mats);
 
-private:
+  private:
     engine::MeshRenderer* renderer() const;
 };

@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // target past 2^24 is reached exactly.
                       CountCase{"BeyondInt32", "3,000,000,000", 3000000500LL, true,
                                 "3,000,000,500"},
-                      CountCase{"LargeTargetExact", "16,777,000", 16777217LL, true,
-                                "16,777,217"},
+                      CountCase{"LargeTargetExact", "16,777,000", 16777217LL, true, "16,777,217"},
                       CountCase{"ToNegative", "10", -20, true, "-20"}),
     [](const auto& info) { return std::string(info.param.name); });
 

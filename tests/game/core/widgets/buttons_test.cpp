@@ -70,7 +70,8 @@ TEST_P(ButtonClick, SendsAndSoundsAsItsSettingsSay) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ButtonClick,
     ::testing::Values(
-        //        name                     kind         img    size   sound  frozen disab  isBtn  tgt   msg snd
+        //        name                     kind         img    size   sound  frozen disab  isBtn tgt
+        //        msg snd
         ClickCase{"BrelkoPlain", Kind::Brelko, false, true, true, false, false, true, true, 1, 1},
         ClickCase{"BrelkoPressedImageSilent", Kind::Brelko, true, true, true, false, false, true,
                   true, 1, 0},
@@ -78,12 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         ClickCase{"BrelkoFrozenSendsSilently", Kind::Brelko, false, true, true, true, false, true,
                   true, 1, 0},
-        ClickCase{"BrelkoDisabled", Kind::Brelko, false, true, true, false, true, true, true, 0,
+        ClickCase{"BrelkoDisabled", Kind::Brelko, false, true, true, false, true, true, true, 0, 0},
+        ClickCase{"BrelkoNotAButton", Kind::Brelko, false, true, true, false, false, false, true, 0,
                   0},
-        ClickCase{"BrelkoNotAButton", Kind::Brelko, false, true, true, false, false, false, true,
-                  0, 0},
-        ClickCase{"BrelkoNoTargetStillSounds", Kind::Brelko, false, true, true, false, false,
-                  true, false, 0, 1},
+        ClickCase{"BrelkoNoTargetStillSounds", Kind::Brelko, false, true, true, false, false, true,
+                  false, 0, 1},
         ClickCase{"UiPlainIsSilent", Kind::Ui, false, false, true, false, false, true, true, 1, 0},
         ClickCase{"UiSizedSounds", Kind::Ui, false, true, true, false, false, true, true, 1, 1},
         ClickCase{"UiSizedFrozenSilent", Kind::Ui, false, true, true, true, false, true, true, 1,

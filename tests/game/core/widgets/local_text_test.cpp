@@ -172,9 +172,9 @@ TEST(LocalImage, ResizeTakesThePicturesOwnSize) {
         int width;
         int height;
     };
-    for (const Case c : {Case{Translation::English, true, 48, 56},
-                         Case{Translation::English, false, 10, 10},
-                         Case{Translation::Korean, true, 64, 64}}) {
+    for (const Case c :
+         {Case{Translation::English, true, 48, 56}, Case{Translation::English, false, 10, 10},
+          Case{Translation::Korean, true, 64, 64}}) {
         UiWorld ui;
         setLanguage(ui, c.language);
         GameObject& obj = engine::GameObject::create("logo", ui.camera);

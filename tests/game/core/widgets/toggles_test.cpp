@@ -69,13 +69,12 @@ TEST_P(ToggleCycle, ClicksWalkTheStates) {
     EXPECT_EQ(seenByReceiver, c.afterClicks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ToggleCycle,
-    ::testing::Values(ToggleCase{"AllImages", 3, 0, true, {1, 2, 0, 1}},
-                      ToggleCase{"FirstTwoOnly", 3, 2, true, {1, 0, 1}},
-                      ToggleCase{"OnOff", 2, 0, true, {1, 0}},
-                      ToggleCase{"TabStaysPut", 3, 0, false, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ToggleCycle,
+                         ::testing::Values(ToggleCase{"AllImages", 3, 0, true, {1, 2, 0, 1}},
+                                           ToggleCase{"FirstTwoOnly", 3, 2, true, {1, 0, 1}},
+                                           ToggleCase{"OnOff", 2, 0, true, {1, 0}},
+                                           ToggleCase{"TabStaysPut", 3, 0, false, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToggleBtn, DisabledToggleAdvancesAndSoundsButSendsNothing) {
     UiWorld ui;
@@ -213,15 +212,25 @@ TEST(TouchPanel, TintsWhileTheFingerRestsOnIt) {
         bool pressed;
     };
     const Vec2 empty{640.0f, 700.0f};
-    for (const Step s : {Step{"down", 0, true}, Step{"onto another area", 1, false},
-                         Step{"back", 3, true}, Step{"onto nothing", 2, false},
-                         Step{"back again", 3, true}, Step{"lifted", 4, false}}) {
+    for (const Step s :
+         {Step{"down", 0, true}, Step{"onto another area", 1, false}, Step{"back", 3, true},
+          Step{"onto nothing", 2, false}, Step{"back again", 3, true}, Step{"lifted", 4, false}}) {
         switch (s.action) {
-            case 0: ui.down(obj); break;
-            case 1: ui.moveTo(UiWorld::pointOf(other)); break;
-            case 2: ui.moveTo(empty); break;
-            case 3: ui.moveTo(UiWorld::pointOf(obj)); break;
-            default: ui.upAt(UiWorld::pointOf(obj)); break;
+            case 0:
+                ui.down(obj);
+                break;
+            case 1:
+                ui.moveTo(UiWorld::pointOf(other));
+                break;
+            case 2:
+                ui.moveTo(empty);
+                break;
+            case 3:
+                ui.moveTo(UiWorld::pointOf(obj));
+                break;
+            default:
+                ui.upAt(UiWorld::pointOf(obj));
+                break;
         }
         EXPECT_EQ(tp.Press, s.pressed) << s.what;
         EXPECT_EQ(tp.btn->color(), s.pressed ? tp.pressedColor : Color::white()) << s.what;

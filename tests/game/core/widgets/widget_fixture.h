@@ -25,7 +25,7 @@ namespace widget_test {
 // Records every call of the handlers it was made with: the handler's name, the sender's name
 // and the real time of the call.
 class Receiver : public engine::Behaviour {
-public:
+  public:
     struct Call {
         std::string handler;
         std::string sender;
@@ -46,12 +46,12 @@ public:
     }
     std::vector<Call> calls;
 
-private:
+  private:
     std::vector<std::string> names_;
 };
 
 class UiWorld {
-public:
+  public:
     engine::testing::World world;
     GameManager* gm = nullptr;
     engine::GameObject* root = nullptr;
