@@ -15,8 +15,8 @@ namespace {
 std::mt19937_64& randomStringGenerator() {
     static std::mt19937_64 gen([] {
         std::random_device rd;
-        auto now = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+        auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         return now ^ (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
     }());
     return gen;
@@ -43,7 +43,9 @@ void BrelkoUtils::BroadcastAll(std::string_view fun, const engine::Value& msg) {
     engine::broadcast(fun, msg);
 }
 
-void BrelkoUtils::BroadcastAll(std::string_view fun) { engine::broadcast(fun); }
+void BrelkoUtils::BroadcastAll(std::string_view fun) {
+    engine::broadcast(fun);
+}
 
 engine::GameObject* BrelkoUtils::getChildObject(engine::Transform& parent,
                                                 std::string_view withName) {
@@ -103,11 +105,16 @@ float BrelkoUtils::powValue(float initvalue, float rate, float n) {
 
 std::string BrelkoUtils::getContryCode(int launguage) {
     switch (launguage) {
-        case Translation::Japanese: return "ja";
-        case Translation::Korean: return "ko";
-        case Translation::ChineseSimplified: return "zh_cn";
-        case Translation::ChineseTraditional: return "zh_tw";
-        default: return "en";
+        case Translation::Japanese:
+            return "ja";
+        case Translation::Korean:
+            return "ko";
+        case Translation::ChineseSimplified:
+            return "zh_cn";
+        case Translation::ChineseTraditional:
+            return "zh_tw";
+        default:
+            return "en";
     }
 }
 
@@ -125,4 +132,6 @@ std::string BrelkoUtils::RandomString(std::int32_t size) {
     return out;
 }
 
-void BrelkoUtils::seedRandomString(std::uint64_t seed) { randomStringGenerator().seed(seed); }
+void BrelkoUtils::seedRandomString(std::uint64_t seed) {
+    randomStringGenerator().seed(seed);
+}

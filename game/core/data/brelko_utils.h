@@ -11,7 +11,7 @@
 #include "engine/core/value.h"
 
 class BrelkoUtils {
-public:
+  public:
     BrelkoUtils() = delete;
 
     // Calls the method `fun` (with `msg`) on every component of every active root object and

@@ -5,5 +5,7 @@
 #include "engine/core/log.h"
 
 namespace data_log {
-void debug(std::string_view line) { engine::log(line); }
+void debug(std::string_view line) {
+    engine::log(line);
+}
 }  // namespace data_log

@@ -173,9 +173,9 @@ template <>
 struct TableFields<RobotExcel> {
     using R = RobotExcel;
     static constexpr auto list = std::make_tuple(
-        tableField("index", &R::index), tableField("title", &R::title),
-        tableField("des", &R::des), tableField("rank", &R::rank), tableField("job", &R::job),
-        tableField("hp", &R::hp), tableField("hpcost", &R::hpcost), tableField("atk", &R::atk),
+        tableField("index", &R::index), tableField("title", &R::title), tableField("des", &R::des),
+        tableField("rank", &R::rank), tableField("job", &R::job), tableField("hp", &R::hp),
+        tableField("hpcost", &R::hpcost), tableField("atk", &R::atk),
         tableField("atkcost", &R::atkcost), tableField("def", &R::def),
         tableField("defcost", &R::defcost), tableField("mspd", &R::mspd),
         tableField("avoid", &R::avoid), tableField("crtpwr", &R::crtpwr),
@@ -194,8 +194,7 @@ struct TableFields<PilotExcel> {
         tableField("atkcost", &R::atkcost), tableField("def", &R::def),
         tableField("defcost", &R::defcost), tableField("bombpwr", &R::bombpwr),
         tableField("bombnum", &R::bombnum), tableField("bombspd", &R::bombspd),
-        tableField("shieldduraiton", &R::shieldduraiton),
-        tableField("shieldspd", &R::shieldspd),
+        tableField("shieldduraiton", &R::shieldduraiton), tableField("shieldspd", &R::shieldspd),
         tableField("boosterduraiton", &R::boosterduraiton),
         tableField("boosterspd", &R::boosterspd));
 };
@@ -203,20 +202,19 @@ struct TableFields<PilotExcel> {
 template <>
 struct TableFields<QuestExcel> {
     using R = QuestExcel;
-    static constexpr auto list = std::make_tuple(
-        tableField("name", &R::name), tableField("title", &R::title),
-        tableField("des", &R::des), tableField("hour", &R::hour), tableField("init", &R::init),
-        tableField("increase", &R::increase), tableField("reward", &R::reward),
-        tableField("rplus", &R::rplus));
+    static constexpr auto list =
+        std::make_tuple(tableField("name", &R::name), tableField("title", &R::title),
+                        tableField("des", &R::des), tableField("hour", &R::hour),
+                        tableField("init", &R::init), tableField("increase", &R::increase),
+                        tableField("reward", &R::reward), tableField("rplus", &R::rplus));
 };
 
 template <>
 struct TableFields<EquipmentExcel> {
     using R = EquipmentExcel;
     static constexpr auto list = std::make_tuple(
-        tableField("name", &R::name), tableField("title", &R::title),
-        tableField("rate", &R::rate), tableField("stat", &R::stat),
-        tableField("cost", &R::cost), tableField("bonus", &R::bonus),
+        tableField("name", &R::name), tableField("title", &R::title), tableField("rate", &R::rate),
+        tableField("stat", &R::stat), tableField("cost", &R::cost), tableField("bonus", &R::bonus),
         tableField("crt", &R::crt));
 };
 
@@ -224,18 +222,18 @@ template <>
 struct TableFields<TreasureExcel> {
     using R = TreasureExcel;
     static constexpr auto list = std::make_tuple(
-        tableField("name", &R::name), tableField("title", &R::title),
-        tableField("des", &R::des), tableField("value", &R::value), tableField("max", &R::max));
+        tableField("name", &R::name), tableField("title", &R::title), tableField("des", &R::des),
+        tableField("value", &R::value), tableField("max", &R::max));
 };
 
 template <>
 struct TableFields<DrawExcel> {
     using R = DrawExcel;
-    static constexpr auto list = std::make_tuple(
-        tableField("name", &R::name), tableField("title", &R::title),
-        tableField("price", &R::price), tableField("star6", &R::star6),
-        tableField("star5", &R::star5), tableField("star4", &R::star4),
-        tableField("star3", &R::star3), tableField("star2", &R::star2));
+    static constexpr auto list =
+        std::make_tuple(tableField("name", &R::name), tableField("title", &R::title),
+                        tableField("price", &R::price), tableField("star6", &R::star6),
+                        tableField("star5", &R::star5), tableField("star4", &R::star4),
+                        tableField("star3", &R::star3), tableField("star2", &R::star2));
 };
 
 template <>
@@ -251,9 +249,8 @@ template <>
 struct TableFields<TowerExcel> {
     using R = TowerExcel;
     static constexpr auto list = std::make_tuple(
-        tableField("name", &R::name), tableField("hp", &R::hp),
-        tableField("hpcost", &R::hpcost), tableField("atk", &R::atk),
-        tableField("atkcost", &R::atkcost), tableField("aspd", &R::aspd),
-        tableField("aspdcost", &R::aspdcost), tableField("def", &R::def),
-        tableField("defcost", &R::defcost));
+        tableField("name", &R::name), tableField("hp", &R::hp), tableField("hpcost", &R::hpcost),
+        tableField("atk", &R::atk), tableField("atkcost", &R::atkcost),
+        tableField("aspd", &R::aspd), tableField("aspdcost", &R::aspdcost),
+        tableField("def", &R::def), tableField("defcost", &R::defcost));
 };

@@ -19,8 +19,8 @@ struct Decimal {
 
 Decimal toDecimal(float magnitude, int digits) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                             digits - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, digits - 1);
     *res.ptr = '\0';
     Decimal d;
     const char* p = buf;
@@ -34,8 +34,8 @@ Decimal toDecimal(float magnitude, int digits) {
 
 bool readsBackAs(float magnitude, int digits) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                             digits - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, digits - 1);
     float back = 0;
     auto parsed = std::from_chars(buf, res.ptr, back);
     return parsed.ec == std::errc() && back == magnitude;
@@ -79,14 +79,16 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // from_chars reports both overflow and underflow as out of range; tell them apart by the
 // exponent the text carries.
 std::optional<float> parseDecimal(std::string_view body, bool negative) {
     float value = 0;
-    auto res = std::from_chars(body.data(), body.data() + body.size(), value,
-                               std::chars_format::general);
+    auto res =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (res.ptr != body.data() + body.size()) return std::nullopt;
     if (res.ec == std::errc::result_out_of_range) {
         double wide = 0;

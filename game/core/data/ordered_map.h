@@ -43,26 +43,26 @@ struct Hash<std::string> {
 
 template <class Key, class Value>
 class OrderedMap {
-public:
+  public:
     using key_type = Key;
     using mapped_type = Value;
     using value_type = std::pair<const Key, Value>;
     using size_type = std::size_t;
 
-private:
+  private:
     using Slot = std::unique_ptr<value_type>;
     using Slots = std::vector<Slot>;
 
     template <bool Const>
     class Iter {
-    public:
+      public:
         using iterator_category = std::random_access_iterator_tag;
         using value_type = OrderedMap::value_type;
         using difference_type = std::ptrdiff_t;
         using reference = std::conditional_t<Const, const value_type&, value_type&>;
         using pointer = std::conditional_t<Const, const value_type*, value_type*>;
-        using Base = std::conditional_t<Const, typename Slots::const_iterator,
-                                        typename Slots::iterator>;
+        using Base =
+            std::conditional_t<Const, typename Slots::const_iterator, typename Slots::iterator>;
 
         Iter() = default;
         explicit Iter(Base it) : it_(it) {}
@@ -72,12 +72,32 @@ private:
         reference operator*() const { return **it_; }
         pointer operator->() const { return it_->get(); }
         reference operator[](difference_type n) const { return *it_[n]; }
-        Iter& operator++() { ++it_; return *this; }
-        Iter operator++(int) { Iter t = *this; ++it_; return t; }
-        Iter& operator--() { --it_; return *this; }
-        Iter operator--(int) { Iter t = *this; --it_; return t; }
-        Iter& operator+=(difference_type n) { it_ += n; return *this; }
-        Iter& operator-=(difference_type n) { it_ -= n; return *this; }
+        Iter& operator++() {
+            ++it_;
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter t = *this;
+            ++it_;
+            return t;
+        }
+        Iter& operator--() {
+            --it_;
+            return *this;
+        }
+        Iter operator--(int) {
+            Iter t = *this;
+            --it_;
+            return t;
+        }
+        Iter& operator+=(difference_type n) {
+            it_ += n;
+            return *this;
+        }
+        Iter& operator-=(difference_type n) {
+            it_ -= n;
+            return *this;
+        }
         friend Iter operator+(Iter a, difference_type n) { return a += n; }
         friend Iter operator+(difference_type n, Iter a) { return a += n; }
         friend Iter operator-(Iter a, difference_type n) { return a -= n; }
@@ -86,11 +106,11 @@ private:
         friend auto operator<=>(const Iter& a, const Iter& b) { return a.it_ <=> b.it_; }
         Base base() const { return it_; }
 
-    private:
+      private:
         Base it_{};
     };
 
-public:
+  public:
     using iterator = Iter<false>;
     using const_iterator = Iter<true>;
 
@@ -235,7 +255,7 @@ public:
         return true;
     }
 
-private:
+  private:
     template <class V>
     iterator append(const Key& key, V&& value) {
         slots_.push_back(std::make_unique<value_type>(key, std::forward<V>(value)));

@@ -42,7 +42,7 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
 // A strict JSON reader (RFC 8259): one value, surrounded only by white space.
 class Parser {
-public:
+  public:
     explicit Parser(Impl& impl) : impl_(impl), s_(impl.source) {}
 
     bool parseDocument() {
@@ -53,7 +53,7 @@ public:
         return pos_ == s_.size();
     }
 
-private:
+  private:
     static constexpr int kMaxDepth = 256;
 
     void skipSpace() {
@@ -80,8 +80,10 @@ private:
         if (pos_ >= s_.size() || depth > kMaxDepth) return false;
         char c = s_[pos_];
         switch (c) {
-            case '{': return object(out, depth);
-            case '[': return array(out, depth);
+            case '{':
+                return object(out, depth);
+            case '[':
+                return array(out, depth);
             case '"': {
                 std::string_view text;
                 if (!string(text)) return false;
@@ -98,7 +100,8 @@ private:
             case 'n':
                 out = addNode(Kind::Null);
                 return literal("null");
-            default: return number(out);
+            default:
+                return number(out);
         }
     }
 
@@ -237,14 +240,30 @@ private:
             if (pos_ >= s_.size()) return false;
             char e = s_[pos_++];
             switch (e) {
-                case '"': *decoded += '"'; break;
-                case '\\': *decoded += '\\'; break;
-                case '/': *decoded += '/'; break;
-                case 'b': *decoded += '\b'; break;
-                case 'f': *decoded += '\f'; break;
-                case 'n': *decoded += '\n'; break;
-                case 'r': *decoded += '\r'; break;
-                case 't': *decoded += '\t'; break;
+                case '"':
+                    *decoded += '"';
+                    break;
+                case '\\':
+                    *decoded += '\\';
+                    break;
+                case '/':
+                    *decoded += '/';
+                    break;
+                case 'b':
+                    *decoded += '\b';
+                    break;
+                case 'f':
+                    *decoded += '\f';
+                    break;
+                case 'n':
+                    *decoded += '\n';
+                    break;
+                case 'r':
+                    *decoded += '\r';
+                    break;
+                case 't':
+                    *decoded += '\t';
+                    break;
                 case 'u': {
                     std::uint32_t cp = 0;
                     if (!hex4(cp)) return false;
@@ -262,7 +281,8 @@ private:
                     appendCodePoint(*decoded, cp);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
             copiedUpTo = pos_;
         }
@@ -365,7 +385,9 @@ bool wholeNumber(const Impl::Data& d, std::int64_t lo, std::int64_t hi, std::int
     }
 }
 
-void appendUtf8Replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
+void appendUtf8Replacement(std::string& out) {
+    out += "\xEF\xBF\xBD";
+}
 
 // Length of a valid UTF-8 sequence starting at s[i], or 0.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
@@ -420,13 +442,27 @@ void appendString(std::string& out, std::string_view text) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (b < 0x20) {
                     // Other control characters are not allowed raw in JSON strings.
@@ -449,7 +485,9 @@ void appendInt(std::string& out, std::int64_t value) {
     out.append(buf, res.ptr);
 }
 
-void appendFloat(std::string& out, float value) { number_text::appendFloatText(out, value); }
+void appendFloat(std::string& out, float value) {
+    number_text::appendFloatText(out, value);
+}
 
 void appendList(std::string& out, const std::vector<std::string>& list) {
     out += '[';
@@ -480,9 +518,13 @@ const Impl::Data& dataOf(const Document* doc, std::uint32_t index) {
 }
 }  // namespace
 
-bool Node::isObject() const { return doc_ && dataOf(doc_, index_).kind == Kind::Object; }
+bool Node::isObject() const {
+    return doc_ && dataOf(doc_, index_).kind == Kind::Object;
+}
 
-bool Node::isString() const { return doc_ && dataOf(doc_, index_).kind == Kind::String; }
+bool Node::isString() const {
+    return doc_ && dataOf(doc_, index_).kind == Kind::String;
+}
 
 namespace {
 std::uint32_t childOf(const Document* doc, std::uint32_t index, std::size_t i) {
@@ -492,13 +534,17 @@ std::uint32_t childOf(const Document* doc, std::uint32_t index, std::size_t i) {
 }
 }  // namespace
 
-std::size_t Node::memberCount() const { return isObject() ? dataOf(doc_, index_).childCount : 0; }
+std::size_t Node::memberCount() const {
+    return isObject() ? dataOf(doc_, index_).childCount : 0;
+}
 
 std::string_view Node::memberName(std::size_t i) const {
     return dataOf(doc_, childOf(doc_, index_, i)).key;
 }
 
-Node Node::memberValue(std::size_t i) const { return Node(doc_, childOf(doc_, index_, i)); }
+Node Node::memberValue(std::size_t i) const {
+    return Node(doc_, childOf(doc_, index_, i));
+}
 
 Node Node::member(std::string_view name) const {
     if (!isObject()) return {};
@@ -529,15 +575,20 @@ bool Node::read(float& out) const {
     if (!doc_) return false;
     const Impl::Data& d = dataOf(doc_, index_);
     switch (d.kind) {
-        case Kind::Int: out = static_cast<float>(d.i); return true;
-        case Kind::UInt: out = static_cast<float>(d.u); return true;
+        case Kind::Int:
+            out = static_cast<float>(d.i);
+            return true;
+        case Kind::UInt:
+            out = static_cast<float>(d.u);
+            return true;
         case Kind::Float: {
             auto v = number_text::parseFloatText(d.text);
             if (!v) return false;
             out = *v;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

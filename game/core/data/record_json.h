@@ -37,7 +37,7 @@ class Document;
 
 // A read-only view of one value of a parsed document.
 class Node {
-public:
+  public:
     Node() = default;
     bool valid() const { return doc_ != nullptr; }
     bool isObject() const;
@@ -58,7 +58,7 @@ public:
     bool read(std::string& out) const;
     bool read(std::vector<std::string>& out) const;
 
-private:
+  private:
     friend class Document;
     Node(const Document* doc, std::uint32_t index) : doc_(doc), index_(index) {}
     const Document* doc_ = nullptr;
@@ -67,7 +67,7 @@ private:
 
 // A parsed JSON text.
 class Document {
-public:
+  public:
     ~Document();
     // Nothing when the text is not valid JSON.
     static std::unique_ptr<Document> parse(std::string_view text);
@@ -76,7 +76,7 @@ public:
     struct Impl;
     const Impl& impl() const { return *impl_; }
 
-private:
+  private:
     Document();
     std::unique_ptr<Impl> impl_;
 };

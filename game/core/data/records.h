@@ -192,9 +192,9 @@ struct ServerDataKeys {
     static constexpr std::string_view towerList = "towerList";
     static constexpr std::string_view invenList = "invenList";
 
-    static constexpr std::array<std::string_view, 9> All = {
-        lobbyData, userData,  researchData, QuestList, TreasureList,
-        robotList, pilotList, towerList,    invenList};
+    static constexpr std::array<std::string_view, 9> All = {lobbyData, userData,     researchData,
+                                                            QuestList, TreasureList, robotList,
+                                                            pilotList, towerList,    invenList};
     // The backend key of this device's key for the one-device rule (not a record).
     static constexpr std::string_view phonekey = "phonekey";
 };
@@ -252,10 +252,9 @@ template <>
 struct RecordFields<RobotData> {
     using R = RobotData;
     static constexpr auto list = std::make_tuple(
-        recordField("rank", &R::rank), recordField("have", &R::have),
-        recordField("over", &R::over), recordField("pilot", &R::pilot),
-        recordField("hp", &R::hp), recordField("atk", &R::atk), recordField("def", &R::def),
-        recordField("wkey", &R::wkey), recordField("skey", &R::skey),
+        recordField("rank", &R::rank), recordField("have", &R::have), recordField("over", &R::over),
+        recordField("pilot", &R::pilot), recordField("hp", &R::hp), recordField("atk", &R::atk),
+        recordField("def", &R::def), recordField("wkey", &R::wkey), recordField("skey", &R::skey),
         recordField("hkey", &R::hkey), recordField("akey", &R::akey));
 };
 
@@ -263,18 +262,17 @@ template <>
 struct RecordFields<PilotData> {
     using R = PilotData;
     static constexpr auto list = std::make_tuple(
-        recordField("rank", &R::rank), recordField("have", &R::have),
-        recordField("over", &R::over), recordField("hp", &R::hp), recordField("atk", &R::atk),
-        recordField("def", &R::def));
+        recordField("rank", &R::rank), recordField("have", &R::have), recordField("over", &R::over),
+        recordField("hp", &R::hp), recordField("atk", &R::atk), recordField("def", &R::def));
 };
 
 template <>
 struct RecordFields<EquipmentData> {
     using R = EquipmentData;
-    static constexpr auto list = std::make_tuple(
-        nullableText("f", &R::f), recordField("l", &R::l), recordField("s", &R::s),
-        recordField("c", &R::c), recordField("r1", &R::r1), recordField("r2", &R::r2),
-        recordField("r3", &R::r3));
+    static constexpr auto list =
+        std::make_tuple(nullableText("f", &R::f), recordField("l", &R::l), recordField("s", &R::s),
+                        recordField("c", &R::c), recordField("r1", &R::r1),
+                        recordField("r2", &R::r2), recordField("r3", &R::r3));
 };
 
 template <>

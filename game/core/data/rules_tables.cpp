@@ -30,9 +30,8 @@ bool startTagComplete(std::string_view xml, pugi::xml_node node) {
                 tag += '>';
             }
             pugi::xml_document alone;
-            return static_cast<bool>(alone.load_buffer(tag.data(), tag.size(),
-                                                        pugi::parse_default,
-                                                        pugi::encoding_utf8));
+            return static_cast<bool>(alone.load_buffer(tag.data(), tag.size(), pugi::parse_default,
+                                                       pugi::encoding_utf8));
         }
     }
     return false;
@@ -135,8 +134,7 @@ std::optional<std::string> RulesTables::loadResource(std::string_view resource) 
     return text;
 }
 
-bool RulesTables::finish(TableStatus status, std::string_view fileName,
-                         const TableAlert& alert) {
+bool RulesTables::finish(TableStatus status, std::string_view fileName, const TableAlert& alert) {
     if (status == TableStatus::RowFailed && alert) alert(alertText(fileName));
     return status == TableStatus::Ok;
 }
@@ -157,16 +155,15 @@ TableStatus RulesTables::readEnemyText(std::string_view xml,
 }
 
 bool RulesTables::readEnemies(std::string_view resource, std::string_view alertFileName,
-                              OrderedMap<std::int32_t, EnemyExcel>& into,
-                              const TableAlert& alert, bool alertWhenBroken) {
+                              OrderedMap<std::int32_t, EnemyExcel>& into, const TableAlert& alert,
+                              bool alertWhenBroken) {
     auto text = loadResource(resource);
     TableStatus status = text ? readEnemyText(*text, into) : TableStatus::Broken;
     if (status == TableStatus::Broken && alertWhenBroken) status = TableStatus::RowFailed;
     return finish(status, alertFileName, alert);
 }
 
-bool RulesTables::readTowers(OrderedMap<std::string, TowerExcel>& into,
-                             const TableAlert& alert) {
+bool RulesTables::readTowers(OrderedMap<std::string, TowerExcel>& into, const TableAlert& alert) {
     return read("XmlData/tower", into, alert);
 }
 
@@ -174,8 +171,7 @@ void RulesTables::orderRobotsByRank(OrderedMap<std::string, RobotExcel>& robots)
     robots.stableSort([](const auto& a, const auto& b) { return a.second.rank > b.second.rank; });
 }
 
-bool RulesTables::readRobots(OrderedMap<std::string, RobotExcel>& into,
-                             const TableAlert& alert) {
+bool RulesTables::readRobots(OrderedMap<std::string, RobotExcel>& into, const TableAlert& alert) {
     if (!read("XmlData/robot", into, alert)) return false;
     orderRobotsByRank(into);
     return true;

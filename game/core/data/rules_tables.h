@@ -34,19 +34,20 @@ using TableAlert = std::function<void(const std::string&)>;
 
 // One element of a table document.
 class TableRow {
-public:
+  public:
     explicit TableRow(pugi::xml_node node) : node_(node) {}
     std::string_view name() const { return node_.name(); }
     // The attribute of exactly this name, or nothing.
     std::optional<std::string_view> attribute(std::string_view name) const;
 
-private:
+  private:
     pugi::xml_node node_;
 };
 
 // Walks the rows of a document ("t" elements in any letter case); stops when `onRow`
 // returns false (RowFailed).
-TableStatus forEachTableRow(std::string_view xml, const std::function<bool(const TableRow&)>& onRow);
+TableStatus forEachTableRow(std::string_view xml,
+                            const std::function<bool(const TableRow&)>& onRow);
 // Walks every element of a document, whatever its name.
 TableStatus forEachElement(std::string_view xml, const std::function<bool(const TableRow&)>& onRow);
 
@@ -87,7 +88,7 @@ bool readTableRow(const TableRow& row, Row& out) {
 }
 
 class RulesTables {
-public:
+  public:
     // "Error : robot.xml" for the file name "robot.xml".
     static std::string alertText(std::string_view fileName);
     // The file name of a resource path: "XmlData/robot" -> "robot.xml".
@@ -110,7 +111,8 @@ public:
     }
 
     // Rows of the enemy or boss table, keyed by the int32 attribute "enemy".
-    static TableStatus readEnemyText(std::string_view xml, OrderedMap<std::int32_t, EnemyExcel>& into);
+    static TableStatus readEnemyText(std::string_view xml,
+                                     OrderedMap<std::int32_t, EnemyExcel>& into);
 
     // A table resource read by the rule; a failed row alerts with the resource's file name.
     // Returns false on any failure.
@@ -152,6 +154,6 @@ public:
     // The text of a resource under the resource root, or nothing when it is missing.
     static std::optional<std::string> loadResource(std::string_view resource);
 
-private:
+  private:
     static bool finish(TableStatus status, std::string_view fileName, const TableAlert& alert);
 };

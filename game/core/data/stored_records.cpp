@@ -18,7 +18,7 @@ StoredTextLookup lookupIn(const std::map<std::string, std::string>& answer) {
 // Runs the decode steps in order; each step reads one key into its target. When the run stops
 // at a failure, the remaining keys are marked skipped and their targets stay untouched.
 class DecodeRun {
-public:
+  public:
     DecodeRun(const StoredTextLookup& answer, RecordLoad& load, bool stopAtFailure)
         : answer_(answer), load_(load), stopAtFailure_(stopAtFailure) {}
 
@@ -45,7 +45,7 @@ public:
     bool failed() const { return failed_; }
     bool present(std::string_view key) const { return answer_(key) != nullptr; }
 
-private:
+  private:
     template <class Read>
     void step(std::string_view key, Read read) {
         if (failed_) {
@@ -136,8 +136,8 @@ RecordLoad decodeStoredRecords(const std::map<std::string, std::string>& answer,
 }
 
 OtherUserData OtherUserData::decode(const StoredTextLookup& answer, RecordLoad* load) {
-    RecordLoad local({"lobbyData", "userData", "robotList", "TreasureList", "pilotList",
-                      "invenList"});
+    RecordLoad local(
+        {"lobbyData", "userData", "robotList", "TreasureList", "pilotList", "invenList"});
     RecordLoad& l = load ? *load : local;
     if (load) *load = local;
     OtherUserData out;

@@ -30,7 +30,7 @@ enum class RecordState {
 };
 
 class RecordLoad {
-public:
+  public:
     RecordLoad();
     explicit RecordLoad(const std::vector<std::string_view>& keys);
 
@@ -48,7 +48,7 @@ public:
     // The record keys that decoded, in decode order.
     std::vector<std::string> decodedKeys() const;
 
-private:
+  private:
     OrderedMap<std::string, RecordState> states_;
     std::string failedKey_;
 };
@@ -69,9 +69,9 @@ struct StoredRecordRefs {
 };
 
 // The keys the sign-in decode reads, in its order ("researchData" is never decoded).
-inline constexpr std::string_view kSignInDecodeOrder[] = {
-    "lobbyData", "userData", "QuestList", "TreasureList",
-    "robotList", "pilotList", "towerList", "invenList"};
+inline constexpr std::string_view kSignInDecodeOrder[] = {"lobbyData",    "userData",  "QuestList",
+                                                          "TreasureList", "robotList", "pilotList",
+                                                          "towerList",    "invenList"};
 
 // The sign-in decode: reads each key present, in order, stopping at the first failure;
 // when the answer holds no "towerList", adds a new TowerData under userData.tower.

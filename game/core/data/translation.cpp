@@ -7,13 +7,20 @@
 
 std::string_view Translation::languageName(int code) {
     switch (code) {
-        case English: return "English";
-        case Japanese: return "Japanese";
-        case Korean: return "Korean";
-        case Spanish: return "Spanish";
-        case ChineseSimplified: return "ChineseSimplified";
-        case ChineseTraditional: return "ChineseTraditional";
-        default: return {};
+        case English:
+            return "English";
+        case Japanese:
+            return "Japanese";
+        case Korean:
+            return "Korean";
+        case Spanish:
+            return "Spanish";
+        case ChineseSimplified:
+            return "ChineseSimplified";
+        case ChineseTraditional:
+            return "ChineseTraditional";
+        default:
+            return {};
     }
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 class Translation {
-public:
+  public:
     // Language codes, as the platform numbers system languages and the preference
     // "Launguage" stores them.
     static constexpr int English = 10;
@@ -47,7 +47,7 @@ public:
     const std::vector<std::string>& launguage() const { return translations_; }
     std::size_t size() const { return keys_.size(); }
 
-private:
+  private:
     void clear();
 
     struct KeyHash {

@@ -19,20 +19,12 @@ TEST(BrelkoUtilsTest, PercentValue) {
         float tolerance;  // the worked values are given to six digits or as a percentage
     };
     const Case cases[] = {
-        {5, 0, 1.0f, 0},
-        {5, 1, 1.049995f, 0},
-        {5, 10, 1.62812f, 5e-6f},
-        {5, 30, 4.30346f, 5e-5f},
-        {-5, 10, 0.598422f, 5e-7f},
-        {10, 30, 17.3072f, 5e-4f},
-        {0, 0, 1.0f, 0},
-        {0, 57, 1.0f, 0},
-        {-4, 1, 0.959996f, 5e-7f},
+        {5, 0, 1.0f, 0},           {5, 1, 1.049995f, 0},       {5, 10, 1.62812f, 5e-6f},
+        {5, 30, 4.30346f, 5e-5f},  {-5, 10, 0.598422f, 5e-7f}, {10, 30, 17.3072f, 5e-4f},
+        {0, 0, 1.0f, 0},           {0, 57, 1.0f, 0},           {-4, 1, 0.959996f, 5e-7f},
         {-4, 10, 0.6646f, 5e-5f},  // shown as 66.46 %
         {-4, 30, 0.2928f, 5e-5f},  // shown as 29.28 %
-        {16, 1, 1.159984f, 5e-7f},
-        {16, 10, 4.405354f, 5e-6f},
-        {16, 29, 73.154816f, 5e-6f},
+        {16, 1, 1.159984f, 5e-7f}, {16, 10, 4.405354f, 5e-6f}, {16, 29, 73.154816f, 5e-6f},
     };
     for (const auto& c : cases) {
         float v = BrelkoUtils::PercentValue(c.uppercent, c.step);
@@ -97,7 +89,7 @@ TEST(BrelkoUtilsTest, RandomStringRepeatsForASeed) {
 }
 
 class BrelkoObjectsTest : public ::testing::Test {
-protected:
+  protected:
     engine::testing::World world;
 };
 
@@ -130,7 +122,7 @@ TEST_F(BrelkoObjectsTest, ChildLookups) {
 }
 
 class Listener : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> heard;
     void awake() override {
         handle("updateTimeBuf", [this] { heard.push_back("none"); });

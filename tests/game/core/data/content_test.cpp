@@ -201,8 +201,7 @@ TEST(PackagedTablesTest, Pilots) {
 
 TEST(PackagedTablesTest, QuestsArtefactsPartsAndDraws) {
     const Tables& t = tables();
-    EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}),
-              t.quests.keys());
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}), t.quests.keys());
     for (const auto& [key, q] : t.quests) {
         EXPECT_EQ(key == "2" || key == "3", q.hour > 0) << "only 2 and 3 are time attacks";
         EXPECT_GT(q.init, 0) << key;
@@ -227,8 +226,8 @@ TEST(PackagedTablesTest, QuestsArtefactsPartsAndDraws) {
     for (const char* kind : {"engine", "battery", "cpu", "metal"}) {
         for (int grade = 1; grade <= 6; ++grade) {
             for (int variant = 1; variant <= 3; ++variant) {
-                std::string f = std::string(kind) + "_" + std::to_string(grade) + "_" +
-                                std::to_string(variant);
+                std::string f =
+                    std::string(kind) + "_" + std::to_string(grade) + "_" + std::to_string(variant);
                 const EquipmentExcel* p = t.parts.get(f);
                 ASSERT_NE(nullptr, p) << f;
                 EXPECT_TRUE(isRangeText(p->stat)) << f << " " << p->stat;
@@ -427,10 +426,17 @@ std::string unescape(const std::string& body) {
         }
         char c = body[++i];
         switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            default: out += c;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -459,9 +465,10 @@ TEST(PackagedLocalizationTest, EveryLiteralPassedToGetStringHasARow) {
                 if (at >= 7 && source.compare(at - 7, 7, "Prefs::") == 0) continue;
                 if (!hasHangul(ko)) continue;
                 ++literals;
-                if (!localization().complete(engine::utf16Cut(ko, Translation::maxlanguageLength))) {
-                    missing.push_back(fs::relative(entry.path(), RB_SOURCE_DIR).string() +
-                                      ": \"" + (*it)[1].str() + "\"");
+                if (!localization().complete(
+                        engine::utf16Cut(ko, Translation::maxlanguageLength))) {
+                    missing.push_back(fs::relative(entry.path(), RB_SOURCE_DIR).string() + ": \"" +
+                                      (*it)[1].str() + "\"");
                 }
             }
         }

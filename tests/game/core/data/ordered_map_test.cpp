@@ -9,7 +9,9 @@ namespace {
 
 using Map = OrderedMap<std::string, int>;
 
-std::vector<std::string> keysOf(const Map& m) { return m.keys(); }
+std::vector<std::string> keysOf(const Map& m) {
+    return m.keys();
+}
 
 TEST(OrderedMapTest, EnumeratesInFirstInsertionOrderAndAssignKeepsPlace) {
     Map m;

@@ -230,12 +230,12 @@ TEST(RecordJsonReadTest, JsonSyntax) {
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
         {"\"\xF0\x9F\x98\x80 로봇\"", "\xF0\x9F\x98\x80 로봇"},
         {" \t\r\n\"spaced\" \n", "spaced"},
-        {R"("\ud83d")", {}},          // lone high surrogate
-        {R"("\ude00")", {}},          // lone low surrogate
-        {R"("\x41")", {}},            // not a JSON escape
+        {R"("\ud83d")", {}},  // lone high surrogate
+        {R"("\ude00")", {}},  // lone low surrogate
+        {R"("\x41")", {}},    // not a JSON escape
         {R"("\u12G4")", {}},
         {"\"bad \xff byte\"", {}},  // not UTF-8
-        {"\"\xC0\xAF\"", {}},        // overlong form
+        {"\"\xC0\xAF\"", {}},       // overlong form
         {"\"tab\there\"", {}},      // raw control character
         {R"("open)", {}},
         {"'single'", {}},
@@ -247,9 +247,10 @@ TEST(RecordJsonReadTest, JsonSyntax) {
     }
 
     const char* badDocuments[] = {
-        R"({"stage":01})", R"({"stage":1.})", R"({"stage":-})", R"({"stage":.5})",
-        R"({"stage":+1})", R"({"stage":1e})", R"({"stage":true})", R"({"stage":1,})",
-        R"({,"stage":1})", R"({"stage" 1})", R"({stage:1})",   R"({"stage":NaN})",
+        R"({"stage":01})",       R"({"stage":1.})",       R"({"stage":-})",
+        R"({"stage":.5})",       R"({"stage":+1})",       R"({"stage":1e})",
+        R"({"stage":true})",     R"({"stage":1,})",       R"({,"stage":1})",
+        R"({"stage" 1})",        R"({stage:1})",          R"({"stage":NaN})",
         R"({"stage":Infinity})", R"({"boxlist":["a",]})", R"({"boxlist":["a""b"]})",
     };
     for (const char* json : badDocuments) {

@@ -20,7 +20,9 @@ std::string robotRow(const std::string& index, int rank, const std::string& extr
            extra + "/>";
 }
 
-std::string table(const std::string& rows) { return "<root>" + rows + "</root>"; }
+std::string table(const std::string& rows) {
+    return "<root>" + rows + "</root>";
+}
 
 struct Alerts {
     std::vector<std::string> texts;
@@ -38,39 +40,52 @@ TEST(RulesTableTest, RowRule) {
         std::vector<std::string> keys;
     };
     const Case cases[] = {
-        {"lower and upper case t rows", table(robotRow("1", 3) + robotRow("2", 3, "", "T")),
-         TableStatus::Ok, {"1", "2"}},
-        {"other elements are no rows", table(robotRow("1", 3, "", "row") + robotRow("2", 3)),
-         TableStatus::Ok, {"2"}},
+        {"lower and upper case t rows",
+         table(robotRow("1", 3) + robotRow("2", 3, "", "T")),
+         TableStatus::Ok,
+         {"1", "2"}},
+        {"other elements are no rows",
+         table(robotRow("1", 3, "", "row") + robotRow("2", 3)),
+         TableStatus::Ok,
+         {"2"}},
         {"nested rows count in document order",
          "<root><t" + robotRow("1", 3).substr(2, robotRow("1", 3).size() - 4) + ">" +
              robotRow("2", 3) + "</t>" + robotRow("3", 3) + "</root>",
-         TableStatus::Ok, {"1", "2", "3"}},
+         TableStatus::Ok,
+         {"1", "2", "3"}},
         {"comments and text are skipped",
-         table("<!-- " + robotRow("9", 3) + " -->text" + robotRow("1", 3)), TableStatus::Ok,
+         table("<!-- " + robotRow("9", 3) + " -->text" + robotRow("1", 3)),
+         TableStatus::Ok,
          {"1"}},
         {"attribute names are exact",
-         table(robotRow("1", 3) + "<t index=\"2\" title=\"x\" des=\"x\" rank=\"3\" job=\"1\" "
-                                  "HP=\"100\" atk=\"1\" def=\"0\" mspd=\"1\" avoid=\"0\" "
-                                  "crtpwr=\"0\" crt=\"0\" pierce=\"0\" range=\"1\" aspd=\"1\" "
-                                  "skillpwr=\"1\"/>" +
+         table(robotRow("1", 3) +
+               "<t index=\"2\" title=\"x\" des=\"x\" rank=\"3\" job=\"1\" "
+               "HP=\"100\" atk=\"1\" def=\"0\" mspd=\"1\" avoid=\"0\" "
+               "crtpwr=\"0\" crt=\"0\" pierce=\"0\" range=\"1\" aspd=\"1\" "
+               "skillpwr=\"1\"/>" +
                robotRow("3", 3)),
-         TableStatus::RowFailed, {"1"}},
-        {"an integer column holding 1.0", table(robotRow("1", 3) + robotRow("2", 3).replace(
-                                                                       robotRow("2", 3).find(
-                                                                           "rank=\"3\""),
-                                                                       8, "rank=\"1.0\"")),
-         TableStatus::RowFailed, {"1"}},
+         TableStatus::RowFailed,
+         {"1"}},
+        {"an integer column holding 1.0",
+         table(robotRow("1", 3) +
+               robotRow("2", 3).replace(robotRow("2", 3).find("rank=\"3\""), 8, "rank=\"1.0\"")),
+         TableStatus::RowFailed,
+         {"1"}},
         {"an unparsable float",
-         table(robotRow("1", 3) + robotRow("2", 3).replace(robotRow("2", 3).find("hp=\"100\""),
-                                                           8, "hp=\"1OO\"")),
-         TableStatus::RowFailed, {"1"}},
-        {"a missing key", table("<t title=\"x\" rank=\"3\" job=\"1\" hp=\"1\" atk=\"1\" def=\"0\" "
-                                "mspd=\"1\" avoid=\"0\" crtpwr=\"0\" crt=\"0\" pierce=\"0\" "
-                                "range=\"1\" aspd=\"1\" skillpwr=\"1\"/>"),
-         TableStatus::RowFailed, {}},
-        {"a repeated key", table(robotRow("1", 3) + robotRow("1", 4) + robotRow("2", 3)),
-         TableStatus::RowFailed, {"1"}},
+         table(robotRow("1", 3) +
+               robotRow("2", 3).replace(robotRow("2", 3).find("hp=\"100\""), 8, "hp=\"1OO\"")),
+         TableStatus::RowFailed,
+         {"1"}},
+        {"a missing key",
+         table("<t title=\"x\" rank=\"3\" job=\"1\" hp=\"1\" atk=\"1\" def=\"0\" "
+               "mspd=\"1\" avoid=\"0\" crtpwr=\"0\" crt=\"0\" pierce=\"0\" "
+               "range=\"1\" aspd=\"1\" skillpwr=\"1\"/>"),
+         TableStatus::RowFailed,
+         {}},
+        {"a repeated key",
+         table(robotRow("1", 3) + robotRow("1", 4) + robotRow("2", 3)),
+         TableStatus::RowFailed,
+         {"1"}},
         {"an empty key is a key", table(robotRow("", 3)), TableStatus::Ok, {""}},
     };
     for (const auto& c : cases) {
@@ -109,21 +124,22 @@ TEST(RulesTableTest, NumberTexts) {
         const char* text;
         std::optional<std::int32_t> value;
     };
-    const IntCase ints[] = {{"12", 12},   {" -7 ", -7},        {"+3", 3},
-                            {"1.0", {}},  {"1e3", {}},         {"", {}},
-                            {"12a", {}},  {"2147483647", 2147483647},
-                            {"2147483648", {}}, {"-2147483648", -2147483647 - 1}, {"-", {}}};
+    const IntCase ints[] = {{"12", 12},         {" -7 ", -7},
+                            {"+3", 3},          {"1.0", {}},
+                            {"1e3", {}},        {"", {}},
+                            {"12a", {}},        {"2147483647", 2147483647},
+                            {"2147483648", {}}, {"-2147483648", -2147483647 - 1},
+                            {"-", {}}};
     for (const auto& c : ints) EXPECT_EQ(c.value, number_text::parseTableInt(c.text)) << c.text;
 
     struct FloatCase {
         const char* text;
         std::optional<float> value;
     };
-    const FloatCase floats[] = {{"1.5", 1.5f},  {" 0.1 ", 0.1f}, {"-2", -2.0f}, {"+.5", 0.5f},
-                                {"5.", 5.0f},   {"1e-2", 0.01f}, {"1E+3", 1000.0f},
-                                {"1e-60", 0.0f}, {"1e39", {}},   {"inf", {}},   {"nan", {}},
-                                {"1,5", {}},    {"", {}},        {".", {}},     {"1e", {}},
-                                {"0x10", {}}};
+    const FloatCase floats[] = {{"1.5", 1.5f}, {" 0.1 ", 0.1f}, {"-2", -2.0f},     {"+.5", 0.5f},
+                                {"5.", 5.0f},  {"1e-2", 0.01f}, {"1E+3", 1000.0f}, {"1e-60", 0.0f},
+                                {"1e39", {}},  {"inf", {}},     {"nan", {}},       {"1,5", {}},
+                                {"", {}},      {".", {}},       {"1e", {}},        {"0x10", {}}};
     for (const auto& c : floats) {
         EXPECT_EQ(c.value, number_text::parseTableFloat(c.text)) << c.text;
     }
@@ -131,10 +147,9 @@ TEST(RulesTableTest, NumberTexts) {
 
 TEST(RulesTableTest, RobotsOrderByRankKeepingTableOrderWithinARank) {
     OrderedMap<std::string, RobotExcel> robots;
-    ASSERT_EQ(TableStatus::Ok,
-              RulesTables::readText(table(robotRow("a", 3) + robotRow("b", 5) + robotRow("c", 4) +
-                                          robotRow("d", 5)),
-                                    robots));
+    ASSERT_EQ(TableStatus::Ok, RulesTables::readText(table(robotRow("a", 3) + robotRow("b", 5) +
+                                                           robotRow("c", 4) + robotRow("d", 5)),
+                                                     robots));
     RulesTables::orderRobotsByRank(robots);
     EXPECT_EQ((std::vector<std::string>{"b", "d", "c", "a"}), robots.keys());
     EXPECT_EQ(5, robots.at("d").rank);
@@ -150,23 +165,25 @@ TEST(RulesTableTest, BrokenDocuments) {
     };
     const std::string r1 = robotRow("1", 3), r2 = robotRow("2", 3), r3 = robotRow("3", 3);
     const Case cases[] = {
-        {"fault inside a start tag", "<root>" + r1 + "<t index=\"2\" rank=\"3\" <" + r3 + "</root>",
+        {"fault inside a start tag",
+         "<root>" + r1 + "<t index=\"2\" rank=\"3\" <" + r3 + "</root>",
          {"1"}},
-        {"quote running into the next row", "<root>" + r1 + "<t index=\"2\" title=\"x/>" + r3 +
-                                                "</root>",
+        {"quote running into the next row",
+         "<root>" + r1 + "<t index=\"2\" title=\"x/>" + r3 + "</root>",
          {"1"}},
         {"mismatched end tag after a whole row",
-         "<root>" + r1 + r2.substr(0, r2.size() - 2) + "></x>" + r3 + "</root>", {"1", "2"}},
+         "<root>" + r1 + r2.substr(0, r2.size() - 2) + "></x>" + r3 + "</root>",
+         {"1", "2"}},
         {"document cut off after its rows", "<root>" + r1 + r2, {"1", "2"}},
-        {"attribute without a value", "<root>" + r1 + "<t index=\"2\" rank>" + r3 + "</root>",
+        {"attribute without a value",
+         "<root>" + r1 + "<t index=\"2\" rank>" + r3 + "</root>",
          {"1"}},
         {"bad tag after a whole row", "<root>" + r1 + "< t/>" + r3 + "</root>", {"1"}},
         {"broken comment after rows", "<root>" + r1 + r2 + "<!-- x", {"1", "2"}},
-        {"repeated attribute", "<root>" + r1 + r2.substr(0, 3) + "rank=\"3\" " + r2.substr(3) +
-                                   r3 + "</root>",
+        {"repeated attribute",
+         "<root>" + r1 + r2.substr(0, 3) + "rank=\"3\" " + r2.substr(3) + r3 + "</root>",
          {"1"}},
-        {"byte order mark and a fault", "\xEF\xBB\xBF<root>" + r1 + "<t index=\"2\" <" + r3,
-         {"1"}},
+        {"byte order mark and a fault", "\xEF\xBB\xBF<root>" + r1 + "<t index=\"2\" <" + r3, {"1"}},
     };
     engine::LogCapture quiet;
     for (const auto& c : cases) {
@@ -186,15 +203,16 @@ TEST(RulesTableTest, ByteOrderMarkIsAccepted) {
 }
 
 class ManagerTablesTest : public ::testing::Test {
-protected:
+  protected:
     static std::string quest(const char* name, const char* extra = "") {
         return std::string("<t name=\"") + name +
                "\" title=\"q\" des=\"d\" hour=\"0\" init=\"1\" increase=\"a:1\" reward=\"g:1\" "
-               "rplus=\"1\" " + extra + "/>";
+               "rplus=\"1\" " +
+               extra + "/>";
     }
     void writeAll() {
-        res.write("XmlData/robot", table(robotRow("a", 3) + robotRow("b", 5) + robotRow("c", 4) +
-                                         robotRow("d", 5)));
+        res.write("XmlData/robot",
+                  table(robotRow("a", 3) + robotRow("b", 5) + robotRow("c", 4) + robotRow("d", 5)));
         res.write("XmlData/quest", table(quest("0") + quest("1")));
         res.write("XmlData/equipment",
                   table("<t name=\"cpu_1_1\" title=\"p\" rate=\"0.1\" stat=\"1~2\" cost=\"g:1\" "
@@ -211,8 +229,7 @@ protected:
                         "boosterspd=\"2\"/>"));
     }
     bool readExels() {
-        return RulesTables::readExels(robots, quests, parts, treasures, draws, pilots,
-                                      alerts.fn());
+        return RulesTables::readExels(robots, quests, parts, treasures, draws, pilots, alerts.fn());
     }
 
     TempResources res;
@@ -304,11 +321,11 @@ TEST_F(ManagerTablesTest, BrokenOrMissingTablesFailWithoutAnAlert) {
 
 TEST_F(ManagerTablesTest, EnemyAndBossTables) {
     engine::LogCapture quiet;
-    const std::string enemies =
-        table("<t enemy=\"1\" hp=\"100\" atk=\"10\" def=\"0.1\" pierce=\"0\" aspd=\"50\" "
-              "mspd=\"20\" attack_type=\"n150\"/>"
-              "<t enemy=\"111\" hp=\"1000\" atk=\"50\" def=\"0.2\" pierce=\"0.1\" aspd=\"40\" "
-              "mspd=\"15\" attack_type=\"n150&amp;r600_2\"/>");
+    const std::string enemies = table(
+        "<t enemy=\"1\" hp=\"100\" atk=\"10\" def=\"0.1\" pierce=\"0\" aspd=\"50\" "
+        "mspd=\"20\" attack_type=\"n150\"/>"
+        "<t enemy=\"111\" hp=\"1000\" atk=\"50\" def=\"0.2\" pierce=\"0.1\" aspd=\"40\" "
+        "mspd=\"15\" attack_type=\"n150&amp;r600_2\"/>");
     res.write("XmlData/enemy", enemies);
     OrderedMap<std::int32_t, EnemyExcel> map;
     EXPECT_TRUE(RulesTables::readEnemies("XmlData/enemy", "eneny.xml", map, alerts.fn(), true));

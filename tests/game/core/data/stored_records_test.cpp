@@ -28,8 +28,8 @@ struct Account {
     }
 
     RecordLoad decode(const std::map<std::string, std::string>& answer) {
-        return decodeStoredRecords(answer, {lobbyData, userData, QuestList, TreasureList,
-                                            robotList, pilotList, towerList, invenList});
+        return decodeStoredRecords(answer, {lobbyData, userData, QuestList, TreasureList, robotList,
+                                            pilotList, towerList, invenList});
     }
 };
 
@@ -74,15 +74,16 @@ TEST(StoredRecordsTest, AFailedKeyStopsTheDecodeAndBlocksWritingItAndLaterKeys) 
     struct Case {
         const char* failing;
     };
-    const Case cases[] = {{"lobbyData"}, {"userData"}, {"QuestList"}, {"robotList"},
-                          {"invenList"}};
+    const Case cases[] = {{"lobbyData"}, {"userData"}, {"QuestList"}, {"robotList"}, {"invenList"}};
     for (const auto& c : cases) {
         Account acc;
-        std::map<std::string, std::string> answer = {
-            {"lobbyData", R"({"agree":1})"}, {"userData", R"({"stage":3})"},
-            {"QuestList", R"({"0":{"num":2}})"}, {"TreasureList", "{}"},
-            {"robotList", R"({"21":{}})"},   {"pilotList", "{}"},
-            {"invenList", R"({"AB":{"f":"cpu_1_1"}})"}};
+        std::map<std::string, std::string> answer = {{"lobbyData", R"({"agree":1})"},
+                                                     {"userData", R"({"stage":3})"},
+                                                     {"QuestList", R"({"0":{"num":2}})"},
+                                                     {"TreasureList", "{}"},
+                                                     {"robotList", R"({"21":{}})"},
+                                                     {"pilotList", "{}"},
+                                                     {"invenList", R"({"AB":{"f":"cpu_1_1"}})"}};
         answer[c.failing] = R"({"agree":1.5,"stage":"x","0":3,"21":1,"AB":2})";
         RecordLoad load = acc.decode(answer);
         EXPECT_FALSE(load.complete()) << c.failing;
@@ -103,8 +104,7 @@ TEST(StoredRecordsTest, AFailedKeyStopsTheDecodeAndBlocksWritingItAndLaterKeys) 
         };
         const std::size_t failedAt = position(c.failing);
         EXPECT_EQ(failedAt <= position("userData"), acc.userData.gold == -1) << c.failing;
-        EXPECT_EQ(failedAt <= position("robotList"), acc.robotList.contains("mark"))
-            << c.failing;
+        EXPECT_EQ(failedAt <= position("robotList"), acc.robotList.contains("mark")) << c.failing;
         EXPECT_TRUE(acc.invenList.contains("MK")) << c.failing;
     }
 }
@@ -120,11 +120,10 @@ TEST(StoredRecordsTest, AnotherPlayersBadKeyLeavesItsDefaultAndTheRestIsRead) {
     UserData user;
     user.teamlist = {"30", "21"};
     RecordLoad load;
-    OtherUserData other = OtherUserData::decode(
-        {{"userData", RecordJson::write(user)},
-         {"robotList", "not json"},
-         {"pilotList", R"({"3":{"rank":3}})"}},
-        &load);
+    OtherUserData other = OtherUserData::decode({{"userData", RecordJson::write(user)},
+                                                 {"robotList", "not json"},
+                                                 {"pilotList", R"({"3":{"rank":3}})"}},
+                                                &load);
     EXPECT_EQ(user.teamlist, other.userData.teamlist);
     EXPECT_TRUE(other.robotList.empty());
     EXPECT_EQ(3, other.pilotList.at("3").rank);

@@ -11,7 +11,7 @@
 #include "engine/core/resources.h"
 
 class TempResources {
-public:
+  public:
     TempResources() : previous_(engine::Resources::root()) {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() /
@@ -33,7 +33,7 @@ public:
         out << text;
     }
 
-private:
+  private:
     std::string previous_;
     std::filesystem::path dir_;
 };

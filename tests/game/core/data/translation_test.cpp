@@ -54,8 +54,8 @@ TEST(TranslationTest, Lookups) {
         {long100 + hangul(50, "라"), "First"},
         {long100, "First"},  // exactly the key
         {hangul(99), hangul(99)},
-        {"빈칸", "빈칸"},      // a row without the language's column
-        {"공백", "공백"},      // the key holds the leading blank
+        {"빈칸", "빈칸"},  // a row without the language's column
+        {"공백", "공백"},  // the key holds the leading blank
         {" 공백", "Blank"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, t.getString(c.ko)) << c.ko;
@@ -80,8 +80,8 @@ TEST(TranslationTest, TheLanguagePicksTheColumnAndReinitEmptiesTheTable) {
 }
 
 TEST(TranslationTest, ARowWithTheLanguageButNoKoreanBreaksTheTable) {
-    const std::string xml = "<root>" + row("하나", "One") + "<t English=\"Two\"/>" +
-                            row("셋", "Three") + "</root>";
+    const std::string xml =
+        "<root>" + row("하나", "One") + "<t English=\"Two\"/>" + row("셋", "Three") + "</root>";
     Translation t;
     engine::LogCapture log;
     EXPECT_FALSE(t.lanuageInitFromText(Translation::English, xml));
@@ -105,10 +105,9 @@ TEST(TranslationTest, LanguageNames) {
         int code;
         const char* name;
     };
-    const Case cases[] = {{10, "English"},           {22, "Japanese"},
-                          {23, "Korean"},            {34, "Spanish"},
-                          {40, "ChineseSimplified"}, {41, "ChineseTraditional"},
-                          {6, ""},                   {0, ""}};
+    const Case cases[] = {
+        {10, "English"},           {22, "Japanese"},           {23, "Korean"}, {34, "Spanish"},
+        {40, "ChineseSimplified"}, {41, "ChineseTraditional"}, {6, ""},        {0, ""}};
     for (const auto& c : cases) EXPECT_EQ(c.name, Translation::languageName(c.code)) << c.code;
 }
 
