@@ -68,7 +68,9 @@ struct GameHost::Display {
 
 GameHost::GameHost(Options options) : options_(std::move(options)) {}
 
-GameHost::~GameHost() { close(); }
+GameHost::~GameHost() {
+    close();
+}
 
 bool GameHost::open(std::string* why) {
     dataDir_ = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
@@ -81,9 +83,8 @@ bool GameHost::open(std::string* why) {
     engine::Prefs::setDirectory(dataDir_);
     GameManager::setDataDirectory(dataDir_);
 
-    const std::uint32_t seed = options_.seed
-                                   ? *options_.seed
-                                   : static_cast<std::uint32_t>(monotonicNanos() & 0x7fffffff);
+    const std::uint32_t seed =
+        options_.seed ? *options_.seed : static_cast<std::uint32_t>(monotonicNanos() & 0x7fffffff);
     engine::Random::initState(static_cast<int>(seed));
 
     registerCoreScenes();
@@ -128,7 +129,9 @@ void GameHost::close() {
     std::fflush(stdout);
 }
 
-double GameHost::now() const { return engine::Engine::instance().realtimeSeconds(); }
+double GameHost::now() const {
+    return engine::Engine::instance().realtimeSeconds();
+}
 
 bool GameHost::step() {
     engine::Engine& e = engine::Engine::instance();
@@ -187,7 +190,9 @@ bool GameHost::tap(engine::GameObject& target, std::string* why) {
     return true;
 }
 
-void GameHost::back() { engine::Input::backKey(); }
+void GameHost::back() {
+    engine::Input::backKey();
+}
 
 bool GameHost::type(engine::GameObject& target, const std::string& text, std::string* why) {
     auto* input = target.getComponent<engine::UIInput>();

@@ -12,7 +12,7 @@
 namespace app {
 
 class GameHost : public ScriptHost {
-public:
+  public:
     explicit GameHost(Options options);
     ~GameHost() override;
     GameHost(const GameHost&) = delete;
@@ -40,7 +40,7 @@ public:
 
     const std::string& dataDir() const { return dataDir_; }
 
-private:
+  private:
     struct Display;
 
     Options options_;

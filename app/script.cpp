@@ -8,7 +8,9 @@ namespace app {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -62,8 +64,7 @@ bool parseSeconds(const std::string& word, double* out) {
     errno = 0;
     char* end = nullptr;
     double v = std::strtod(word.c_str(), &end);
-    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(v) || v < 0)
-        return false;
+    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(v) || v < 0) return false;
     *out = v;
     return true;
 }
@@ -79,9 +80,12 @@ std::optional<ObjectState> parseState(const std::string& word, bool allowMissing
 
 std::string_view stateName(ObjectState state) {
     switch (state) {
-        case ObjectState::Active: return "active";
-        case ObjectState::Inactive: return "inactive";
-        case ObjectState::Missing: return "missing";
+        case ObjectState::Active:
+            return "active";
+        case ObjectState::Inactive:
+            return "inactive";
+        case ObjectState::Missing:
+            return "missing";
     }
     return "?";
 }

@@ -42,12 +42,12 @@ enum class ObjectState { Active, Inactive, Missing };
 
 struct Command {
     CommandKind kind = CommandKind::Log;
-    int line = 0;          // 1-based line number in the file
-    std::string source;    // the line as written, trimmed
-    std::string path;      // object path (until, tap, type, expect, expect-text)
-    std::string text;      // TEXT, KEY or FILE
+    int line = 0;        // 1-based line number in the file
+    std::string source;  // the line as written, trimmed
+    std::string path;    // object path (until, tap, type, expect, expect-text)
+    std::string text;    // TEXT, KEY or FILE
     ObjectState state = ObjectState::Active;
-    double seconds = 0;    // wait: how long; until: the timeout
+    double seconds = 0;  // wait: how long; until: the timeout
 };
 
 struct Script {

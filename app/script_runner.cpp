@@ -19,22 +19,29 @@ std::string seconds(double s) {
 }
 
 class Run {
-public:
+  public:
     Run(ScriptHost& host) : host_(host) {}
 
     // Answers the reason of a failure, or nothing.
     std::optional<std::string> execute(const Command& c) {
         switch (c.kind) {
-            case CommandKind::Wait: return wait(c.seconds);
-            case CommandKind::Until: return until(c);
-            case CommandKind::Tap: return tap(c);
+            case CommandKind::Wait:
+                return wait(c.seconds);
+            case CommandKind::Until:
+                return until(c);
+            case CommandKind::Tap:
+                return tap(c);
             case CommandKind::Back:
                 host_.back();
                 return stepOnce();
-            case CommandKind::Type: return type(c);
-            case CommandKind::Expect: return expect(c);
-            case CommandKind::ExpectText: return expectText(c);
-            case CommandKind::Dump: return dump(c);
+            case CommandKind::Type:
+                return type(c);
+            case CommandKind::Expect:
+                return expect(c);
+            case CommandKind::ExpectText:
+                return expectText(c);
+            case CommandKind::Dump:
+                return dump(c);
             case CommandKind::Prefs:
                 host_.print(host_.prefs());
                 return std::nullopt;
@@ -50,7 +57,7 @@ public:
         return "unknown command";
     }
 
-private:
+  private:
     std::optional<std::string> stepOnce() {
         if (!host_.step()) return host_.stopReason();
         return std::nullopt;

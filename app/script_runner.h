@@ -16,7 +16,7 @@ namespace app {
 // What the runner needs of the game. The game's host drives the real engine; tests give
 // their own.
 class ScriptHost {
-public:
+  public:
     virtual ~ScriptHost() = default;
 
     // Runs one frame; false when the game cannot go on (it quit, or its time ran out), with

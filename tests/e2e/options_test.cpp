@@ -42,13 +42,19 @@ TEST_P(OptionsGood, AreRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OptionsGood,
-    ::testing::Values(
-        GoodCase{{}, false, "", -1, "", 0, 0, ""},
-        GoodCase{{"--headless", "--data-dir", "/tmp/x", "--seed", "7", "--script", "a.script",
-                  "--max-seconds", "90", "--speed", "120", "--screenshot", "end.png"},
-                 true, "/tmp/x", 7, "a.script", 90, 120, "end.png"},
-        GoodCase{{"--seed", "4294967295"}, false, "", 4294967295LL, "", 0, 0, ""},
-        GoodCase{{"--max-seconds", "0.5"}, false, "", -1, "", 0.5, 0, ""}));
+    ::testing::Values(GoodCase{{}, false, "", -1, "", 0, 0, ""},
+                      GoodCase{{"--headless", "--data-dir", "/tmp/x", "--seed", "7", "--script",
+                                "a.script", "--max-seconds", "90", "--speed", "120", "--screenshot",
+                                "end.png"},
+                               true,
+                               "/tmp/x",
+                               7,
+                               "a.script",
+                               90,
+                               120,
+                               "end.png"},
+                      GoodCase{{"--seed", "4294967295"}, false, "", 4294967295LL, "", 0, 0, ""},
+                      GoodCase{{"--max-seconds", "0.5"}, false, "", -1, "", 0.5, 0, ""}));
 
 struct BadCase {
     std::vector<std::string> args;
@@ -63,19 +69,18 @@ TEST_P(OptionsBad, AreRefusedWithAReason) {
     EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, OptionsBad,
-    ::testing::Values(BadCase{{"--fast"}, "unknown argument '--fast'"},
-                      BadCase{{"--data-dir"}, "--data-dir"},
-                      BadCase{{"--seed", "-1"}, "--seed"},
-                      BadCase{{"--seed", "4294967296"}, "--seed"},
-                      BadCase{{"--seed", "12abc"}, "--seed"},
-                      BadCase{{"--max-seconds", "0"}, "--max-seconds"},
-                      BadCase{{"--max-seconds", "inf"}, "--max-seconds"},
-                      BadCase{{"--speed", "-3"}, "--speed"},
-                      BadCase{{"--speed", "nan"}, "--speed"},
-                      BadCase{{"--script"}, "--script"},
-                      BadCase{{"--screenshot", ""}, "--screenshot"}));
+INSTANTIATE_TEST_SUITE_P(Lines, OptionsBad,
+                         ::testing::Values(BadCase{{"--fast"}, "unknown argument '--fast'"},
+                                           BadCase{{"--data-dir"}, "--data-dir"},
+                                           BadCase{{"--seed", "-1"}, "--seed"},
+                                           BadCase{{"--seed", "4294967296"}, "--seed"},
+                                           BadCase{{"--seed", "12abc"}, "--seed"},
+                                           BadCase{{"--max-seconds", "0"}, "--max-seconds"},
+                                           BadCase{{"--max-seconds", "inf"}, "--max-seconds"},
+                                           BadCase{{"--speed", "-3"}, "--speed"},
+                                           BadCase{{"--speed", "nan"}, "--speed"},
+                                           BadCase{{"--script"}, "--script"},
+                                           BadCase{{"--screenshot", ""}, "--screenshot"}));
 
 struct DirCase {
     const char* xdg;   // null: unset
@@ -84,7 +89,7 @@ struct DirCase {
 };
 
 class DefaultDataDir : public ::testing::TestWithParam<DirCase> {
-protected:
+  protected:
     void SetUp() override {
         save("XDG_DATA_HOME", xdg_);
         save("HOME", home_);

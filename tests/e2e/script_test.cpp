@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"wait 1.5", CommandKind::Wait, "", "", ObjectState::Active, 1.5},
         ParseCase{"  wait 0  ", CommandKind::Wait, "", "", ObjectState::Active, 0},
-        ParseCase{"until UI/Start active", CommandKind::Until, "UI/Start", "",
-                  ObjectState::Active, app::kDefaultUntilTimeout},
+        ParseCase{"until UI/Start active", CommandKind::Until, "UI/Start", "", ObjectState::Active,
+                  app::kDefaultUntilTimeout},
         ParseCase{"until UI/Start inactive 5", CommandKind::Until, "UI/Start", "",
                   ObjectState::Inactive, 5},
         ParseCase{"until \"UI Root/Camera/Start\" active 2", CommandKind::Until,
@@ -91,23 +91,22 @@ TEST_P(ParseBad, NamesTheLineAndTheReason) {
     EXPECT_NE(err.reason.find(c.reasonPart), std::string::npos) << err.reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ParseBad,
-    ::testing::Values(BadCase{"jump A", 1, "unknown command 'jump'"},
-                      BadCase{"# start\n\nwait", 3, "wait needs"},
-                      BadCase{"wait -1", 1, "wait needs"},
-                      BadCase{"wait soon", 1, "wait needs"},
-                      BadCase{"wait 1 2", 1, "one number"},
-                      BadCase{"until A visible", 1, "'active' or 'inactive'"},
-                      BadCase{"until A missing", 1, "'active' or 'inactive'"},
-                      BadCase{"until A active later", 1, "timeout"},
-                      BadCase{"tap", 1, "needs an object path"},
-                      BadCase{"tap UI Root/Camera", 1, "quote a path"},
-                      BadCase{"tap \"UI Root", 1, "needs an object path"},
-                      BadCase{"expect A shown", 1, "'missing'"},
-                      BadCase{"back now", 1, "takes nothing"},
-                      BadCase{"dump", 1, "record key"},
-                      BadCase{"screenshot", 1, "needs a file"}));
+INSTANTIATE_TEST_SUITE_P(Errors, ParseBad,
+                         ::testing::Values(BadCase{"jump A", 1, "unknown command 'jump'"},
+                                           BadCase{"# start\n\nwait", 3, "wait needs"},
+                                           BadCase{"wait -1", 1, "wait needs"},
+                                           BadCase{"wait soon", 1, "wait needs"},
+                                           BadCase{"wait 1 2", 1, "one number"},
+                                           BadCase{"until A visible", 1, "'active' or 'inactive'"},
+                                           BadCase{"until A missing", 1, "'active' or 'inactive'"},
+                                           BadCase{"until A active later", 1, "timeout"},
+                                           BadCase{"tap", 1, "needs an object path"},
+                                           BadCase{"tap UI Root/Camera", 1, "quote a path"},
+                                           BadCase{"tap \"UI Root", 1, "needs an object path"},
+                                           BadCase{"expect A shown", 1, "'missing'"},
+                                           BadCase{"back now", 1, "takes nothing"},
+                                           BadCase{"dump", 1, "record key"},
+                                           BadCase{"screenshot", 1, "needs a file"}));
 
 TEST(Parse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     app::ScriptError err;
@@ -121,7 +120,7 @@ TEST(Parse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
 
 // A fake game: a few objects in a test world; tapping flips a flag after one frame.
 class FakeHost : public app::ScriptHost {
-public:
+  public:
     bool step() override {
         if (stopAfter >= 0 && steps >= stopAfter) return false;
         ++steps;
@@ -180,7 +179,7 @@ public:
 
 // Shows its object's child "Later" after a delay, as a scene would.
 class ShowLater : public engine::Behaviour {
-public:
+  public:
     explicit ShowLater(float delay) : delay_(delay) {}
     void start() override { invoke("show", delay_); }
     void awake() override {
@@ -189,12 +188,12 @@ public:
         });
     }
 
-private:
+  private:
     float delay_;
 };
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& root = world.create("UI");
         root.addComponent<ShowLater>(1.0f);
@@ -236,13 +235,12 @@ TEST_P(RunnerUntil, WaitsForTheStateOrTimesOut) {
     EXPECT_LE(host.steps, c.maxSteps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, RunnerUntil,
-    ::testing::Values(UntilCase{"until UI/Later active 2", true, 42},
-                      UntilCase{"until UI/Later active 0.5", false, 21},
-                      UntilCase{"until UI/Start active", true, 0},
-                      UntilCase{"until UI/Nothing inactive 1", true, 0},
-                      UntilCase{"until UI/Nothing active 0.25", false, 11}));
+INSTANTIATE_TEST_SUITE_P(States, RunnerUntil,
+                         ::testing::Values(UntilCase{"until UI/Later active 2", true, 42},
+                                           UntilCase{"until UI/Later active 0.5", false, 21},
+                                           UntilCase{"until UI/Start active", true, 0},
+                                           UntilCase{"until UI/Nothing inactive 1", true, 0},
+                                           UntilCase{"until UI/Nothing active 0.25", false, 11}));
 
 TEST_F(Runner, TimeoutNamesTheObjectAndItsState) {
     auto failed = run("log start\nuntil UI/Later active 0.5");
@@ -289,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectCase{"screenshot a.png", "screenshot failed: no renderer"}));
 
 TEST_F(Runner, TapTypeBackAndDumpReachTheGame) {
-    EXPECT_FALSE(run("tap UI/Start\ntype UI/Start 홍길동\nexpect-text UI/Start 홍길동\nback\n"
-                     "dump lobbyData\nprefs"));
+    EXPECT_FALSE(
+        run("tap UI/Start\ntype UI/Start 홍길동\nexpect-text UI/Start 홍길동\nback\n"
+            "dump lobbyData\nprefs"));
     EXPECT_EQ(host.taps, std::vector<std::string>{"Start"});
     EXPECT_EQ(host.backs, 1);
     EXPECT_EQ(host.printed, (std::vector<std::string>{"lobbyData: {\"agree\":1}", "{}"}));

@@ -3,8 +3,8 @@
 #include "engine/core/prefs.h"
 #include "engine/core/tween.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "engine/ui/label.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/label.h"
 #include "game/core/manager/game_manager.h"
 
 namespace {
@@ -40,7 +40,9 @@ constexpr float kFirstLineDelay = 1.5f;
 constexpr float kBackgroundStepDelay = 0.2f;
 constexpr const char* kBackgroundAnimation = "animation";
 
-GameManager* manager() { return GameManager::Instance(); }
+GameManager* manager() {
+    return GameManager::Instance();
+}
 
 std::string translate(const std::string& ko) {
     GameManager* gm = manager();
@@ -67,11 +69,14 @@ IntroScene::IntroScene()
 
 int IntroScene::typingRate(std::int32_t language) {
     switch (language) {
-        case 23: return 14;  // Korean
-        case 22:             // Japanese
-        case 40:             // ChineseSimplified
-        case 41: return 12;  // ChineseTraditional
-        default: return 28;
+        case 23:
+            return 14;  // Korean
+        case 22:        // Japanese
+        case 40:        // ChineseSimplified
+        case 41:
+            return 12;  // ChineseTraditional
+        default:
+            return 28;
     }
 }
 
@@ -91,33 +96,31 @@ void IntroScene::start() {
         w->charsPerSecond = typingRate(gm ? gm->Launguage : 0);
 }
 
-void IntroScene::update() { backKey_.update(); }
+void IntroScene::update() {
+    backKey_.update();
+}
 
 void IntroScene::stepTimer(float seconds, Step step) {
     engine::SkeletonAnimation* bg = skeletonBg.get();
     engine::GameObject* owner = bg ? &bg->gameObject() : &gameObject();
     engine::Ref<IntroScene> self(this);
-    engine::tweens()
-        .moveLocalZ(owner->transform(), 0.0f, seconds)
-        .onComplete([self, step] {
-            IntroScene* s = self.get();
-            if (!s) return;
-            if (step == Step::NextText)
-                s->nextText();
-            else
-                s->nextAni(nullptr);
-        });
+    engine::tweens().moveLocalZ(owner->transform(), 0.0f, seconds).onComplete([self, step] {
+        IntroScene* s = self.get();
+        if (!s) return;
+        if (step == Step::NextText)
+            s->nextText();
+        else
+            s->nextAni(nullptr);
+    });
 }
 
 void IntroScene::soundTimer(float seconds, const char* clip) {
     engine::UILabel* label = naration.get();
     if (!label) return;
     std::string path = clip;
-    engine::tweens()
-        .moveLocalZ(label->transform(), 0.0f, seconds)
-        .onComplete([path] {
-            if (GameManager* gm = manager()) gm->Effect_sound(path);
-        });
+    engine::tweens().moveLocalZ(label->transform(), 0.0f, seconds).onComplete([path] {
+        if (GameManager* gm = manager()) gm->Effect_sound(path);
+    });
 }
 
 void IntroScene::cancelStepTimers() {
@@ -178,7 +181,9 @@ void IntroScene::nextAni(engine::GameObject* g) {
     }
 }
 
-void IntroScene::skipClick(engine::GameObject*) { finishStory(); }
+void IntroScene::skipClick(engine::GameObject*) {
+    finishStory();
+}
 
 void IntroScene::finishStory() {
     engine::Prefs::setInt("introdone", 1);

@@ -25,7 +25,7 @@ class TypewriterEffect;
 }  // namespace engine
 
 class IntroScene : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // The touch ripple effect.
     engine::Ref<engine::GameObject> ripple;
@@ -59,7 +59,7 @@ public:
     // Index of the background now shown in Bgs, or -1.
     int shownBackground() const;
 
-private:
+  private:
     enum class Step { NextText, NextAni };
     void stepTimer(float seconds, Step step);
     void soundTimer(float seconds, const char* clip);

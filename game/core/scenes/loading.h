@@ -17,7 +17,7 @@
 #include "engine/core/scene.h"
 
 class Loading : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // The scene to load, set in the scene's data.
     std::string NextScene;
@@ -41,7 +41,7 @@ public:
     // Seconds between two checks of the load.
     static constexpr float kCheckSeconds = 0.1f;
 
-private:
+  private:
     engine::Routine LoadScene();
 };
 

@@ -25,8 +25,8 @@ engine::UISprite& sprite(engine::GameObject& parent, const std::string& name,
 }
 
 engine::UILabel& label(engine::GameObject& parent, const std::string& name,
-                       const std::string& korean, int fontSize, int depth,
-                       engine::Vec3 position, bool translate) {
+                       const std::string& korean, int fontSize, int depth, engine::Vec3 position,
+                       bool translate) {
     auto& obj = engine::GameObject::create(name, &parent);
     obj.transform().setLocalPosition(position);
     auto& l = obj.addComponent<engine::UILabel>(korean);
@@ -61,10 +61,11 @@ engine::GameObject& popup(engine::GameObject& parent, const std::string& name, i
     auto& obj = engine::GameObject::create(name, &parent);
     obj.addComponent<engine::UIPanel>().setDepth(depth);
     // The backdrop takes every touch behind the popup.
-    engine::UISprite& dim = sprite(obj, "dim", "dim", engine::UIRoot::kDesignWidth,
-                                   engine::UIRoot::kDesignHeight, 0);
-    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{
-        static_cast<float>(engine::UIRoot::kDesignWidth), static_cast<float>(engine::UIRoot::kDesignHeight)});
+    engine::UISprite& dim =
+        sprite(obj, "dim", "dim", engine::UIRoot::kDesignWidth, engine::UIRoot::kDesignHeight, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(engine::UIRoot::kDesignWidth),
+                     static_cast<float>(engine::UIRoot::kDesignHeight)});
     obj.addComponent<UIPopup>();
     obj.setActive(false);
     return obj;
@@ -87,10 +88,10 @@ void TapRipple::onEnable() {
     s->setAlpha(1.0f);
     engine::tweens().scale(transform(), 1.3f, kSeconds).setTarget(&gameObject());
     engine::Ref<engine::UISprite> sprite(s);
-    engine::tweens()
-        .value(1.0f, 0.0f, kSeconds,
-               [sprite](float a) {
-                   if (engine::UISprite* p = sprite.get()) p->setAlpha(a);
-               },
-               &gameObject());
+    engine::tweens().value(
+        1.0f, 0.0f, kSeconds,
+        [sprite](float a) {
+            if (engine::UISprite* p = sprite.get()) p->setAlpha(a);
+        },
+        &gameObject());
 }

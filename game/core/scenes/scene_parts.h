@@ -48,7 +48,7 @@ engine::GameObject& ripple(engine::GameObject& parent);
 
 // Fades and grows the ripple picture each time its object is switched on.
 class TapRipple : public engine::Behaviour {
-public:
+  public:
     void onEnable() override;
     static constexpr float kSeconds = 0.45f;
 };

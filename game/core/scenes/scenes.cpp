@@ -82,8 +82,8 @@ void buildTitleScene() {
     parts::label(pchild, "checkText", "동의합니다", 26, 3, {-60, -20, 0});
     captionedButton(pchild, "detail", "btn_gray", 220, 72, 3, {-140, -140, 0}, "자세히 보기",
                     controllerObj, "PrivacyDetailClick");
-    captionedButton(pchild, "agree", "btn_green", 220, 72, 3, {140, -140, 0}, "동의",
-                    controllerObj, "AgreeClick");
+    captionedButton(pchild, "agree", "btn_green", 220, 72, 3, {140, -140, 0}, "동의", controllerObj,
+                    "AgreeClick");
 
     // The display-name entry.
     GameObject& dialog = parts::popup(camera, "InputDialog", 20);
@@ -122,8 +122,7 @@ void buildIntroScene() {
     bg.startingAnimation = "animation";
     bg.loop = true;
 
-    engine::UILabel& narration =
-        parts::label(camera, "Narration", "", 30, 5, {0, -230, 0}, false);
+    engine::UILabel& narration = parts::label(camera, "Narration", "", 30, 5, {0, -230, 0}, false);
     narration.setOverflow(engine::UILabel::Overflow::ResizeHeight);
     narration.setWidth(1100);
     narration.setAlignment(engine::UILabel::Alignment::Center);
@@ -143,8 +142,8 @@ void buildIntroScene() {
 void buildLoadingScene() {
     GameObject& camera = uiCamera();
     parts::sprite(camera, "Background", "black", kWidth, kHeight, 0);
-    engine::UISprite& spinner = parts::sprite(camera, "Spinner", "gauge_radial", 96, 96, 2,
-                                              {560, -290, 0});
+    engine::UISprite& spinner =
+        parts::sprite(camera, "Spinner", "gauge_radial", 96, 96, 2, {560, -290, 0});
     auto& obj = GameObject::create("Loading", &camera);
     auto& loading = obj.addComponent<Loading>(kTitleSceneName);
     loading.image = &spinner.gameObject();
@@ -152,8 +151,8 @@ void buildLoadingScene() {
 
 void buildLobbyPlaceholderScene() {
     GameObject& camera = uiCamera();
-    parts::sprite(camera, "Background", "white", kWidth, kHeight, 0,
-                  {}, Color{0.08f, 0.14f, 0.12f, 1.0f});
+    parts::sprite(camera, "Background", "white", kWidth, kHeight, 0, {},
+                  Color{0.08f, 0.14f, 0.12f, 1.0f});
     parts::label(camera, "LobbyScene", "로비", 48, 2);
 }
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/prefs.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/prefs.h"
 #include "engine/core/resources.h"
 #include "engine/platform/platform.h"
 #include "engine/skeleton/skeleton_animation.h"
@@ -32,7 +32,9 @@ GameManager* existingManager() {
     return engine::findObjectOfType<GameManager>(true);
 }
 
-std::string tr(GameManager& gm, const char* ko) { return gm.getString(ko); }
+std::string tr(GameManager& gm, const char* ko) {
+    return gm.getString(ko);
+}
 
 // The privacy-policy pages: the Korean one for Korean players, else the English one. The
 // settings name the English page "privacyUrl" and may name a Korean one "privacyUrlKorean".
@@ -96,7 +98,9 @@ void TitleScene::start() {
     invokeRepeating("VersionCheck", 0.1f, 1.0f);
 }
 
-void TitleScene::update() { backKey_.update(); }
+void TitleScene::update() {
+    backKey_.update();
+}
 
 void TitleScene::onDisable() {
     if (GameManager* gm = existingManager())

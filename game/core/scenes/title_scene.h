@@ -19,7 +19,7 @@ class SkeletonAnimation;
 }
 
 class TitleScene : public engine::Behaviour {
-public:
+  public:
     // ---- fields, in declaration order -----------------------------------------------------
     // The name-entry dialog: "Child/tip" label, "Child/input" text input with its
     // "Child/input/hint" label.
@@ -59,7 +59,7 @@ public:
     // A name of at most this many UTF-16 units is sent.
     static constexpr std::size_t kMaxNameLength = 15;
 
-private:
+  private:
     SceneBackKey backKey_;
     bool versionAsked_ = false;
 };

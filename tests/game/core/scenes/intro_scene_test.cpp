@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, IntroTypingRate,
                                            RateCase{41, 12}, RateCase{34, 28}, RateCase{10, 28}));
 
 class Intro : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         knownDevice();
         open(kIntroSceneName);

@@ -13,11 +13,10 @@
 namespace {
 
 class LoadingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        engine::Scenes::registerScene("LoadingTest.Target", [] {
-            engine::GameObject::create("TargetRoot");
-        });
+        engine::Scenes::registerScene("LoadingTest.Target",
+                                      [] { engine::GameObject::create("TargetRoot"); });
         listener_ = engine::Scenes::addSceneLoadedListener([this](const std::string& name) {
             loaded.push_back({name, engine::Time::realtimeSinceStartup()});
         });
@@ -31,7 +30,7 @@ protected:
     engine::testing::World world;
     std::vector<Loaded> loaded;
 
-private:
+  private:
     std::uint64_t listener_ = 0;
 };
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <string>
 
 #include "backend/client.h"
@@ -28,7 +28,7 @@
 #include "game/core/scenes/scenes.h"
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     // `version`: the published version in the title data, as JSON text; empty: no "version".
     explicit SceneTest(const std::string& version = "{\"android\": 1.14}")
         : doubles_({"badword"}),
@@ -55,9 +55,8 @@ protected:
     static std::string makeSeed(const std::string& version) {
         namespace fs = std::filesystem;
         static int counter = 0;
-        fs::path dir = fs::temp_directory_path() /
-                       ("rb-scene-seed-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter++));
+        fs::path dir = fs::temp_directory_path() / ("rb-scene-seed-" + std::to_string(::getpid()) +
+                                                    "-" + std::to_string(counter++));
         fs::create_directories(dir);
         for (const auto& entry : fs::directory_iterator(engine::Resources::root() + "/backend"))
             fs::copy_file(entry.path(), dir / entry.path().filename(),
@@ -194,6 +193,6 @@ protected:
     std::unique_ptr<engine::testing::World> world_;
     std::vector<std::string> scenesLoaded;
 
-private:
+  private:
     std::uint64_t sceneListener_ = 0;
 };

@@ -46,7 +46,7 @@ struct VersionCase {
 };
 
 class TitleVersion : public SceneTest, public ::testing::WithParamInterface<VersionCase> {
-protected:
+  protected:
     TitleVersion() : SceneTest(GetParam().version) {}
 };
 
@@ -74,16 +74,16 @@ TEST_P(TitleVersion, ForcesTheUpdateOnlyForANewerVersion) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Published, TitleVersion,
-    ::testing::Values(VersionCase{"same", "{\"android\": 1.14}", false, true},
-                      VersionCase{"older", "{\"android\": 1.13}", false, true},
-                      VersionCase{"newer", "{\"android\": 1.15}", true, false},
-                      VersionCase{"muchNewer", "{\"android\": 2}", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Published, TitleVersion,
+                         ::testing::Values(VersionCase{"same", "{\"android\": 1.14}", false, true},
+                                           VersionCase{"older", "{\"android\": 1.13}", false, true},
+                                           VersionCase{"newer", "{\"android\": 1.15}", true, false},
+                                           VersionCase{"muchNewer", "{\"android\": 2}", true,
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class TitleWithoutVersion : public SceneTest {
-protected:
+  protected:
     TitleWithoutVersion() : SceneTest("") {}
 };
 
@@ -164,10 +164,10 @@ TEST_F(Title, PrivacyDetailsOpenThePolicyPage) {
 
 struct StartCase {
     const char* name;
-    const char* lobbyData;     // stored; "" for none
-    const char* displayName;   // stored; "" for none
-    int introdone;             // -1: not stored
-    const char* expectedScene; // "" when the title stays
+    const char* lobbyData;      // stored; "" for none
+    const char* displayName;    // stored; "" for none
+    int introdone;              // -1: not stored
+    const char* expectedScene;  // "" when the title stays
     bool asksConsent;
     bool asksName;
 };
@@ -204,14 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct NameCase {
     const char* name;
     const char* typed;
-    const char* toast;    // "" when none
-    const char* alert;    // "" when none
-    const char* stored;   // the display name sent; "" when none is sent
-    const char* shown;    // GameManager::playerName afterwards
+    const char* toast;   // "" when none
+    const char* alert;   // "" when none
+    const char* stored;  // the display name sent; "" when none is sent
+    const char* shown;   // GameManager::playerName afterwards
 };
 
 class TitleName : public SceneTest, public ::testing::WithParamInterface<NameCase> {
-protected:
+  protected:
     void SetUp() override {
         store("tester", "lobbyData", "{\"agree\":1}");
         ASSERT_TRUE(service().updateDisplayName(ticketOf("rival"), "TakenName").ok());
