@@ -2,7 +2,8 @@
 // Automation scripts: one command a line; blank lines and lines starting with '#' are skipped.
 //
 //   wait SECONDS                     let the game run that long
-//   until PATH active|inactive [T]   run until the object is (in)active, at most T s (30)
+//   until PATH active|inactive [T]   run until the object is active (or no longer active:
+//                                    hidden or gone), at most T seconds (30)
 //   tap PATH                         press, release and click at the object's centre
 //   back                             the device's back key
 //   type PATH TEXT                   put TEXT into the text input at PATH

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "scene_fixture.h"
 
@@ -41,6 +42,15 @@ class Intro : public SceneTest {
     bool typing() { return scene().writerEffect->isActive(); }
     int background() { return scene().shownBackground(); }
     void next() { tap("NextButton"); }
+    // How many effect sources are busy with the clip ("siren", "typing", ...).
+    int playing(const std::string& clip) {
+        int n = 0;
+        for (const auto& source : manager()->EffectAudios) {
+            engine::AudioSource* s = source.get();
+            if (s && s->isPlaying() && s->clip() && s->clip()->name() == clip) ++n;
+        }
+        return n;
+    }
     int introdone() { return engine::Prefs::getInt("introdone", 0); }
 };
 
@@ -118,6 +128,34 @@ TEST_F(Intro, NextOnTheLastLineAfterItsTypingOpensTheHub) {
     EXPECT_EQ(introdone(), 1);
     world().stepSeconds(0.3f);
     EXPECT_EQ(activeScene(), "Lobby");
+}
+
+TEST_F(Intro, LinesCarryTheirOwnSounds) {
+    // Line 2 brings the typing sound, the siren (after 0.4 s) and a second typing 2.5 s in.
+    world().stepSeconds(1.6f);
+    EXPECT_EQ(playing("siren"), 0);
+    next();
+    next();
+    world().stepSeconds(0.25f);
+    ASSERT_EQ(scene().textCount, 2);
+    EXPECT_EQ(playing("siren"), 1);
+    // 2.6 s into line 2 the typing sounds of lines 0 and 2 (2.4 s long) have ended; the one
+    // that plays is the timer's.
+    world().stepSeconds(2.6f);
+    EXPECT_EQ(playing("typing"), 1);
+}
+
+TEST_F(Intro, NextWhileTypingCancelsTheTypingSoundTimer) {
+    world().stepSeconds(1.6f);
+    next();
+    next();
+    world().stepSeconds(0.25f);
+    ASSERT_EQ(scene().textCount, 2);
+    ASSERT_TRUE(typing());
+    next();  // finishes line 2 and drops its 2.5 s typing sound
+    world().stepSeconds(2.6f - 1.0f / 40.0f);
+    EXPECT_EQ(playing("typing"), 0);
+    EXPECT_EQ(scene().textCount, 2);
 }
 
 TEST_F(Intro, SkipEndsTheStoryAtOnce) {
