@@ -1,11 +1,8 @@
 #include "app/game_app.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "app/game_host.h"
 #include "app/script.h"
