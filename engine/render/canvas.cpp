@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::render {
 
 namespace {
@@ -34,6 +38,91 @@ struct TintFactors {
         return identity ? p : tintPixel(p, r, g, b, a);
     }
 };
+
+// ---- row kernels: a run of premultiplied source pixels over a run of the frame ----------
+
+#if defined(__SSE2__)
+inline __m128i div255x16(__m128i t) {
+    t = _mm_add_epi16(t, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels of source over four of destination.
+inline __m128i blend4(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+    __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+    __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+    dlo = div255x16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alo)));
+    dhi = div255x16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, ahi)));
+    return _mm_packus_epi16(_mm_add_epi16(dlo, slo), _mm_add_epi16(dhi, shi));
+}
+
+// Four source pixels times a tint (16-bit factors b, g, r, a per pixel).
+inline __m128i tint4(__m128i s, __m128i k) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = div255x16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), k));
+    __m128i hi = div255x16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), k));
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline void store4(std::uint32_t* dst, __m128i s) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(s, 24), _mm_setzero_si128()));
+    if (mask == 0xFFFF) return;  // four transparent pixels
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i alpha = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(static_cast<int>(0xFF000000u)))) ==
+        0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);  // four opaque pixels
+        return;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), blend4(d, s));
+}
+#endif
+
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const TintFactors& t) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (t.identity) {
+        for (; i + 4 <= n; i += 4) {
+            store4(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        }
+    } else {
+        const __m128i k = _mm_set_epi16(static_cast<short>(t.a), static_cast<short>(t.r),
+                                        static_cast<short>(t.g), static_cast<short>(t.b),
+                                        static_cast<short>(t.a), static_cast<short>(t.r),
+                                        static_cast<short>(t.g), static_cast<short>(t.b));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            store4(dst + i, tint4(s, k));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint32_t p = src[i];
+        if (p != 0) dst[i] = blendOver(dst[i], t.apply(p));
+    }
+}
+
+void fillRow(std::uint32_t* dst, int n, std::uint32_t src) {
+    const std::uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill(dst, dst + n, src);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(static_cast<int>(src));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blend4(d, s));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = blendOver(dst[i], src);
+}
 
 }  // namespace
 
@@ -90,6 +179,11 @@ Image::Image(int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, 0u) {}
 
+void Image::fill(std::uint32_t p) {
+    std::fill(pixels_.begin(), pixels_.end(), p);
+    uniform_ = !pixels_.empty();
+}
+
 Canvas::Canvas(int width, int height) { resize(width, height); }
 
 void Canvas::resize(int width, int height) {
@@ -110,6 +204,8 @@ void Canvas::clear(Rgba8 color) {
     std::fill(pixels_.begin(), pixels_.end(), packArgb(opaque));
 }
 
+void Canvas::clearTransparent() { std::fill(pixels_.begin(), pixels_.end(), 0u); }
+
 void Canvas::setClip(const IRect& clip) { clip_ = clip.intersect({0, 0, width_, height_}); }
 
 void Canvas::resetClip() { clip_ = {0, 0, width_, height_}; }
@@ -119,12 +215,7 @@ void Canvas::fillRect(const IRect& rect, Rgba8 color) {
     if (r.empty() || color.a == 0) return;
     const std::uint32_t src = premultiplied(color);
     for (int y = r.y; y < r.bottom(); ++y) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-        if (color.a == 255) {
-            std::fill(row + r.x, row + r.right(), src);
-        } else {
-            for (int x = r.x; x < r.right(); ++x) row[x] = blendOver(row[x], src);
-        }
+        fillRow(pixels_.data() + static_cast<std::size_t>(y) * width_ + r.x, r.w, src);
     }
 }
 
@@ -133,17 +224,17 @@ void Canvas::blit(const Image& image, int x, int y, Rgba8 tint) {
     const IRect r = IRect{x, y, image.width(), image.height()}.intersect(clip_);
     if (r.empty()) return;
     const TintFactors t(tint);
+    if (image.uniform()) {
+        const std::uint32_t p = t.apply(image.data()[0]);
+        for (int py = r.y; py < r.bottom(); ++py) {
+            fillRow(pixels_.data() + static_cast<std::size_t>(py) * width_ + r.x, r.w, p);
+        }
+        return;
+    }
     for (int py = r.y; py < r.bottom(); ++py) {
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
         const std::uint32_t* src = image.data() + static_cast<std::size_t>(py - y) * image.width();
-        if (t.identity) {
-            for (int px = r.x; px < r.right(); ++px) row[px] = blendOver(row[px], src[px - x]);
-        } else {
-            for (int px = r.x; px < r.right(); ++px) {
-                const std::uint32_t s = src[px - x];
-                if (s != 0) row[px] = blendOver(row[px], t.apply(s));
-            }
-        }
+        blendRow(row + r.x, src + (r.x - x), r.w, t);
     }
 }
 
@@ -157,6 +248,13 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
     const int y1 = static_cast<int>(std::ceil(dst.y + dst.h - 0.5f));
     const IRect r = IRect{x0, y0, x1 - x0, y1 - y0}.intersect(clip_);
     if (r.empty()) return;
+    if (image.uniform()) {
+        const std::uint32_t p = TintFactors(tint).apply(image.data()[0]);
+        for (int py = r.y; py < r.bottom(); ++py) {
+            fillRow(pixels_.data() + static_cast<std::size_t>(py) * width_ + r.x, r.w, p);
+        }
+        return;
+    }
     if (src.w == x1 - x0 && src.h == y1 - y0) {
         // Same size: a straight copy of the part.
         const TintFactors t(tint);
@@ -165,10 +263,7 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
             const std::uint32_t* s =
                 image.data() + static_cast<std::size_t>(src.y + py - y0) * image.width() + src.x -
                 x0;
-            for (int px = r.x; px < r.right(); ++px) {
-                const std::uint32_t p = s[px];
-                if (p != 0) row[px] = blendOver(row[px], t.apply(p));
-            }
+            blendRow(row + r.x, s + r.x, r.w, t);
         }
         return;
     }
@@ -180,15 +275,14 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         int u = static_cast<int>((static_cast<float>(px) + 0.5f - dst.x) * sx);
         columns[static_cast<std::size_t>(px - r.x)] = src.x + std::clamp(u, 0, src.w - 1);
     }
+    std::vector<std::uint32_t> gathered(static_cast<std::size_t>(r.w));
     for (int py = r.y; py < r.bottom(); ++py) {
         int v = static_cast<int>((static_cast<float>(py) + 0.5f - dst.y) * sy);
         v = src.y + std::clamp(v, 0, src.h - 1);
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
         const std::uint32_t* s = image.data() + static_cast<std::size_t>(v) * image.width();
-        for (int px = r.x; px < r.right(); ++px) {
-            const std::uint32_t p = s[columns[static_cast<std::size_t>(px - r.x)]];
-            if (p != 0) row[px] = blendOver(row[px], t.apply(p));
-        }
+        for (int i = 0; i < r.w; ++i) gathered[static_cast<std::size_t>(i)] = s[columns[static_cast<std::size_t>(i)]];
+        blendRow(row + r.x, gathered.data(), r.w, t);
     }
 }
 

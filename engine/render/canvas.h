@@ -87,15 +87,29 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
-    std::uint32_t* data() { return pixels_.data(); }
+    // Writing through data() must keep uniform() true only if the pixels stay alike.
+    std::uint32_t* data() {
+        uniform_ = false;
+        return pixels_.data();
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
     std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    void set(int x, int y, std::uint32_t p) { pixels_[static_cast<std::size_t>(y) * width_ + x] = p; }
+    void set(int x, int y, std::uint32_t p) {
+        uniform_ = false;
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+    }
     std::size_t bytes() const { return pixels_.size() * sizeof(std::uint32_t); }
+
+    // Fills the whole image with one pixel and remembers that it is uniform, so drawing it is
+    // a plain fill.
+    void fill(std::uint32_t p);
+    // Whether every pixel is the same (as set by fill; any set() forgets it).
+    bool uniform() const { return uniform_; }
 
 private:
     int width_ = 0;
     int height_ = 0;
+    bool uniform_ = false;
     std::vector<std::uint32_t> pixels_;
 };
 
@@ -117,6 +131,8 @@ public:
     std::uint32_t pixel(int x, int y) const;
 
     void clear(Rgba8 color);
+    // Every pixel transparent (for drawing a picture to keep rather than a frame).
+    void clearTransparent();
 
     // Drawing stays inside the clip (always within the canvas).
     void setClip(const IRect& clip);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +32,9 @@ int pivotRow(Pivot p) { return static_cast<int>(p) / 3; }
 void collectSkeletons(GameObject& obj, std::vector<SkeletonAnimation*>& out) {
     if (!obj.activeInHierarchy()) return;
     for (Component* c : obj.components()) {
+        // Most components of a screen are plain widgets: skip the costly cast for them.
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(UISprite) || type == typeid(UILabel) || type == typeid(UIPanel)) continue;
         if (auto* s = dynamic_cast<SkeletonAnimation*>(c); s && s->enabled()) out.push_back(s);
     }
     for (GameObject* child : obj.children()) collectSkeletons(*child, out);
@@ -53,7 +59,9 @@ struct SceneRenderer::Item {
     int kind;  // 0 widget, 1 skeleton
     std::size_t seq;
     UIWidget* widget;
+    const UIPanel* panel;
     SkeletonAnimation* skeleton;
+    Color color;  // the widget's colour with its final alpha
 };
 
 SceneRenderer::SceneRenderer(FontLibrary* fonts)
@@ -73,9 +81,20 @@ Vec2 SceneRenderer::worldToDesign(Vec3 world) const {
 
 Vec2 SceneRenderer::toCanvas(Vec3 world) const { return box_.toOutput(worldToDesign(world)); }
 
-IRect SceneRenderer::clipFor(const UIWidget& widget) {
+const Affine2& SceneRenderer::objectToCanvas(const GameObject& obj) {
+    if (auto it = affines_.find(&obj); it != affines_.end()) return it->second;
+    const Transform& t = obj.transform();
+    const Vec3 p = t.localPosition();
+    const Vec3 sc = t.localScale();
+    const Affine2 local = Affine2::translate(p.x, p.y) * Affine2::rotate(t.localRotationZ()) *
+                          Affine2::scale(sc.x, sc.y);
+    const Affine2 parent = obj.parent() ? objectToCanvas(*obj.parent()) : worldToCanvas_;
+    return affines_.emplace(&obj, parent * local).first->second;
+}
+
+IRect SceneRenderer::clipFor(const UIPanel* panel) {
     IRect clip = box_.viewport;
-    for (const UIPanel* p = widget.panel(); p; p = p->parentPanel()) {
+    for (const UIPanel* p = panel; p; p = p->parentPanel()) {
         if (!p->clipsChildren()) continue;
         const Rect r = p->worldClipRect();
         const Vec2 a = toCanvas({r.x, r.y, 0.0f});
@@ -98,17 +117,38 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
     box_ = box;
     stats_ = {};
     canvas.resetClip();
-    canvas.clear({0, 0, 0, 255});
-    canvas.fillRect(box.viewport, background_);
+    // Bars black, the picture the background colour.
+    const IRect& v = box.viewport;
+    const Rgba8 black{0, 0, 0, 255};
+    canvas.fillRect({0, 0, canvas.width(), v.y}, black);
+    canvas.fillRect({0, v.bottom(), canvas.width(), canvas.height() - v.bottom()}, black);
+    canvas.fillRect({0, v.y, v.x, v.h}, black);
+    canvas.fillRect({v.right(), v.y, canvas.width() - v.right(), v.h}, black);
+    Rgba8 back = background_;
+    back.a = 255;
+    canvas.fillRect(v, back);
+
+    // World to canvas: the camera's view and the letterbox (both keep straight lines).
+    const Vec2 o = toCanvas({0.0f, 0.0f, 0.0f});
+    const Vec2 ex = toCanvas({1.0f, 0.0f, 0.0f}) - o;
+    const Vec2 ey = toCanvas({0.0f, 1.0f, 0.0f}) - o;
+    worldToCanvas_ = {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+    affines_.clear();
+    affines_.reserve(items_ * 2 + 16);
 
     std::vector<Item> items;
+    items.reserve(items_);
     std::size_t seq = 0;
     for (UIPanel* panel : UIDrawOrder::compute()) {
+        const float panelAlpha = panel->finalAlpha();
         for (UIWidget* w : panel->drawOrder()) {
-            if (!w->isVisible()) continue;
+            Color c = w->color();
+            c.a *= panelAlpha;
+            if (!(c.a > 0.0f) || !w->isActiveAndEnabled()) continue;
             const UIDrawCall* call = w->drawCall();
             items.push_back({call ? call->sortingOrder : panel->sortingOrder(),
-                             call ? call->renderQueue : kDefaultQueue, 0, seq++, w, nullptr});
+                             call ? call->renderQueue : kDefaultQueue, 0, seq++, w, panel,
+                             nullptr, c});
         }
     }
     std::vector<SkeletonAnimation*> skeletons;
@@ -123,7 +163,7 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
                 queue = mats[0]->renderQueue();
             }
         }
-        items.push_back({order, queue, 1, seq++, nullptr, s});
+        items.push_back({order, queue, 1, seq++, nullptr, nullptr, s, {}});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
@@ -140,33 +180,35 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
             continue;
         }
         UIWidget* w = item.widget;
-        const UIPanel* panel = w->panel();
-        auto it = clips.find(panel);
-        if (it == clips.end()) it = clips.emplace(panel, clipFor(*w)).first;
+        auto it = clips.find(item.panel);
+        if (it == clips.end()) it = clips.emplace(item.panel, clipFor(item.panel)).first;
         if (it->second.empty()) continue;
         if (auto* sprite = dynamic_cast<UISprite*>(w)) {
-            drawSprite(*sprite, it->second);
+            drawSprite(*sprite, item.color, it->second);
         } else if (auto* label = dynamic_cast<UILabel*>(w)) {
-            drawLabel(*label, it->second);
+            drawLabel(*label, item.color, it->second);
         }
     }
+    items_ = items.size();
     canvas.resetClip();
     canvas_ = nullptr;
+    affines_.clear();
 }
 
-void SceneRenderer::drawSprite(UISprite& sprite, IRect clip) {
+void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip) {
     Canvas& canvas = *canvas_;
     const SpriteInfo* info = sprite.spriteInfo();
     const bool missing = !info;
     if (missing && sprite.spriteName().empty()) return;  // nothing chosen: nothing to show
-    const Rgba8 tint = tintOf(sprite.finalColor());
+    const Rgba8 tint = tintOf(color);
     if (tint.a == 0) return;
     if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return;
 
-    const std::vector<Vec3> corners = sprite.worldCorners();
-    const Vec2 bl = toCanvas(corners[0]);
-    const Vec2 tl = toCanvas(corners[1]);
-    const Vec2 tr = toCanvas(corners[2]);
+    const Affine2& m = objectToCanvas(sprite.gameObject());
+    const engine::Rect lr = sprite.localRect();
+    const Vec2 bl = m.apply({lr.x, lr.y});
+    const Vec2 tl = m.apply({lr.x, lr.top()});
+    const Vec2 tr = m.apply({lr.right(), lr.top()});
     const Vec2 ux = tr - tl;
     const Vec2 vy = bl - tl;
     const float pw = len(ux), ph = len(vy);
@@ -198,8 +240,7 @@ void SceneRenderer::drawSprite(UISprite& sprite, IRect clip) {
             const float sy = info->height > 0 ? ph / static_cast<float>(info->height) : perUnit;
             cornerScale = std::min(sx, sy);
         }
-        picture = sprites_->shape(sprite.atlas() ? sprite.atlas()->name() : "", *info, iw, ih,
-                                  cornerScale);
+        picture = sprites_->shape(sprite.atlas(), *info, iw, ih, cornerScale);
     }
     if (!picture || picture->empty()) return;
     ++stats_.sprites;
@@ -304,21 +345,20 @@ void SceneRenderer::drawSprite(UISprite& sprite, IRect clip) {
     }
 }
 
-void SceneRenderer::drawLabel(UILabel& label, IRect clip) {
+void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
     Canvas& canvas = *canvas_;
-    const Rgba8 tint = tintOf(label.finalColor());
+    const Rgba8 tint = tintOf(color);
     if (tint.a == 0 || label.text().empty()) return;
-    const std::vector<Vec3> corners = label.worldCorners();
-    const Vec2 bl = toCanvas(corners[0]);
-    const Vec2 tl = toCanvas(corners[1]);
-    const Vec2 tr = toCanvas(corners[2]);
+    const Affine2& m = objectToCanvas(label.gameObject());
+    const engine::Rect lr = label.localRect();
+    const Vec2 bl = m.apply({lr.x, lr.y});
+    const Vec2 tl = m.apply({lr.x, lr.top()});
+    const Vec2 tr = m.apply({lr.right(), lr.top()});
     const Vec2 ux = tr - tl;
     const Vec2 vy = bl - tl;
     float pw = len(ux), ph = len(vy);
     // Pixels per UI unit along the label's height (its scale and the letterbox).
-    const Vec3 o = label.transform().localToWorld({0.0f, 0.0f, 0.0f});
-    const Vec3 up = label.transform().localToWorld({0.0f, 1.0f, 0.0f});
-    const float perUnit = len(toCanvas(up) - toCanvas(o));
+    const float perUnit = len({m.c, m.d});
     if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
     const int pixelSize = static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
     if (pixelSize < 1) return;
@@ -423,13 +463,82 @@ void SceneRenderer::drawSkeleton(SkeletonAnimation& skeleton) {
     }
     if (!(pose.color.a > 0.0f) && !pose.missing) return;
     const float sx = skeleton.flipX() ? -scale : scale;
-    const Transform& t = skeleton.transform();
-    const Vec2 o = toCanvas(t.localToWorld({0.0f, 0.0f, 0.0f}));
-    const Vec2 ex = toCanvas(t.localToWorld({sx, 0.0f, 0.0f})) - o;
-    const Vec2 ey = toCanvas(t.localToWorld({0.0f, scale, 0.0f})) - o;
-    const Affine2 m{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+    const Affine2 m = objectToCanvas(skeleton.gameObject()) * Affine2::scale(sx, scale);
     ++stats_.skeletons;
-    paintSkeleton(*canvas_, pose, m, captions_ ? text_.get() : nullptr);
+    drawFigure(pose, m);
+    if (captions_) paintCaption(*canvas_, pose, m, *text_);
+}
+
+void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
+    Canvas& canvas = *canvas_;
+    // Where the figure can reach on the canvas, for the map without its translation.
+    Affine2 linear = m;
+    linear.tx = linear.ty = 0.0f;
+    const RectF reach = figureReach(pose);
+    const Vec2 c[4] = {linear.apply({reach.x, reach.y}), linear.apply({reach.x + reach.w, reach.y}),
+                       linear.apply({reach.x, reach.y + reach.h}),
+                       linear.apply({reach.x + reach.w, reach.y + reach.h})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const bool finite = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
+                        std::isfinite(y1) && std::isfinite(m.tx) && std::isfinite(m.ty);
+    if (!finite) return;
+    const float area = (x1 - x0) * (y1 - y0);
+    if (!(area > 0.0f) || area > 512.0f * 512.0f) {
+        // Big figures (full-screen backdrops) are drawn straight onto the frame.
+        paintFigure(canvas, pose, m);
+        return;
+    }
+    // Poses are kept as pictures, 24 to an animation.
+    constexpr int kPhases = 24;
+    int phase = 0;
+    if (pose.duration > 0.0f) {
+        phase = std::clamp(static_cast<int>(animationProgress(pose) * kPhases), 0, kPhases - 1);
+        pose.time = (static_cast<float>(phase) + 0.5f) / kPhases * pose.duration;
+    }
+    const Rgba8 col = toRgba8(pose.color);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "|%d|%02x%02x%02x%02x|%d|%d|%d|%d|%d", phase, col.r, col.g,
+                  col.b, col.a, static_cast<int>(std::lround(linear.a * 1000.0f)),
+                  static_cast<int>(std::lround(linear.b * 1000.0f)),
+                  static_cast<int>(std::lround(linear.c * 1000.0f)),
+                  static_cast<int>(std::lround(linear.d * 1000.0f)), pose.missing ? 1 : 0);
+    std::string key = pose.look;
+    key.append("|").append(pose.animation).append(buf);
+    key.append("|").append(std::to_string(pose.boundsX)).append(",").append(std::to_string(pose.boundsY));
+    key.append(",").append(std::to_string(pose.boundsWidth)).append(",").append(std::to_string(pose.boundsHeight));
+
+    const int ox = static_cast<int>(std::floor(x0));
+    const int oy = static_cast<int>(std::floor(y0));
+    auto it = figures_.find(key);
+    if (it == figures_.end()) {
+        const int w = static_cast<int>(std::ceil(x1)) - ox;
+        const int h = static_cast<int>(std::ceil(y1)) - oy;
+        Canvas picture(w, h);
+        picture.clearTransparent();
+        paintFigure(picture, pose,
+                    Affine2::translate(-static_cast<float>(ox), -static_cast<float>(oy)) * linear);
+        auto image = std::make_shared<Image>(w, h);
+        std::copy(picture.pixels(), picture.pixels() + static_cast<std::size_t>(w) * h, image->data());
+        figureLru_.push_front(key);
+        figureBytes_ += image->bytes() + key.size();
+        it = figures_.emplace(key, Figure{image, figureLru_.begin()}).first;
+        while (figureBytes_ > kFigureBudget && figureLru_.size() > 1) {
+            auto old = figures_.find(figureLru_.back());
+            figureBytes_ -= old->second.image->bytes() + old->first.size();
+            figures_.erase(old);
+            figureLru_.pop_back();
+        }
+    } else {
+        figureLru_.splice(figureLru_.begin(), figureLru_, it->second.lru);
+    }
+    canvas.blit(*it->second.image, static_cast<int>(std::lround(m.tx)) + ox,
+                static_cast<int>(std::lround(m.ty)) + oy);
 }
 
 }  // namespace engine::render

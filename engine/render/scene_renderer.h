@@ -7,18 +7,24 @@
 // their widgets draw; hidden objects draw nothing.
 
 #include <functional>
+#include <list>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
 #include "engine/render/letterbox.h"
+#include "engine/render/skeleton_painter.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text.h"
 
 namespace engine {
+class GameObject;
 class UISprite;
 class UILabel;
 class UIWidget;
+class UIPanel;
 class SkeletonAnimation;
 }  // namespace engine
 
@@ -63,10 +69,13 @@ public:
 private:
     struct Item;
     Vec2 toCanvas(Vec3 world) const;
-    IRect clipFor(const UIWidget& widget);
-    void drawSprite(UISprite& sprite, IRect clip);
-    void drawLabel(UILabel& label, IRect clip);
+    // An object's local space to canvas pixels (kept for the frame being drawn).
+    const Affine2& objectToCanvas(const GameObject& obj);
+    IRect clipFor(const UIPanel* panel);
+    void drawSprite(UISprite& sprite, const Color& color, IRect clip);
+    void drawLabel(UILabel& label, const Color& color, IRect clip);
     void drawSkeleton(SkeletonAnimation& skeleton);
+    void drawFigure(SkeletonPose pose, const Affine2& toCanvas);
 
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<SpriteCache> sprites_;
@@ -76,6 +85,18 @@ private:
     Rgba8 background_{20, 26, 34, 255};
     bool captions_ = true;
     FrameStats stats_;
+    std::size_t items_ = 0;
+    Affine2 worldToCanvas_;
+    std::unordered_map<const GameObject*, Affine2> affines_;
+    // Skeleton poses drawn once and kept.
+    struct Figure {
+        std::shared_ptr<const Image> image;
+        std::list<std::string>::iterator lru;
+    };
+    static constexpr std::size_t kFigureBudget = 48u << 20;
+    std::unordered_map<std::string, Figure> figures_;
+    std::list<std::string> figureLru_;
+    std::size_t figureBytes_ = 0;  // items of the last frame, to size the next one's list
 };
 
 }  // namespace engine::render

@@ -150,7 +150,7 @@ Image rasterizeShape(const ShapeStyle& style, int w, int h, Rgba8 color) {
     }
     if (style.kind == ShapeKind::Rect) {
         const std::uint32_t p = premultiplied(color);
-        std::fill(img.data(), img.data() + static_cast<std::size_t>(w) * h, p);
+        img.fill(p);
         return img;
     }
     for (int y = 0; y < h; ++y) {

@@ -93,6 +93,18 @@ public:
                      Affine2::translate(-pivot.x, -pivot.y) * box;
         }
         const Affine2 full = m_ * lean_ * placed;
+        if (kind == ShapeKind::Rect && full.axisAligned()) {
+            // A plain rectangle: a fill, edges at whole pixels.
+            const Vec2 a = full.apply({0.0f, 0.0f});
+            const Vec2 b = full.apply({w, h});
+            const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+            const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+            if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+                const auto lo = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f))); };
+                canvas_.fillRect({lo(x0), lo(y0), lo(x1) - lo(x0), lo(y1) - lo(y0)}, toRgba8(color));
+            }
+            return;
+        }
         const float k = ppu_;
         canvas_.fillShape({0.0f, 0.0f, w, h}, full,
                           [style, w, h, k](float u, float v) {
@@ -275,8 +287,21 @@ float animationProgress(const SkeletonPose& pose) {
     return std::clamp(pose.time / pose.duration, 0.0f, 1.0f);
 }
 
+RectF figureReach(const SkeletonPose& pose) {
+    const float w = pose.boundsWidth, h = pose.boundsHeight;
+    const float cx = pose.boundsX + w * 0.5f;
+    // Reaching arms, a ring of light and falling over all stay inside this.
+    const float side = w * 0.5f + h;
+    return {cx - side, pose.boundsY - 0.3f * h, 2.0f * side, 1.6f * h};
+}
+
 void paintSkeleton(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas,
                    TextRenderer* captions) {
+    paintFigure(canvas, pose, toCanvas);
+    if (captions) paintCaption(canvas, pose, toCanvas, *captions);
+}
+
+void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas) {
     Painter p(canvas, toCanvas);
     if (pose.missing) {
         paintMissing(p, pose);
@@ -306,12 +331,16 @@ void paintSkeleton(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCa
                    pose.boundsHeight, c, 0, {}, 0.1f * std::min(pose.boundsWidth, pose.boundsHeight));
         }
     }
-    if (!captions || pose.animation.empty() || pose.color.a <= 0.0f) return;
+}
+
+void paintCaption(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas,
+                  TextRenderer& captions) {
+    if (pose.animation.empty() || pose.color.a <= 0.0f) return;
     // The caption under the feet, upright whatever the model's mirroring.
     const Vec2 feet =
         toCanvas.apply({pose.boundsX + pose.boundsWidth * 0.5f, pose.boundsY});
     if (!std::isfinite(feet.x) || !std::isfinite(feet.y)) return;
-    auto text = captions->render(TextRequest::plain(pose.animation, Color::white(), 13));
+    auto text = captions.render(TextRequest::plain(pose.animation, Color::white(), 13));
     const Image& img = text->image;
     if (img.empty()) return;
     const int x = static_cast<int>(std::lround(feet.x)) - img.width() / 2;

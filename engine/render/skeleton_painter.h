@@ -31,6 +31,14 @@ struct SkeletonPose {
 void paintSkeleton(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas,
                    TextRenderer* captions);
 
+// The figure only, and the caption only (paintSkeleton is both).
+void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas);
+void paintCaption(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas,
+                  TextRenderer& captions);
+
+// The box in skeleton units (y up) that the figure can reach in any pose.
+RectF figureReach(const SkeletonPose& pose);
+
 // The share (0..1) of the animation played, 0 without a duration.
 float animationProgress(const SkeletonPose& pose);
 

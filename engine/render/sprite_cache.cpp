@@ -42,22 +42,22 @@ void SpriteCache::clear() {
     bytes_ = 0;
 }
 
-std::shared_ptr<const Image> SpriteCache::lookup(const std::string& key) {
+std::shared_ptr<const Image> SpriteCache::lookup(const Key& key) {
     auto it = entries_.find(key);
     if (it == entries_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second.image;
 }
 
-std::shared_ptr<const Image> SpriteCache::remember(std::string key,
+std::shared_ptr<const Image> SpriteCache::remember(const Key& key, AtlasRef atlas,
                                                    std::shared_ptr<const Image> image) {
     ++renders_;
     lru_.push_front(key);
-    bytes_ += image->bytes() + key.size();
-    entries_.emplace(std::move(key), Entry{image, lru_.begin()});
+    bytes_ += image->bytes() + sizeof(Entry);
+    entries_.emplace(key, Entry{image, std::move(atlas), lru_.begin()});
     while (bytes_ > budget_ && lru_.size() > 1) {
         auto it = entries_.find(lru_.back());
-        bytes_ -= it->second.image->bytes() + it->first.size();
+        bytes_ -= it->second.image->bytes() + sizeof(Entry);
         entries_.erase(it);
         lru_.pop_back();
     }
@@ -89,21 +89,20 @@ std::string SpriteCache::iconInitials(std::string_view name) {
     return out;
 }
 
-std::shared_ptr<const Image> SpriteCache::shape(std::string_view atlas, const SpriteInfo& sprite,
+std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const SpriteInfo& sprite,
                                                 int w, int h, float cornerScale) {
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
     const float border = static_cast<float>(std::max(
         std::max(sprite.borderLeft, sprite.borderRight), std::max(sprite.borderTop, sprite.borderBottom)));
-    const float radius = std::isfinite(cornerScale) ? border * std::max(cornerScale, 0.0f) : 0.0f;
-    const Rgba8 color = toRgba8(sprite.color);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "|%dx%d|%.2f|%02x%02x%02x%02x", w, h, radius, color.r, color.g,
-                  color.b, color.a);
-    std::string key;
-    key.reserve(atlas.size() + sprite.name.size() + sprite.shape.size() + 40);
-    key.append(atlas).append("/").append(sprite.name).append("|").append(sprite.shape).append(buf);
+    float radius = std::isfinite(cornerScale) ? border * std::max(cornerScale, 0.0f) : 0.0f;
+    radius = std::min(radius, static_cast<float>(kMaxSide));
+    // Corners to a quarter pixel are alike.
+    const int corner = static_cast<int>(std::lround(radius * 4.0f));
+    radius = static_cast<float>(corner) / 4.0f;
+    const Key key{&sprite, w, h, corner};
     if (auto hit = lookup(key)) return hit;
+    const Rgba8 color = toRgba8(sprite.color);
 
     ShapeStyle style;
     style.kind = shapeFromName(sprite.shape);
@@ -135,17 +134,17 @@ std::shared_ptr<const Image> SpriteCache::shape(std::string_view atlas, const Sp
             }
         }
     }
-    return remember(std::move(key), std::move(image));
+    return remember(key, atlas, std::move(image));
 }
 
 std::shared_ptr<const Image> SpriteCache::missing(int w, int h) {
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
-    std::string key = "|missing|" + std::to_string(w) + "x" + std::to_string(h);
+    const Key key{nullptr, w, h, 0};
     if (auto hit = lookup(key)) return hit;
     ShapeStyle style;
     style.kind = ShapeKind::Missing;
-    return remember(std::move(key), std::make_shared<Image>(rasterizeShape(style, w, h, {})));
+    return remember(key, nullptr, std::make_shared<Image>(rasterizeShape(style, w, h, {})));
 }
 
 std::shared_ptr<const Image> SpriteCache::imageFile(std::string_view atlas,

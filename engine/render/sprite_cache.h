@@ -28,7 +28,7 @@ public:
 
     // The placeholder picture of `sprite` at w x h pixels; `cornerScale` scales the sprite's
     // border (its corner radius) from sprite pixels to output pixels.
-    std::shared_ptr<const Image> shape(std::string_view atlas, const SpriteInfo& sprite, int w,
+    std::shared_ptr<const Image> shape(const AtlasRef& atlas, const SpriteInfo& sprite, int w,
                                        int h, float cornerScale);
     // The check that marks a missing sprite or skeleton.
     std::shared_ptr<const Image> missing(int w, int h);
@@ -47,16 +47,32 @@ public:
     void clear();
 
 private:
-    std::shared_ptr<const Image> remember(std::string key, std::shared_ptr<const Image> image);
-    std::shared_ptr<const Image> lookup(const std::string& key);
+    // A picture of one sprite entry (or the check, without one) at one size and corner.
+    struct Key {
+        const SpriteInfo* sprite;
+        int w, h, corner;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<const void*>()(k.sprite);
+            h = h * 1000003u ^ static_cast<std::size_t>(k.w);
+            h = h * 1000003u ^ static_cast<std::size_t>(k.h);
+            return h * 1000003u ^ static_cast<std::size_t>(k.corner);
+        }
+    };
+    std::shared_ptr<const Image> remember(const Key& key, AtlasRef atlas,
+                                          std::shared_ptr<const Image> image);
+    std::shared_ptr<const Image> lookup(const Key& key);
 
     struct Entry {
         std::shared_ptr<const Image> image;
-        std::list<std::string>::iterator lru;
+        AtlasRef atlas;  // keeps the sprite entry the key points at alive
+        std::list<Key>::iterator lru;
     };
     TextRenderer& text_;
-    std::unordered_map<std::string, Entry> entries_;
-    std::list<std::string> lru_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::list<Key> lru_;
     std::unordered_map<std::string, std::shared_ptr<const Image>> files_;
     std::size_t bytes_ = 0;
     std::size_t budget_ = 128u << 20;
