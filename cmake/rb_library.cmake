@@ -1,17 +1,24 @@
 # Sources are picked up by globbing, so adding a file needs no edit here.
-#
-# rb_library(NAME [DIRS d...] [DEPS ...]): one static library from every .cpp below the
-# given folders (relative to the current source folder; default: the folder itself).
-function(rb_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  if(NOT ARG_DIRS)
-    set(ARG_DIRS ".")
+
+# rb_sources(OUT DIRS...): every .cpp below the given folders (relative to the current source
+# folder; none given: the folder itself).
+function(rb_sources out)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    set(dirs ".")
   endif()
   set(srcs "")
-  foreach(d ${ARG_DIRS})
+  foreach(d ${dirs})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
     list(APPEND srcs ${found})
   endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# rb_library(NAME [DIRS d...] [DEPS ...]): one static library from the folders' sources.
+function(rb_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  rb_sources(srcs ${ARG_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -23,18 +30,11 @@ function(rb_library name)
   endif()
 endfunction()
 
-# rb_test(NAME [DIRS d...] DEPS ...): one GoogleTest executable from every .cpp below the
-# folders, registered with CTest case by case.
+# rb_test(NAME [DIRS d...] DEPS ...): one GoogleTest executable from the folders' sources,
+# registered with CTest case by case.
 function(rb_test name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  if(NOT ARG_DIRS)
-    set(ARG_DIRS ".")
-  endif()
-  set(srcs "")
-  foreach(d ${ARG_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
-    list(APPEND srcs ${found})
-  endforeach()
+  rb_sources(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
   endif()
@@ -48,14 +48,7 @@ endfunction()
 # rb_bench(NAME [DIRS d...] DEPS ...): one Google Benchmark executable.
 function(rb_bench name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  if(NOT ARG_DIRS)
-    set(ARG_DIRS ".")
-  endif()
-  set(srcs "")
-  foreach(d ${ARG_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
-    list(APPEND srcs ${found})
-  endforeach()
+  rb_sources(srcs ${ARG_DIRS})
   if(NOT srcs)
     return()
   endif()
