@@ -4,6 +4,7 @@
 // event) and checks that it drew frames at the capped rate and ended cleanly.
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -158,6 +159,16 @@ TEST(WindowProgram, Run) {
     const char* report = std::getenv("RB_WINDOW_PROGRAM");
     if (!report || !*report) GTEST_SKIP() << "started by WindowRun only";
     const std::string out(report);
+    // SDL loads the X libraries itself and unloads them when the window closes; kept loaded,
+    // what they leave behind at exit is reported under their own names (see tools/lsan.supp).
+    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
+                            "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXxf86vm.so.1",
+                            "libXfixes.so.3", "libXrender.so.1", "libGL.so.1", "libGLX.so.0",
+                            "libGLX_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0",
+                            "libEGL.so.1", "libdbus-1.so.3",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+    }
     engine::testing::World world;
     GameObject& root = engine::UIRoot::create();
     GameObject& popup = GameObject::create("popup", root.find("Camera"));
@@ -214,11 +225,14 @@ TEST(WindowRun, StartsDrawsAndQuitsOnRequest) {
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
-    const pid_t program =
-        spawn({self, "--gtest_filter=WindowProgram.Run"},
-              {"DISPLAY=:" + std::to_string(x.display()), "RB_WINDOW_PROGRAM=" + report,
-               "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
-              true);
+    std::vector<std::string> env = {"DISPLAY=:" + std::to_string(x.display()),
+                                    "RB_WINDOW_PROGRAM=" + report, "SDL_VIDEODRIVER=x11",
+                                    "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
+    // Under the leak checker the window's system libraries need the project's suppressions.
+    if (!std::getenv("LSAN_OPTIONS")) {
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + RB_SOURCE_DIR + "/tools/lsan.supp");
+    }
+    const pid_t program = spawn({self, "--gtest_filter=WindowProgram.Run"}, env, true);
     ASSERT_GT(program, 0);
 
     // Wait until it draws, then ask it to quit.
