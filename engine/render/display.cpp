@@ -165,6 +165,11 @@ bool Display::handleEvent(const SDL_Event& e) {
                     resizeOutput(w, h);
                 }
             }
+            // A minimised window is an application in the background.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::instance().setPaused(true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED && Engine::instance().paused()) {
+                Engine::instance().setPaused(false);
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pointerDown_) {
                 // A press the window will not see the end of ends here.
                 pointerDown_ = false;

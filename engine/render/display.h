@@ -6,7 +6,8 @@
 //
 // Input from the window: the left mouse button is the touch pointer, Escape is the device's
 // back key, the keys a text field needs are passed on, and closing the window asks the
-// engine to quit. Pointer positions are handed to the UI in design pixels, so a hit lands on
+// engine to quit; minimising the window pauses the application and restoring it resumes it.
+// Pointer positions are handed to the UI in design pixels, so a hit lands on
 // what is drawn under the mouse whatever the window's size.
 //
 //   Display display;

@@ -204,7 +204,8 @@ std::string FontLibrary::fallbackName(std::string_view fontName) {
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     if (!ttfStarted_) {
-        if (!TTF_WasInit() && TTF_Init() != 0) {
+        // Started once by us, stopped by closeAll; SDL_ttf counts starts and stops.
+        if (TTF_Init() != 0) {
             log(std::string("text: SDL_ttf could not start: ") + TTF_GetError());
             return nullptr;
         }

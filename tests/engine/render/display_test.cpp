@@ -229,6 +229,32 @@ TEST_F(DisplayTest, EscapeIsTheBackKeyAndClosingQuits) {
     EXPECT_TRUE(Engine::instance().quitRequested());
 }
 
+class PauseLog : public engine::Behaviour {
+public:
+    explicit PauseLog(std::vector<bool>* log) : log_(log) {}
+    void onApplicationPause(bool paused) override { log_->push_back(paused); }
+
+private:
+    std::vector<bool>* log_;
+};
+
+TEST_F(DisplayTest, MinimisingPausesAndRestoringResumes) {
+    std::vector<bool> log;
+    GameObject::create("listener").addComponent<PauseLog>(&log);
+    Display display;
+    ASSERT_TRUE(display.open(DisplayMode::Headless, 640, 360));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    display.handleEvent(e);
+    EXPECT_TRUE(Engine::instance().paused());
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    display.handleEvent(e);
+    display.handleEvent(e);  // a second restore changes nothing
+    EXPECT_FALSE(Engine::instance().paused());
+    EXPECT_EQ(log, (std::vector<bool>{true, false}));
+}
+
 TEST_F(DisplayTest, QuitEventAsksTheEngineToQuit) {
     Display display;
     ASSERT_TRUE(display.open(DisplayMode::Headless, 640, 360));

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "tests/engine/render/render_fixture.h"
@@ -203,6 +210,41 @@ TEST_F(SceneTest, MissingSpritesShowAPlaceholder) {
         EXPECT_EQ(renderer.lastFrame().placeholders, 1);
         engine::destroyImmediate(p);
     }
+}
+
+TEST_F(SceneTest, AnImageFileReplacesThePlaceholderShape) {
+    // A resource folder with one atlas whose sprite has a picture file: a 2 x 2 image of red,
+    // green, blue and white quarters.
+    const std::string saved = engine::Resources::root();
+    std::string dir = (std::filesystem::temp_directory_path() / "rb-art-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::filesystem::create_directories(dir + "/Atlases/Art");
+    std::ofstream(dir + "/Atlases/Art.json")
+        << R"({"sprites": [{"name": "quad", "width": 2, "height": 2, "color": "#808080", "shape": "circle"}]})";
+    SDL_Surface* png = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<std::uint32_t*>(png->pixels);
+    const int pitch = png->pitch / 4;
+    px[0] = 0xFFFF0000u;
+    px[1] = 0xFF00FF00u;
+    px[pitch] = 0xFF0000FFu;
+    px[pitch + 1] = 0xFFFFFFFFu;
+    ASSERT_EQ(IMG_SavePNG(png, (dir + "/Atlases/Art/quad.png").c_str()), 0);
+    SDL_FreeSurface(png);
+    engine::Resources::setRoot(dir);
+
+    GameObject& p = panel("p", 0);
+    GameObject& obj = GameObject::create("pic", &p);
+    auto& s = obj.addComponent<UISprite>("Art", "quad");
+    s.setSize(100, 100);
+    draw();
+    engine::Resources::setRoot(saved);
+    EXPECT_EQ(at(-25, 25), kRed8);
+    EXPECT_EQ(at(25, 25), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(at(-25, -25), kBlue8);
+    EXPECT_EQ(at(25, -25), (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(at(-48, 48), kRed8) << "a picture, not the atlas's circle";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(SceneTest, FillAmountShowsPartOfTheSprite) {
