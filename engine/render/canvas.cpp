@@ -34,9 +34,7 @@ struct TintFactors {
           a(t.a),
           identity(t.opaqueWhite()) {}
 
-    std::uint32_t apply(std::uint32_t p) const {
-        return identity ? p : tintPixel(p, r, g, b, a);
-    }
+    std::uint32_t apply(std::uint32_t p) const { return identity ? p : tintPixel(p, r, g, b, a); }
 };
 
 // ---- row kernels: a run of premultiplied source pixels over a run of the frame ----------
@@ -90,10 +88,10 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const TintFac
             store4(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
         }
     } else {
-        const __m128i k = _mm_set_epi16(static_cast<short>(t.a), static_cast<short>(t.r),
-                                        static_cast<short>(t.g), static_cast<short>(t.b),
-                                        static_cast<short>(t.a), static_cast<short>(t.r),
-                                        static_cast<short>(t.g), static_cast<short>(t.b));
+        const __m128i k =
+            _mm_set_epi16(static_cast<short>(t.a), static_cast<short>(t.r), static_cast<short>(t.g),
+                          static_cast<short>(t.b), static_cast<short>(t.a), static_cast<short>(t.r),
+                          static_cast<short>(t.g), static_cast<short>(t.b));
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             store4(dst + i, tint4(s, k));
@@ -126,7 +124,9 @@ void fillRow(std::uint32_t* dst, int n, std::uint32_t src) {
 
 }  // namespace
 
-Rgba8 toRgba8(const Color& c) { return {unit8(c.r), unit8(c.g), unit8(c.b), unit8(c.a)}; }
+Rgba8 toRgba8(const Color& c) {
+    return {unit8(c.r), unit8(c.g), unit8(c.b), unit8(c.a)};
+}
 
 std::uint32_t premultiplied(Rgba8 c, unsigned coverage) {
     const std::uint32_t a = div255(std::uint32_t{c.a} * std::min(coverage, 255u));
@@ -184,7 +184,9 @@ void Image::fill(std::uint32_t p) {
     uniform_ = !pixels_.empty();
 }
 
-Canvas::Canvas(int width, int height) { resize(width, height); }
+Canvas::Canvas(int width, int height) {
+    resize(width, height);
+}
 
 void Canvas::resize(int width, int height) {
     width_ = std::max(width, 0);
@@ -204,11 +206,17 @@ void Canvas::clear(Rgba8 color) {
     std::fill(pixels_.begin(), pixels_.end(), packArgb(opaque));
 }
 
-void Canvas::clearTransparent() { std::fill(pixels_.begin(), pixels_.end(), 0u); }
+void Canvas::clearTransparent() {
+    std::fill(pixels_.begin(), pixels_.end(), 0u);
+}
 
-void Canvas::setClip(const IRect& clip) { clip_ = clip.intersect({0, 0, width_, height_}); }
+void Canvas::setClip(const IRect& clip) {
+    clip_ = clip.intersect({0, 0, width_, height_});
+}
 
-void Canvas::resetClip() { clip_ = {0, 0, width_, height_}; }
+void Canvas::resetClip() {
+    clip_ = {0, 0, width_, height_};
+}
 
 void Canvas::fillRect(const IRect& rect, Rgba8 color) {
     const IRect r = rect.intersect(clip_);
@@ -260,9 +268,9 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         const TintFactors t(tint);
         for (int py = r.y; py < r.bottom(); ++py) {
             std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-            const std::uint32_t* s =
-                image.data() + static_cast<std::size_t>(src.y + py - y0) * image.width() + src.x -
-                x0;
+            const std::uint32_t* s = image.data() +
+                                     static_cast<std::size_t>(src.y + py - y0) * image.width() +
+                                     src.x - x0;
             blendRow(row + r.x, s + r.x, r.w, t);
         }
         return;
@@ -281,7 +289,8 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         v = src.y + std::clamp(v, 0, src.h - 1);
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
         const std::uint32_t* s = image.data() + static_cast<std::size_t>(v) * image.width();
-        for (int i = 0; i < r.w; ++i) gathered[static_cast<std::size_t>(i)] = s[columns[static_cast<std::size_t>(i)]];
+        for (int i = 0; i < r.w; ++i)
+            gathered[static_cast<std::size_t>(i)] = s[columns[static_cast<std::size_t>(i)]];
         blendRow(row + r.x, gathered.data(), r.w, t);
     }
 }

@@ -80,7 +80,7 @@ struct Affine2 {
 
 // A picture with premultiplied alpha.
 class Image {
-public:
+  public:
     Image() = default;
     Image(int width, int height);
 
@@ -93,7 +93,9 @@ public:
         return pixels_.data();
     }
     const std::uint32_t* data() const { return pixels_.data(); }
-    std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    }
     void set(int x, int y, std::uint32_t p) {
         uniform_ = false;
         pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
@@ -106,7 +108,7 @@ public:
     // Whether every pixel is the same (as set by fill; any set() forgets it).
     bool uniform() const { return uniform_; }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     bool uniform_ = false;
@@ -118,7 +120,7 @@ private:
 using CoverageFn = std::function<float(float u, float v)>;
 
 class Canvas {
-public:
+  public:
     Canvas() = default;
     Canvas(int width, int height);
 
@@ -152,7 +154,7 @@ public:
     void fillShape(const RectF& local, const Affine2& localToCanvas, const CoverageFn& coverage,
                    Rgba8 color);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     IRect clip_;

@@ -49,7 +49,9 @@ KeyCode keyOf(SDL_Keycode key) {
 
 Display::Display() : renderer_(std::make_unique<SceneRenderer>()) {}
 
-Display::~Display() { close(); }
+Display::~Display() {
+    close();
+}
 
 bool Display::open(DisplayMode mode, int width, int height, const std::string& title) {
     close();
@@ -219,8 +221,9 @@ void Display::present() {
     if (!open_ || !sdlRenderer_) return;
     if (!texture_ || textureWidth_ != canvas_.width() || textureHeight_ != canvas_.height()) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, canvas_.width(), canvas_.height());
+        texture_ =
+            SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              canvas_.width(), canvas_.height());
         textureWidth_ = canvas_.width();
         textureHeight_ = canvas_.height();
         if (!texture_) {

@@ -35,7 +35,7 @@ namespace engine::render {
 enum class DisplayMode { Windowed, Headless };
 
 class Display {
-public:
+  public:
     Display();
     ~Display();
     Display(const Display&) = delete;
@@ -81,7 +81,7 @@ public:
     // Output pixels to design pixels (the position the UI is given).
     Vec2 toDesign(Vec2 output) const { return box_.toDesign(output); }
 
-private:
+  private:
     void resizeOutput(int width, int height);
     bool createWindow(int width, int height, const std::string& title);
 

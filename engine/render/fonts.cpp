@@ -43,7 +43,9 @@ FontLibrary::FontLibrary() {
     if (auto text = Resources::readText("Font/fonts", ".json")) configure(*text);
 }
 
-FontLibrary::~FontLibrary() { closeAll(); }
+FontLibrary::~FontLibrary() {
+    closeAll();
+}
 
 void FontLibrary::configureDefaults() {
     default_ = "Nanum";
@@ -153,8 +155,8 @@ std::optional<FontFace> FontLibrary::match(const std::string& family, const std:
                        return std::tolower(static_cast<unsigned char>(a)) == b;
                    });
         };
-        const bool usable = endsWith(".ttf") || endsWith(".ttc") || endsWith(".otf") ||
-                            endsWith(".otc");
+        const bool usable =
+            endsWith(".ttf") || endsWith(".ttc") || endsWith(".otf") || endsWith(".otc");
         if (usable && (familyFound || !requireFamily)) out = std::move(face);
     }
     FcPatternDestroy(found);
@@ -188,7 +190,8 @@ const FontFace* FontLibrary::face(std::string_view fontName, bool bold) {
         }
         warnedNames_[warnKey] = true;
     } else if (!spec.families.empty() && !sameFamily(face->family, wanted)) {
-        if (warn) log("font Font/" + name + ": " + wanted + " is not installed; using " + face->family);
+        if (warn)
+            log("font Font/" + name + ": " + wanted + " is not installed; using " + face->family);
         warnedNames_[warnKey] = true;
     }
     auto [it, inserted] = faces_.emplace(key, std::move(face));

@@ -41,7 +41,7 @@ struct FontSpec {
 };
 
 class FontLibrary {
-public:
+  public:
     // The library, reading resources/Font/fonts.json on first use.
     static FontLibrary& instance();
 
@@ -76,7 +76,7 @@ public:
 
     const std::string& defaultName() const { return default_; }
 
-private:
+  private:
     std::optional<FontFace> match(const std::string& family, const std::string& lang, bool bold,
                                   bool requireFamily);
 

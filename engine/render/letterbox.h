@@ -16,7 +16,7 @@ struct Letterbox {
     int outputWidth = kDesignWidth;
     int outputHeight = kDesignHeight;
     IRect viewport{0, 0, kDesignWidth, kDesignHeight};  // in output pixels
-    float scale = 1.0f;                                  // output pixels per design pixel
+    float scale = 1.0f;                                 // output pixels per design pixel
 
     static Letterbox fit(int outputWidth, int outputHeight, int designWidth = kDesignWidth,
                          int designHeight = kDesignHeight);

@@ -24,17 +24,24 @@ namespace {
 
 constexpr int kDefaultQueue = 3000;
 
-float len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float len(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
-int pivotColumn(Pivot p) { return static_cast<int>(p) % 3; }
-int pivotRow(Pivot p) { return static_cast<int>(p) / 3; }
+int pivotColumn(Pivot p) {
+    return static_cast<int>(p) % 3;
+}
+int pivotRow(Pivot p) {
+    return static_cast<int>(p) / 3;
+}
 
 void collectSkeletons(GameObject& obj, std::vector<SkeletonAnimation*>& out) {
     if (!obj.activeInHierarchy()) return;
     for (Component* c : obj.components()) {
         // Most components of a screen are plain widgets: skip the costly cast for them.
         const std::type_info& type = typeid(*c);
-        if (type == typeid(UISprite) || type == typeid(UILabel) || type == typeid(UIPanel)) continue;
+        if (type == typeid(UISprite) || type == typeid(UILabel) || type == typeid(UIPanel))
+            continue;
         if (auto* s = dynamic_cast<SkeletonAnimation*>(c); s && s->enabled()) out.push_back(s);
     }
     for (GameObject* child : obj.children()) collectSkeletons(*child, out);
@@ -49,7 +56,9 @@ Affine2 boxMap(Vec2 tl, Vec2 ux, Vec2 vy, float iw, float ih, bool flipU, bool f
     return m;
 }
 
-Rgba8 tintOf(const Color& c) { return toRgba8(c); }
+Rgba8 tintOf(const Color& c) {
+    return toRgba8(c);
+}
 
 }  // namespace
 
@@ -79,7 +88,9 @@ Vec2 SceneRenderer::worldToDesign(Vec3 world) const {
             static_cast<float>(kDesignHeight) * 0.5f - (world.y - cam.y)};
 }
 
-Vec2 SceneRenderer::toCanvas(Vec3 world) const { return box_.toOutput(worldToDesign(world)); }
+Vec2 SceneRenderer::toCanvas(Vec3 world) const {
+    return box_.toOutput(worldToDesign(world));
+}
 
 const Affine2& SceneRenderer::objectToCanvas(const GameObject& obj) {
     if (auto it = affines_.find(&obj); it != affines_.end()) return it->second;
@@ -106,7 +117,8 @@ IRect SceneRenderer::clipFor(const UIPanel* panel) {
         }
         const IRect pr{static_cast<int>(std::lround(std::clamp(x0, -1e6f, 1e6f))),
                        static_cast<int>(std::lround(std::clamp(y0, -1e6f, 1e6f))),
-                       static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+                       static_cast<int>(std::lround(x1 - x0)),
+                       static_cast<int>(std::lround(y1 - y0))};
         clip = clip.intersect(pr);
     }
     return clip;
@@ -147,8 +159,8 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
             if (!(c.a > 0.0f) || !w->isActiveAndEnabled()) continue;
             const UIDrawCall* call = w->drawCall();
             items.push_back({call ? call->sortingOrder : panel->sortingOrder(),
-                             call ? call->renderQueue : kDefaultQueue, 0, seq++, w, panel,
-                             nullptr, c});
+                             call ? call->renderQueue : kDefaultQueue, 0, seq++, w, panel, nullptr,
+                             c});
         }
     }
     std::vector<SkeletonAnimation*> skeletons;
@@ -215,10 +227,10 @@ void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip)
     if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
     const int iw = std::max(1, static_cast<int>(std::lround(std::min(pw, 4096.0f))));
     const int ih = std::max(1, static_cast<int>(std::lround(std::min(ph, 4096.0f))));
-    const bool flipU = sprite.flip() == UISprite::Flip::Horizontally ||
-                       sprite.flip() == UISprite::Flip::Both;
-    const bool flipV = sprite.flip() == UISprite::Flip::Vertically ||
-                       sprite.flip() == UISprite::Flip::Both;
+    const bool flipU =
+        sprite.flip() == UISprite::Flip::Horizontally || sprite.flip() == UISprite::Flip::Both;
+    const bool flipV =
+        sprite.flip() == UISprite::Flip::Vertically || sprite.flip() == UISprite::Flip::Both;
     const bool axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
                              vy.y > 0.0f && !flipU && !flipV;
 
@@ -227,8 +239,8 @@ void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip)
     if (missing) {
         picture = sprites_->missing(iw, ih);
         ++stats_.placeholders;
-    } else if (auto file = sprites_->imageFile(sprite.atlas() ? sprite.atlas()->name() : "",
-                                               info->name)) {
+    } else if (auto file =
+                   sprites_->imageFile(sprite.atlas() ? sprite.atlas()->name() : "", info->name)) {
         picture = file;
         fileImage = true;
     } else {
@@ -307,9 +319,9 @@ void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip)
         return;
     }
 
-    const bool sliced = fileImage && sprite.type() == UISprite::Type::Sliced && info &&
-                        (info->borderLeft || info->borderRight || info->borderTop ||
-                         info->borderBottom);
+    const bool sliced =
+        fileImage && sprite.type() == UISprite::Type::Sliced && info &&
+        (info->borderLeft || info->borderRight || info->borderTop || info->borderBottom);
     if (sliced && axisAligned) {
         // Nine parts: corners at their own size (scaled with the widget's scale), edges and
         // middle stretched.
@@ -360,7 +372,8 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
     // Pixels per UI unit along the label's height (its scale and the letterbox).
     const float perUnit = len({m.c, m.d});
     if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
-    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
+    const int pixelSize =
+        static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
     if (pixelSize < 1) return;
 
     TextRequest req;
@@ -387,8 +400,9 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
     const int column = pivotColumn(label.pivot());
     switch (label.alignment()) {
         case UILabel::Alignment::Automatic:
-            req.align = column == 0 ? TextAlign::Left : column == 2 ? TextAlign::Right
-                                                                   : TextAlign::Center;
+            req.align = column == 0   ? TextAlign::Left
+                        : column == 2 ? TextAlign::Right
+                                      : TextAlign::Center;
             break;
         case UILabel::Alignment::Left:
         case UILabel::Alignment::Justified:
@@ -418,13 +432,14 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
         std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f && vy.y > 0.0f;
     if (label.overflow() == UILabel::Overflow::ClampContent && axisAligned) {
         // Lines beyond the box are cut off.
-        clip = clip.intersect({static_cast<int>(std::floor(tl.x - 1e3f)), static_cast<int>(std::floor(tl.y)),
-                               static_cast<int>(pw + 2e3f), static_cast<int>(std::ceil(ph))});
+        clip = clip.intersect({static_cast<int>(std::floor(tl.x - 1e3f)),
+                               static_cast<int>(std::floor(tl.y)), static_cast<int>(pw + 2e3f),
+                               static_cast<int>(std::ceil(ph))});
     }
     canvas.setClip(clip);
     if (axisAligned) {
-        canvas.blit(img, static_cast<int>(std::lround(tl.x + x)), static_cast<int>(std::lround(tl.y + y)),
-                    tint);
+        canvas.blit(img, static_cast<int>(std::lround(tl.x + x)),
+                    static_cast<int>(std::lround(tl.y + y)), tint);
     } else {
         const Vec2 ex = pw > 0.0f ? ux * (1.0f / pw) : Vec2{1.0f, 0.0f};
         const Vec2 ey = ph > 0.0f ? vy * (1.0f / ph) : Vec2{0.0f, 1.0f};
@@ -510,8 +525,14 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
                   static_cast<int>(std::lround(linear.d * 1000.0f)), pose.missing ? 1 : 0);
     std::string key = pose.look;
     key.append("|").append(pose.animation).append(buf);
-    key.append("|").append(std::to_string(pose.boundsX)).append(",").append(std::to_string(pose.boundsY));
-    key.append(",").append(std::to_string(pose.boundsWidth)).append(",").append(std::to_string(pose.boundsHeight));
+    key.append("|")
+        .append(std::to_string(pose.boundsX))
+        .append(",")
+        .append(std::to_string(pose.boundsY));
+    key.append(",")
+        .append(std::to_string(pose.boundsWidth))
+        .append(",")
+        .append(std::to_string(pose.boundsHeight));
 
     const int ox = static_cast<int>(std::floor(x0));
     const int oy = static_cast<int>(std::floor(y0));
@@ -524,7 +545,8 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         paintFigure(picture, pose,
                     Affine2::translate(-static_cast<float>(ox), -static_cast<float>(oy)) * linear);
         auto image = std::make_shared<Image>(w, h);
-        std::copy(picture.pixels(), picture.pixels() + static_cast<std::size_t>(w) * h, image->data());
+        std::copy(picture.pixels(), picture.pixels() + static_cast<std::size_t>(w) * h,
+                  image->data());
         figureLru_.push_front(key);
         figureBytes_ += image->bytes() + key.size();
         it = figures_.emplace(key, Figure{image, figureLru_.begin()}).first;

@@ -40,7 +40,7 @@ struct FrameStats {
 };
 
 class SceneRenderer {
-public:
+  public:
     // Uses the process's font library unless one is given.
     explicit SceneRenderer(FontLibrary* fonts = nullptr);
     ~SceneRenderer();
@@ -66,7 +66,7 @@ public:
     TextRenderer& text() { return *text_; }
     SpriteCache& sprites() { return *sprites_; }
 
-private:
+  private:
     struct Item;
     Vec2 toCanvas(Vec3 world) const;
     // An object's local space to canvas pixels (kept for the frame being drawn).

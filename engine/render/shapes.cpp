@@ -10,8 +10,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float length(Vec2 p) { return std::sqrt(p.x * p.x + p.y * p.y); }
-float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float length(Vec2 p) {
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 float boxDistance(Vec2 p, Vec2 half) {
     const Vec2 q{std::fabs(p.x) - half.x, std::fabs(p.y) - half.y};
@@ -105,12 +109,14 @@ float shapeDistance(const ShapeStyle& style, float w, float h, float u, float v)
         case ShapeKind::Circle:
             return ellipseDistance(p, half);
         case ShapeKind::Ring: {
-            const float line = style.lineWidth > 0.0f ? style.lineWidth : std::max(2.0f, small * 0.2f);
+            const float line =
+                style.lineWidth > 0.0f ? style.lineWidth : std::max(2.0f, small * 0.2f);
             const float d = ellipseDistance(p, {half.x - line * 0.5f, half.y - line * 0.5f});
             return std::fabs(d) - line * 0.5f;
         }
         case ShapeKind::Frame: {
-            const float line = style.lineWidth > 0.0f ? style.lineWidth : std::max(2.0f, small * 0.08f);
+            const float line =
+                style.lineWidth > 0.0f ? style.lineWidth : std::max(2.0f, small * 0.08f);
             const float outer = roundBoxDistance(p, half, std::min(line, small));
             const float inner = boxDistance(p, {half.x - line, half.y - line});
             return std::max(outer, -inner);

@@ -13,14 +13,18 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool has(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
 
 Color mix(const Color& a, const Color& b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
 }
 
-Color shade(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color shade(const Color& c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 Color withAlpha(Color c, float a) {
     c.a = std::clamp(c.a * a, 0.0f, 1.0f);
@@ -29,13 +33,13 @@ Color withAlpha(Color c, float a) {
 
 // How an animation name moves the figure.
 struct Motion {
-    float bob = 0.0f;      // up and down, share of the height
-    float swing = 0.0f;    // legs, degrees
-    float reach = 0.0f;    // 0..1: arm (or body) thrust forwards
-    float kick = 0.0f;     // 0..1: front leg thrust forwards
-    float flash = 0.0f;    // 0..1: towards white, pushed back
-    float fall = 0.0f;     // 0..1: falling over and fading
-    float glow = 0.0f;     // 0..1: a ring of light (skills)
+    float bob = 0.0f;    // up and down, share of the height
+    float swing = 0.0f;  // legs, degrees
+    float reach = 0.0f;  // 0..1: arm (or body) thrust forwards
+    float kick = 0.0f;   // 0..1: front leg thrust forwards
+    float flash = 0.0f;  // 0..1: towards white, pushed back
+    float fall = 0.0f;   // 0..1: falling over and fading
+    float glow = 0.0f;   // 0..1: a ring of light (skills)
 };
 
 Motion motionOf(const SkeletonPose& pose) {
@@ -71,7 +75,7 @@ Motion motionOf(const SkeletonPose& pose) {
 }
 
 class Painter {
-public:
+  public:
     Painter(Canvas& canvas, const Affine2& m) : canvas_(canvas), m_(m) {
         ppu_ = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
         if (!(ppu_ > 0.0f) || !std::isfinite(ppu_)) ppu_ = 1.0f;
@@ -100,17 +104,21 @@ public:
             const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
             const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
             if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
-                const auto lo = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f))); };
-                canvas_.fillRect({lo(x0), lo(y0), lo(x1) - lo(x0), lo(y1) - lo(y0)}, toRgba8(color));
+                const auto lo = [](float v) {
+                    return static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f)));
+                };
+                canvas_.fillRect({lo(x0), lo(y0), lo(x1) - lo(x0), lo(y1) - lo(y0)},
+                                 toRgba8(color));
             }
             return;
         }
         const float k = ppu_;
-        canvas_.fillShape({0.0f, 0.0f, w, h}, full,
-                          [style, w, h, k](float u, float v) {
-                              return coverageAt(shapeDistance(style, w, h, u, v) * k);
-                          },
-                          toRgba8(color));
+        canvas_.fillShape(
+            {0.0f, 0.0f, w, h}, full,
+            [style, w, h, k](float u, float v) {
+                return coverageAt(shapeDistance(style, w, h, u, v) * k);
+            },
+            toRgba8(color));
     }
 
     // A polygon in skeleton space.
@@ -125,12 +133,12 @@ public:
         }
         const float k = ppu_;
         const Affine2 full = m_ * lean_;
-        canvas_.fillShape({minX - 1.0f, minY - 1.0f, maxX - minX + 2.0f, maxY - minY + 2.0f},
-                          full,
-                          [pts = std::move(points), k](float u, float v) {
-                              return coverageAt(polygonDistance(pts, {u, v}) * k);
-                          },
-                          toRgba8(color));
+        canvas_.fillShape(
+            {minX - 1.0f, minY - 1.0f, maxX - minX + 2.0f, maxY - minY + 2.0f}, full,
+            [pts = std::move(points), k](float u, float v) {
+                return coverageAt(polygonDistance(pts, {u, v}) * k);
+            },
+            toRgba8(color));
     }
 
     void setLean(float degrees, Vec2 pivot) {
@@ -138,7 +146,7 @@ public:
                 Affine2::translate(-pivot.x, -pivot.y);
     }
 
-private:
+  private:
     Canvas& canvas_;
     Affine2 m_;
     Affine2 lean_;
@@ -155,8 +163,7 @@ void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
     if (m.glow > 0.0f) {
         const float r = (0.55f + 0.15f * m.glow) * H;
         p.part(ShapeKind::Ring, cx - r, y0 + 0.5f * H - r, 2 * r, 2 * r,
-               withAlpha(mix(c, Color(1.0f, 0.95f, 0.4f), 0.7f), 0.8f * m.glow), 0, {},
-               0.05f * H);
+               withAlpha(mix(c, Color(1.0f, 0.95f, 0.4f), 0.7f), 0.8f * m.glow), 0, {}, 0.05f * H);
     }
     // Back leg, then body, then the front leg and the arm (art faces left: forwards is -x).
     const float legW = 0.18f * W, legH = 0.32f * H;
@@ -205,8 +212,8 @@ void paintEnemy(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
     const float er = 0.22f * r;
     p.part(ShapeKind::Circle, centre.x - 0.55f * r - er, centre.y + 0.05f * r - er, 2 * er, 2 * er,
            Color(1.0f, 1.0f, 0.85f, c.a));
-    p.part(ShapeKind::Circle, centre.x - 0.6f * r - er * 0.5f, centre.y + 0.05f * r - er * 0.5f,
-           er, er, Color(0.05f, 0.05f, 0.05f, c.a));
+    p.part(ShapeKind::Circle, centre.x - 0.6f * r - er * 0.5f, centre.y + 0.05f * r - er * 0.5f, er,
+           er, Color(0.05f, 0.05f, 0.05f, c.a));
     if (m.reach > 0.5f) {
         // Jaws.
         p.polygon({{centre.x - r * 1.25f, centre.y - 0.25f * r},
@@ -264,8 +271,9 @@ void paintBolt(Painter& p, const SkeletonPose& s, Color c) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const float x = s.boundsX, y = s.boundsY;
     // Flies left (the art's forwards): a head and a fading tail.
-    p.polygon({{x + W * 0.45f, y + H * 0.22f}, {x + W, y + H * 0.5f}, {x + W * 0.45f, y + H * 0.78f}},
-              withAlpha(mix(c, Color(1.0f, 0.8f, 0.3f), 0.5f), 0.6f));
+    p.polygon(
+        {{x + W * 0.45f, y + H * 0.22f}, {x + W, y + H * 0.5f}, {x + W * 0.45f, y + H * 0.78f}},
+        withAlpha(mix(c, Color(1.0f, 0.8f, 0.3f), 0.5f), 0.6f));
     p.part(ShapeKind::Diamond, x, y, W * 0.6f, H, c);
 }
 
@@ -328,7 +336,8 @@ void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanv
             paintBolt(p, pose, c);
         } else {
             p.part(ShapeKind::RoundRect, pose.boundsX, pose.boundsY, pose.boundsWidth,
-                   pose.boundsHeight, c, 0, {}, 0.1f * std::min(pose.boundsWidth, pose.boundsHeight));
+                   pose.boundsHeight, c, 0, {},
+                   0.1f * std::min(pose.boundsWidth, pose.boundsHeight));
         }
     }
 }
@@ -337,8 +346,7 @@ void paintCaption(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCan
                   TextRenderer& captions) {
     if (pose.animation.empty() || pose.color.a <= 0.0f) return;
     // The caption under the feet, upright whatever the model's mirroring.
-    const Vec2 feet =
-        toCanvas.apply({pose.boundsX + pose.boundsWidth * 0.5f, pose.boundsY});
+    const Vec2 feet = toCanvas.apply({pose.boundsX + pose.boundsWidth * 0.5f, pose.boundsY});
     if (!std::isfinite(feet.x) || !std::isfinite(feet.y)) return;
     auto text = captions.render(TextRequest::plain(pose.animation, Color::white(), 13));
     const Image& img = text->image;

@@ -13,17 +13,17 @@ namespace engine::render {
 class TextRenderer;
 
 struct SkeletonPose {
-    std::string look;        // "robot", "enemy", "pilot", "burst", "backdrop", "portrait", "bolt", ...
+    std::string look;  // "robot", "enemy", "pilot", "burst", "backdrop", "portrait", "bolt", ...
     Color color = Color::white();  // the look's colour times the skeleton's tint
     // Bounds in skeleton units (y up, origin at the model's feet).
     float boundsX = -50.0f;
     float boundsY = 0.0f;
     float boundsWidth = 100.0f;
     float boundsHeight = 100.0f;
-    std::string animation;   // "" when nothing plays
-    float time = 0.0f;       // seconds into the animation
+    std::string animation;  // "" when nothing plays
+    float time = 0.0f;      // seconds into the animation
     float duration = 0.0f;
-    bool missing = false;    // the skeleton has no data: a placeholder check is drawn
+    bool missing = false;  // the skeleton has no data: a placeholder check is drawn
 };
 
 // Draws the pose through `toCanvas`, the map from skeleton units (y up, mirroring and scale

@@ -80,7 +80,8 @@ std::string SpriteCache::iconInitials(std::string_view name) {
         }
     }
     std::size_t digits = 0;
-    while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[s.size() - 1 - digits]))) {
+    while (digits < s.size() &&
+           std::isdigit(static_cast<unsigned char>(s[s.size() - 1 - digits]))) {
         ++digits;
     }
     digits = std::min<std::size_t>(digits, 3);
@@ -93,8 +94,9 @@ std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const Spr
                                                 int w, int h, float cornerScale) {
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
-    const float border = static_cast<float>(std::max(
-        std::max(sprite.borderLeft, sprite.borderRight), std::max(sprite.borderTop, sprite.borderBottom)));
+    const float border =
+        static_cast<float>(std::max(std::max(sprite.borderLeft, sprite.borderRight),
+                                    std::max(sprite.borderTop, sprite.borderBottom)));
     float radius = std::isfinite(cornerScale) ? border * std::max(cornerScale, 0.0f) : 0.0f;
     radius = std::min(radius, static_cast<float>(kMaxSide));
     // Corners to a quarter pixel are alike.
@@ -111,7 +113,8 @@ std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const Spr
     auto image = std::make_shared<Image>(rasterizeShape(style, w, h, color));
     if (style.kind == ShapeKind::Icon && w >= 8 && h >= 8) {
         // The initials in a light or dark colour, whichever stands out on the sprite's colour.
-        const float lum = 0.299f * sprite.color.r + 0.587f * sprite.color.g + 0.114f * sprite.color.b;
+        const float lum =
+            0.299f * sprite.color.r + 0.587f * sprite.color.g + 0.114f * sprite.color.b;
         const Color ink = lum > 0.6f ? Color(0.1f, 0.1f, 0.12f) : Color(1.0f, 1.0f, 1.0f);
         const std::string initials = iconInitials(sprite.name);
         const int size = std::max(6, static_cast<int>(static_cast<float>(std::min(w, h)) *

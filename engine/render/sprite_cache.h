@@ -20,7 +20,7 @@ namespace engine::render {
 class TextRenderer;
 
 class SpriteCache {
-public:
+  public:
     explicit SpriteCache(TextRenderer& text);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
@@ -46,7 +46,7 @@ public:
     std::size_t renders() const { return renders_; }
     void clear();
 
-private:
+  private:
     // A picture of one sprite entry (or the check, without one) at one size and corner.
     struct Key {
         const SpriteInfo* sprite;

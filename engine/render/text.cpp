@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "engine/render/fonts.h"
@@ -31,7 +31,8 @@ std::uint32_t decodeAt(std::string_view s, std::size_t pos, std::size_t len) {
     const auto b = static_cast<unsigned char>(s[pos]);
     if (len == 1) return b;
     std::uint32_t cp = b & (0xFFu >> (len + 1));
-    for (std::size_t i = 1; i < len; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3Fu);
+    for (std::size_t i = 1; i < len; ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3Fu);
     return cp;
 }
 
@@ -378,8 +379,8 @@ std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
             if (p.fallback && lay.fallback) {
                 font = p.bold && lay.fallbackBold ? lay.fallbackBold : lay.fallback;
             }
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, p.text.c_str(),
-                                                    SDL_Color{p.color.r, p.color.g, p.color.b, 255});
+            SDL_Surface* s = TTF_RenderUTF8_Blended(
+                font, p.text.c_str(), SDL_Color{p.color.r, p.color.g, p.color.b, 255});
             if (s) {
                 SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
                                         ? s

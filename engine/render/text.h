@@ -32,8 +32,8 @@ struct TextRequest {
     int maxWidth = 0;   // wrap at this width in pixels; 0: no wrapping
     int maxHeight = 0;  // with shrinkToFit: the height the text must fit in
     bool shrinkToFit = false;
-    int maxLines = 0;   // 0: no limit
-    int spacingY = 0;   // extra pixels between lines
+    int maxLines = 0;  // 0: no limit
+    int spacingY = 0;  // extra pixels between lines
     TextAlign align = TextAlign::Left;
 
     // One span of plain text in one colour.
@@ -42,14 +42,14 @@ struct TextRequest {
 };
 
 struct RenderedText {
-    Image image;       // premultiplied; empty when nothing shows
+    Image image;  // premultiplied; empty when nothing shows
     int lines = 0;
     int lineHeight = 0;
     int pixelSize = 0;  // the size used (smaller than asked when shrunk to fit)
 };
 
 class TextRenderer {
-public:
+  public:
     explicit TextRenderer(FontLibrary& fonts);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -66,7 +66,7 @@ public:
     std::size_t renders() const { return renders_; }
     void clear();
 
-private:
+  private:
     std::shared_ptr<const RenderedText> build(const TextRequest& request);
     struct Layout;
     bool layout(const TextRequest& request, int pixelSize, Layout& out);

@@ -61,8 +61,8 @@ struct Hub {
 
         GameObject& grid = GameObject::create("grid", &camera);
         grid.addComponent<UIPanel>().setDepth(1);
-        const char* icons[] = {"robot1", "robot2", "robot3", "robot4", "robot5", "i_ruby",
-                               "i_gold", "i_bolt", "i_fuel", "i_box"};
+        const char* icons[] = {"robot1", "robot2", "robot3", "robot4", "robot5",
+                               "i_ruby", "i_gold", "i_bolt", "i_fuel", "i_box"};
         int n = 0;
         for (int row = 0; row < 10; ++row) {
             for (int col = 0; col < 20; ++col, ++n) {
@@ -146,8 +146,9 @@ void BM_HubFrameWithModels(benchmark::State& state) {
         GameObject& m = GameObject::create("m", &layer);
         m.transform().setLocalPosition({-500.0f + static_cast<float>(i % 10) * 110.0f,
                                         -250.0f + static_cast<float>(i / 10) * 150.0f, 0});
-        m.addComponent<engine::SkeletonAnimation>(looks[i % 3]).state().setAnimation(0, "idle",
-                                                                                      true);
+        m.addComponent<engine::SkeletonAnimation>(looks[i % 3])
+            .state()
+            .setAnimation(0, "idle", true);
     }
     world.step();
     engine::render::SceneRenderer renderer;

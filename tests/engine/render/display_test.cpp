@@ -4,10 +4,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -28,9 +28,10 @@ using engine::render::Display;
 using engine::render::DisplayMode;
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rb-render-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rb-render-XXXXXX").string();
         path = ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
     }
     ~TempDir() {
@@ -42,7 +43,7 @@ public:
 };
 
 class DisplayTest : public ::testing::Test, public rendertest::RenderFixture {
-protected:
+  protected:
     // A small screen: a popup panel with a title bar, a button, a label and a robot.
     void buildScene() {
         GameObject& popup = panel("popup", 5);
@@ -56,7 +57,8 @@ protected:
         label(popup, "title", "게임을 종료 하시겠습니까?", 0, 150, 600, 60, 3).setFontSize(36);
         GameObject& robot = GameObject::create("robot", &popup);
         robot.transform().setLocalPosition({0, -60, 0});
-        robot.addComponent<engine::SkeletonAnimation>("robot").state().setAnimation(0, "idle", true);
+        robot.addComponent<engine::SkeletonAnimation>("robot").state().setAnimation(0, "idle",
+                                                                                    true);
     }
 
     static SDL_Event mouse(Uint32 type, int x, int y) {
@@ -166,11 +168,11 @@ TEST_F(DisplayTest, MousePositionsReachTheUIInDesignPixels) {
 }
 
 class Clicks : public engine::Behaviour, public engine::UIEventHandler {
-public:
+  public:
     explicit Clicks(int* n) : n_(n) {}
     void onClick() override { ++*n_; }
 
-private:
+  private:
     int* n_;
 };
 
@@ -230,11 +232,11 @@ TEST_F(DisplayTest, EscapeIsTheBackKeyAndClosingQuits) {
 }
 
 class PauseLog : public engine::Behaviour {
-public:
+  public:
     explicit PauseLog(std::vector<bool>* log) : log_(log) {}
     void onApplicationPause(bool paused) override { log_->push_back(paused); }
 
-private:
+  private:
     std::vector<bool>* log_;
 };
 

@@ -35,10 +35,12 @@ using engine::render::Letterbox;
 using engine::render::Rgba8;
 using engine::render::SceneRenderer;
 
-inline Rgba8 rgb(std::uint32_t argb) { return engine::render::unpackArgb(argb); }
+inline Rgba8 rgb(std::uint32_t argb) {
+    return engine::render::unpackArgb(argb);
+}
 
 class RenderFixture {
-public:
+  public:
     RenderFixture() : root(engine::UIRoot::create()), camera(*root.find("Camera")) {
         renderer.setBackground({0, 0, 0, 255});
         renderer.setCaptions(false);
@@ -63,8 +65,8 @@ public:
         return s;
     }
 
-    UILabel& label(GameObject& parent, const std::string& name, const std::string& text,
-                   float x, float y, int w, int h, int depth) {
+    UILabel& label(GameObject& parent, const std::string& name, const std::string& text, float x,
+                   float y, int w, int h, int depth) {
         GameObject& obj = GameObject::create(name, &parent);
         obj.transform().setLocalPosition({x, y, 0.0f});
         auto& l = obj.addComponent<UILabel>(text);

@@ -42,7 +42,7 @@ struct OrderCase {
     int panelRed, depthRed;    // red is made first
     int panelBlue, depthBlue;  // blue second
     bool samePanel;
-    Rgba8 expected;            // what shows where they overlap
+    Rgba8 expected;  // what shows where they overlap
 };
 
 TEST_F(SceneTest, PanelsByDepthThenWidgetsByDepth) {
@@ -93,11 +93,11 @@ TEST_F(SceneTest, HiddenObjectsDrawNothing) {
          [](GameObject& p, UISprite&) { p.parent()->parent()->setActive(false); }},
         {"disabled widget", [](GameObject&, UISprite& s) { s.setEnabled(false); }},
         {"zero alpha", [](GameObject&, UISprite& s) { s.setAlpha(0.0f); }},
-        {"panel alpha zero", [](GameObject& p, UISprite&) { p.getComponent<UIPanel>()->setAlpha(0); }},
+        {"panel alpha zero",
+         [](GameObject& p, UISprite&) { p.getComponent<UIPanel>()->setAlpha(0); }},
         {"no sprite chosen", [](GameObject&, UISprite& s) { s.setSpriteName(""); }},
         {"zero size", [](GameObject&, UISprite& s) { s.setSize(0, 0); }},
-        {"scaled to nothing",
-         [](GameObject&, UISprite& s) { s.transform().setLocalScale(0.0f); }},
+        {"scaled to nothing", [](GameObject&, UISprite& s) { s.transform().setLocalScale(0.0f); }},
         {"destroyed this frame", [](GameObject&, UISprite& s) { engine::destroy(s.gameObject()); }},
         {"filled to zero",
          [](GameObject&, UISprite& s) {
@@ -140,10 +140,11 @@ TEST_F(SceneTest, AlphaMultipliesDownThePanels) {
         UISprite& s = rect(inner, "w", 0, 0, 50, 50, Color(1, 1, 1), 0);
         s.setAlpha(c.widget);
         draw();
-        EXPECT_TRUE(near(at(0, 0), {static_cast<std::uint8_t>(c.expected),
-                                    static_cast<std::uint8_t>(c.expected),
-                                    static_cast<std::uint8_t>(c.expected), 255},
-                         2))
+        EXPECT_TRUE(
+            near(at(0, 0),
+                 {static_cast<std::uint8_t>(c.expected), static_cast<std::uint8_t>(c.expected),
+                  static_cast<std::uint8_t>(c.expected), 255},
+                 2))
             << c.name;
         engine::destroyImmediate(outer);
     }
@@ -205,7 +206,8 @@ TEST_F(SceneTest, MissingSpritesShowAPlaceholder) {
         draw();
         int magenta = 0;
         for (int y = -32; y < 32; y += 2)
-            for (int x = -32; x < 32; x += 2) magenta += at(x + 0.5f, y + 0.5f) == Rgba8{255, 0, 255, 255};
+            for (int x = -32; x < 32; x += 2)
+                magenta += at(x + 0.5f, y + 0.5f) == Rgba8{255, 0, 255, 255};
         EXPECT_GT(magenta, 50) << c.atlas << "/" << c.sprite;
         EXPECT_EQ(renderer.lastFrame().placeholders, 1);
         engine::destroyImmediate(p);
@@ -309,7 +311,8 @@ int countNear(const rendertest::RenderFixture& f, Rgba8 colour, int x0, int y0, 
               int tol = 60) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += near(f.at(static_cast<float>(x), static_cast<float>(y)), colour, tol);
+        for (int x = x0; x < x1; ++x)
+            n += near(f.at(static_cast<float>(x), static_cast<float>(y)), colour, tol);
     return n;
 }
 
@@ -358,8 +361,10 @@ TEST_F(SceneTest, LabelsAlignByPivotAndAlignment) {
         l.setPivot(c.pivot);
         l.setAlignment(c.align);
         draw();
-        EXPECT_GT(countNear(*this, {255, 255, 255, 255}, c.inkX0, -20, c.inkX1, 20, 100), 10) << c.name;
-        EXPECT_EQ(countNear(*this, {255, 255, 255, 255}, c.emptyX0, -20, c.emptyX1, 20, 100), 0) << c.name;
+        EXPECT_GT(countNear(*this, {255, 255, 255, 255}, c.inkX0, -20, c.inkX1, 20, 100), 10)
+            << c.name;
+        EXPECT_EQ(countNear(*this, {255, 255, 255, 255}, c.emptyX0, -20, c.emptyX1, 20, 100), 0)
+            << c.name;
         engine::destroyImmediate(p);
     }
 }
@@ -367,7 +372,7 @@ TEST_F(SceneTest, LabelsAlignByPivotAndAlignment) {
 // ---- skeletons ---------------------------------------------------------------------------
 
 class SkeletonSceneTest : public SceneTest {
-protected:
+  protected:
     engine::SkeletonAnimation& model(GameObject& parent, const char* data, float x, float y) {
         GameObject& obj = GameObject::create("model", &parent);
         obj.transform().setLocalPosition({x, y, 0});

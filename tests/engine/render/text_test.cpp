@@ -19,27 +19,28 @@ using engine::render::TextRenderer;
 using engine::render::TextRequest;
 
 class FontTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { fonts.closeAll(); }
     FontLibrary fonts;
 };
 
 struct FontCase {
-    const char* name;  // font resource name
+    const char* name;        // font resource name
     const char* familyPart;  // what the chosen family must contain
 };
 
 TEST_F(FontTest, FontsPerLanguageAreFound) {
     const FontCase cases[] = {
-        {"", "Nanum"},                 // the default: Korean
+        {"", "Nanum"},  // the default: Korean
         {"Font/Nanum", "Nanum"},
-        {"Font/Santos", "CJK"},        // languages other than Korean and English
+        {"Font/Santos", "CJK"},  // languages other than Korean and English
         {"Santos", "CJK"},
     };
     for (const FontCase& c : cases) {
         const auto* face = fonts.face(c.name, false);
         ASSERT_NE(face, nullptr) << c.name;
-        EXPECT_NE(face->family.find(c.familyPart), std::string::npos) << c.name << ": " << face->family;
+        EXPECT_NE(face->family.find(c.familyPart), std::string::npos)
+            << c.name << ": " << face->family;
         EXPECT_NE(fonts.open(*face, 20), nullptr) << c.name;
     }
 }
@@ -80,7 +81,7 @@ TEST_F(FontTest, UnknownNamesAndBrokenTablesFallBackToTheDefault) {
 // ---- text ---------------------------------------------------------------------------------
 
 class TextTest : public FontTest {
-protected:
+  protected:
     TextRenderer text{fonts};
 
     static TextRequest marked(const std::string& s, int size = 24) {
@@ -97,8 +98,12 @@ protected:
                 const std::uint32_t p = img.at(x, y);
                 const unsigned a = p >> 24;
                 if (a < 230) continue;
-                auto ch = [&](int shift) { return static_cast<int>((p >> shift) & 0xFF) * 255 / static_cast<int>(a); };
-                if (std::abs(ch(16) - r) < 40 && std::abs(ch(8) - g) < 40 && std::abs(ch(0) - b) < 40) ++n;
+                auto ch = [&](int shift) {
+                    return static_cast<int>((p >> shift) & 0xFF) * 255 / static_cast<int>(a);
+                };
+                if (std::abs(ch(16) - r) < 40 && std::abs(ch(8) - g) < 40 &&
+                    std::abs(ch(0) - b) < 40)
+                    ++n;
             }
         }
         return n;
@@ -151,7 +156,8 @@ TEST_F(TextTest, LinesBreakAtNewlinesAndWrapToTheWidth) {
     EXPECT_GT(w->lines, 2);
     EXPECT_LE(w->image.width(), 120);
     // Text without spaces (Japanese) still breaks; a single long word breaks by characters.
-    TextRequest cjk = TextRequest::plain("ゲームを終了しますかゲームを終了しますか", Color::white(), 24);
+    TextRequest cjk =
+        TextRequest::plain("ゲームを終了しますかゲームを終了しますか", Color::white(), 24);
     cjk.font = "Font/Santos";
     cjk.maxWidth = 100;
     auto c = text.render(cjk);
@@ -184,7 +190,8 @@ TEST_F(TextTest, AlignmentPlacesShorterLines) {
             if ((out->image.at(x, y) >> 24) > 100) return x;
         return -1;
     };
-    const int left = pos(TextAlign::Left), centre = pos(TextAlign::Center), right = pos(TextAlign::Right);
+    const int left = pos(TextAlign::Left), centre = pos(TextAlign::Center),
+              right = pos(TextAlign::Right);
     EXPECT_LT(left, centre);
     EXPECT_LT(centre, right);
 }
@@ -223,7 +230,8 @@ TEST_F(TextTest, CharactersTheFontLacksComeFromItsFallback) {
         "fonts": {"Nanum": {"families": ["NanumGothic"], "lang": "ko"}}})"));
     TextRenderer plain(fonts);
     const long without = ink(plain.render(TextRequest::plain("戏", Color::white(), 40))->image);
-    EXPECT_GT(std::abs(without - fromCjk), fromCjk / 10) << "without a fallback the font's box shows";
+    EXPECT_GT(std::abs(without - fromCjk), fromCjk / 10)
+        << "without a fallback the font's box shows";
 }
 
 TEST_F(TextTest, EmptyAndBrokenTextIsHarmless) {

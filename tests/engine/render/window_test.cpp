@@ -4,8 +4,8 @@
 // event) and checks that it drew frames at the capped rate and ended cleanly.
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 using engine::GameObject;
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -107,15 +107,15 @@ int waitFor(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 class XServer {
-public:
+  public:
     bool start(const std::string& xvfb) {
         for (int n = 91; n < 250; ++n) {
             const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
             const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (exists(sock) || exists(lock)) continue;
-            pid_ = spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp"},
-                         {}, true);
+            pid_ = spawn(
+                {xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                {}, true);
             const auto end = Clock::now() + std::chrono::seconds(10);
             while (Clock::now() < end) {
                 if (exists(sock)) {
@@ -145,7 +145,7 @@ public:
     ~XServer() { stop(); }
     int display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int display_ = -1;
 };
@@ -161,12 +161,11 @@ TEST(WindowProgram, Run) {
     const std::string out(report);
     // SDL loads the X libraries itself and unloads them when the window closes; kept loaded,
     // what they leave behind at exit is reported under their own names (see tools/lsan.supp).
-    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
-                            "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXxf86vm.so.1",
-                            "libXfixes.so.3", "libXrender.so.1", "libGL.so.1", "libGLX.so.0",
-                            "libGLX_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0",
-                            "libEGL.so.1", "libdbus-1.so.3",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    for (const char* lib :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXi.so.6",
+          "libXrandr.so.2", "libXss.so.1", "libXxf86vm.so.1", "libXfixes.so.3", "libXrender.so.1",
+          "libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0",
+          "libEGL.so.1", "libdbus-1.so.3", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
         ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
     }
     engine::testing::World world;
@@ -203,9 +202,8 @@ TEST(WindowProgram, Run) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const bool shot = display.screenshot(out + ".png");
-    std::ofstream(out) << "frames " << display.framesDrawn() << "\nseconds " << seconds
-                       << "\nquit " << (engine.quitRequested() ? 1 : 0) << "\nshot "
-                       << (shot ? 1 : 0) << "\n";
+    std::ofstream(out) << "frames " << display.framesDrawn() << "\nseconds " << seconds << "\nquit "
+                       << (engine.quitRequested() ? 1 : 0) << "\nshot " << (shot ? 1 : 0) << "\n";
     display.close();
     engine::render::FontLibrary::instance().closeAll();
 }
@@ -230,7 +228,8 @@ TEST(WindowRun, StartsDrawsAndQuitsOnRequest) {
                                     "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
     // Under the leak checker the window's system libraries need the project's suppressions.
     if (!std::getenv("LSAN_OPTIONS")) {
-        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + RB_SOURCE_DIR + "/tools/lsan.supp");
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + RB_SOURCE_DIR +
+                      "/tools/lsan.supp");
     }
     const pid_t program = spawn({self, "--gtest_filter=WindowProgram.Run"}, env, true);
     ASSERT_GT(program, 0);
