@@ -249,6 +249,12 @@ void Canvas::blit(const Image& image, int x, int y, Rgba8 tint) {
 void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& dst, Rgba8 tint) {
     const IRect src = srcRect.intersect({0, 0, image.width(), image.height()});
     if (src.empty() || tint.a == 0 || !(dst.w > 0.0f) || !(dst.h > 0.0f)) return;
+    // Far outside any canvas (or not numbers at all): nothing to draw.
+    constexpr float kFar = 1e7f;
+    if (!(std::fabs(dst.x) < kFar) || !(std::fabs(dst.y) < kFar) || !(dst.w < kFar) ||
+        !(dst.h < kFar)) {
+        return;
+    }
     // Pixel centres inside dst are drawn.
     const int x0 = static_cast<int>(std::ceil(dst.x - 0.5f));
     const int y0 = static_cast<int>(std::ceil(dst.y - 0.5f));

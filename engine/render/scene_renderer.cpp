@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -23,6 +24,14 @@ namespace engine::render {
 namespace {
 
 constexpr int kDefaultQueue = 3000;
+
+// Whether canvas points are numbers and near enough to be drawn at all.
+bool drawable(std::initializer_list<Vec2> points) {
+    for (const Vec2& p : points) {
+        if (!(std::fabs(p.x) < 1e6f) || !(std::fabs(p.y) < 1e6f)) return false;
+    }
+    return true;
+}
 
 float len(Vec2 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -224,6 +233,7 @@ void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip)
     const Vec2 ux = tr - tl;
     const Vec2 vy = bl - tl;
     const float pw = len(ux), ph = len(vy);
+    if (!drawable({bl, tl, tr})) return;
     if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
     const int iw = std::max(1, static_cast<int>(std::lround(std::min(pw, 4096.0f))));
     const int ih = std::max(1, static_cast<int>(std::lround(std::min(ph, 4096.0f))));
@@ -369,6 +379,7 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
     const Vec2 ux = tr - tl;
     const Vec2 vy = bl - tl;
     float pw = len(ux), ph = len(vy);
+    if (!drawable({bl, tl, tr})) return;
     // Pixels per UI unit along the label's height (its scale and the letterbox).
     const float perUnit = len({m.c, m.d});
     if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
@@ -501,7 +512,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         y1 = std::max(y1, p.y);
     }
     const bool finite = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
-                        std::isfinite(y1) && std::isfinite(m.tx) && std::isfinite(m.ty);
+                        std::isfinite(y1) && std::fabs(m.tx) < 1e6f && std::fabs(m.ty) < 1e6f;
     if (!finite) return;
     const float area = (x1 - x0) * (y1 - y0);
     if (!(area > 0.0f) || area > 512.0f * 512.0f) {

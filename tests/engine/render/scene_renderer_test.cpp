@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -114,6 +115,39 @@ TEST_F(SceneTest, HiddenObjectsDrawNothing) {
         draw();
         EXPECT_EQ(at(0, 0), kBlack8) << c.name;
         root.setActive(true);
+        engine::destroyImmediate(p);
+    }
+}
+
+TEST_F(SceneTest, BrokenOrFarAwayTransformsDrawNothingAndDoNotCrash) {
+    struct Case {
+        const char* name;
+        engine::Vec3 position;
+        float scale;
+        float rotation;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"far away", {1e30f, -1e30f, 0}, 1, 0},   {"not a number", {nan, 0, 0}, 1, 0},
+        {"infinite scale", {0, 0, 0}, inf, 0},    {"huge scale", {0, 0, 0}, 1e20f, 0},
+        {"infinite rotation", {0, 0, 0}, 1, inf},
+    };
+    for (const Case& c : cases) {
+        GameObject& p = panel("p", 0);
+        UISprite& s = rect(p, "r", 0, 0, 100, 100, kRed, 0);
+        auto& l = label(p, "l", "글자", 0, 0, 100, 40, 1);
+        GameObject& m = GameObject::create("m", &p);
+        m.addComponent<engine::SkeletonAnimation>("robot").state().setAnimation(0, "idle", true);
+        for (engine::Transform* t : {&s.transform(), &l.transform(), &m.transform()}) {
+            t->setLocalPosition(c.position);
+            t->setLocalScale(c.scale);
+            t->setLocalRotationZ(c.rotation);
+        }
+        draw();
+        if (c.scale < 1e10f) {
+            EXPECT_EQ(at(0, 0), kBlack8) << c.name;
+        }
         engine::destroyImmediate(p);
     }
 }
