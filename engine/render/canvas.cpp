@@ -122,6 +122,28 @@ void fillRow(std::uint32_t* dst, int n, std::uint32_t src) {
     for (; i < n; ++i) dst[i] = blendOver(dst[i], src);
 }
 
+// Row y of an image, its pixels [sx0, sx1), onto dst (dst[0] takes pixel sx0).
+void drawImageRow(std::uint32_t* dst, const Image& image, int y, int sx0, int sx1,
+                  const TintFactors& t) {
+    const std::uint32_t* src = image.data() + static_cast<std::size_t>(y) * image.width();
+    if (!image.hasRuns()) {
+        blendRow(dst, src + sx0, sx1 - sx0, t);
+        return;
+    }
+    int count = 0;
+    const Image::Run* run = image.rowRuns(y, count);
+    for (int i = 0; i < count; ++i, ++run) {
+        const int a = std::max<int>(run->x, sx0);
+        const int b = std::min<int>(run->x + run->length, sx1);
+        if (b <= a) continue;
+        if (run->opaque && t.identity) {
+            std::copy(src + a, src + b, dst + (a - sx0));
+        } else {
+            blendRow(dst + (a - sx0), src + a, b - a, t);
+        }
+    }
+}
+
 }  // namespace
 
 Rgba8 toRgba8(const Color& c) {
@@ -179,7 +201,33 @@ Image::Image(int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, 0u) {}
 
+void Image::buildRuns() {
+    rowStart_.clear();
+    runs_.clear();
+    if (empty() || width_ > 65535) return;
+    rowStart_.reserve(static_cast<std::size_t>(height_) + 1);
+    for (int y = 0; y < height_; ++y) {
+        rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
+        const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        int x = 0;
+        while (x < width_) {
+            const std::uint32_t a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = a == 255;
+            const int start = x;
+            while (x < width_ && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == opaque) ++x;
+            runs_.push_back(
+                {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(x - start), opaque});
+        }
+    }
+    rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
+}
+
 void Image::fill(std::uint32_t p) {
+    forget();
     std::fill(pixels_.begin(), pixels_.end(), p);
     uniform_ = !pixels_.empty();
 }
@@ -241,8 +289,7 @@ void Canvas::blit(const Image& image, int x, int y, Rgba8 tint) {
     }
     for (int py = r.y; py < r.bottom(); ++py) {
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-        const std::uint32_t* src = image.data() + static_cast<std::size_t>(py - y) * image.width();
-        blendRow(row + r.x, src + (r.x - x), r.w, t);
+        drawImageRow(row + r.x, image, py - y, r.x - x, r.x - x + r.w, t);
     }
 }
 
@@ -274,10 +321,8 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         const TintFactors t(tint);
         for (int py = r.y; py < r.bottom(); ++py) {
             std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-            const std::uint32_t* s = image.data() +
-                                     static_cast<std::size_t>(src.y + py - y0) * image.width() +
-                                     src.x - x0;
-            blendRow(row + r.x, s + r.x, r.w, t);
+            const int sx = src.x + r.x - x0;
+            drawImageRow(row + r.x, image, src.y + py - y0, sx, sx + r.w, t);
         }
         return;
     }

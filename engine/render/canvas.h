@@ -87,9 +87,9 @@ class Image {
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
-    // Writing through data() must keep uniform() true only if the pixels stay alike.
+    // Writing through data() forgets what uniform() and runs() knew.
     std::uint32_t* data() {
-        uniform_ = false;
+        forget();
         return pixels_.data();
     }
     const std::uint32_t* data() const { return pixels_.data(); }
@@ -97,7 +97,7 @@ class Image {
         return pixels_[static_cast<std::size_t>(y) * width_ + x];
     }
     void set(int x, int y, std::uint32_t p) {
-        uniform_ = false;
+        forget();
         pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
     }
     std::size_t bytes() const { return pixels_.size() * sizeof(std::uint32_t); }
@@ -108,11 +108,38 @@ class Image {
     // Whether every pixel is the same (as set by fill; any set() forgets it).
     bool uniform() const { return uniform_; }
 
+    // The runs of visible pixels of each row, for pictures drawn many times: transparent
+    // stretches are skipped and opaque ones copied. Made by buildRuns(); any change to the
+    // pixels drops them.
+    struct Run {
+        std::uint16_t x;
+        std::uint16_t length;
+        bool opaque;
+    };
+    void buildRuns();
+    bool hasRuns() const { return !rowStart_.empty(); }
+    // The runs of row y: [first, first + count).
+    const Run* rowRuns(int y, int& count) const {
+        const std::uint32_t a = rowStart_[static_cast<std::size_t>(y)];
+        count = static_cast<int>(rowStart_[static_cast<std::size_t>(y) + 1] - a);
+        return runs_.data() + a;
+    }
+
   private:
+    void forget() {
+        uniform_ = false;
+        if (!rowStart_.empty()) {
+            rowStart_.clear();
+            runs_.clear();
+        }
+    }
+
     int width_ = 0;
     int height_ = 0;
     bool uniform_ = false;
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> rowStart_;
+    std::vector<Run> runs_;
 };
 
 // Coverage (0..1) of a shape at a local point; the point is the centre of a pixel in the

@@ -558,6 +558,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         auto image = std::make_shared<Image>(w, h);
         std::copy(picture.pixels(), picture.pixels() + static_cast<std::size_t>(w) * h,
                   image->data());
+        image->buildRuns();
         figureLru_.push_front(key);
         figureBytes_ += image->bytes() + key.size();
         it = figures_.emplace(key, Figure{image, figureLru_.begin()}).first;

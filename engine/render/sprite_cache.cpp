@@ -137,6 +137,7 @@ std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const Spr
             }
         }
     }
+    image->buildRuns();
     return remember(key, atlas, std::move(image));
 }
 
@@ -147,7 +148,9 @@ std::shared_ptr<const Image> SpriteCache::missing(int w, int h) {
     if (auto hit = lookup(key)) return hit;
     ShapeStyle style;
     style.kind = ShapeKind::Missing;
-    return remember(key, nullptr, std::make_shared<Image>(rasterizeShape(style, w, h, {})));
+    auto image = std::make_shared<Image>(rasterizeShape(style, w, h, {}));
+    image->buildRuns();
+    return remember(key, nullptr, std::move(image));
 }
 
 std::shared_ptr<const Image> SpriteCache::imageFile(std::string_view atlas,
@@ -190,6 +193,7 @@ std::shared_ptr<Image> loadImageFile(const std::string& path) {
     }
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
+    image->buildRuns();
     return image;
 }
 

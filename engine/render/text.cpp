@@ -412,6 +412,7 @@ std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
         }
         y += lay.lineHeight + r.spacingY;
     }
+    out->image.buildRuns();
     return out;
 }
 

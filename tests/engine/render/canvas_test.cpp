@@ -117,6 +117,53 @@ TEST(CanvasBlit, ScaledAndTransformedCoverTheirTarget) {
     EXPECT_EQ(covered, 35);
 }
 
+TEST(CanvasBlit, KeptRunsDrawTheSameAsThePixels) {
+    // A picture with transparent, opaque and part-covered stretches.
+    Image plain(37, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const int k = (x * 7 + y * 3) % 11;
+            const std::uint8_t a = k < 3 ? 0 : k < 7 ? 255 : static_cast<std::uint8_t>(k * 20);
+            plain.set(x, y,
+                      premultiplied({static_cast<std::uint8_t>(x * 6), 90,
+                                     static_cast<std::uint8_t>(y * 25), 255},
+                                    a));
+        }
+    Image runs = plain;
+    runs.buildRuns();
+    ASSERT_TRUE(runs.hasRuns());
+    struct Case {
+        const char* name;
+        IRect clip;
+        Rgba8 tint;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"whole", {0, 0, 64, 32}, {255, 255, 255, 255}, 5, 5},
+        {"clipped left and right", {10, 0, 15, 32}, {255, 255, 255, 255}, 3, 2},
+        {"tinted", {0, 0, 64, 32}, {200, 100, 50, 180}, 0, 0},
+        {"partly off the canvas", {0, 0, 64, 32}, {255, 255, 255, 255}, -20, 28},
+    };
+    for (const Case& c : cases) {
+        Canvas a(64, 32), b(64, 32);
+        a.clear({30, 60, 90, 255});
+        b.clear({30, 60, 90, 255});
+        a.setClip(c.clip);
+        b.setClip(c.clip);
+        a.blit(plain, c.x, c.y, c.tint);
+        b.blit(runs, c.x, c.y, c.tint);
+        a.blitScaled(plain, {2, 1, 30, 7}, RectF{20.0f, 10.0f, 30.0f, 7.0f}, c.tint);
+        b.blitScaled(runs, {2, 1, 30, 7}, RectF{20.0f, 10.0f, 30.0f, 7.0f}, c.tint);
+        int diff = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) diff += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(diff, 0) << c.name;
+    }
+    // Changing a pixel drops the runs.
+    runs.set(0, 0, 0);
+    EXPECT_FALSE(runs.hasRuns());
+}
+
 TEST(CanvasBlit, DegenerateOrNonFiniteMapsDrawNothing) {
     Image img(4, 4);
     for (int y = 0; y < 4; ++y)
