@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/admin/team_records.h"
@@ -218,6 +219,12 @@ int list(backend::Service& s, const Args& args) {
 int main(int argc, char** argv) {
     Args args;
     std::string error;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     if (!parse(argc, argv, &args, &error)) {
         std::cerr << error << "\n" << kUsage;
         return 2;
