@@ -4,6 +4,35 @@
 #include "engine/core/tween.h"
 #include "engine/ui/camera.h"
 
+namespace {
+
+// Both press buttons: the click sound (when soundOn), then the message to the target unless
+// Disabled.
+template <class Button>
+void sendPressEvent(Button& btn) {
+    if (btn.soundOn) widgets::playButtonSound();
+    if (btn.target && !btn.Disabled) {
+        widgets::sendToTarget(btn.target.get(), btn.message, btn.gameObject());
+    }
+}
+
+// Both press buttons' long-press chain: waits `delayTime` seconds, then repeats the button's
+// message while it is held, ever faster the longer the hold.
+template <class Button>
+engine::Routine longPressChain(Button& btn, float delayTime) {
+    float wait = delayTime;
+    for (;;) {
+        co_await engine::waitSeconds(wait);
+        if (!(btn.pressTime > 0.0f)) co_return;
+        btn.longPressTriggered = true;
+        btn.sendEvent();
+        if (!btn.isAlive()) co_return;
+        wait = widgets::longPressNextDelay(engine::Time::realtimeSinceStartup() - btn.pressTime);
+    }
+}
+
+}  // namespace
+
 // ---- BrelkoBtn ------------------------------------------------------------------------------
 
 void BrelkoBtn::fetchParts() {
@@ -50,20 +79,11 @@ void BrelkoBtn::SetFocus(bool f) {
 }
 
 void BrelkoBtn::sendEvent() {
-    if (soundOn) widgets::playButtonSound();
-    if (target && !Disabled) widgets::sendToTarget(target.get(), message, gameObject());
+    sendPressEvent(*this);
 }
 
 engine::Routine BrelkoBtn::LongPressUpdate(float delayTime) {
-    float wait = delayTime;
-    for (;;) {
-        co_await engine::waitSeconds(wait);
-        if (!(pressTime > 0.0f)) co_return;
-        longPressTriggered = true;
-        sendEvent();
-        if (!isAlive()) co_return;
-        wait = widgets::longPressNextDelay(engine::Time::realtimeSinceStartup() - pressTime);
-    }
+    return longPressChain(*this, delayTime);
 }
 
 void BrelkoBtn::onPress(bool isDown) {
@@ -172,20 +192,11 @@ void UiBtn::setColorDisable(bool disble) {
 }
 
 void UiBtn::sendEvent() {
-    if (soundOn) widgets::playButtonSound();
-    if (target && !Disabled) widgets::sendToTarget(target.get(), message, gameObject());
+    sendPressEvent(*this);
 }
 
 engine::Routine UiBtn::LongPressUpdate(float delayTime) {
-    float wait = delayTime;
-    for (;;) {
-        co_await engine::waitSeconds(wait);
-        if (!(pressTime > 0.0f)) co_return;
-        longPressTriggered = true;
-        sendEvent();
-        if (!isAlive()) co_return;
-        wait = widgets::longPressNextDelay(engine::Time::realtimeSinceStartup() - pressTime);
-    }
+    return longPressChain(*this, delayTime);
 }
 
 void UiBtn::onPress(bool isDown) {
