@@ -81,9 +81,9 @@ class Parser {
         char c = s_[pos_];
         switch (c) {
             case '{':
-                return object(out, depth);
+                return container(out, depth, Kind::Object, '}');
             case '[':
-                return array(out, depth);
+                return container(out, depth, Kind::Array, ']');
             case '"': {
                 std::string_view text;
                 if (!string(text)) return false;
@@ -105,27 +105,24 @@ class Parser {
         }
     }
 
-    bool object(std::uint32_t& out, int depth) {
-        ++pos_;  // '{'
-        out = addNode(Kind::Object);
+    // An object's members (name, ':' and value) or an array's items, comma-separated up to
+    // `closer`.
+    bool container(std::uint32_t& out, int depth, Kind kind, char closer) {
+        ++pos_;  // '{' or '['
+        out = addNode(kind);
         std::size_t mark = scratch_.size();
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == '}') {
+        if (pos_ < s_.size() && s_[pos_] == closer) {
             ++pos_;
             return close(out, mark);
         }
         while (true) {
             skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != '"') return false;
             std::string_view key;
-            if (!string(key)) return false;
-            skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':') return false;
-            ++pos_;
-            skipSpace();
+            if (kind == Kind::Object && !memberName(key)) return false;
             std::uint32_t child = 0;
             if (!value(child, depth + 1)) return false;
-            impl_.nodes[child].key = key;
+            if (kind == Kind::Object) impl_.nodes[child].key = key;
             scratch_.push_back(child);
             skipSpace();
             if (pos_ >= s_.size()) return false;
@@ -133,36 +130,21 @@ class Parser {
                 ++pos_;
                 continue;
             }
-            if (s_[pos_] != '}') return false;
+            if (s_[pos_] != closer) return false;
             ++pos_;
             return close(out, mark);
         }
     }
 
-    bool array(std::uint32_t& out, int depth) {
-        ++pos_;  // '['
-        out = addNode(Kind::Array);
-        std::size_t mark = scratch_.size();
+    // A member's name and its ':', with the white space after it.
+    bool memberName(std::string_view& key) {
+        if (pos_ >= s_.size() || s_[pos_] != '"') return false;
+        if (!string(key)) return false;
         skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ']') {
-            ++pos_;
-            return close(out, mark);
-        }
-        while (true) {
-            skipSpace();
-            std::uint32_t child = 0;
-            if (!value(child, depth + 1)) return false;
-            scratch_.push_back(child);
-            skipSpace();
-            if (pos_ >= s_.size()) return false;
-            if (s_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            if (s_[pos_] != ']') return false;
-            ++pos_;
-            return close(out, mark);
-        }
+        if (pos_ >= s_.size() || s_[pos_] != ':') return false;
+        ++pos_;
+        skipSpace();
+        return true;
     }
 
     // Moves the children gathered since `mark` into the arena, contiguously.
