@@ -18,6 +18,16 @@ using engine::UISprite;
 
 // ---- HealthBar
 
+// A health bar on an object of its own, its layers made as children.
+struct BarWorld {
+    engine::testing::World world;
+    GameObject& obj;
+    HealthBar& bar;
+
+    BarWorld() : obj(world.create("bar")), bar(obj.addComponent<HealthBar>()) {}
+    UISprite& layer(const char* name) { return world.create(name, &obj).addComponent<UISprite>(); }
+};
+
 struct BarCase {
     const char* name;
     bool withMiddle;
@@ -31,19 +41,17 @@ class HealthBarMoves : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(HealthBarMoves, LayersFollowAtTheirOwnPace) {
     const BarCase& c = GetParam();
-    engine::testing::World world;
-    GameObject& obj = world.create("bar");
-    auto& bar = obj.addComponent<HealthBar>();
-    auto& fore = world.create("fore", &obj).addComponent<UISprite>();
-    auto& middle = world.create("middle", &obj).addComponent<UISprite>();
-    bar.Fore = &fore;
-    if (c.withMiddle) bar.Middle = &middle;
-    bar.Init();
+    BarWorld b;
+    auto& fore = b.layer("fore");
+    auto& middle = b.layer("middle");
+    b.bar.Fore = &fore;
+    if (c.withMiddle) b.bar.Middle = &middle;
+    b.bar.Init();
 
-    bar.fillAmount(c.target);
-    world.stepSeconds(c.seconds);
+    b.bar.fillAmount(c.target);
+    b.world.stepSeconds(c.seconds);
     EXPECT_NEAR(fore.fillAmount(), c.fore, 0.01f);
-    EXPECT_NEAR(bar.fillAmount(), c.fore, 0.01f);
+    EXPECT_NEAR(b.bar.fillAmount(), c.fore, 0.01f);
     EXPECT_NEAR(middle.fillAmount(), c.middle, 0.01f);
 }
 
@@ -60,35 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HealthBar, InitFillsAtOnceAndDropsMovesUnderWay) {
-    engine::testing::World world;
-    GameObject& obj = world.create("bar");
-    auto& bar = obj.addComponent<HealthBar>();
-    auto& fore = world.create("fore", &obj).addComponent<UISprite>();
-    auto& middle = world.create("middle", &obj).addComponent<UISprite>();
-    bar.Fore = &fore;
-    bar.Middle = &middle;
-    bar.fillAmount(0.2f);
-    world.stepSeconds(0.1f);
-    bar.Init();
+    BarWorld b;
+    auto& fore = b.layer("fore");
+    auto& middle = b.layer("middle");
+    b.bar.Fore = &fore;
+    b.bar.Middle = &middle;
+    b.bar.fillAmount(0.2f);
+    b.world.stepSeconds(0.1f);
+    b.bar.Init();
     EXPECT_FLOAT_EQ(fore.fillAmount(), 1.0f);
     EXPECT_FLOAT_EQ(middle.fillAmount(), 1.0f);
-    world.stepSeconds(1.5f);
+    b.world.stepSeconds(1.5f);
     EXPECT_FLOAT_EQ(fore.fillAmount(), 1.0f);
     EXPECT_FLOAT_EQ(middle.fillAmount(), 1.0f);
 }
 
 TEST(HealthBar, EarlierMovesAreNotStopped) {
     // Two values in a row: both moves run, the later one started later and so ends last.
-    engine::testing::World world;
-    GameObject& obj = world.create("bar");
-    auto& bar = obj.addComponent<HealthBar>();
-    auto& fore = world.create("fore", &obj).addComponent<UISprite>();
-    bar.Fore = &fore;
-    bar.Init();
-    bar.fillAmount(0.5f);
-    world.stepSeconds(0.1f);
-    bar.fillAmount(0.2f);
-    world.stepSeconds(0.6f);
+    BarWorld b;
+    auto& fore = b.layer("fore");
+    b.bar.Fore = &fore;
+    b.bar.Init();
+    b.bar.fillAmount(0.5f);
+    b.world.stepSeconds(0.1f);
+    b.bar.fillAmount(0.2f);
+    b.world.stepSeconds(0.6f);
     EXPECT_NEAR(fore.fillAmount(), 0.2f, 0.01f);
 }
 
@@ -103,26 +107,22 @@ TEST(HealthBar, WorksWithoutLayersOrText) {
 }
 
 TEST(HealthBar, SetTextShowsOnTheLabel) {
-    engine::testing::World world;
-    GameObject& obj = world.create("bar");
-    auto& bar = obj.addComponent<HealthBar>();
-    auto& text = world.create("hp", &obj).addComponent<UILabel>();
-    bar.hpText = &text;
-    bar.setText("1,200");
+    BarWorld b;
+    auto& text = b.world.create("hp", &b.obj).addComponent<UILabel>();
+    b.bar.hpText = &text;
+    b.bar.setText("1,200");
     EXPECT_EQ(text.text(), "1,200");
 }
 
 TEST(HealthBar, LayerDestroyedMidMoveIsNoFault) {
-    engine::testing::World world;
-    GameObject& obj = world.create("bar");
-    auto& bar = obj.addComponent<HealthBar>();
-    GameObject& foreObj = world.create("fore", &obj);
-    bar.Fore = &foreObj.addComponent<UISprite>();
-    bar.fillAmount(0.1f);
-    world.step(2);
+    BarWorld b;
+    GameObject& foreObj = b.world.create("fore", &b.obj);
+    b.bar.Fore = &foreObj.addComponent<UISprite>();
+    b.bar.fillAmount(0.1f);
+    b.world.step(2);
     engine::destroy(foreObj);
-    world.stepSeconds(1.0f);
-    EXPECT_FLOAT_EQ(bar.fillAmount(), 0.0f);
+    b.world.stepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(b.bar.fillAmount(), 0.0f);
 }
 
 // ---- IncreasingNum

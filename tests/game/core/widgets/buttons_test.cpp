@@ -157,20 +157,29 @@ struct HoldCase {
 
 class LongPress : public ::testing::TestWithParam<HoldCase> {};
 
+template <class Button>
+void addHoldButton(GameObject& obj, Receiver& rx) {
+    auto& b = obj.addComponent<Button>();
+    b.target = &rx.gameObject();
+    b.longPressEnable = true;
+}
+
+// A button "plus" of the given kind that repeats its message to `rx` while held.
+GameObject& holdButton(UiWorld& ui, Receiver& rx, Kind kind) {
+    GameObject& obj = ui.widgetObject("plus");
+    if (kind == Kind::Brelko) {
+        addHoldButton<BrelkoBtn>(obj, rx);
+    } else {
+        addHoldButton<UiBtn>(obj, rx);
+    }
+    return obj;
+}
+
 TEST_P(LongPress, RepeatsFasterTheLongerItIsHeld) {
     const HoldCase& c = GetParam();
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
-    GameObject& obj = ui.widgetObject("plus");
-    if (c.kind == Kind::Brelko) {
-        auto& b = obj.addComponent<BrelkoBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    } else {
-        auto& b = obj.addComponent<UiBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    }
+    GameObject& obj = holdButton(ui, rx, c.kind);
     ui.world.step();
     ui.down(obj);
     const float pressedAt = engine::Time::realtimeSinceStartup();
@@ -206,16 +215,7 @@ TEST_P(LongPress, QuickSecondPressStartsOneFreshChain) {
     const HoldCase& c = GetParam();
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
-    GameObject& obj = ui.widgetObject("plus");
-    if (c.kind == Kind::Brelko) {
-        auto& b = obj.addComponent<BrelkoBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    } else {
-        auto& b = obj.addComponent<UiBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    }
+    GameObject& obj = holdButton(ui, rx, c.kind);
     ui.world.step();
     ui.down(obj);
     ui.world.stepSeconds(0.2f);
@@ -236,16 +236,7 @@ TEST_P(LongPress, StandsStillWhileTheGameIsFrozen) {
     const HoldCase& c = GetParam();
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
-    GameObject& obj = ui.widgetObject("plus");
-    if (c.kind == Kind::Brelko) {
-        auto& b = obj.addComponent<BrelkoBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    } else {
-        auto& b = obj.addComponent<UiBtn>();
-        b.target = &rx.gameObject();
-        b.longPressEnable = true;
-    }
+    GameObject& obj = holdButton(ui, rx, c.kind);
     ui.world.step();
     UiWorld::freeze(true);
     ui.down(obj);

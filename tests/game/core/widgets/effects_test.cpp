@@ -30,6 +30,21 @@ int frameIndex(const UISprite& s) {
     return name.size() > 1 ? std::stoi(name.substr(1)) : -1;
 }
 
+// One object showing frames f0, f1, ... of its sprite through a SpriteAni.
+struct AniObject {
+    engine::testing::World world;
+    GameObject& obj;
+    UISprite& sprite;
+    SpriteAni& ani;
+
+    explicit AniObject(int frames)
+        : obj(world.create("ani")),
+          sprite(obj.addComponent<UISprite>("Common", "f0")),
+          ani(obj.addComponent<SpriteAni>()) {
+        ani.frames = framesOf(frames);
+    }
+};
+
 struct AniCase {
     const char* name;
     int frames;
@@ -44,20 +59,16 @@ TEST_P(SpriteAniSequence, ShowsFramesInOrder) {
     const AniCase& c = GetParam();
     // A frame period of 0.1 s advances once every 5 steps of 1/40 s (the delta has to exceed
     // the period).
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(c.frames);
-    ani.loop = c.loop;
-    ani.IsPingPong = c.pingPong;
-    std::vector<int> seen{frameIndex(sprite)};
-    int last = ani.mIndex;
+    AniObject a(c.frames);
+    a.ani.loop = c.loop;
+    a.ani.IsPingPong = c.pingPong;
+    std::vector<int> seen{frameIndex(a.sprite)};
+    int last = a.ani.mIndex;
     for (int i = 0; i < 200 && seen.size() < c.shown.size(); ++i) {
-        world.step();
-        if (ani.mIndex != last) {
-            last = ani.mIndex;
-            seen.push_back(frameIndex(sprite));
+        a.world.step();
+        if (a.ani.mIndex != last) {
+            last = a.ani.mIndex;
+            seen.push_back(frameIndex(a.sprite));
         }
     }
     EXPECT_EQ(seen, c.shown);
@@ -71,57 +82,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpriteAni, OneShotRemovesItselfAfterTheLastFramePeriod) {
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    engine::Ref<GameObject> ref(&obj);
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(4);
+    AniObject a(4);
+    engine::Ref<GameObject> ref(&a.obj);
     int finished = 0;
-    ani.OnAniFinishedCallback = [&](GameObject& go) {
-        EXPECT_EQ(&go, &obj);
+    a.ani.OnAniFinishedCallback = [&](GameObject& go) {
+        EXPECT_EQ(&go, &a.obj);
         ++finished;
     };
     // Frames 1, 2 and 3 come after 5, 10 and 15 steps; the removal 5 steps later.
-    world.step(15);
-    EXPECT_EQ(frameIndex(sprite), 3);
-    world.step(4);
+    a.world.step(15);
+    EXPECT_EQ(frameIndex(a.sprite), 3);
+    a.world.step(4);
     EXPECT_TRUE(ref);
     EXPECT_EQ(finished, 0);
-    world.step(1);
+    a.world.step(1);
     EXPECT_FALSE(ref);
     EXPECT_EQ(finished, 1);
 }
 
 TEST(SpriteAni, OneShotHiddenAfterwardsRewindsAndCanPlayAgain) {
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(3);
-    ani.destoryAfterAni = false;
-    ani.InVisibleAfterAni = true;
-    world.step(15);
-    EXPECT_FALSE(obj.activeSelf());
-    EXPECT_EQ(ani.mIndex, 0);
-    EXPECT_EQ(frameIndex(sprite), 0);
-    EXPECT_FALSE(ani.updatedone);
-    obj.setActive(true);
-    world.step(5);
-    EXPECT_EQ(frameIndex(sprite), 1);
+    AniObject a(3);
+    a.ani.destoryAfterAni = false;
+    a.ani.InVisibleAfterAni = true;
+    a.world.step(15);
+    EXPECT_FALSE(a.obj.activeSelf());
+    EXPECT_EQ(a.ani.mIndex, 0);
+    EXPECT_EQ(frameIndex(a.sprite), 0);
+    EXPECT_FALSE(a.ani.updatedone);
+    a.obj.setActive(true);
+    a.world.step(5);
+    EXPECT_EQ(frameIndex(a.sprite), 1);
 }
 
 TEST(SpriteAni, OneShotKeptStopsOnItsLastFrame) {
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(3);
-    ani.destoryAfterAni = false;
-    world.step(40);
-    EXPECT_TRUE(obj.activeSelf());
-    EXPECT_TRUE(ani.updatedone);
-    EXPECT_EQ(frameIndex(sprite), 2);
+    AniObject a(3);
+    a.ani.destoryAfterAni = false;
+    a.world.step(40);
+    EXPECT_TRUE(a.obj.activeSelf());
+    EXPECT_TRUE(a.ani.updatedone);
+    EXPECT_EQ(frameIndex(a.sprite), 2);
 }
 
 struct StillCase {
@@ -135,17 +134,13 @@ class SpriteAniStill : public ::testing::TestWithParam<StillCase> {};
 
 TEST_P(SpriteAniStill, NeverAdvances) {
     const StillCase& c = GetParam();
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(c.frames);
-    ani.startAni = c.startAni;
-    ani.framerate = c.framerate;
-    ani.loop = true;
-    world.step(100);
-    EXPECT_EQ(frameIndex(sprite), 0);
-    EXPECT_EQ(ani.mIndex, 0);
+    AniObject a(c.frames);
+    a.ani.startAni = c.startAni;
+    a.ani.framerate = c.framerate;
+    a.ani.loop = true;
+    a.world.step(100);
+    EXPECT_EQ(frameIndex(a.sprite), 0);
+    EXPECT_EQ(a.ani.mIndex, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpriteAniStill,
@@ -155,32 +150,24 @@ INSTANTIATE_TEST_SUITE_P(Table, SpriteAniStill,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpriteAni, StandsStillWhileTheGameIsFrozen) {
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(4);
-    ani.loop = true;
+    AniObject a(4);
+    a.ani.loop = true;
     engine::Time::setTimeScale(0.0f);
-    world.step(40);
-    EXPECT_EQ(frameIndex(sprite), 0);
+    a.world.step(40);
+    EXPECT_EQ(frameIndex(a.sprite), 0);
     engine::Time::setTimeScale(1.0f);
-    world.step(5);
-    EXPECT_EQ(frameIndex(sprite), 1);
+    a.world.step(5);
+    EXPECT_EQ(frameIndex(a.sprite), 1);
 }
 
 TEST(SpriteAni, HidingRewindsToTheFirstFrame) {
-    engine::testing::World world;
-    GameObject& obj = world.create("ani");
-    auto& sprite = obj.addComponent<UISprite>("Common", "f0");
-    auto& ani = obj.addComponent<SpriteAni>();
-    ani.frames = framesOf(4);
-    ani.loop = true;
-    world.step(10);
-    ASSERT_EQ(frameIndex(sprite), 2);
-    obj.setActive(false);
-    EXPECT_EQ(ani.mIndex, 0);
-    EXPECT_EQ(frameIndex(sprite), 0);
+    AniObject a(4);
+    a.ani.loop = true;
+    a.world.step(10);
+    ASSERT_EQ(frameIndex(a.sprite), 2);
+    a.obj.setActive(false);
+    EXPECT_EQ(a.ani.mIndex, 0);
+    EXPECT_EQ(frameIndex(a.sprite), 0);
 }
 
 // ---- slide-in, pop-in and scale-in

@@ -29,6 +29,14 @@ std::vector<SpriteImage> states(int n) {
     return out;
 }
 
+// A toggle on `obj` that tells `rx` and walks the first `images` of the states above.
+ToggleBtn& addToggle(GameObject& obj, Receiver& rx, int images) {
+    auto& t = obj.addComponent<ToggleBtn>();
+    t.target = &rx.gameObject();
+    t.Images = states(images);
+    return t;
+}
+
 struct ToggleCase {
     const char* name;
     int images;
@@ -44,9 +52,7 @@ TEST_P(ToggleCycle, ClicksWalkTheStates) {
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
     GameObject& obj = ui.widgetObject("speed", 0, 0, false);
-    auto& t = obj.addComponent<ToggleBtn>();
-    t.target = &rx.gameObject();
-    t.Images = states(c.images);
+    auto& t = addToggle(obj, rx, c.images);
     t.toggleCount = c.count;
     t.CheckChangedForClick = c.advance;
     std::vector<int> seenByReceiver;
@@ -80,9 +86,7 @@ TEST(ToggleBtn, DisabledToggleAdvancesAndSoundsButSendsNothing) {
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
     GameObject& obj = ui.widgetObject("auto");
-    auto& t = obj.addComponent<ToggleBtn>();
-    t.target = &rx.gameObject();
-    t.Images = states(2);
+    auto& t = addToggle(obj, rx, 2);
     int callbacks = 0;
     t.OnToggleCallback = [&](GameObject&) { ++callbacks; };
     ui.world.step();
@@ -101,9 +105,7 @@ TEST(ToggleBtn, CallbackRunsAfterTheMessageWithTheToggle) {
     Receiver& rx = ui.receiver({});
     rx.handle("OnClick", [&](GameObject&) { order.push_back("message"); });
     GameObject& obj = ui.widgetObject("music");
-    auto& t = obj.addComponent<ToggleBtn>();
-    t.target = &rx.gameObject();
-    t.Images = states(2);
+    auto& t = addToggle(obj, rx, 2);
     t.soundOn = false;
     t.OnToggleCallback = [&](GameObject& go) {
         EXPECT_EQ(&go, &obj);
@@ -119,9 +121,7 @@ TEST(ToggleBtn, SetCheckedShowsQuietlyEvenWhenDisabled) {
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnClick"});
     GameObject& obj = ui.widgetObject("tab");
-    auto& t = obj.addComponent<ToggleBtn>();
-    t.target = &rx.gameObject();
-    t.Images = states(3);
+    auto& t = addToggle(obj, rx, 3);
     ui.world.step();
     t.setDisable(true);
     EXPECT_FALSE(obj.getComponent<engine::BoxCollider2D>()->enabled());
@@ -195,13 +195,19 @@ TEST(TouchEvent, SetEnableSwitchesTheHitAreaAndTheLook) {
 
 // ---- TouchPanel
 
+// A touch panel tinting the object's own sprite green while pressed.
+TouchPanel& addTouchPanel(GameObject& obj) {
+    auto& tp = obj.addComponent<TouchPanel>();
+    tp.btn = obj.getComponent<UISprite>();
+    tp.pressedColor = {0.2f, 0.8f, 0.2f, 1.0f};
+    return tp;
+}
+
 TEST(TouchPanel, TintsWhileTheFingerRestsOnIt) {
     UiWorld ui;
     GameObject& obj = ui.widgetObject("pad", -300, 0);
     GameObject& other = ui.widgetObject("other", 300, 0);
-    auto& tp = obj.addComponent<TouchPanel>();
-    tp.btn = obj.getComponent<UISprite>();
-    tp.pressedColor = {0.2f, 0.8f, 0.2f, 1.0f};
+    auto& tp = addTouchPanel(obj);
     engine::Input::setMultiTouchEnabled(false);
     ui.world.step();
     EXPECT_TRUE(engine::Input::multiTouchEnabled());
@@ -240,9 +246,7 @@ TEST(TouchPanel, TintsWhileTheFingerRestsOnIt) {
 TEST(TouchPanel, ASolidBoxInFrontTakesTheTouch) {
     UiWorld ui;
     GameObject& obj = ui.widgetObject("pad");
-    auto& tp = obj.addComponent<TouchPanel>();
-    tp.btn = obj.getComponent<UISprite>();
-    tp.pressedColor = {0.2f, 0.8f, 0.2f, 1.0f};
+    auto& tp = addTouchPanel(obj);
     GameObject& wall = engine::GameObject::create("wall");
     wall.addComponent<engine::BoxCollider>(engine::Vec3(10.0f, 10.0f, 10.0f));
     wall.transform().setPosition(obj.transform().position());
@@ -253,6 +257,14 @@ TEST(TouchPanel, ASolidBoxInFrontTakesTheTouch) {
 }
 
 // ---- UiSwipe
+
+// A wide page that reports its swipes to `rx`.
+GameObject& swipePage(UiWorld& ui, Receiver& rx) {
+    GameObject& obj = ui.widgetObject("page");
+    obj.getComponent<engine::BoxCollider2D>()->setSize({1200.0f, 700.0f});
+    obj.addComponent<UiSwipe>().target = &rx.gameObject();
+    return obj;
+}
 
 struct SwipeCase {
     const char* name;
@@ -267,9 +279,7 @@ TEST_P(Swipe, JudgesEachStepAndReportsOncePerPress) {
     const SwipeCase& c = GetParam();
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnSwipeLeft", "OnSwipRight"});
-    GameObject& obj = ui.widgetObject("page");
-    obj.getComponent<engine::BoxCollider2D>()->setSize({1200.0f, 700.0f});
-    obj.addComponent<UiSwipe>().target = &rx.gameObject();
+    GameObject& obj = swipePage(ui, rx);
     ui.world.step();
     Vec2 at = UiWorld::pointOf(obj);
     engine::Input::pointerDown(0, at);
@@ -297,9 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UiSwipe, ANewPressMaySwipeAgain) {
     UiWorld ui;
     Receiver& rx = ui.receiver({"OnSwipeLeft", "OnSwipRight"});
-    GameObject& obj = ui.widgetObject("page");
-    obj.getComponent<engine::BoxCollider2D>()->setSize({1200.0f, 700.0f});
-    obj.addComponent<UiSwipe>().target = &rx.gameObject();
+    GameObject& obj = swipePage(ui, rx);
     ui.world.step();
     for (int round = 0; round < 2; ++round) {
         const Vec2 at = UiWorld::pointOf(obj);
