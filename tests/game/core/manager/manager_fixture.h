@@ -19,6 +19,7 @@
 #include "engine/core/testing/world.h"
 #include "engine/platform/testing.h"
 #include "game/core/manager/game_manager.h"
+#include "tests/game/core/account_store.h"
 
 class ManagerTest : public ::testing::Test {
   protected:
@@ -76,9 +77,7 @@ class ManagerTest : public ::testing::Test {
 
     // A session ticket of the account with this custom identifier (created when missing).
     std::string ticketOf(const std::string& customId) {
-        auto r = service().loginWithCustomId(customId, true);
-        EXPECT_TRUE(r.ok());
-        return r.ok() ? r.value().sessionTicket : std::string();
+        return account_store::ticketOf(service(), customId);
     }
     std::string backendIdOf(const std::string& customId) {
         auto r = service().loginWithCustomId(customId, true);
@@ -87,18 +86,10 @@ class ManagerTest : public ::testing::Test {
 
     // The stored value of a data key of the account, or "" when absent.
     std::string stored(const std::string& customId, const std::string& key) {
-        backend::GetUserDataRequest req;
-        req.keys = {key};
-        auto r = service().getUserData(ticketOf(customId), req);
-        if (!r.ok()) return "";
-        auto it = r.value().data.find(key);
-        return it == r.value().data.end() ? "" : it->second.value;
+        return account_store::stored(service(), customId, key);
     }
     void store(const std::string& customId, const std::string& key, const std::string& value) {
-        backend::UpdateUserDataRequest req;
-        req.data = {{key, value}};
-        req.permission = backend::Permission::Public;
-        ASSERT_TRUE(service().updateUserData(ticketOf(customId), req).ok());
+        account_store::store(service(), customId, key, value);
     }
     int balance(const std::string& customId, const std::string& code) {
         auto r = service().getInventory(ticketOf(customId));

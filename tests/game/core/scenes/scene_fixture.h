@@ -26,6 +26,7 @@
 #include "engine/ui/label.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/scenes/scenes.h"
+#include "tests/game/core/account_store.h"
 
 class SceneTest : public ::testing::Test {
   protected:
@@ -80,23 +81,13 @@ class SceneTest : public ::testing::Test {
 
     // A session ticket of the account with this custom identifier (created when missing).
     std::string ticketOf(const std::string& customId) {
-        auto r = service().loginWithCustomId(customId, true);
-        EXPECT_TRUE(r.ok());
-        return r.ok() ? r.value().sessionTicket : std::string();
+        return account_store::ticketOf(service(), customId);
     }
     void store(const std::string& customId, const std::string& key, const std::string& value) {
-        backend::UpdateUserDataRequest req;
-        req.data = {{key, value}};
-        req.permission = backend::Permission::Public;
-        ASSERT_TRUE(service().updateUserData(ticketOf(customId), req).ok());
+        account_store::store(service(), customId, key, value);
     }
     std::string stored(const std::string& customId, const std::string& key) {
-        backend::GetUserDataRequest req;
-        req.keys = {key};
-        auto r = service().getUserData(ticketOf(customId), req);
-        if (!r.ok()) return "";
-        auto it = r.value().data.find(key);
-        return it == r.value().data.end() ? "" : it->second.value;
+        return account_store::stored(service(), customId, key);
     }
     std::optional<std::string> displayName(const std::string& customId) {
         auto r = service().getAccountInfo(ticketOf(customId));
