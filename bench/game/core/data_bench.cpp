@@ -11,22 +11,17 @@
 #include "game/core/data/rules_tables.h"
 #include "game/core/data/stored_records.h"
 #include "game/core/data/translation.h"
+#include "tests/game/core/data/excel_tables.h"
 
 namespace {
 
 void BM_StartupTables(benchmark::State& state) {
     for (auto _ : state) {
-        OrderedMap<std::string, RobotExcel> robots;
-        OrderedMap<std::string, QuestExcel> quests;
-        OrderedMap<std::string, EquipmentExcel> parts;
-        OrderedMap<std::string, TreasureExcel> treasures;
-        OrderedMap<std::string, DrawExcel> draws;
-        OrderedMap<std::string, PilotExcel> pilots;
+        ExcelTables tables;
         Translation translation;
-        bool ok = translation.lanuageInit(Translation::English) &&
-                  RulesTables::readExels(robots, quests, parts, treasures, draws, pilots, {});
+        bool ok = translation.lanuageInit(Translation::English) && tables.readAll({});
         if (!ok) state.SkipWithError("the packaged tables did not load");
-        benchmark::DoNotOptimize(robots);
+        benchmark::DoNotOptimize(tables.robots);
         benchmark::DoNotOptimize(translation);
     }
 }
@@ -35,17 +30,11 @@ BENCHMARK(BM_StartupTables)->Unit(benchmark::kMillisecond);
 // Every rules table the game reads, battles included.
 void BM_AllTables(benchmark::State& state) {
     for (auto _ : state) {
-        OrderedMap<std::string, RobotExcel> robots;
-        OrderedMap<std::string, QuestExcel> quests;
-        OrderedMap<std::string, EquipmentExcel> parts;
-        OrderedMap<std::string, TreasureExcel> treasures;
-        OrderedMap<std::string, DrawExcel> draws;
-        OrderedMap<std::string, PilotExcel> pilots;
+        ExcelTables tables;
         OrderedMap<std::int32_t, EnemyExcel> enemies, bosses;
         OrderedMap<std::string, TowerExcel> towers;
         Translation translation;
-        bool ok = translation.lanuageInit(Translation::English) &&
-                  RulesTables::readExels(robots, quests, parts, treasures, draws, pilots, {}) &&
+        bool ok = translation.lanuageInit(Translation::English) && tables.readAll({}) &&
                   RulesTables::readEnemies("XmlData/enemy", "eneny.xml", enemies, {}, true) &&
                   RulesTables::readTowers(towers, {});
         auto stage = RulesTables::loadResource("XmlData/stage");

@@ -18,25 +18,19 @@
 #include "game/core/data/number_text.h"
 #include "game/core/data/rules_tables.h"
 #include "game/core/data/translation.h"
+#include "tests/game/core/data/excel_tables.h"
 
 namespace {
 
 const char* kLanguages[] = {"English", "Japanese", "ChineseSimplified", "ChineseTraditional",
                             "Spanish"};
 
-struct Tables {
-    OrderedMap<std::string, RobotExcel> robots;
-    OrderedMap<std::string, QuestExcel> quests;
-    OrderedMap<std::string, EquipmentExcel> parts;
-    OrderedMap<std::string, TreasureExcel> treasures;
-    OrderedMap<std::string, DrawExcel> draws;
-    OrderedMap<std::string, PilotExcel> pilots;
+struct Tables : ExcelTables {
     std::vector<std::string> alerts;
     bool ok = false;
 
     Tables() {
-        ok = RulesTables::readExels(robots, quests, parts, treasures, draws, pilots,
-                                    [this](const std::string& a) { alerts.push_back(a); });
+        ok = readAll([this](const std::string& a) { alerts.push_back(a); });
     }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "excel_tables.h"
 #include "temp_resources.h"
 
 namespace {
@@ -202,7 +203,7 @@ TEST(RulesTableTest, ByteOrderMarkIsAccepted) {
     EXPECT_EQ(1u, robots.size());
 }
 
-class ManagerTablesTest : public ::testing::Test {
+class ManagerTablesTest : public ::testing::Test, protected ExcelTables {
   protected:
     static std::string quest(const char* name, const char* extra = "") {
         return std::string("<t name=\"") + name +
@@ -228,18 +229,10 @@ class ManagerTablesTest : public ::testing::Test {
                         "shieldduraiton=\"5\" shieldspd=\"2\" boosterduraiton=\"5\" "
                         "boosterspd=\"2\"/>"));
     }
-    bool readExels() {
-        return RulesTables::readExels(robots, quests, parts, treasures, draws, pilots, alerts.fn());
-    }
+    bool readExels() { return readAll(alerts.fn()); }
 
     TempResources res;
     Alerts alerts;
-    OrderedMap<std::string, RobotExcel> robots;
-    OrderedMap<std::string, QuestExcel> quests;
-    OrderedMap<std::string, EquipmentExcel> parts;
-    OrderedMap<std::string, TreasureExcel> treasures;
-    OrderedMap<std::string, DrawExcel> draws;
-    OrderedMap<std::string, PilotExcel> pilots;
 };
 
 TEST_F(ManagerTablesTest, ReadsAllSixTablesAndOrdersTheRobots) {
