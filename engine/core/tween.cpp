@@ -290,46 +290,44 @@ Tween Tweens::create(Kind kind, float duration, Transform* t, Object* target) {
     return Tween(this, index, gen);
 }
 
-Tween Tweens::moveLocal(Transform& t, Vec3 to, float duration) {
-    Tween h = create(Kind::LocalPosition, duration, &t, &t.gameObject());
+Tween Tweens::transformTween(Kind kind, Transform& t, Vec3 to, float duration) {
+    Tween h = create(kind, duration, &t, &t.gameObject());
     resolve(h)->to = to;
     return h;
+}
+
+Tween Tweens::transformTween(Kind kind, Transform& t, float to, float duration) {
+    Tween h = create(kind, duration, &t, &t.gameObject());
+    resolve(h)->to.x = to;
+    return h;
+}
+
+Tween Tweens::moveLocal(Transform& t, Vec3 to, float duration) {
+    return transformTween(Kind::LocalPosition, t, to, duration);
 }
 
 Tween Tweens::moveLocalX(Transform& t, float to, float duration) {
-    Tween h = create(Kind::LocalX, duration, &t, &t.gameObject());
-    resolve(h)->to.x = to;
-    return h;
+    return transformTween(Kind::LocalX, t, to, duration);
 }
 
 Tween Tweens::moveLocalY(Transform& t, float to, float duration) {
-    Tween h = create(Kind::LocalY, duration, &t, &t.gameObject());
-    resolve(h)->to.x = to;
-    return h;
+    return transformTween(Kind::LocalY, t, to, duration);
 }
 
 Tween Tweens::moveLocalZ(Transform& t, float to, float duration) {
-    Tween h = create(Kind::LocalZ, duration, &t, &t.gameObject());
-    resolve(h)->to.x = to;
-    return h;
+    return transformTween(Kind::LocalZ, t, to, duration);
 }
 
 Tween Tweens::move(Transform& t, Vec3 to, float duration) {
-    Tween h = create(Kind::WorldPosition, duration, &t, &t.gameObject());
-    resolve(h)->to = to;
-    return h;
+    return transformTween(Kind::WorldPosition, t, to, duration);
 }
 
 Tween Tweens::scale(Transform& t, Vec3 to, float duration) {
-    Tween h = create(Kind::Scale, duration, &t, &t.gameObject());
-    resolve(h)->to = to;
-    return h;
+    return transformTween(Kind::Scale, t, to, duration);
 }
 
 Tween Tweens::rotateZ(Transform& t, float toDegrees, float duration) {
-    Tween h = create(Kind::RotateZ, duration, &t, &t.gameObject());
-    resolve(h)->to.x = toDegrees;
-    return h;
+    return transformTween(Kind::RotateZ, t, toDegrees, duration);
 }
 
 Tween Tweens::value(float from, float to, float duration, std::function<void(float)> setter,

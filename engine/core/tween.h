@@ -215,6 +215,9 @@ class Tweens {
     };
 
     Tween create(Kind kind, float duration, Transform* t, Object* target);
+    // A tween of `t` towards `to` (a single value goes in to.x).
+    Tween transformTween(Kind kind, Transform& t, Vec3 to, float duration);
+    Tween transformTween(Kind kind, Transform& t, float to, float duration);
     Slot* resolve(const Tween& h);
     const Slot* resolve(const Tween& h) const;
     void startValues(Slot& s);

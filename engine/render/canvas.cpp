@@ -196,6 +196,19 @@ Affine2 Affine2::rotate(float degrees) {
     return {cs, sn, -sn, cs, 0.0f, 0.0f};
 }
 
+Extent Affine2::mapBox(const RectF& box) const {
+    const Vec2 corners[4] = {apply({box.x, box.y}), apply({box.x + box.w, box.y}),
+                             apply({box.x, box.y + box.h}), apply({box.x + box.w, box.y + box.h})};
+    Extent e{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Vec2& p : corners) {
+        e.x0 = std::min(e.x0, p.x);
+        e.x1 = std::max(e.x1, p.x);
+        e.y0 = std::min(e.y0, p.y);
+        e.y1 = std::max(e.y1, p.y);
+    }
+    return e;
+}
+
 Image::Image(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -350,16 +363,8 @@ namespace {
 
 // The canvas pixels that a mapped box can touch.
 IRect mappedBounds(const RectF& box, const Affine2& m, const IRect& clip) {
-    const Vec2 corners[4] = {m.apply({box.x, box.y}), m.apply({box.x + box.w, box.y}),
-                             m.apply({box.x, box.y + box.h}),
-                             m.apply({box.x + box.w, box.y + box.h})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const Extent e = m.mapBox(box);
+    float minX = e.x0, maxX = e.x1, minY = e.y0, maxY = e.y1;
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
         !std::isfinite(maxY)) {
         return {};
@@ -376,6 +381,23 @@ IRect mappedBounds(const RectF& box, const Affine2& m, const IRect& clip) {
     return IRect{x0, y0, x1 - x0, y1 - y0}.intersect(clip);
 }
 
+// Calls visit(pixel, u, v) for each canvas pixel of `r`, (u, v) being the pixel's centre
+// mapped by `inv`.
+template <class Visit>
+void forEachMapped(std::uint32_t* pixels, int width, const IRect& r, const Affine2& inv,
+                   Visit&& visit) {
+    for (int py = r.y; py < r.bottom(); ++py) {
+        std::uint32_t* row = pixels + static_cast<std::size_t>(py) * width;
+        const float cy = static_cast<float>(py) + 0.5f;
+        for (int px = r.x; px < r.right(); ++px) {
+            const float cx = static_cast<float>(px) + 0.5f;
+            const float u = inv.a * cx + inv.c * cy + inv.tx;
+            const float v = inv.b * cx + inv.d * cy + inv.ty;
+            visit(row[px], u, v);
+        }
+    }
+}
+
 }  // namespace
 
 void Canvas::blitTransformed(const Image& image, const Affine2& m, Rgba8 tint) {
@@ -389,18 +411,11 @@ void Canvas::blitTransformed(const Image& image, const Affine2& m, Rgba8 tint) {
     const TintFactors t(tint);
     const float w = static_cast<float>(image.width());
     const float h = static_cast<float>(image.height());
-    for (int py = r.y; py < r.bottom(); ++py) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-        const float cy = static_cast<float>(py) + 0.5f;
-        for (int px = r.x; px < r.right(); ++px) {
-            const float cx = static_cast<float>(px) + 0.5f;
-            const float u = inv.a * cx + inv.c * cy + inv.tx;
-            const float v = inv.b * cx + inv.d * cy + inv.ty;
-            if (!(u >= 0.0f && v >= 0.0f && u < w && v < h)) continue;
-            const std::uint32_t p = image.at(static_cast<int>(u), static_cast<int>(v));
-            if (p != 0) row[px] = blendOver(row[px], t.apply(p));
-        }
-    }
+    forEachMapped(pixels_.data(), width_, r, inv, [&](std::uint32_t& px, float u, float v) {
+        if (!(u >= 0.0f && v >= 0.0f && u < w && v < h)) return;
+        const std::uint32_t p = image.at(static_cast<int>(u), static_cast<int>(v));
+        if (p != 0) px = blendOver(px, t.apply(p));
+    });
 }
 
 void Canvas::fillShape(const RectF& local, const Affine2& m, const CoverageFn& coverage,
@@ -411,22 +426,13 @@ void Canvas::fillShape(const RectF& local, const Affine2& m, const CoverageFn& c
     const IRect r = mappedBounds(local, m, clip_);
     if (r.empty()) return;
     // Coverage is measured in local units; scale it to canvas pixels for the edge blur.
-    for (int py = r.y; py < r.bottom(); ++py) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-        const float cy = static_cast<float>(py) + 0.5f;
-        for (int px = r.x; px < r.right(); ++px) {
-            const float cx = static_cast<float>(px) + 0.5f;
-            const float u = inv.a * cx + inv.c * cy + inv.tx;
-            const float v = inv.b * cx + inv.d * cy + inv.ty;
-            if (u < local.x || v < local.y || u > local.x + local.w || v > local.y + local.h) {
-                continue;
-            }
-            const float cov = coverage(u, v);
-            if (!(cov > 0.0f)) continue;
-            const unsigned c = cov >= 1.0f ? 255u : static_cast<unsigned>(cov * 255.0f + 0.5f);
-            row[px] = blendOver(row[px], premultiplied(color, c));
-        }
-    }
+    forEachMapped(pixels_.data(), width_, r, inv, [&](std::uint32_t& px, float u, float v) {
+        if (u < local.x || v < local.y || u > local.x + local.w || v > local.y + local.h) return;
+        const float cov = coverage(u, v);
+        if (!(cov > 0.0f)) return;
+        const unsigned c = cov >= 1.0f ? 255u : static_cast<unsigned>(cov * 255.0f + 0.5f);
+        px = blendOver(px, premultiplied(color, c));
+    });
 }
 
 }  // namespace engine::render

@@ -57,6 +57,14 @@ struct RectF {
     float h = 0.0f;
 };
 
+// An upright box by its edges.
+struct Extent {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+};
+
 // Maps a point (u, v) to (a*u + c*v + tx, b*u + d*v + ty).
 struct Affine2 {
     float a = 1.0f;
@@ -76,6 +84,8 @@ struct Affine2 {
     // Counter-clockwise by `degrees` in a y-up space.
     static Affine2 rotate(float degrees);
     bool axisAligned() const { return b == 0.0f && c == 0.0f; }
+    // The upright box around the four mapped corners of `box` (its edges may be not numbers).
+    Extent mapBox(const RectF& box) const;
 };
 
 // A picture with premultiplied alpha.

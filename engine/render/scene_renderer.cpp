@@ -501,16 +501,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
     Affine2 linear = m;
     linear.tx = linear.ty = 0.0f;
     const RectF reach = figureReach(pose);
-    const Vec2 c[4] = {linear.apply({reach.x, reach.y}), linear.apply({reach.x + reach.w, reach.y}),
-                       linear.apply({reach.x, reach.y + reach.h}),
-                       linear.apply({reach.x + reach.w, reach.y + reach.h})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const auto [x0, y0, x1, y1] = linear.mapBox(reach);
     const bool finite = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
                         std::isfinite(y1) && std::fabs(m.tx) < 1e6f && std::fabs(m.ty) < 1e6f;
     if (!finite) return;

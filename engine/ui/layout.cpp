@@ -63,6 +63,25 @@ void growBounds(const GameObject& relativeTo, const GameObject& obj, bool& any, 
     for (const GameObject* c : obj.children()) growBounds(relativeTo, *c, any, mn, mx);
 }
 
+// Moves every object of `list` by (-dx, -dy) in its parent's space.
+void shiftAll(const std::vector<GameObject*>& list, float dx, float dy) {
+    for (GameObject* c : list) {
+        Vec3 p = c->transform().localPosition();
+        p.x -= dx;
+        p.y -= dy;
+        c->transform().setLocalPosition(p);
+    }
+}
+
+// The update of a layout: places the children once after repositionNow was set.
+template <class Layout>
+void repositionWhenAsked(Layout& layout) {
+    if (layout.repositionNow) {
+        layout.repositionNow = false;
+        layout.reposition();
+    }
+}
+
 }  // namespace
 
 Rect relativeWidgetBounds(const GameObject& relativeTo, const GameObject& content) {
@@ -80,10 +99,7 @@ std::vector<GameObject*> UIGrid::getChildList() const {
 }
 
 void UIGrid::update() {
-    if (repositionNow) {
-        repositionNow = false;
-        reposition();
-    }
+    repositionWhenAsked(*this);
 }
 
 void UIGrid::reposition() {
@@ -116,12 +132,7 @@ void UIGrid::reposition() {
         }
         const float fx = spanX * po.x;
         const float fy = -spanY + spanY * po.y;
-        for (GameObject* c : list) {
-            Vec3 p = c->transform().localPosition();
-            p.x -= fx;
-            p.y -= fy;
-            c->transform().setLocalPosition(p);
-        }
+        shiftAll(list, fx, fy);
     }
     onReposition();
 }
@@ -133,10 +144,7 @@ std::vector<GameObject*> UITable::getChildList() const {
 }
 
 void UITable::update() {
-    if (repositionNow) {
-        repositionNow = false;
-        reposition();
-    }
+    repositionWhenAsked(*this);
 }
 
 void UITable::reposition() {
@@ -185,12 +193,7 @@ void UITable::reposition() {
         const float totalH = std::fabs(y);
         const float fx = totalW * po.x;
         const float fy = direction == Direction::Down ? -totalH + totalH * po.y : totalH * po.y;
-        for (GameObject* c : list) {
-            Vec3 p = c->transform().localPosition();
-            p.x -= fx;
-            p.y -= fy;
-            c->transform().setLocalPosition(p);
-        }
+        shiftAll(list, fx, fy);
     }
     onReposition();
 }
