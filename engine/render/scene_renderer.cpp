@@ -538,8 +538,8 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
 
     const int ox = static_cast<int>(std::floor(x0));
     const int oy = static_cast<int>(std::floor(y0));
-    auto it = figures_.find(key);
-    if (it == figures_.end()) {
+    const std::shared_ptr<const Image>* kept = figures_.find(key);
+    if (!kept) {
         const int w = static_cast<int>(std::ceil(x1)) - ox;
         const int h = static_cast<int>(std::ceil(y1)) - oy;
         Canvas picture(w, h);
@@ -550,19 +550,10 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         std::copy(picture.pixels(), picture.pixels() + static_cast<std::size_t>(w) * h,
                   image->data());
         image->buildRuns();
-        figureLru_.push_front(key);
-        figureBytes_ += image->bytes() + key.size();
-        it = figures_.emplace(key, Figure{image, figureLru_.begin()}).first;
-        while (figureBytes_ > kFigureBudget && figureLru_.size() > 1) {
-            auto old = figures_.find(figureLru_.back());
-            figureBytes_ -= old->second.image->bytes() + old->first.size();
-            figures_.erase(old);
-            figureLru_.pop_back();
-        }
-    } else {
-        figureLru_.splice(figureLru_.begin(), figureLru_, it->second.lru);
+        const std::size_t bytes = image->bytes() + key.size();
+        kept = &figures_.add(key, std::move(image), bytes);
     }
-    canvas.blit(*it->second.image, static_cast<int>(std::lround(m.tx)) + ox,
+    canvas.blit(**kept, static_cast<int>(std::lround(m.tx)) + ox,
                 static_cast<int>(std::lround(m.ty)) + oy);
 }
 

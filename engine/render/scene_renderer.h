@@ -7,7 +7,6 @@
 // their widgets draw; hidden objects draw nothing.
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
 #include "engine/render/letterbox.h"
+#include "engine/render/lru_cache.h"
 #include "engine/render/skeleton_painter.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text.h"
@@ -85,18 +85,11 @@ class SceneRenderer {
     Rgba8 background_{20, 26, 34, 255};
     bool captions_ = true;
     FrameStats stats_;
-    std::size_t items_ = 0;
+    std::size_t items_ = 0;  // items of the last frame, to size the next one's list
     Affine2 worldToCanvas_;
     std::unordered_map<const GameObject*, Affine2> affines_;
     // Skeleton poses drawn once and kept.
-    struct Figure {
-        std::shared_ptr<const Image> image;
-        std::list<std::string>::iterator lru;
-    };
-    static constexpr std::size_t kFigureBudget = 48u << 20;
-    std::unordered_map<std::string, Figure> figures_;
-    std::list<std::string> figureLru_;
-    std::size_t figureBytes_ = 0;  // items of the last frame, to size the next one's list
+    LruCache<std::string, std::shared_ptr<const Image>> figures_{48u << 20};
 };
 
 }  // namespace engine::render

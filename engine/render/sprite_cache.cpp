@@ -36,31 +36,21 @@ SpriteCache::SpriteCache(TextRenderer& text) : text_(text) {}
 SpriteCache::~SpriteCache() = default;
 
 void SpriteCache::clear() {
-    entries_.clear();
-    lru_.clear();
+    cache_.clear();
     files_.clear();
-    bytes_ = 0;
 }
 
 std::shared_ptr<const Image> SpriteCache::lookup(const Key& key) {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.image;
+    const Entry* hit = cache_.find(key);
+    return hit ? hit->image : nullptr;
 }
 
 std::shared_ptr<const Image> SpriteCache::remember(const Key& key, AtlasRef atlas,
                                                    std::shared_ptr<const Image> image) {
     ++renders_;
-    lru_.push_front(key);
-    bytes_ += image->bytes() + sizeof(Entry);
-    entries_.emplace(key, Entry{image, std::move(atlas), lru_.begin()});
-    while (bytes_ > budget_ && lru_.size() > 1) {
-        auto it = entries_.find(lru_.back());
-        bytes_ -= it->second.image->bytes() + sizeof(Entry);
-        entries_.erase(it);
-        lru_.pop_back();
-    }
+    // The picture and the cache's record of it (with its place in the order of use).
+    const std::size_t bytes = image->bytes() + sizeof(Entry) + sizeof(std::list<Key>::iterator);
+    cache_.add(key, Entry{image, std::move(atlas)}, bytes);
     return image;
 }
 

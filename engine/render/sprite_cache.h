@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/render/canvas.h"
+#include "engine/render/lru_cache.h"
 #include "engine/render/shapes.h"
 #include "engine/ui/atlas.h"
 
@@ -39,9 +40,9 @@ class SpriteCache {
     // prefix), upper case, followed by the digits the name ends with.
     static std::string iconInitials(std::string_view spriteName);
 
-    void setBudget(std::size_t maxBytes) { budget_ = maxBytes; }
-    std::size_t cachedBytes() const { return bytes_; }
-    std::size_t cachedEntries() const { return entries_.size(); }
+    void setBudget(std::size_t maxBytes) { cache_.setBudget(maxBytes); }
+    std::size_t cachedBytes() const { return cache_.bytes(); }
+    std::size_t cachedEntries() const { return cache_.size(); }
     // Pictures drawn (cache misses) since construction.
     std::size_t renders() const { return renders_; }
     void clear();
@@ -68,14 +69,10 @@ class SpriteCache {
     struct Entry {
         std::shared_ptr<const Image> image;
         AtlasRef atlas;  // keeps the sprite entry the key points at alive
-        std::list<Key>::iterator lru;
     };
     TextRenderer& text_;
-    std::unordered_map<Key, Entry, KeyHash> entries_;
-    std::list<Key> lru_;
+    LruCache<Key, Entry, KeyHash> cache_{128u << 20};
     std::unordered_map<std::string, std::shared_ptr<const Image>> files_;
-    std::size_t bytes_ = 0;
-    std::size_t budget_ = 128u << 20;
     std::size_t renders_ = 0;
 };
 

@@ -102,9 +102,7 @@ TextRenderer::TextRenderer(FontLibrary& fonts) : fonts_(fonts) {}
 TextRenderer::~TextRenderer() = default;
 
 void TextRenderer::clear() {
-    entries_.clear();
-    lru_.clear();
-    bytes_ = 0;
+    cache_.clear();
 }
 
 TextRequest TextRequest::plain(std::string_view text, Color color, int pixelSize) {
@@ -148,26 +146,12 @@ std::shared_ptr<const RenderedText> TextRenderer::render(const TextRequest& r) {
                   static_cast<int>(r.align));
     key.append(buf);
 
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return it->second.text;
-    }
+    if (const auto* hit = cache_.find(key)) return *hit;
     auto text = build(r);
     ++renders_;
-    lru_.push_front(key);
-    bytes_ += text->image.bytes() + key.size();
-    entries_.emplace(std::move(key), Entry{text, lru_.begin()});
-    trim();
+    const std::size_t bytes = text->image.bytes() + key.size();
+    cache_.add(std::move(key), text, bytes);
     return text;
-}
-
-void TextRenderer::trim() {
-    while (bytes_ > budget_ && lru_.size() > 1) {
-        auto it = entries_.find(lru_.back());
-        bytes_ -= it->second.text->image.bytes() + it->first.size();
-        entries_.erase(it);
-        lru_.pop_back();
-    }
 }
 
 bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
+#include "engine/render/lru_cache.h"
 #include "engine/ui/markup.h"
 
 namespace engine::render {
@@ -59,9 +59,9 @@ class TextRenderer {
     std::shared_ptr<const RenderedText> render(const TextRequest& request);
 
     // Keeps the cache within `maxBytes` by dropping the pictures used least recently.
-    void setBudget(std::size_t maxBytes) { budget_ = maxBytes; }
-    std::size_t cachedBytes() const { return bytes_; }
-    std::size_t cachedEntries() const { return entries_.size(); }
+    void setBudget(std::size_t maxBytes) { cache_.setBudget(maxBytes); }
+    std::size_t cachedBytes() const { return cache_.bytes(); }
+    std::size_t cachedEntries() const { return cache_.size(); }
     // Pictures rendered (cache misses) since construction.
     std::size_t renders() const { return renders_; }
     void clear();
@@ -70,17 +70,9 @@ class TextRenderer {
     std::shared_ptr<const RenderedText> build(const TextRequest& request);
     struct Layout;
     bool layout(const TextRequest& request, int pixelSize, Layout& out);
-    void trim();
 
-    struct Entry {
-        std::shared_ptr<const RenderedText> text;
-        std::list<std::string>::iterator lru;
-    };
     FontLibrary& fonts_;
-    std::unordered_map<std::string, Entry> entries_;
-    std::list<std::string> lru_;  // front: most recent
-    std::size_t bytes_ = 0;
-    std::size_t budget_ = 64u << 20;
+    LruCache<std::string, std::shared_ptr<const RenderedText>> cache_{64u << 20};
     std::size_t renders_ = 0;
 };
 
