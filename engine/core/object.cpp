@@ -279,11 +279,20 @@ void destroy(Object* target) {
     if (target) destroy(*target);
 }
 
-void destroy(Object& target) {
+namespace {
+
+// Destroys an object or a component at the end of the frame, or at once when `immediate`.
+void destroyAs(Object& target, bool immediate) {
     if (auto* g = dynamic_cast<GameObject*>(&target))
-        EngineAccess::destroyObject(*g, false);
+        EngineAccess::destroyObject(*g, immediate);
     else if (auto* c = dynamic_cast<Component*>(&target))
-        EngineAccess::destroyComponent(*c, false);
+        EngineAccess::destroyComponent(*c, immediate);
+}
+
+}  // namespace
+
+void destroy(Object& target) {
+    destroyAs(target, false);
 }
 
 void destroy(Object& target, float seconds) {
@@ -302,10 +311,7 @@ void destroyImmediate(Object* target) {
 }
 
 void destroyImmediate(Object& target) {
-    if (auto* g = dynamic_cast<GameObject*>(&target))
-        EngineAccess::destroyObject(*g, true);
-    else if (auto* c = dynamic_cast<Component*>(&target))
-        EngineAccess::destroyComponent(*c, true);
+    destroyAs(target, true);
 }
 
 void dontDestroyOnLoad(GameObject& obj) {

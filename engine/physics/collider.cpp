@@ -40,6 +40,11 @@ void eraseFrom(std::vector<T*>& v, T* item) {
     if (it != v.end()) v.erase(it);
 }
 
+template <class T>
+void addOnce(std::vector<T*>& v, T* item) {
+    if (std::find(v.begin(), v.end(), item) == v.end()) v.push_back(item);
+}
+
 float absf(float v) {
     return v < 0 ? -v : v;
 }
@@ -169,8 +174,7 @@ Collider2D::~Collider2D() {
 }
 
 void Collider2D::onEnable() {
-    auto& v = registry().colliders2d;
-    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+    addOnce(registry().colliders2d, this);
 }
 
 void Collider2D::onDisable() {
@@ -256,8 +260,7 @@ BoxCollider::~BoxCollider() {
 }
 
 void BoxCollider::onEnable() {
-    auto& v = registry().colliders3d;
-    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+    addOnce(registry().colliders3d, this);
 }
 
 void BoxCollider::onDisable() {
