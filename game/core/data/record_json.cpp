@@ -339,7 +339,19 @@ class Parser {
     std::vector<std::uint32_t> scratch_;
 };
 
-// A whole number that fits [lo, hi], from any number node.
+// A decimal number taken as a whole number: the nearest one, a half going to the even
+// neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double nearestWhole(double v) {
+    const double down = std::floor(v);
+    const double diff = v - down;
+    if (diff < 0.5) return down;
+    if (diff > 0.5) return down + 1;
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
+// The whole number a number node gives an integer field, when it fits [lo, hi]. A decimal
+// number is taken at its nearest whole value; only one whose value lies outside the field's
+// range fails.
 bool wholeNumber(const Impl::Data& d, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
     switch (d.kind) {
         case Kind::Int:
@@ -353,7 +365,8 @@ bool wholeNumber(const Impl::Data& d, std::int64_t lo, std::int64_t hi, std::int
         case Kind::Float: {
             double v = 0;
             auto res = std::from_chars(d.text.data(), d.text.data() + d.text.size(), v);
-            if (res.ec != std::errc() || !std::isfinite(v) || std::trunc(v) != v) return false;
+            if (res.ec != std::errc() || !std::isfinite(v)) return false;
+            v = nearestWhole(v);
             // The bounds of int64 are not exact in double: stay strictly inside them.
             if (v < static_cast<double>(lo) || v >= -static_cast<double>(lo) ||
                 v > static_cast<double>(hi)) {

@@ -7,10 +7,11 @@
 // object of record objects keyed by the map key, in the map's order.
 //
 // Reading: the record starts from its constructor and takes only the members present;
-// unknown members are ignored. An integer field takes an integer or a decimal number with a
-// whole value; a float field takes any number. Text that is not JSON, a value of the wrong
-// kind, or a number that does not fit its field (an int32 past its range, a fraction in an
-// integer field, a float past the float range) fails the whole text: nothing is returned.
+// unknown members are ignored. An integer field takes an integer or a decimal number, the
+// latter at its nearest whole value (a half to the even neighbour); a float field takes any
+// number. Text that is not JSON, a value of the wrong kind, or a number that does not fit its
+// field (an int32 past its range, a float past the float range) fails the whole text: nothing
+// is returned.
 // A map's entries keep the order of the object's members.
 
 #include <cstddef>

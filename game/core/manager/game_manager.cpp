@@ -38,6 +38,12 @@ void quitApplication() {
     engine::Platform::application().quit();
 }
 
+float loginRetryDelay(int failures) {
+    float delay = 1.0f;
+    for (int i = 1; i < failures && delay < 30.0f; ++i) delay *= 2.0f;
+    return std::min(delay, 30.0f);
+}
+
 }  // namespace manager_detail
 
 // ---- settings ---------------------------------------------------------------------------------
@@ -169,15 +175,13 @@ void GameManager::getInitValue(int realInit) {
         Prefs::setInt("tip", 1);
     }
     Launguage = Prefs::getInt("Launguage");
-    // Only the real start-up makes the sources and the filter; a later call applies the stored
-    // settings to the sources already there and rebuilds the translation and the tables.
-    if (realInit == 1) {
-        createAudioSources();
-        if (engine::Templates::has("Prefabs/ChatFilter")) {
-            if (auto* filter = engine::instantiate("Prefabs/ChatFilter", &gameObject())) {
-                filter->setName("ChatFilter");
-                filter->transform().setLocalScale(1.0f);
-            }
+    if (realInit != 1) return;
+
+    createAudioSources();
+    if (engine::Templates::has("Prefabs/ChatFilter")) {
+        if (auto* filter = engine::instantiate("Prefabs/ChatFilter", &gameObject())) {
+            filter->setName("ChatFilter");
+            filter->transform().setLocalScale(1.0f);
         }
     }
     applySoundPreferences();

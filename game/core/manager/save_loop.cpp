@@ -16,13 +16,17 @@ void GameManager::saveUserDataToServer(const std::map<std::string, std::string>&
 
 void GameManager::saveTotalTime() {
     const engine::Ref<GameManager> self(this);
-    // A tick whose time read fails neither refreshes the clock nor flushes; the pending data
-    // waits for the next tick.
-    client().getTime([self](const backend::TimePoint& t) {
-        if (!self) return;
-        self->serverTime = t;
-        self->saveAllUserDataToServer();
-    });
+    client().getTime(
+        [self](const backend::TimePoint& t) {
+            if (!self) return;
+            self->serverTime = t;
+            self->saveAllUserDataToServer();
+        },
+        [self](const backend::Error&) {
+            // The clock stays as it was; pending data still goes to the flush, whose failure
+            // tells the player that the server cannot be reached.
+            if (self) self->saveAllUserDataToServer();
+        });
 }
 
 void GameManager::saveAllUserDataToServer() {

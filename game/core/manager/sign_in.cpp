@@ -51,10 +51,12 @@ void GameManager::LogIn() {
 void GameManager::onLoginError(const backend::Error& error) {
     online_->loginInFlight = false;
     ++online_->loginFailures;
+    // Retried with a growing delay, so an offline phone does not spin on requests.
+    const float delay = manager_detail::loginRetryDelay(online_->loginFailures);
     engine::log("sign-in failed (" + std::to_string(error.code) + " " + error.message +
-                "); signing in again");
-    // Sent again at once, whatever the error; the answer comes in a later frame.
-    LogIn();
+                "); retrying in " + std::to_string(delay) + " s");
+    if (!hasHandler("LogIn")) handle("LogIn", [this] { LogIn(); });
+    invoke("LogIn", delay);
 }
 
 void GameManager::onLoginResult(const backend::LoginResult& result) {

@@ -47,4 +47,7 @@ std::vector<engine::StoreProduct> storeCatalogue();
 // Asks the application to quit.
 void quitApplication();
 
+// Delay before the n-th retry of a failed sign-in (n from 1): 1 s doubling to at most 30 s.
+float loginRetryDelay(int failures);
+
 }  // namespace manager_detail

@@ -199,7 +199,25 @@ TEST(RecordJsonReadTest, ReadingRules) {
         {"int32 overflow", R"({"bomb":2147483648})", false, nullptr},
         {"int64 overflow", R"({"gold":9223372036854775808})", false, nullptr},
         {"huge integer", R"({"gold":123456789012345678901234567890})", false, nullptr},
-        {"fraction in an integer field", R"({"bomb":3.5})", false, nullptr},
+        {"decimal in an integer field: nearest whole, halves to even",
+         R"({"bomb":3.5,"ticket4":2.5,"ticket5":-2.5,"invensize":20.4,"gold":7.6,"bolt":-0.5})",
+         true,
+         [](const UserData& u) {
+             EXPECT_EQ(4, u.bomb);
+             EXPECT_EQ(2, u.ticket4);
+             EXPECT_EQ(-2, u.ticket5);
+             EXPECT_EQ(20, u.invensize);
+             EXPECT_EQ(8, u.gold);
+             EXPECT_EQ(0, u.bolt);
+         }},
+        {"decimal at the int32 edge", R"({"bomb":2147483647.4,"ticket4":-2147483648.5})", true,
+         [](const UserData& u) {
+             EXPECT_EQ(std::numeric_limits<std::int32_t>::max(), u.bomb);
+             EXPECT_EQ(std::numeric_limits<std::int32_t>::min(), u.ticket4);
+         }},
+        {"decimal rounding past int32", R"({"bomb":2147483647.5})", false, nullptr},
+        {"decimal rounding below int32", R"({"bomb":-2147483648.6})", false, nullptr},
+        {"decimal past int64", R"({"gold":1e19})", false, nullptr},
         {"text in a number field", R"({"stage":"7"})", false, nullptr},
         {"number in a text field", R"({"tower":1})", false, nullptr},
         {"null in a number field", R"({"stage":null})", false, nullptr},
@@ -310,7 +328,8 @@ TEST(RecordJsonMapTest, MapsKeepMemberOrderAndReadEachValueAsARecord) {
     EXPECT_TRUE(RecordJson::readMap<RobotData>("{}")->empty());
     EXPECT_FALSE(RecordJson::readMap<RobotData>(R"({"9":3})"));
     EXPECT_FALSE(RecordJson::readMap<RobotData>(R"({"9":null})"));
-    EXPECT_FALSE(RecordJson::readMap<RobotData>(R"({"9":{"rank":1.5}})"));
+    EXPECT_FALSE(RecordJson::readMap<RobotData>(R"({"9":{"rank":2147483648}})"));
+    EXPECT_EQ(2, RecordJson::readMap<RobotData>(R"({"9":{"rank":1.5}})")->at("9").rank);
     EXPECT_FALSE(RecordJson::readMap<RobotData>(R"([])"));
 }
 

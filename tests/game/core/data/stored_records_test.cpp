@@ -84,7 +84,7 @@ TEST(StoredRecordsTest, AFailedKeyStopsTheDecodeAndBlocksWritingItAndLaterKeys) 
                                                      {"robotList", R"({"21":{}})"},
                                                      {"pilotList", "{}"},
                                                      {"invenList", R"({"AB":{"f":"cpu_1_1"}})"}};
-        answer[c.failing] = R"({"agree":1.5,"stage":"x","0":3,"21":1,"AB":2})";
+        answer[c.failing] = R"({"agree":2147483648,"stage":"x","0":3,"21":1,"AB":2})";
         RecordLoad load = acc.decode(answer);
         EXPECT_FALSE(load.complete()) << c.failing;
         EXPECT_EQ(c.failing, load.failedKey());

@@ -116,41 +116,6 @@ TEST_F(SaveLoop, FailedWriteKeepsEverythingPending) {
     EXPECT_EQ(stored("tester", "userData"), R"({"gold":5})");
 }
 
-struct FailedTimeCase {
-    const char* name;
-    int ticksWhileFailing;
-};
-
-class SaveLoopFailedTime : public SaveLoop,
-                           public ::testing::WithParamInterface<FailedTimeCase> {};
-
-// A tick whose time read fails keeps the clock and does not flush: no device-key read, no
-// write; the first tick after the clock answers again writes what was pending.
-TEST_P(SaveLoopFailedTime, NeitherRefreshesTheClockNorFlushes) {
-    const auto before = gm_->serverTime;
-    gm_->client().failRequests(GetTime);
-    gm_->saveUserDataToServer({{"userData", R"({"gold":7})"}});
-    clock_.advance(std::chrono::seconds(30));
-    for (int i = 0; i < GetParam().ticksWhileFailing; ++i) tick();
-    EXPECT_EQ(sentCount(*gm_, GetTime), GetParam().ticksWhileFailing);
-    EXPECT_EQ(sentCount(*gm_, GetUserData), 0);
-    EXPECT_EQ(sentCount(*gm_, UpdateUserData), 0);
-    EXPECT_EQ(gm_->serverTime, before);
-    EXPECT_EQ(gm_->AllSaveData.size(), 1u);
-    EXPECT_EQ(stored("tester", "userData"), "");
-
-    gm_->client().clearFailures();
-    tick();
-    world().step(5);
-    EXPECT_EQ(gm_->serverTime, clock_.now());
-    EXPECT_EQ(stored("tester", "userData"), R"({"gold":7})");
-    EXPECT_TRUE(gm_->AllSaveData.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Ticks, SaveLoopFailedTime,
-                         ::testing::Values(FailedTimeCase{"one", 1}, FailedTimeCase{"three", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(SaveLoop, TickStandsStillWhileTheGameIsFrozen) {
     gm_->saveUserDataToServer({{"userData", R"({"gold":5})"}});
     engine::Time::setTimeScale(0.0f);

@@ -119,9 +119,8 @@ TEST_F(OnlineAlerts, SecondDeviceMakesEveryFlushShowTheUnclosableAlert) {
     EXPECT_EQ(doubles_.application.quitCount, 1);
 }
 
-TEST_F(OnlineAlerts, FailedFlushReportsTheErrorAndOkGoesToTitle) {
-    // The clock answers, the device-key read of the flush does not.
-    gm_->client().failRequests(backend::request::GetUserData);
+TEST_F(OnlineAlerts, OfflineFlushReportsTheErrorAndOkGoesToTitle) {
+    gm_->client().setOffline(true);
     gm_->saveUserDataToServer({{"userData", R"({"gold":5})"}});
     world().stepSeconds(5.5f);
     engine::GameObject* alert = popup("AlertDialog");
@@ -133,23 +132,10 @@ TEST_F(OnlineAlerts, FailedFlushReportsTheErrorAndOkGoesToTitle) {
     tap(*alert, "Child/yesButton");
     world().stepSeconds(0.3f);
     EXPECT_EQ(engine::Scenes::activeScene(), "Title");
-    // The backend answers again: the next tick writes what was pending.
-    gm_->client().clearFailures();
-    world().stepSeconds(5.5f);
-    EXPECT_EQ(stored("tester", "userData"), R"({"gold":5})");
-}
-
-TEST_F(OnlineAlerts, TickWithoutAClockAnswerShowsNothingAndKeepsThePendingData) {
-    gm_->client().setOffline(true);
-    gm_->saveUserDataToServer({{"userData", R"({"gold":5})"}});
-    world().stepSeconds(10.5f);
-    EXPECT_EQ(popup("AlertDialog"), nullptr);
-    EXPECT_EQ(popup("toast"), nullptr);
-    EXPECT_EQ(gm_->AllSaveData.size(), 1u);
+    // The network returns: the next tick writes what was pending.
     gm_->client().setOffline(false);
     world().stepSeconds(5.5f);
     EXPECT_EQ(stored("tester", "userData"), R"({"gold":5})");
-    EXPECT_TRUE(gm_->AllSaveData.empty());
 }
 
 TEST_F(OnlineAlerts, ErrorAlertClosesWithoutChangingScene) {
