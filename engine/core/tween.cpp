@@ -613,6 +613,7 @@ int Tweens::kill(const Object& target, bool complete) {
 
 int Tweens::kill(std::string_view id, bool complete) {
     int count = 0;
+    if (id.empty()) return 0;  // "no id" names no tween; it must not reach every unnamed one
     const std::size_t n = slots_.size();
     for (std::size_t i = 0; i < n && i < slots_.size(); ++i) {
         Slot& s = slots_[i];
@@ -644,6 +645,15 @@ bool Tweens::isTweening(const Object& target) const {
     for (const Slot& s : slots_)
         if (s.used && s.hasTarget && s.target.get() == &target) return true;
     return false;
+}
+
+void Tweens::setTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0.0f) {
+        log("Tween time scale must be a finite value of 0 or more; kept at " +
+            std::to_string(timeScale_));
+        return;
+    }
+    timeScale_ = scale;
 }
 
 void Tweens::reset() {

@@ -145,14 +145,16 @@ class Tweens {
     // ---- control ----------------------------------------------------------------------
     // Kills every tween tied to `target` (or with this id); answers how many.
     int kill(const Object& target, bool complete = false);
+    // An empty id names no tween (kills nothing).
     int kill(std::string_view id, bool complete = false);
     int killAll(bool complete = false);
     bool isTweening(const Object& target) const;
     int activeCount() const { return active_; }
 
-    // Global time scale of the tween clock (0 stops every tween but those ignoring it).
+    // Global time scale of the tween clock (0 stops every tween but those ignoring it). A
+    // negative or non-finite scale is refused with a log line.
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale; }
+    void setTimeScale(float scale);
     Ease defaultEase() const { return defaultEase_; }
     void setDefaultEase(Ease ease) { defaultEase_ = ease; }
     // Room reserved up front; more is taken when needed.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/testing/world.h"
 #include "engine/core/tween.h"
@@ -229,6 +231,43 @@ TEST_F(Tweens, KillByIdAndKillAllWithCompletion) {
     EXPECT_EQ(tw().killAll(true), 2);
     EXPECT_EQ(done, 10);  // an endless tween has no end to complete
 }
+
+TEST_F(Tweens, EmptyIdKillsNoUnnamedTween) {
+    int done = 0;
+    tw().delay(0.5f).onComplete([&] { ++done; });
+    tw().delay(0.5f).setId("named").onComplete([&] { ++done; });
+    EXPECT_EQ(tw().kill(""), 0);
+    EXPECT_EQ(tw().kill("", true), 0);
+    EXPECT_EQ(done, 0);
+    world.stepSeconds(0.5f);
+    EXPECT_EQ(done, 2);
+}
+
+struct BadScaleCase {
+    const char* name;
+    float scale;
+};
+
+class TweenScales : public Tweens, public ::testing::WithParamInterface<BadScaleCase> {};
+
+TEST_P(TweenScales, BadValuesAreRefusedAndTheClockRunsOn) {
+    engine::LogCapture logs;
+    tw().setTimeScale(2.0f);
+    tw().setTimeScale(GetParam().scale);
+    EXPECT_EQ(tw().timeScale(), 2.0f);
+    EXPECT_EQ(logs.count("Tween time scale"), 1);
+    bool done = false;
+    tw().delay(1.0f).onComplete([&] { done = true; });
+    world.stepSeconds(0.5f);
+    EXPECT_TRUE(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TweenScales,
+    ::testing::Values(BadScaleCase{"Negative", -1.0f},
+                      BadScaleCase{"NaN", std::numeric_limits<float>::quiet_NaN()},
+                      BadScaleCase{"Infinite", std::numeric_limits<float>::infinity()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tweens, CallbackThatKillsItsOwnTargetIsSafe) {
     auto& obj = world.create("o");
