@@ -175,13 +175,15 @@ void GameManager::getInitValue(int realInit) {
         Prefs::setInt("tip", 1);
     }
     Launguage = Prefs::getInt("Launguage");
-    if (realInit != 1) return;
-
-    createAudioSources();
-    if (engine::Templates::has("Prefabs/ChatFilter")) {
-        if (auto* filter = engine::instantiate("Prefabs/ChatFilter", &gameObject())) {
-            filter->setName("ChatFilter");
-            filter->transform().setLocalScale(1.0f);
+    // Only the real start-up makes the sources and the filter; a later call applies the stored
+    // settings to the sources already there and rebuilds the translation and the tables.
+    if (realInit == 1) {
+        createAudioSources();
+        if (engine::Templates::has("Prefabs/ChatFilter")) {
+            if (auto* filter = engine::instantiate("Prefabs/ChatFilter", &gameObject())) {
+                filter->setName("ChatFilter");
+                filter->transform().setLocalScale(1.0f);
+            }
         }
     }
     applySoundPreferences();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "backend/client.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/tween.h"
@@ -64,6 +65,55 @@ TEST_F(ManagerTest, SecondLaunchKeepsStoredSettings) {
     EXPECT_EQ(Prefs::getInt("music"), 0);
     EXPECT_EQ(Prefs::getInt("tip"), 0);
 }
+
+struct ReadPreferencesCase {
+    int music;
+    int effect;
+    int language;
+    bool musicMuted;
+    bool effectsMuted;
+};
+
+class ReadPreferencesAgain : public ManagerTest,
+                             public ::testing::WithParamInterface<ReadPreferencesCase> {};
+
+// A later reading of the preferences (not the real start-up) makes no new sources, yet applies
+// the stored sound settings to the sources there and rebuilds the translation.
+TEST_P(ReadPreferencesAgain, AppliesTheStoredSettingsToTheSourcesThere) {
+    Prefs::setString("privateKey", "x");
+    Prefs::setInt("Launguage", 23);
+    Prefs::setInt("music", 1);
+    Prefs::setInt("effect", 1);
+    GameManager& gm = launch();
+    ASSERT_EQ(gm.EffectAudios.size(), 16u);
+    ASSERT_TRUE(gm.BgAudio);
+    const auto music = gm.BgAudio;
+    const auto first = gm.EffectAudios.front();
+    ASSERT_EQ(gm.getString("시스템"), "시스템");
+
+    Prefs::setInt("music", GetParam().music);
+    Prefs::setInt("effect", GetParam().effect);
+    Prefs::setInt("Launguage", GetParam().language);
+    gm.getInitValue(0);
+
+    EXPECT_EQ(gm.Launguage, GetParam().language);
+    EXPECT_EQ(gm.EffectAudios.size(), 16u);
+    EXPECT_EQ(gm.BgAudio.get(), music.get());
+    EXPECT_EQ(gm.EffectAudios.front().get(), first.get());
+    EXPECT_EQ(gm.BgAudio->mute, GetParam().musicMuted);
+    for (auto& source : gm.EffectAudios) EXPECT_EQ(source->mute, GetParam().effectsMuted);
+    if (GetParam().language == 23) {
+        EXPECT_EQ(gm.getString("시스템"), "시스템");
+    } else {
+        EXPECT_NE(gm.getString("시스템"), "시스템");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ReadPreferencesAgain,
+                         ::testing::Values(ReadPreferencesCase{0, 1, 10, true, false},
+                                           ReadPreferencesCase{1, 0, 23, false, true},
+                                           ReadPreferencesCase{0, 0, 22, true, true},
+                                           ReadPreferencesCase{1, 1, 10, false, false}));
 
 TEST_F(ManagerTest, InstanceIsOneSurvivingObject) {
     GameManager* a = GameManager::Instance();
