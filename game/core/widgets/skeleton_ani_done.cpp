@@ -14,13 +14,18 @@ engine::GameObject* SkeletonAniDone::uiRoot() {
 void SkeletonAniDone::SkeletonAniDoneSetAnimation(const std::string& animationName, bool loop,
                                                   float slow, float skeletonTimeScale) {
     skeleton = getComponent<engine::SkeletonAnimation>();
+    // Played again before the last run ended: that run gives back the time it slowed, on its
+    // own settings, but the object stays, since it plays on.
+    if (playing_) {
+        playing_ = false;
+        restoreTime();
+    }
     slowtime = slow;
     skeletonTimeScale_ = skeletonTimeScale;
     if (!skeleton) {
         engine::log("SkeletonAniDone: \"" + name() + "\" has no skeleton to play");
         return;
     }
-    if (playing_) finish(false);
 
     if (slowtime < 1.0f) {
         allSkeletons.clear();
@@ -57,14 +62,18 @@ void SkeletonAniDone::onDisable() {
     if (playing_) finish(false);
 }
 
-void SkeletonAniDone::finish(bool hide) {
-    playing_ = false;
+void SkeletonAniDone::restoreTime() {
     if (slowtime < 1.0f) {
         engine::tweens().setTimeScale(1.0f);
         engine::Time::setTimeScale(1.0f);
         for (auto& s : allSkeletons)
             if (s) s->timeScale = skeletonTimeScale_;
     }
+}
+
+void SkeletonAniDone::finish(bool hide) {
+    playing_ = false;
+    restoreTime();
     if (skeleton_destroy) {
         engine::destroy(gameObject());
     } else if (hide) {

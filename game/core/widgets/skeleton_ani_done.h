@@ -34,6 +34,8 @@ class SkeletonAniDone : public engine::Behaviour {
 
   private:
     void finish(bool hide);
+    // Time, tweens and the slowed skeletons back to speed (when this run slowed them).
+    void restoreTime();
 
     bool playing_ = false;
     float skeletonTimeScale_ = 1.0f;

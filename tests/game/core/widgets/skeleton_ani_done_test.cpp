@@ -120,4 +120,62 @@ TEST(SkeletonAniDone, LoopingEffectEndsAtItsFirstLoop) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
+// ---- played again before the last run ended
+
+struct ReplayCase {
+    const char* name;
+    bool destroyAtEnd;
+    float firstSlow;
+    float secondSlow;
+    // Time scale of the engine right after the second call.
+    float timeScaleAfter;
+};
+
+class SkeletonAniDoneReplay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(SkeletonAniDoneReplay, TheObjectPlaysOnAndTimeFollowsTheNewRun) {
+    const ReplayCase& c = GetParam();
+    Stage s(c.destroyAtEnd);
+    engine::Ref<GameObject> ref(s.effectObj);
+    s.effect->SkeletonAniDoneSetAnimation("bomb", false, c.firstSlow, 1.1f);
+    s.ui.world.stepSeconds(0.5f);
+    s.effect->SkeletonAniDoneSetAnimation("bomb", false, c.secondSlow, 1.0f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.timeScaleAfter);
+    EXPECT_FLOAT_EQ(engine::tweens().timeScale(), c.timeScaleAfter);
+    s.ui.world.step();
+    ASSERT_TRUE(ref) << "the object is not removed while it plays again";
+    EXPECT_TRUE(s.effectObj->activeSelf());
+    // The second run lasts its full 1.6 s from the second call.
+    s.ui.world.stepSeconds(1.0f);
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(s.effectObj->activeSelf());
+    s.ui.world.stepSeconds(0.8f);
+    if (c.destroyAtEnd) {
+        EXPECT_FALSE(ref);
+    } else {
+        EXPECT_FALSE(s.effectObj->activeSelf());
+    }
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(engine::tweens().timeScale(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SkeletonAniDoneReplay,
+    ::testing::Values(
+        //          name                      destroy first  second after
+        ReplayCase{"StoppedThenStoppedRemoved", true, 0.0f, 0.0f, 0.0f},
+        ReplayCase{"StoppedThenStoppedHidden", false, 0.0f, 0.0f, 0.0f},
+        // The second run slows nothing, so the time the first one stopped runs again.
+        ReplayCase{"StoppedThenUnslowedRemoved", true, 0.0f, 1.0f, 1.0f},
+        ReplayCase{"StoppedThenUnslowedHidden", false, 0.0f, 1.0f, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SkeletonAniDone, ReplayWithoutSlowingGivesTheFirstRunsSpeedBack) {
+    Stage s;
+    s.effect->SkeletonAniDoneSetAnimation("bomb", false, 0.0f, 1.3f);
+    s.ui.world.stepSeconds(0.5f);
+    s.effect->SkeletonAniDoneSetAnimation("free", false, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(s.unit->timeScale, 1.3f) << "the speed the first run was given";
+}
+
 }  // namespace
