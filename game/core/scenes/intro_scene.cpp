@@ -1,5 +1,7 @@
 #include "game/core/scenes/intro_scene.h"
 
+#include <iterator>
+
 #include "engine/core/prefs.h"
 #include "engine/core/tween.h"
 #include "engine/skeleton/skeleton_animation.h"
@@ -35,6 +37,9 @@ constexpr LineSchedule kLines[10] = {
 
 // The line each background change sets textCount to (the next line shown is one more).
 constexpr std::int32_t kLineBeforeBackground[4] = {1, 3, 4, 6};
+
+// The data files of the five backgrounds, in story order.
+constexpr const char* kBackgroundFiles[5] = {"intro1", "intro2", "intro3", "intro4", "intro5"};
 
 constexpr float kFirstLineDelay = 1.5f;
 constexpr float kBackgroundStepDelay = 0.2f;
@@ -193,14 +198,19 @@ void IntroScene::finishStory() {
 int IntroScene::shownBackground() const {
     engine::SkeletonAnimation* bg = skeletonBg.get();
     if (!bg || !bg->skeletonData()) return -1;
-    for (std::size_t i = 0; i < Bgs.size() && i < 5; ++i)
-        if (Bgs[i] && Bgs[i] == bg->skeletonData()) return static_cast<int>(i);
+    // Told by the data file shown, not by the loaded object: data read again (after the
+    // skeleton cache was dropped) is another object of the same file.
+    const std::string& shown = bg->skeletonData()->name();
+    for (std::size_t i = 0; i < std::size(kBackgroundFiles); ++i)
+        if (shown == kBackgroundFiles[i]) return static_cast<int>(i);
     return -1;
 }
 
 void IntroScene::showBackground(int index) {
     engine::SkeletonAnimation* bg = skeletonBg.get();
-    if (!bg || index < 0 || static_cast<std::size_t>(index) >= Bgs.size()) return;
+    if (!bg || index < 0 || static_cast<std::size_t>(index) >= Bgs.size() ||
+        !Bgs[static_cast<std::size_t>(index)])
+        return;
     bg->setSkeletonData(Bgs[static_cast<std::size_t>(index)]);
     bg->initialize(true);
     bg->loop = true;

@@ -56,7 +56,8 @@ class IntroScene : public engine::Behaviour {
 
     // Typing rate in characters per second for a language code.
     static int typingRate(std::int32_t language);
-    // Index of the background now shown in Bgs, or -1.
+    // Place in the story (0..4) of the background now shown, told by its data file
+    // ("intro1" .. "intro5"), or -1 for any other data.
     int shownBackground() const;
 
   private:

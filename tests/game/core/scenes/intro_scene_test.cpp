@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/resources.h"
+#include "engine/skeleton/skeleton_data.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "scene_fixture.h"
 
@@ -190,5 +192,65 @@ TEST_F(Intro, ANewBackgroundStartsFromTheBeginningOfItsAnimation) {
     EXPECT_LT(entry->trackTime(), 0.1f);
     EXPECT_TRUE(entry->loop);
 }
+
+
+// The background is told by the data file it shows, whatever object holds that data: data of
+// the same file read again (a separate copy) moves the story on like the one loaded first,
+// and data of any other file stops it where it is.
+struct ShownDataCase {
+    const char* name;
+    const char* file;        // data file shown when next is pressed
+    int backgroundAfter;     // place of the background shown afterwards; -1: none of the five
+    int lineAfter;           // textCount 0.3 s after the press
+    bool opensTheHub;
+};
+
+class IntroShownData : public Intro, public ::testing::WithParamInterface<ShownDataCase> {};
+
+TEST_P(IntroShownData, DecidesWhatNextDoes) {
+    const ShownDataCase& c = GetParam();
+    world().stepSeconds(1.6f);
+    ASSERT_EQ(scene().textCount, 0);
+    auto text = engine::Resources::readText(std::string("Skeletons/") + c.file, ".json");
+    ASSERT_TRUE(text.has_value()) << c.file;
+    engine::SkeletonDataLoad copy = engine::SkeletonData::parse(c.file, *text, c.file);
+    ASSERT_NE(copy.data, nullptr) << copy.error;
+    for (const auto& loaded : scene().Bgs) ASSERT_NE(copy.data, loaded);
+    scene().skeletonBg->setSkeletonData(copy.data);
+    scene().skeletonBg->initialize(true);
+
+    if (typing()) next();
+    next();
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(introdone(), c.opensTheHub ? 1 : 0);
+    if (c.backgroundAfter >= 0) {
+        EXPECT_EQ(scene().skeletonBg->skeletonData(),
+                  scene().Bgs[static_cast<std::size_t>(c.backgroundAfter)]);
+    }
+    world().stepSeconds(0.3f);
+    if (c.opensTheHub) {
+        EXPECT_EQ(activeScene(), "Lobby");
+        return;
+    }
+    ASSERT_EQ(activeScene(), kIntroSceneName);
+    EXPECT_EQ(background(), c.backgroundAfter);
+    EXPECT_EQ(scene().textCount, c.lineAfter);
+    if (c.backgroundAfter < 0) {
+        // No timer is left: the story stays where it stopped.
+        world().stepSeconds(12.0f);
+        EXPECT_EQ(activeScene(), kIntroSceneName);
+        EXPECT_EQ(scene().textCount, c.lineAfter);
+        EXPECT_EQ(line(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IntroShownData,
+    ::testing::Values(ShownDataCase{"firstReadAgain", "intro1", 1, 2, false},
+                      ShownDataCase{"secondReadAgain", "intro2", 2, 4, false},
+                      ShownDataCase{"fourthReadAgain", "intro4", 4, 7, false},
+                      ShownDataCase{"lastReadAgain", "intro5", -1, 0, true},
+                      ShownDataCase{"anotherFile", "pilot", -1, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
