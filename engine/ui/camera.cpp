@@ -27,6 +27,10 @@ struct CameraState {
     std::vector<UICamera*> cameras;
     std::map<int, PointerState> pointers;
     Ref<GameObject> hovered;  // under the primary pointer
+    // The object last told onHover(true) and not yet onHover(false). It follows `hovered` when
+    // the primary pointer goes down or up and when a mouse moves with no button down, but not
+    // while a press is dragged over other objects.
+    Ref<GameObject> hoverNotified;
     Ref<GameObject> selected;
     // The pointer being handled.
     int currentId = 0;
@@ -86,6 +90,16 @@ void addHit(std::vector<UIHit>& hits, GameObject& obj, Vec2 world) {
 template <class Fn>
 void deliver(GameObject* obj, Fn&& fn) {
     notifyHandlers(obj, std::forward<Fn>(fn));
+}
+
+// Moves the hover to `hit`: onHover(false) to the object that had it, onHover(true) to `hit`.
+void notifyHover(GameObject* hit) {
+    CameraState& s = state();
+    GameObject* old = s.hoverNotified;
+    if (old == hit) return;
+    s.hoverNotified = Ref<GameObject>(hit);
+    deliver(old, [](UIEventHandler& h) { h.onHover(false); });
+    deliver(hit, [](UIEventHandler& h) { h.onHover(true); });
 }
 
 }  // namespace
@@ -273,12 +287,8 @@ void UICamera::handlePointerDown(int id, Vec2 screen) {
     p.start = p.last = screen;
     CurrentScope scope(id, &p, screen);
     if (id == 0 || s.pointers.size() == 1) {
-        GameObject* old = s.hovered;
-        if (old != hit) {
-            s.hovered = Ref<GameObject>(hit);
-            deliver(old, [](UIEventHandler& h) { h.onHover(false); });
-            deliver(hit, [](UIEventHandler& h) { h.onHover(true); });
-        }
+        s.hovered = Ref<GameObject>(hit);
+        notifyHover(hit);
     }
     setSelectedObject(hit);
     deliver(hit, [](UIEventHandler& h) { h.onPress(true); });
@@ -290,13 +300,9 @@ void UICamera::handlePointerMove(int id, Vec2 screen) {
     if (it == s.pointers.end()) {
         // Hover of a mouse with no button down.
         GameObject* hit = raycast(screen);
-        GameObject* old = s.hovered;
         s.lastPosition = screen;
-        if (old != hit) {
-            s.hovered = Ref<GameObject>(hit);
-            deliver(old, [](UIEventHandler& h) { h.onHover(false); });
-            deliver(hit, [](UIEventHandler& h) { h.onHover(true); });
-        }
+        s.hovered = Ref<GameObject>(hit);
+        notifyHover(hit);
         return;
     }
     PointerState& p = it->second;
@@ -351,6 +357,8 @@ void UICamera::handlePointerUp(int id, Vec2 screen) {
         deliver(pressed, [](UIEventHandler& h) { h.onClick(); });
     }
     p.dragStarted = false;
+    // A press dragged onto another object leaves the hover where the pointer was lifted.
+    if (id == 0 || s.pointers.empty()) notifyHover(s.hovered);
 }
 
 void UICamera::handleKey(KeyCode key) {
@@ -367,6 +375,7 @@ void UICamera::resetState() {
     CameraState& s = state();
     s.pointers.clear();
     s.hovered.reset();
+    s.hoverNotified.reset();
     s.selected.reset();
     s.current = nullptr;
     s.currentId = 0;

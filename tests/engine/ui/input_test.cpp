@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/ui/automation.h"
 #include "engine/ui/input.h"
@@ -43,6 +46,79 @@ TEST_F(UIInputTest, NoClickWhenReleasedElsewhere) {
     EXPECT_EQ(events.back(), "a click");
     EXPECT_EQ(events[events.size() - 2], "a release");
 }
+
+// Every hover change as "<object> over" / "<object> out".
+class HoverLog : public engine::Behaviour, public engine::UIEventHandler {
+  public:
+    explicit HoverLog(Strings* log) : log_(log) {}
+    void onHover(bool over) override { log_->push_back(name() + (over ? " over" : " out")); }
+
+  private:
+    Strings* log_;
+};
+
+struct HoverCase {
+    const char* name;
+    std::function<void(const std::function<Vec2(float)>&)> act;  // given: world x -> screen
+    Strings expected;
+    const char* hoveredAfter;  // "" for none
+};
+
+class HoverSequences : public UIInputTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverSequences, EveryOverHasItsOut) {
+    const HoverCase& c = GetParam();
+    auto& p = panel("popup", 1);
+    Strings hovers;
+    button(p, "a", {-200, 0}, {100, 100}, 1).addComponent<HoverLog>(&hovers);
+    button(p, "b", {200, 0}, {100, 100}, 1).addComponent<HoverLog>(&hovers);
+    c.act([this](float x) { return screen({x, 0}); });
+    world.step();
+    EXPECT_EQ(hovers, c.expected);
+    engine::GameObject* h = engine::UICamera::hoveredObject();
+    EXPECT_EQ(h ? h->name() : std::string(), c.hoveredAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoverSequences,
+    ::testing::Values(
+        HoverCase{"MouseWithNoButton",
+                  [](const auto& at) {
+                      Input::pointerMove(0, at(-200));
+                      Input::pointerMove(0, at(200));
+                      Input::pointerMove(0, at(0));
+                  },
+                  {"a over", "a out", "b over", "b out"},
+                  ""},
+        HoverCase{"PressDraggedOntoAnother",
+                  [](const auto& at) {
+                      Input::pointerDown(0, at(-200));
+                      Input::pointerMove(0, at(0));
+                      Input::pointerMove(0, at(200));
+                      Input::pointerUp(0, at(200));
+                  },
+                  {"a over", "a out", "b over"},
+                  "b"},
+        HoverCase{"PressDraggedOffEverything",
+                  [](const auto& at) {
+                      Input::pointerDown(0, at(-200));
+                      Input::pointerMove(0, at(0));
+                      Input::pointerUp(0, at(0));
+                      Input::pointerDown(0, at(-200));
+                      Input::pointerUp(0, at(-200));
+                  },
+                  {"a over", "a out", "a over"},
+                  "a"},
+        HoverCase{"PressOnAnotherAfterADrag",
+                  [](const auto& at) {
+                      Input::pointerDown(0, at(-200));
+                      Input::pointerMove(0, at(200));
+                      Input::pointerUp(0, at(200));
+                      Input::pointerDown(0, at(-200));
+                  },
+                  {"a over", "a out", "b over", "b out", "a over"},
+                  "a"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TopmostCase {
     const char* name;
