@@ -1,4 +1,5 @@
 #include "app/game_host.h"
+#include "app/register_game.h"
 
 #include <chrono>
 #include <cstdio>
@@ -87,7 +88,7 @@ bool GameHost::open(std::string* why) {
         options_.seed ? *options_.seed : static_cast<std::uint32_t>(monotonicNanos() & 0x7fffffff);
     engine::Random::initState(static_cast<int>(seed));
 
-    registerCoreScenes();
+    registerGame();
 
     // Platform services deliver their events (game-services sign-in, store, videos) at the
     // start of each frame.

@@ -1,0 +1,21 @@
+#include "app/register_game.h"
+
+#include "game/battle/register.h"
+#include "game/core/scenes/scenes.h"
+#include "game/equipment/register.h"
+#include "game/lobby/register.h"
+#include "game/roster/register.h"
+#include "game/summon/register.h"
+
+namespace app {
+
+void registerGame() {
+    registerLobby();
+    registerRoster();
+    registerSummon();
+    registerEquipment();
+    registerBattle();
+    registerCoreScenes();
+}
+
+}  // namespace app

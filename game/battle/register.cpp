@@ -1,0 +1,3 @@
+#include "game/battle/register.h"
+
+void registerBattle() {}

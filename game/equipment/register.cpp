@@ -1,0 +1,3 @@
+#include "game/equipment/register.h"
+
+void registerEquipment() {}

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the templates and scenes of robot parts. The app calls it once at start-up, test
+// fixtures before they build what they test; calling it again replaces the registrations.
+
+void registerEquipment();

@@ -1,0 +1,3 @@
+#include "game/lobby/register.h"
+
+void registerLobby() {}

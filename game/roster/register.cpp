@@ -1,0 +1,3 @@
+#include "game/roster/register.h"
+
+void registerRoster() {}

@@ -1,0 +1,3 @@
+#include "game/summon/register.h"
+
+void registerSummon() {}
