@@ -24,6 +24,13 @@ struct RequestError {
     throw RequestError{code, std::move(message)};
 }
 
+// Refuses a request that names another player than the caller as its target ("" = the caller).
+inline void checkOwnTarget(const std::string& target, const std::string& caller, const char* what) {
+    if (!target.empty() && target != caller) {
+        refuse(errc::PermissionDenied, std::string("cannot ") + what + " for another player");
+    }
+}
+
 // Checks on text from requests.
 namespace text {
 // Valid UTF-8 without overlong forms or surrogates; `units` gets the UTF-16 length.

@@ -1,0 +1,103 @@
+// Per-player data: keyed values, private or public.
+#include "backend/service_impl.h"
+
+namespace backend {
+
+using Kind = sql::Transaction::Kind;
+
+void Service::Impl::writeUserData(const std::string& playerId, const std::string& key,
+                                  const std::string& value, bool isPublic) {
+    db.query(
+          "INSERT INTO user_data (player_id, key, value, public, updated_at) "
+          "VALUES (?, ?, ?, ?, ?) ON CONFLICT (player_id, key) DO UPDATE SET "
+          "value = excluded.value, public = excluded.public, updated_at = excluded.updated_at")
+        .bind(1, playerId)
+        .bind(2, key)
+        .bind(3, value)
+        .bind(4, isPublic ? 1 : 0)
+        .bind(5, nowTicks())
+        .run();
+}
+
+Outcome<UserDataResult> Service::getUserData(const std::string& ticket,
+                                             const GetUserDataRequest& req) {
+    Impl& m = *impl_;
+    return m.run<UserDataResult>("getUserData", Kind::Read, [&] {
+        const std::string& caller = m.authenticate(ticket);
+        std::string target = req.playerId.empty() ? caller : req.playerId;
+        bool own = target == caller;
+        if (req.keys.size() > limits::kMaxKeysPerPlayer) {
+            refuse(errc::InvalidParams, "too many keys requested");
+        }
+        if (!own) m.requireAccount(target);
+        UserDataResult r;
+        r.playerId = target;
+        auto add = [&](sql::Query& q) {
+            std::string key = q.text(0);
+            UserDataRecord rec;
+            rec.value = q.text(1);
+            rec.permission = q.int64(2) != 0 ? Permission::Public : Permission::Private;
+            rec.lastUpdated = fromTicks(q.int64(3));
+            if (!own && rec.permission == Permission::Private) {
+                refuse(errc::PermissionDenied, "the key " + key + " is private");
+            }
+            r.data[key] = std::move(rec);
+        };
+        if (req.keys.empty()) {
+            auto q = m.db.query(
+                "SELECT key, value, public, updated_at FROM user_data WHERE player_id = ? "
+                "AND (public = 1 OR ? = 1)");
+            q.bind(1, target).bind(2, own ? 1 : 0);
+            while (q.next()) add(q);
+        } else {
+            for (const std::string& key : req.keys) {
+                auto q = m.db.query(
+                    "SELECT key, value, public, updated_at FROM user_data "
+                    "WHERE player_id = ? AND key = ?");
+                q.bind(1, target).bind(2, key);
+                if (q.next()) add(q);
+            }
+        }
+        return r;
+    });
+}
+
+Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUserDataRequest& req) {
+    Impl& m = *impl_;
+    return m.run<Unit>("updateUserData", Kind::Write, [&] {
+        const std::string& player = m.authenticate(ticket);
+        checkOwnTarget(req.playerId, player, "write data");
+        if (req.data.size() + req.keysToRemove.size() > limits::kMaxKeysPerUpdate) {
+            refuse(errc::InvalidParams, "too many keys in one update");
+        }
+        for (const auto& [key, value] : req.data) {
+            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+            if (value.size() > limits::kMaxValueBytes) {
+                refuse(errc::ValueTooLarge, "value of " + key + " is larger than 256 KiB");
+            }
+        }
+        for (const std::string& key : req.keysToRemove) {
+            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+            if (req.data.count(key) != 0) {
+                refuse(errc::InvalidParams, "key both written and removed: " + key);
+            }
+        }
+        bool isPublic = req.permission.value_or(Permission::Private) == Permission::Public;
+        for (const auto& [key, value] : req.data) m.writeUserData(player, key, value, isPublic);
+        for (const std::string& key : req.keysToRemove) {
+            m.db.query("DELETE FROM user_data WHERE player_id = ? AND key = ?")
+                .bind(1, player)
+                .bind(2, key)
+                .run();
+        }
+        auto q = m.db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?");
+        q.bind(1, player);
+        q.next();
+        if (static_cast<std::size_t>(q.int64(0)) > limits::kMaxKeysPerPlayer) {
+            refuse(errc::ValueTooLarge, "a player holds at most 64 keys");
+        }
+        return Unit{};
+    });
+}
+
+}  // namespace backend
