@@ -7,7 +7,7 @@ using Kind = sql::Transaction::Kind;
 
 std::string Service::Impl::checkedDisplayName(const std::string& name) {
     int units = 0;
-    if (!text::validUtf8(name, &units) || text::hasControl(name)) {
+    if (!text::validUtf8(name, &units) || text::hasControl(name) || text::hasInvisible(name)) {
         refuse(errc::InvalidDisplayName, "display name holds characters that are not allowed");
     }
     if (units < limits::kMinDisplayNameUnits || units > limits::kMaxDisplayNameUnits) {

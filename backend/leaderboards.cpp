@@ -137,6 +137,22 @@ std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t 
 
 void Service::Impl::writeStatistic(const std::string& playerId, const StatisticUpdate& u) {
     if (!validStatisticName(u.name)) refuse(errc::InvalidParams, "invalid statistic name");
+    if (u.value < -limits::kMaxStatisticValue || u.value > limits::kMaxStatisticValue) {
+        refuse(errc::InvalidParams, "a statistic value lies within plus or minus one billion");
+    }
+    {
+        // A player holds values of a bounded number of statistics; rewriting one it already
+        // holds is always allowed.
+        auto held = db.query(
+            "SELECT EXISTS (SELECT 1 FROM statistics WHERE player_id = ?1 AND name = ?2), "
+            "(SELECT COUNT(DISTINCT name) FROM statistics WHERE player_id = ?1)");
+        held.bind(1, playerId).bind(2, u.name);
+        held.next();
+        if (held.int64(0) == 0 &&
+            static_cast<std::size_t>(held.int64(1)) >= limits::kMaxStatisticsPerPlayer) {
+            refuse(errc::ValueTooLarge, "a player holds values of at most 32 statistics");
+        }
+    }
     std::int64_t now = nowTicks();
     std::optional<StatisticDef> def = statisticDef(db, u.name);
     if (!def) {

@@ -8,6 +8,7 @@
 // A Service is used from one thread; it is not safe to call one instance from several threads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,11 +33,16 @@ inline constexpr int kMaxDisplayNameUnits = 25;  // UTF-16 units
 inline constexpr std::size_t kMaxAvatarUrlBytes = 256;
 inline constexpr std::size_t kMaxTagBytes = 1024;
 inline constexpr std::size_t kMaxTagsPerPlayer = 32;
-inline constexpr std::size_t kMaxFriends = 100;
-// The raid rule: a player's list takes others through the server function only below this.
+// Friends are mutual and capped on both sides: a list takes a new entry, by the owner's own add
+// or through the server function, only while it holds fewer than this.
 inline constexpr std::size_t kMaxMutualFriends = 5;
 inline constexpr int kMaxLeaderboardResults = 100;
 inline constexpr int kMaxNewsItems = 100;
+// Statistic values lie within plus or minus this, so a client adding one to any stored value
+// stays inside int32.
+inline constexpr std::int32_t kMaxStatisticValue = 1'000'000'000;
+// The most statistics (leaderboards) one player holds values of.
+inline constexpr std::size_t kMaxStatisticsPerPlayer = 32;
 }  // namespace limits
 
 // The store's file inside the game's data directory.

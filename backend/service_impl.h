@@ -38,6 +38,10 @@ bool validUtf8(std::string_view s, int* units = nullptr);
 // Any C0 control, DEL or C1 control character (the text must be valid UTF-8).
 bool hasControl(std::string_view s);
 bool isBlankAt(std::string_view s, bool atEnd);
+// Characters that show as nothing or turn the direction of the text around (zero-width space
+// and joiners, word joiner, byte order mark, soft hyphen, direction marks, embeddings,
+// overrides and isolates, Hangul fillers): a name made of or holding them looks like another.
+bool hasInvisible(std::string_view s);
 // Data, title-data and statistic keys: 1..limits::kMaxKeyBytes of [A-Za-z0-9_.-].
 bool validKey(std::string_view key);
 }  // namespace text

@@ -85,8 +85,8 @@ Outcome<Unit> Service::addFriend(const std::string& ticket, const AddFriendReque
             q.bind(1, player).bind(2, friendId);
             if (q.next()) refuse(errc::UsersAlreadyFriends, "already a friend");
         }
-        if (static_cast<std::size_t>(m.friendCount(player)) >= limits::kMaxFriends) {
-            refuse(errc::FriendListFull, "the friend list is full");
+        if (static_cast<std::size_t>(m.friendCount(player)) >= limits::kMaxMutualFriends) {
+            refuse(errc::FriendListFull, "the friend list holds five friends");
         }
         m.db.query("INSERT INTO friends (owner_id, friend_id) VALUES (?, ?)")
             .bind(1, player)

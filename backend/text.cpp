@@ -62,6 +62,31 @@ bool hasControl(std::string_view s) {
     return false;
 }
 
+bool hasInvisible(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        int len = decode(s, i, &cp);
+        if (len == 0) return true;
+        bool invisible = cp == 0x00AD ||                    // soft hyphen
+                         cp == 0x034F ||                    // combining grapheme joiner
+                         cp == 0x061C ||                    // Arabic letter mark
+                         cp == 0x115F || cp == 0x1160 ||    // Hangul choseong/jungseong fillers
+                         cp == 0x17B4 || cp == 0x17B5 ||    // Khmer inherent vowels
+                         cp == 0x180E ||                    // Mongolian vowel separator
+                         (cp >= 0x200B && cp <= 0x200F) ||  // zero-width space, joiners, marks
+                         (cp >= 0x2028 && cp <= 0x202E) ||  // separators, embeddings, overrides
+                         (cp >= 0x2060 && cp <= 0x206F) ||  // word joiner, invisible operators,
+                                                            // isolates, deprecated formats
+                         cp == 0x3164 ||                    // Hangul filler
+                         cp == 0xFEFF ||                    // byte order mark
+                         cp == 0xFFA0 ||                    // halfwidth Hangul filler
+                         (cp >= 0xFFF9 && cp <= 0xFFFB);    // interlinear annotation
+        if (invisible) return true;
+        i += static_cast<std::size_t>(len);
+    }
+    return false;
+}
+
 bool isBlankAt(std::string_view s, bool atEnd) {
     if (s.empty()) return false;
     unsigned char c = static_cast<unsigned char>(atEnd ? s.back() : s.front());

@@ -113,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{" abc", errc::InvalidDisplayName},    // leading blank
                       NameCase{"abc ", errc::InvalidDisplayName},    // trailing blank
                       NameCase{"ab\ncd", errc::InvalidDisplayName},  // control character
+                      // Characters that show as nothing or turn the text around.
+                      NameCase{"ab\u200Bc", errc::InvalidDisplayName},  // zero-width space
+                      NameCase{"\u200B\u200B\u200B", errc::InvalidDisplayName},
+                      NameCase{"ab\u200Dc", errc::InvalidDisplayName},    // zero-width joiner
+                      NameCase{"ab\u2060c", errc::InvalidDisplayName},    // word joiner
+                      NameCase{"\uFEFFabc", errc::InvalidDisplayName},    // byte order mark
+                      NameCase{"ab\u00ADc", errc::InvalidDisplayName},    // soft hyphen
+                      NameCase{"ab\u202Ecba", errc::InvalidDisplayName},  // right-to-left override
+                      NameCase{"ab\u2067c\u2069", errc::InvalidDisplayName},     // isolate
+                      NameCase{"\u3164\u3164\u3164", errc::InvalidDisplayName},  // Hangul filler
                       NameCase{"ab\xFF"
                                "cd",
                                errc::InvalidDisplayName},  // not UTF-8
@@ -134,6 +144,10 @@ TEST(Accounts, DisplayNameTakenByAnotherPlayerFailsWithNameNotAvailable) {
         ASSERT_FALSE(r.ok()) << taken;
         EXPECT_EQ(r.error().code, errc::NameNotAvailable) << taken;
     }
+    // A look-alike with an invisible character inside does not register beside it.
+    auto lookAlike = s.updateDisplayName(b, "Mec\u200Bha");
+    ASSERT_FALSE(lookAlike.ok());
+    EXPECT_EQ(lookAlike.error().code, errc::InvalidDisplayName);
     // The holder may set its own name again, and a freed name can be taken.
     EXPECT_TRUE(s.updateDisplayName(a, "Mecha").ok());
     ASSERT_TRUE(s.updateDisplayName(a, "Other").ok());

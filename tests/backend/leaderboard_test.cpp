@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/backend/support.h"
 
 namespace backend {
@@ -233,6 +235,50 @@ TEST_F(Leaderboard, MalformedRequestsFail) {
     }
     auto r = s.updateStatistics(tickets[0], {});
     EXPECT_FALSE(r.ok());
+}
+
+TEST_F(Leaderboard, StatisticValuesStayWhereAddingOneCannotOverflow) {
+    makePlayers("Chat_ko", {1});
+    const int refused[] = {INT32_MAX, limits::kMaxStatisticValue + 1, INT32_MIN,
+                           -limits::kMaxStatisticValue - 1};
+    for (int v : refused) {
+        auto r = s.updateStatistics(tickets[0], {{"Chat_ko", v}});
+        ASSERT_FALSE(r.ok()) << v;
+        EXPECT_EQ(r.error().code, errc::InvalidParams) << v;
+    }
+    for (int v : {limits::kMaxStatisticValue, -limits::kMaxStatisticValue}) {
+        EXPECT_TRUE(s.updateStatistics(tickets[0], {{"Chat_ko", v}}).ok()) << v;
+    }
+    auto top = s.getLeaderboard(tickets[0], LeaderboardRequest{"Chat_ko", 0, 1, {}, {}});
+    ASSERT_TRUE(top.ok());
+    ASSERT_EQ(top->entries.size(), 1u);
+    EXPECT_EQ(top->entries[0].statValue, -limits::kMaxStatisticValue);
+}
+
+TEST_F(Leaderboard, APlayerWritesABoundedNumberOfStatistics) {
+    makePlayers("day", {1});
+    const std::string& t = tickets[0];
+    // "day" is held already; 31 more fill the player's room, 25 to a request.
+    std::vector<StatisticUpdate> batch;
+    for (std::size_t i = 1; i < limits::kMaxStatisticsPerPlayer; ++i) {
+        batch.push_back({testing::numbered("board", static_cast<long long>(i)), 1});
+        if (batch.size() == 25) {
+            ASSERT_TRUE(s.updateStatistics(t, batch).ok());
+            batch.clear();
+        }
+    }
+    ASSERT_TRUE(s.updateStatistics(t, batch).ok());
+    auto r = s.updateStatistics(t, {{"one_too_many", 1}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::ValueTooLarge);
+    // The refused request made no board, and boards the player holds still take values.
+    auto board = s.getLeaderboard(t, LeaderboardRequest{"one_too_many", 0, 10, {}, {}});
+    ASSERT_TRUE(board.ok());
+    EXPECT_TRUE(board->entries.empty());
+    EXPECT_TRUE(s.updateStatistics(t, {{"day", 5}, {"board3", 7}}).ok());
+    auto defs = s.statisticSettings();
+    ASSERT_TRUE(defs.ok());
+    for (const auto& d : *defs) EXPECT_NE(d.name, "one_too_many");
 }
 
 TEST_F(Leaderboard, UnknownStatisticReadsAsAnEmptyBoard) {

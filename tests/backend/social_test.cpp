@@ -133,17 +133,30 @@ TEST_F(Social, MutualLinkNeedsTheCallerToListTheOwnerAndToHaveRoom) {
     EXPECT_EQ(r.error().code, errc::NotFriends);
     EXPECT_TRUE(friendIds(host).empty());
 
-    // A caller with more than five friends of its own gets no new mutual link.
+    // A caller whose own list is full cannot list the host, so it gets no mutual link either.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(befriend(me, make(testing::numbered("Pal", i))).ok());
-    ASSERT_TRUE(befriend(me, host).ok());
+    auto own = befriend(me, host);
+    ASSERT_FALSE(own.ok());
+    EXPECT_EQ(own.error().code, errc::FriendListFull);
     r = s.addCallerToFriendsOf(me.ticket, host.id);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().code, errc::FriendListFull);
     EXPECT_TRUE(friendIds(host).empty());
 
     auto missing = s.addCallerToFriendsOf(me.ticket, "FFFFFFFFFFFFFFFF");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, errc::AccountNotFound);
+}
+
+TEST_F(Social, TheFiveFriendCapHoldsWhenTheOwnersOwnAddFollowsAJoin) {
+    Player host = make("Hosty"), joiner = make("Joiner"), late = make("Latecomer");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(befriend(host, make(testing::numbered("Pal", i))).ok());
+    // The host's screen still sees four and sends its own add, but a join lands first.
+    ASSERT_TRUE(befriend(joiner, host).ok());
+    ASSERT_TRUE(s.addCallerToFriendsOf(joiner.ticket, host.id).ok());
+    auto r = befriend(host, late);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::FriendListFull);
+    EXPECT_EQ(friendIds(host).size(), 5u);
 }
 
 TEST_F(Social, RemovingTheMutualLinkTakesOnlyTheCallersEntry) {

@@ -1,6 +1,8 @@
 // Chat tags and the announcements of high-grade draws.
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +87,10 @@ void GameManager::sendChat(const std::string& msg) {
     top.maxResultsCount = 1;
     c.getLeaderboard(top, [self](const backend::LeaderboardResult& r) {
         if (!self || r.entries.empty()) return;
-        self->client().updateStatistics({{"Chat_ko", r.entries.front().statValue + 1}});
+        // Counted in 64 bits: a top at the largest int32 has no value above it to take.
+        const std::int64_t next = static_cast<std::int64_t>(r.entries.front().statValue) + 1;
+        if (next > std::numeric_limits<std::int32_t>::max()) return;
+        self->client().updateStatistics({{"Chat_ko", static_cast<std::int32_t>(next)}});
     });
 
     // The line, built and translated on this device.

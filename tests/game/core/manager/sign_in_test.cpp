@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "backend/client.h"
+#include "backend/sqlite.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
@@ -15,6 +16,7 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/friends_add.h"
 #include "manager_fixture.h"
+#include "tests/backend/support.h"
 
 using engine::Prefs;
 
@@ -268,6 +270,16 @@ TEST_F(ManagerTest, RubyBalanceIsRead) {
 }
 
 TEST_F(ManagerTest, SevenFriendsAreTrimmedToFive) {
+    // The service keeps a list at five; a longer one comes from a store written before it did,
+    // made here by writing the last two links straight into the store file.
+    static backend::testing::TempDir dir;
+    const std::string path = dir.file("backend.sqlite");
+    backend::ServiceOptions options;
+    options.databasePath = path;
+    options.seedDirectory = engine::Resources::root() + "/backend";
+    options.clock = clock_.clock();
+    service_ = std::make_unique<backend::Service>(options);
+    GameManager::useBackend(service_.get());
     std::vector<backend::NewPlayer> players;
     for (int i = 0; i < 7; ++i) {
         backend::NewPlayer p;
@@ -278,11 +290,21 @@ TEST_F(ManagerTest, SevenFriendsAreTrimmedToFive) {
     auto ids = service().createPlayers(players);
     ASSERT_TRUE(ids.ok());
     const std::string me = ticketOf("tester");
-    for (const auto& id : ids.value()) {
+    for (std::size_t i = 0; i < 5; ++i) {
         backend::AddFriendRequest req;
-        req.friendPlayerId = id;
+        req.friendPlayerId = ids.value()[i];
         ASSERT_TRUE(service().addFriend(me, req).ok());
     }
+    {
+        backend::sql::Db raw(path, 5000);
+        for (std::size_t i = 5; i < 7; ++i) {
+            raw.query("INSERT INTO friends (owner_id, friend_id) VALUES (?, ?)")
+                .bind(1, backendIdOf("tester"))
+                .bind(2, ids.value()[i])
+                .run();
+        }
+    }
+    ASSERT_EQ(service().getFriends(me, {}).value().friends.size(), 7u);
     GameManager& gm = launchSignedIn();
     world().step(5);
     ASSERT_EQ(gm.Friends.size(), static_cast<std::size_t>(FriendsAdd::maxFriendsNum));
