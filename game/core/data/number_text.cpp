@@ -83,21 +83,55 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// from_chars reports both overflow and underflow as out of range; tell them apart by the
-// exponent the text carries.
+// The power of ten of the leading nonzero digit of well-formed decimal text (digits, an optional
+// point and digits, an optional exponent), or nothing when every digit is zero. Long exponents
+// saturate: the answer only needs to tell values far above one from values far below it.
+std::optional<long long> leadingPower(std::string_view body) {
+    constexpr long long kCap = 1'000'000'000'000LL;
+    std::size_t i = 0;
+    long long intDigits = 0;        // digits before the point after leading zeros
+    long long zerosAfterPoint = 0;  // zeros after the point before the first nonzero digit
+    bool seen = false;
+    for (; i < body.size() && isDigit(body[i]); ++i) {
+        if (seen || body[i] != '0') {
+            seen = true;
+            if (intDigits < kCap) ++intDigits;
+        }
+    }
+    if (i < body.size() && body[i] == '.') {
+        for (++i; i < body.size() && isDigit(body[i]); ++i) {
+            if (!seen && body[i] == '0') {
+                if (zerosAfterPoint < kCap) ++zerosAfterPoint;
+            } else {
+                seen = true;
+            }
+        }
+    }
+    if (!seen) return std::nullopt;
+    long long exponent = 0;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative = body[i++] == '-';
+        for (; i < body.size() && isDigit(body[i]); ++i) {
+            if (exponent < kCap) exponent = exponent * 10 + (body[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return (intDigits > 0 ? intDigits - 1 : -zerosAfterPoint - 1) + exponent;
+}
+
+// from_chars reports both overflow and underflow as out of range; the two are told apart by
+// the value the text stands for, not by the characters it holds.
 std::optional<float> parseDecimal(std::string_view body, bool negative) {
     float value = 0;
     auto res =
         std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (res.ptr != body.data() + body.size()) return std::nullopt;
     if (res.ec == std::errc::result_out_of_range) {
-        double wide = 0;
-        auto wres = std::from_chars(body.data(), body.data() + body.size(), wide,
-                                    std::chars_format::general);
-        bool tiny = wres.ec == std::errc() ? std::fabs(wide) < 1.0
-                                           : body.find_first_of("eE") != std::string_view::npos &&
-                                                 body.find('-') != std::string_view::npos;
-        if (!tiny) return std::nullopt;
+        std::optional<long long> power = leadingPower(body);
+        // Out of range with every digit zero cannot happen; read it as the zero it is.
+        if (power && *power >= 0) return std::nullopt;
         value = 0;
     } else if (res.ec != std::errc()) {
         return std::nullopt;

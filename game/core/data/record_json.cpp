@@ -1,10 +1,13 @@
 #include "game/core/data/record_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "game/core/data/number_text.h"
 
@@ -339,14 +342,56 @@ class Parser {
     std::vector<std::uint32_t> scratch_;
 };
 
+bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // A decimal number taken as a whole number: the nearest one, a half going to the even
-// neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
-double nearestWhole(double v) {
-    const double down = std::floor(v);
-    const double diff = v - down;
-    if (diff < 0.5) return down;
-    if (diff > 0.5) return down + 1;
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+// neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Worked out on the digits of the JSON number text,
+// so the answer is exact at any size: nothing when it lies beyond 19 digits.
+std::optional<__int128> nearestWhole(std::string_view text) {
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    std::string digits;
+    long long point = 0;  // digits before the decimal point
+    std::size_t i = 0;
+    for (; i < text.size() && isDecimalDigit(text[i]); ++i) digits += text[i];
+    point = static_cast<long long>(digits.size());
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDecimalDigit(text[i]); ++i) digits += text[i];
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool down = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) down = text[i++] == '-';
+        long long e = 0;
+        for (; i < text.size() && isDecimalDigit(text[i]); ++i) {
+            if (e < 1'000'000'000LL) e = e * 10 + (text[i] - '0');
+        }
+        point += down ? -e : e;
+    }
+    std::size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) return 0;
+    digits.erase(0, lead);
+    point -= static_cast<long long>(lead);
+    if (point > 19) return std::nullopt;
+    const long long n = static_cast<long long>(digits.size());
+    unsigned __int128 whole = 0;
+    for (long long k = 0; k < point; ++k) {
+        whole = whole * 10 +
+                static_cast<unsigned>(k < n ? digits[static_cast<std::size_t>(k)] - '0' : 0);
+    }
+    // The first dropped digit and whether anything nonzero follows it decide the rounding.
+    const char first = point >= 0 && point < n ? digits[static_cast<std::size_t>(point)] : '0';
+    bool restNonzero = false;
+    for (long long k = std::max(point + 1, 0LL); k < n; ++k) {
+        if (digits[static_cast<std::size_t>(k)] != '0') restNonzero = true;
+    }
+    if (point < 0) restNonzero = true;  // every digit lies below the first dropped one
+    const bool up = first > '5' || (first == '5' && (restNonzero || whole % 2 == 1));
+    if (up) ++whole;
+    const __int128 value = static_cast<__int128>(whole);
+    return negative ? -value : value;
 }
 
 // The whole number a number node gives an integer field, when it fits [lo, hi]. A decimal
@@ -363,16 +408,10 @@ bool wholeNumber(const Impl::Data& d, std::int64_t lo, std::int64_t hi, std::int
             out = static_cast<std::int64_t>(d.u);
             return true;
         case Kind::Float: {
-            double v = 0;
-            auto res = std::from_chars(d.text.data(), d.text.data() + d.text.size(), v);
-            if (res.ec != std::errc() || !std::isfinite(v)) return false;
-            v = nearestWhole(v);
-            // The bounds of int64 are not exact in double: stay strictly inside them.
-            if (v < static_cast<double>(lo) || v >= -static_cast<double>(lo) ||
-                v > static_cast<double>(hi)) {
-                return false;
-            }
-            out = static_cast<std::int64_t>(v);
+            // Decided by value: one below the minimum fails, it never becomes the minimum.
+            std::optional<__int128> v = nearestWhole(d.text);
+            if (!v || *v < lo || *v > hi) return false;
+            out = static_cast<std::int64_t>(*v);
             return true;
         }
         default:

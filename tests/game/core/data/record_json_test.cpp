@@ -218,6 +218,27 @@ TEST(RecordJsonReadTest, ReadingRules) {
         {"decimal rounding past int32", R"({"bomb":2147483647.5})", false, nullptr},
         {"decimal rounding below int32", R"({"bomb":-2147483648.6})", false, nullptr},
         {"decimal past int64", R"({"gold":1e19})", false, nullptr},
+        {"one below the int64 minimum", R"({"bolt":-9223372036854775809})", false, nullptr},
+        {"one above the int64 maximum as a decimal", R"({"gold":9223372036854775808.0})", false,
+         nullptr},
+        {"decimals at the int64 edge",
+         R"({"gold":9223372036854775807.4,"bolt":-9223372036854775808.5})", true,
+         [](const UserData& u) {
+             EXPECT_EQ(std::numeric_limits<std::int64_t>::max(), u.gold);
+             EXPECT_EQ(std::numeric_limits<std::int64_t>::min(), u.bolt);
+         }},
+        {"decimal rounding past int64", R"({"bolt":-9223372036854775808.6})", false, nullptr},
+        {"exponent forms of whole numbers", R"({"gold":92233720368547758.07e2,"bomb":0.000215e6})",
+         true,
+         [](const UserData& u) {
+             EXPECT_EQ(9223372036854775807LL, u.gold);
+             EXPECT_EQ(215, u.bomb);
+         }},
+        {"tiny decimal in an integer field", R"({"bomb":1e-400,"ticket4":-0.5e-9999})", true,
+         [](const UserData& u) {
+             EXPECT_EQ(0, u.bomb);
+             EXPECT_EQ(0, u.ticket4);
+         }},
         {"text in a number field", R"({"stage":"7"})", false, nullptr},
         {"number in a text field", R"({"tower":1})", false, nullptr},
         {"null in a number field", R"({"stage":null})", false, nullptr},

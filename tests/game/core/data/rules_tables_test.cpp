@@ -144,6 +144,26 @@ TEST(RulesTableTest, NumberTexts) {
     for (const auto& c : floats) {
         EXPECT_EQ(c.value, number_text::parseTableFloat(c.text)) << c.text;
     }
+
+    // Too large or too small is told by the value, whatever letters the text holds.
+    const std::string zeros(400, '0');
+    struct LongCase {
+        std::string text;
+        std::optional<float> value;
+    };
+    const LongCase longs[] = {
+        {"1" + zeros + "e-10", {}},         // 1e390: too large despite "e-"
+        {"-1" + zeros + "e-10", {}},        // and its negative
+        {"0." + zeros + "1", 0.0f},         // 1e-401: too small, no exponent written
+        {"0." + zeros + "1e+300", 0.0f},    // still 1e-101
+        {"0." + zeros + "1e+500", {}},      // 1e99
+        {"1" + zeros + "e-390", 1e10f},     // back in range
+        {"0." + zeros + "15e+402", 15.0f},  // likewise
+        {"0" + zeros, 0.0f},
+    };
+    for (const auto& c : longs) {
+        EXPECT_EQ(c.value, number_text::parseTableFloat(c.text)) << c.text.substr(0, 8);
+    }
 }
 
 TEST(RulesTableTest, RobotsOrderByRankKeepingTableOrderWithinARank) {
