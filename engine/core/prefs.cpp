@@ -1,15 +1,16 @@
 #include "engine/core/prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -45,20 +46,89 @@ std::string pathIn(const std::string& dir) {
     return dir + "/" + kFileName;
 }
 
+// Temporary files are "prefs.json.<pid>.<n>.tmp": each writer has its own, so two processes on
+// one data directory never write into the same one.
+constexpr const char* kTmpSuffix = ".tmp";
+
+std::string tmpPrefix() {
+    return std::string(kFileName) + ".";
+}
+
+// The writing process of a temporary file of ours, or 0 when the name is not one.
+pid_t tmpOwner(const std::string& name) {
+    const std::string prefix = tmpPrefix();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !name.ends_with(kTmpSuffix)) {
+        return 0;
+    }
+    long long pid = 0;
+    std::size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+        pid = pid * 10 + (name[i] - '0');
+        if (pid > 1'000'000'000) return 0;
+    }
+    if (i == prefix.size() || i >= name.size() || name[i] != '.') return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes temporary files left by interrupted saves: this process's own (it is not saving
+// while it loads) and those of processes that are gone. Another running process's file is
+// its save in progress and is left alone.
+void removeLeftovers(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = tmpOwner(name);
+        if (owner == 0) continue;
+        const bool gone = owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+        if (owner == ::getpid() || gone) std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// Moves an unreadable file aside ("prefs.json.unreadable-<n>") so that no later save writes
+// over what it held; only when the file there is still the one that was read.
+void keepAside(const std::string& path, const struct stat& read) {
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || now.st_ino != read.st_ino || now.st_dev != read.st_dev)
+        return;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".unreadable-" + std::to_string(n);
+        if (::access(aside.c_str(), F_OK) == 0) continue;
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            log("Preferences: the unreadable file is kept as " + aside);
+        }
+        return;
+    }
+}
+
 void loadInto(PrefsState& s) {
     s.values = nlohmann::json::object();
     s.dirty = false;
     if (!s.dirSet) return;
-    std::error_code ec;
-    // A temporary file left by an interrupted save is never the real one.
-    std::filesystem::remove(pathIn(s.dir) + ".tmp", ec);
-    std::ifstream in(pathIn(s.dir), std::ios::binary);
-    if (!in) return;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
+    removeLeftovers(s.dir);
+    const std::string path = pathIn(s.dir);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat read {};
+    std::string text;
+    bool ok = ::fstat(fd, &read) == 0;
+    char buf[8192];
+    while (ok) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        log("Stored preferences in " + path + " cannot be read; starting empty");
+        return;
+    }
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        log("Stored preferences in " + pathIn(s.dir) + " are unreadable; starting empty");
+        log("Stored preferences in " + path + " are unreadable; starting empty");
+        keepAside(path, read);
         return;
     }
     s.values = std::move(parsed);
@@ -81,8 +151,17 @@ bool writeAll(int fd, const std::string& text) {
 
 // Writes `text` to `path` through a synced temporary file renamed over it.
 bool writeAtomically(const std::string& path, const std::string& text, Prefs::Fault fault) {
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    static unsigned counter = 0;
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = (dir.empty() ? std::string() : dir + "/") + tmpPrefix() + std::to_string(::getpid()) +
+              "." + std::to_string(++counter) + kTmpSuffix;
+        // Never an existing file: a name taken is someone's save in progress.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         log("Preferences: cannot create " + tmp + ": " + std::strerror(errno));
         return false;
@@ -105,7 +184,6 @@ bool writeAtomically(const std::string& path, const std::string& text, Prefs::Fa
         return false;
     }
     // Make the rename itself durable.
-    std::string dir = std::filesystem::path(path).parent_path().string();
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);

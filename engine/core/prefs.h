@@ -2,8 +2,11 @@
 // Stored preferences: int, float and text values by key, kept in one JSON file
 // ("prefs.json") in the data directory. Changes are written at the end of the frame in which
 // they were made (and by save(), on pause and on quit). Every write goes to a temporary file
-// that is synced and then renamed over the old one, so an interrupted save leaves the previous
-// file whole.
+// of its own (named after the writing process, so two processes on one data directory never
+// share one) that is synced and then renamed over the old one, so an interrupted save leaves
+// the previous file whole. Loading removes only leftovers of this process or of processes that
+// are gone. A file that cannot be read is renamed aside ("prefs.json.unreadable-<n>"), never
+// written over, and the values start empty.
 
 #include <string>
 #include <string_view>

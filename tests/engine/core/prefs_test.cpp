@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,14 @@ std::string readFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class PrefsTest : public ::testing::Test {
@@ -103,7 +116,7 @@ TEST_P(PrefsFaults, AFailedSaveLeavesTheOldFileWhole) {
     world.restartPrefs();
     EXPECT_EQ(Prefs::getString("playerId"), "first");
     EXPECT_EQ(Prefs::getInt("music"), 1);
-    EXPECT_FALSE(std::filesystem::exists(Prefs::filePath() + ".tmp"));
+    EXPECT_EQ(filesIn(world.prefsDir()), std::vector<std::string>{"prefs.json"});
 
     // A later save goes through.
     Prefs::setString("playerId", "second");
@@ -126,7 +139,80 @@ TEST_F(PrefsTest, UnreadableFileStartsEmptyWithALogLine) {
     engine::LogCapture logs;
     world.restartPrefs();
     EXPECT_FALSE(Prefs::hasKey("music"));
-    EXPECT_EQ(logs.count("unreadable"), 1);
+    EXPECT_GE(logs.count("unreadable"), 1);
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsKeptAsideNotWrittenOver) {
+    const std::string damaged = "{\"playerId\": \"hero\", \"music\": 1, bro";
+    {
+        std::ofstream out(Prefs::filePath(), std::ios::binary);
+        out << damaged;
+    }
+    world.restartPrefs();
+    Prefs::setInt("music", 0);
+    ASSERT_TRUE(Prefs::save());
+    const std::string aside = Prefs::filePath() + ".unreadable-1";
+    EXPECT_EQ(readFile(aside), damaged);
+    world.restartPrefs();
+    EXPECT_EQ(Prefs::getInt("music", -1), 0);
+    // A second damaged file goes beside the first.
+    {
+        std::ofstream out(Prefs::filePath(), std::ios::binary);
+        out << "x";
+    }
+    world.restartPrefs();
+    EXPECT_EQ(readFile(aside), damaged);
+    EXPECT_EQ(readFile(Prefs::filePath() + ".unreadable-2"), "x");
+}
+
+TEST_F(PrefsTest, LoadingLeavesAnotherRunningProcesssSaveAlone) {
+    // A child that is gone stands for a process that crashed in the middle of a save.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dir = world.prefsDir();
+    const std::string live = "prefs.json." + std::to_string(getppid()) + ".1.tmp";
+    const std::string dead = "prefs.json." + std::to_string(gone) + ".1.tmp";
+    for (const std::string& name : {live, dead}) std::ofstream(dir + "/" + name) << "{";
+    Prefs::setInt("music", 1);
+    ASSERT_TRUE(Prefs::save());
+    world.restartPrefs();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + live));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + dead));
+    EXPECT_EQ(Prefs::getInt("music"), 1);
+}
+
+TEST_F(PrefsTest, TwoProcessesSavingAndStartingOnOneFolderNeverBreakIt) {
+    // Each process saves its own values again and again and now and then starts afresh (a
+    // load), as two copies of the game on one data folder do.
+    constexpr int kSaves = 300;
+    auto run = [](const char* who) {
+        int failures = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            Prefs::setString("writer", who);
+            Prefs::setString("payload", std::string(2000 + i, who[0]));
+            Prefs::setInt("round", i);
+            if (!Prefs::save()) ++failures;
+            if (i % 25 == 0) Prefs::reload();
+        }
+        return failures;
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(run("child") == 0 ? 0 : 1);
+    const int parentFailures = run("parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(parentFailures, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process's saves failed";
+
+    world.restartPrefs();
+    const std::string writer = Prefs::getString("writer");
+    EXPECT_TRUE(writer == "child" || writer == "parent") << writer;
+    EXPECT_EQ(Prefs::getString("payload").size(), 2000u + kSaves - 1);
+    EXPECT_EQ(filesIn(world.prefsDir()), std::vector<std::string>{"prefs.json"});
 }
 
 TEST_F(PrefsTest, DeleteAllEmptiesTheFile) {
