@@ -1,3 +1,7 @@
 #include "game/battle/register.h"
 
-void registerBattle() {}
+#include "game/battle/enemy_templates.h"
+
+void registerBattle() {
+    enemy_templates::registerAll();
+}
