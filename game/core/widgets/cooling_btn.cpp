@@ -109,10 +109,13 @@ void CoolingBtn::SetSpeed(float s) {
 void CoolingBtn::sendEvent() {
     if (cover) cover->setAlpha(0.5f);
     setFill(0.0f);
-    if (cooltimeLabel) cooltimeLabel->setAlpha(1.0f);
-    // The tick runs with or without a seconds label, so the fill always grows back.
-    passedTime = 0.0f;
-    startTick();
+    // Only a button that counts its seconds refills by itself; one without a label stays
+    // empty until its owner calls coolDown or clearCooldown.
+    if (cooltimeLabel) {
+        cooltimeLabel->setAlpha(1.0f);
+        passedTime = 0.0f;
+        startTick();
+    }
     if (target && !Disabled) sendMessageOnly();
 }
 

@@ -131,19 +131,44 @@ TEST(CoolingBtn, PartCooldownCountsTheSecondsLeft) {
     EXPECT_EQ(s.label->text(), "0.0");
 }
 
-TEST(CoolingBtn, WithoutLabelTheFillStillGrowsBack) {
+struct UnlabelledCase {
+    const char* name;
+    // 0: nothing, 1: coolDown(0), 2: clearCooldown().
+    int refill;
+    int ticksAfterRefill;
+    bool readyAtEnd;
+};
+
+class CoolingBtnWithoutLabel : public ::testing::TestWithParam<UnlabelledCase> {};
+
+// A button without a seconds label empties on a press and stays empty until its owner refills it.
+TEST_P(CoolingBtnWithoutLabel, StaysEmptyUntilItsOwnerRefillsIt) {
+    const UnlabelledCase& c = GetParam();
     Skill s(false);
     s.ui.tap(*s.obj);
     EXPECT_EQ(s.rx->count("OnSkill"), 1);
     EXPECT_FLOAT_EQ(s.fill->fillAmount(), 0.0f);
-    s.ticks(50);
-    EXPECT_NEAR(s.fill->fillAmount(), 0.5f, 1e-4f);
-    s.ticks(50);
-    EXPECT_TRUE(s.btn->canClick());
+    EXPECT_FALSE(s.btn->isInvoking("updateCooltime"));
+    s.ticks(120);
+    EXPECT_FLOAT_EQ(s.fill->fillAmount(), 0.0f) << "no tick of its own";
+    s.ui.tap(*s.obj);
+    EXPECT_EQ(s.rx->count("OnSkill"), 1) << "an empty button refuses presses";
+    if (c.refill == 1) s.btn->coolDown(0.0f);
+    if (c.refill == 2) s.btn->clearCooldown();
+    s.ticks(c.ticksAfterRefill);
+    EXPECT_EQ(s.btn->canClick(), c.readyAtEnd);
     s.ui.world.step(2);
     s.ui.tap(*s.obj);
-    EXPECT_EQ(s.rx->count("OnSkill"), 2);
+    EXPECT_EQ(s.rx->count("OnSkill"), c.readyAtEnd ? 2 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CoolingBtnWithoutLabel,
+    ::testing::Values(UnlabelledCase{"NoRefill", 0, 100, false},
+                      UnlabelledCase{"CoolDownHalfway", 1, 50, false},
+                      UnlabelledCase{"CoolDownFull", 1, 100, true},
+                      UnlabelledCase{"Cleared", 2, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoolingBtn, CoolDownWithoutLabelReachesReady) {
     Skill s(false);
