@@ -71,10 +71,10 @@ struct GradeCase {
 
 TEST(StageClearGrade, ByTheClockAgainstThePlayedStagesPar) {
     const GradeCase cases[] = {
-        {1, 39.9f, "PERFECT!", "S"}, {1, 40.0f, "GREAT!", "A"}, {1, 49.9f, "GREAT!", "A"},
-        {1, 50.0f, "NICE!", "B"},    {1, 59.9f, "NICE!", "B"},  {1, 60.0f, "BAD!", "C"},
+        {1, 39.9f, "PERFECT!", "S"},  {1, 40.0f, "GREAT!", "A"},  {1, 49.9f, "GREAT!", "A"},
+        {1, 50.0f, "NICE!", "B"},     {1, 59.9f, "NICE!", "B"},   {1, 60.0f, "BAD!", "C"},
         {10, 79.9f, "PERFECT!", "S"}, {10, 80.0f, "GREAT!", "A"}, {11, 45.0f, "GREAT!", "A"},
-        {20, 99.0f, "NICE!", "B"},   {9, 0.0f, "PERFECT!", "S"},
+        {20, 99.0f, "NICE!", "B"},    {9, 0.0f, "PERFECT!", "S"},
     };
     for (const GradeCase& c : cases) {
         StageGrade g = stageGrade(stageParTime(c.played), c.lapsecs);
@@ -84,8 +84,8 @@ TEST(StageClearGrade, ByTheClockAgainstThePlayedStagesPar) {
 }
 
 TEST(StageLabel, EpisodeAndStageWithin) {
-    const std::int64_t cases[][3] = {{1, 1, 1}, {10, 1, 10}, {11, 2, 1},  {15, 2, 5},
-                                     {20, 2, 10}, {25, 3, 5}, {101, 11, 1}};
+    const std::int64_t cases[][3] = {{1, 1, 1},   {10, 1, 10}, {11, 2, 1},  {15, 2, 5},
+                                     {20, 2, 10}, {25, 3, 5},  {101, 11, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(episodeOf(c[0]), c[1]) << c[0];
         EXPECT_EQ(stageInEpisode(c[0]), c[2]) << c[0];
@@ -98,9 +98,9 @@ TEST(SpeedLevels, ThePassWithTheMostLevelsWins) {
         std::int64_t s2, s3, s4;
         int count;
     } cases[] = {
-        {0, 0, 0, 1},       {2000, 0, 0, 2},    {0, 2000, 0, 3},     {0, 0, 2000, 4},
-        {2000, 2000, 0, 3}, {0, 2000, 900, 3},  {999, 1000, 1001, 4}, {1000, 0, 0, 1},
-        {5000, 0, 1000, 2},
+        {0, 0, 0, 1},         {2000, 0, 0, 2},    {0, 2000, 0, 3},
+        {0, 0, 2000, 4},      {2000, 2000, 0, 3}, {0, 2000, 900, 3},
+        {999, 1000, 1001, 4}, {1000, 0, 0, 1},    {5000, 0, 1000, 2},
     };
     for (const Case& c : cases) {
         LobbyData lobby;

@@ -1,0 +1,131 @@
+// The scene-wide dark effect when the last enemy or the last robot dies, and the skill cut-in.
+
+#include "engine/core/engine.h"
+#include "engine/core/tween.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "game/battle/game_scene.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/widgets/toggle_btn.h"
+
+namespace {
+
+engine::GameObject* cameraObject() {
+    engine::UICamera* cam = engine::UICamera::main();
+    return cam ? &cam->gameObject() : nullptr;
+}
+
+void setActive(engine::GameObject* obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+}  // namespace
+
+void GameScene::BG_blackEffect(engine::Vec3 cam_pos) {
+    if (bgeffect) return;
+    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
+    engine::GameObject* cam = cameraObject();
+    if (cam) {
+        engine::tweens().kill(*cam);
+        cam->transform().setLocalPosition({});
+    }
+    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, false);
+    if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
+    auto all = allSkeletons();
+    const float scale = engine::tweens().timeScale();
+    const float fadetime = scale * 0.4f / playSpeed;
+    if (!cam || !GameChild) {
+        DeleteBGBlackEffect(all);
+        return;
+    }
+    engine::Ref<GameScene> self(this);
+    engine::Ref<engine::GameObject> camRef(cam);
+    engine::tweens().moveLocalX(cam->transform(), cam_pos.x, fadetime);
+    engine::tweens()
+        .scale(GameChild->transform(), 1.12f, fadetime)
+        .setEase(engine::Ease::OutQuad)
+        .onComplete([self, camRef, all, fadetime] {
+            GameScene* s = self.get();
+            if (!s || !s->GameChild) return;
+            const float wait = engine::tweens().timeScale() / s->playSpeed;
+            if (engine::GameObject* c = camRef.get())
+                engine::tweens().moveLocalX(c->transform(), 0.0f, fadetime).setDelay(wait);
+            engine::tweens()
+                .scale(s->GameChild->transform(), 1.0f, fadetime)
+                .setDelay(wait)
+                .setEase(engine::Ease::OutQuad)
+                .onComplete([self, all] {
+                    if (self) self->DeleteBGBlackEffect(all);
+                });
+        });
+}
+
+void GameScene::BG_SkillEffect(engine::Vec3, const std::string& title, engine::SkeletonAnimation*,
+                               engine::SkeletonAnimation* pilotSkeleton) {
+    if (bgeffect) return;
+    bgeffect = true;
+    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, false);
+    if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
+    auto all = allSkeletons();
+    const float fadetime = engine::tweens().timeScale() * 0.3f / playSpeed;
+    GameManager* gm = GameManager::Instance();
+    if (skillRobotName) {
+        setActive(skillRobotName->gameObject().parent(), true);
+        skillRobotName->setText(gm ? gm->getString(title) : title);
+    }
+    engine::Ref<engine::SkeletonAnimation> pilot(pilotSkeleton);
+    if (skillpilotSkeleton) {
+        if (pilotSkeleton) {
+            skillpilotSkeleton->gameObject().setActive(true);
+            skillpilotSkeleton->setSkeletonData(pilotSkeleton->skeletonData());
+            skillpilotSkeleton->initialize(true);
+            skillpilotSkeleton->timeScale = playSpeed;
+            pilotSkeleton->gameObject().setActive(false);
+        } else {
+            skillpilotSkeleton->gameObject().setActive(false);
+        }
+    }
+    if (!GameChild) {
+        DeleteBGBlackEffect(all);
+        return;
+    }
+    const float wait = engine::tweens().timeScale() * 1.6f / playSpeed;
+    engine::Ref<GameScene> self(this);
+    engine::tweens()
+        .scale(GameChild->transform(), 0.78f, fadetime)
+        .setEase(engine::Ease::OutQuad)
+        .onComplete([self, all, fadetime, wait] {
+            GameScene* s = self.get();
+            if (!s || !s->GameChild) return;
+            engine::tweens()
+                .scale(s->GameChild->transform(), 1.0f, fadetime)
+                .setDelay(wait)
+                .setEase(engine::Ease::OutQuad)
+                .onComplete([self, all] {
+                    if (self) self->DeleteBGBlackEffect(all);
+                });
+        });
+    if (autoToggleBtn) {
+        engine::tweens().delay(wait, &autoToggleBtn->gameObject()).onComplete([self, pilot] {
+            if (engine::SkeletonAnimation* p = pilot.get()) p->gameObject().setActive(true);
+            GameScene* s = self.get();
+            if (s && s->skillRobotName) setActive(s->skillRobotName->gameObject().parent(), false);
+        });
+    }
+}
+
+void GameScene::DeleteBGBlackEffect(
+    const std::vector<engine::Ref<engine::SkeletonAnimation>>& all) {
+    bgeffect = false;
+    if (GameChild) GameChild->transform().setLocalScale(1.0f);
+    if (engine::GameObject* cam = cameraObject()) cam->transform().setLocalPosition({});
+    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
+    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, true);
+    if (bgSkeleton) bgSkeleton->setColor(engine::Color::white());
+    engine::tweens().setTimeScale(1.0f);
+    engine::Time::setTimeScale(1.0f);
+    for (const auto& s : all)
+        if (s) s->timeScale = playSpeed;
+}

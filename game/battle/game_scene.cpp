@@ -1,0 +1,522 @@
+#include "game/battle/game_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/templates.h"
+#include "engine/core/tween.h"
+#include "engine/platform/platform.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/text/format.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/battle/scene_units.h"
+#include "game/battle/stage_rules.h"
+#include "game/core/data/brelko_utils.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/manager/scene_changer.h"
+#include "game/core/widgets/cooling_btn.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/toggle_btn.h"
+
+namespace {
+
+constexpr const char* kPauseText = "전화면으로 가시겠습니까?";
+constexpr const char* kEpisodeWord = "에피소드";
+
+engine::Ref<GameScene> g_current;
+
+GameManager* manager() {
+    if (GameManager::isShuttingDown) return nullptr;
+    return GameManager::Instance();
+}
+
+engine::GameObject* uiRoot() {
+    engine::UICamera* cam = engine::UICamera::main();
+    if (!cam) return nullptr;
+    engine::GameObject* parent = cam->gameObject().parent();
+    return parent ? parent : &cam->gameObject();
+}
+
+engine::GameObject* mainCamera() {
+    engine::UICamera* cam = engine::UICamera::main();
+    return cam ? &cam->gameObject() : nullptr;
+}
+
+void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
+    if (!root) return;
+    if (engine::GameObject* obj = root->find(path))
+        if (auto* l = obj->getComponent<engine::UILabel>()) l->setText(text);
+}
+
+void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+
+std::string stageLabel(std::int64_t stage) {
+    return engine::format("{0} - {1}", episodeOf(stage), stageInEpisode(stage));
+}
+
+// A popup copied from a template under the main camera, keeping the template's position.
+engine::GameObject* popupUnderCamera(std::string_view path, const std::string& name) {
+    engine::GameObject* cam = mainCamera();
+    if (!cam || !engine::Templates::has(path)) return nullptr;
+    engine::GameObject* obj = engine::instantiate(path, cam);
+    if (!obj) return nullptr;
+    obj->setName(name);
+    obj->transform().setLocalScale(1.0f);
+    return obj;
+}
+
+}  // namespace
+
+GameScene* GameScene::current() {
+    return g_current.get();
+}
+
+std::vector<engine::Ref<engine::SkeletonAnimation>> GameScene::allSkeletons() {
+    std::vector<engine::Ref<engine::SkeletonAnimation>> out;
+    if (engine::GameObject* root = uiRoot())
+        for (engine::SkeletonAnimation* s :
+             root->getComponentsInChildren<engine::SkeletonAnimation>())
+            out.emplace_back(s);
+    return out;
+}
+
+void GameScene::awake() {
+    g_current = this;
+    handle("getRobosInfo", [this] { getRobosInfo(); });
+    handle("playerUpdate", [this] { playerUpdate(); });
+    handle("addEnvironment", [this] { addEnvironment(); });
+    handle("pauseClick", [this](const engine::Value& v) { pauseClick(v.object()); });
+    handle("AutoClick", [this](const engine::Value& v) { AutoClick(v.object()); });
+    handle("BoosterBtnClick", [this](const engine::Value& v) { BoosterBtnClick(v.object()); });
+    handle("ShieldBtnClick", [this](const engine::Value& v) { ShieldBtnClick(v.object()); });
+    handle("BombClick", [this](const engine::Value& v) { BombClick(v.object()); });
+    handle("TimeClick", [this](const engine::Value& v) { TimeClick(v.object()); });
+    handle("videoClick", [this](const engine::Value& v) { videoClick(v.object()); });
+    handle("robyBtnClick", [this](const engine::Value& v) { robyBtnClick(v.object()); });
+    handle("reChagllengeEpisode",
+           [this](const engine::Value& v) { reChagllengeEpisode(v.object()); });
+    handle("TutorialSkip", [this](const engine::Value& v) { TutorialSkip(v.object()); });
+    handle("gameOver", [this] { gameOver(); });
+    handle("waveInit", [this] {
+        if (waveManager) scene_units::startWaves(*waveManager);
+    });
+    backKey_.onPopup = [this](UIPopup& popup) {
+        if (popup.gameObject().name() != "TutorialPopup") return false;
+        TutorialSkip(&popup.gameObject());
+        return true;
+    };
+    backKey_.onNoPopup = [this] { pauseClick(nullptr); };
+}
+
+void GameScene::start() {
+    GameManager* gm = manager();
+    backKey_.ripple = ripple;
+
+    // 1. The rewarded video for the top speed.
+    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
+    video.load();
+    engine::Ref<GameScene> self(this);
+    adSubscription_ = static_cast<int>(video.onCompleted.add([self](bool watched) {
+        if (watched && self) self->RewardedAdCompletedHandler("", "");
+    }));
+
+    // 2. Time runs.
+    engine::tweens().setTimeScale(1.0f);
+    engine::Time::setTimeScale(1.0f);
+
+    // 3. Speed levels.
+    const std::int64_t now = gm ? gm->serverSeconds() : 0;
+    levelCount_ = gm ? ::speedLevelCount(gm->lobbyData, now) : 1;
+    int stored = engine::Prefs::getInt("playspeed", 0);
+    if (stored >= levelCount_) {
+        stored = levelCount_ - 1;
+        engine::Prefs::setInt("playspeed", stored);
+    }
+    level_ = clampSpeedLevel(stored, levelCount_);
+    if (gameSpeedBtn) {
+        gameSpeedBtn->toggleCount = levelCount_;
+        gameSpeedBtn->setChecked(level_);
+    }
+    playSpeed = playSpeedOfLevel(level_);
+
+    // 4. Music.
+    if (gm) gm->Bg_sound("Sounds/bgm_defense");
+
+    // 5. The team comes after a second (four when the backend is not signed in yet).
+    const bool signedIn = gm && gm->client().isSignedIn();
+    invoke("getRobosInfo", (signedIn ? 1.0f : 4.0f) / playSpeed);
+
+    // 6. Background.
+    const std::int32_t idx = changeBgIdx();
+    if (bgSkeleton && idx >= 0 && idx < static_cast<std::int32_t>(Bgs.size())) {
+        bgSkeleton->setSkeletonData(Bgs[static_cast<std::size_t>(idx)]);
+        bgSkeleton->initialize(true);
+    }
+
+    // 7. Boss bar hidden, dark cover shown.
+    if (BossHealthBar) BossHealthBar->gameObject().setActive(false);
+    if (DarkEffect) DarkEffect->gameObject().setActive(true);
+
+    // 8. Title card.
+    const std::int64_t stage = gm ? gm->userData.stage : 1;
+    if (DarkImage) {
+        const std::string word = gm ? gm->getString(kEpisodeWord) : kEpisodeWord;
+        setLabel(DarkImage.get(), "text",
+                 engine::format("{0} {1} - {2}", word, episodeOf(stage), stageInEpisode(stage)));
+        const std::string place = getBgString(idx);
+        setLabel(DarkImage.get(), "location", gm ? gm->getString(place) : place);
+        DarkImage->transform().setLocalX(0.0f);
+        DarkImage->setActive(true);
+    }
+
+    // 9. The card leaves; then the clock runs and the tutorial starts when not done.
+    if (DarkImage) {
+        engine::tweens()
+            .moveLocalX(DarkImage->transform(), 1280.0f, 1.2f / playSpeed)
+            .setDelay(2.6f / playSpeed)
+            .setEase(engine::Ease::InQuad)
+            .onComplete([self] {
+                GameScene* s = self.get();
+                if (!s) return;
+                if (s->DarkEffect) s->DarkEffect->gameObject().setActive(false);
+                s->lapsecs = 0.0f;
+                GameManager* m = manager();
+                if (m && m->userData.t2 == 0) s->startTutorial();
+            });
+    }
+
+    // 10. The waves start by themselves once the tutorial is done.
+    if (!gm || gm->userData.t2 >= 1) invoke("waveInit", 3.2f / playSpeed);
+
+    // 11. Weather.
+    invoke("addEnvironment", 2.0f / playSpeed);
+}
+
+void GameScene::update() {
+    backKey_.update();
+}
+
+void GameScene::onApplicationPause(bool paused) {
+    if (!paused) return;
+    if (RewardDialog && RewardDialog->activeSelf()) return;
+    pauseClick(nullptr);
+}
+
+void GameScene::onDestroy() {
+    creditPendingPickups();
+    if (adSubscription_ != 0) {
+        engine::Platform::rewardedVideo().onCompleted.remove(
+            static_cast<std::size_t>(adSubscription_));
+        adSubscription_ = 0;
+    }
+    if (g_current.get() == this) g_current = nullptr;
+}
+
+// ---- team -----------------------------------------------------------------------------
+
+void GameScene::getRobosInfo() {
+    GameManager* gm = manager();
+    if (!gm) return;
+    const UserData& u = gm->userData;
+    setText(dayNum, stageLabel(u.stage));
+    setText(boltNum, std::to_string(u.bolt));
+    setText(boosterNum, std::to_string(u.booster));
+    setText(shieldNum, std::to_string(u.shield));
+    setText(fuelNum, std::to_string(u.fuel));
+    setText(bombNum, std::to_string(u.bomb));
+    const std::vector<std::string> team = u.teamlist;
+    for (const std::string& key : team) AddCharTeam(key);
+    if (skillGrid) skillGrid->reposition();
+    invokeRepeating("playerUpdate", updateSec, updateSec);
+}
+
+void GameScene::AddCharTeam(const std::string& key) {
+    GameManager* gm = manager();
+    if (!gm || !RobotLayer) return;
+    // A key without its robot record cannot be set up.
+    if (!gm->robotList.contains(key)) return;
+    engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
+                                    ? engine::instantiate("Prefabs/Player", RobotLayer.get())
+                                    : &engine::GameObject::create("Player", RobotLayer.get());
+    if (!robot) return;
+    robot->setName("char" + key);
+    robot->transform().setLocalScale(1.0f);
+    robot->transform().setLocalPosition({});
+
+    const bool leader = !gm->userData.teamlist.empty() && gm->userData.teamlist[0] == key;
+    const bool autoOn = engine::Prefs::getInt("autoOn", 1) > 0;
+    if (leader && autoToggleBtn) autoToggleBtn->setChecked(autoOn ? 1 : 0);
+
+    // The skill slot.
+    CoolingBtn* skillBtn = nullptr;
+    HealthBar* bar = nullptr;
+    if (skillGrid) {
+        engine::GameObject* slotTemplate = skillGrid->gameObject().find("Skill");
+        engine::GameObject* slot =
+            slotTemplate ? engine::Templates::instantiate(*slotTemplate, &skillGrid->gameObject())
+                         : nullptr;
+        if (slot) {
+            slot->setName("skill" + key);
+            slot->setActive(true);
+            slot->transform().setLocalScale(1.0f);
+            slot->transform().setLocalPosition({});
+            skillBtn = slot->getComponentInChildren<CoolingBtn>(true);
+            if (skillBtn) skillBtn->target = robot;
+            for (const char* pic : {"SkillBtn", "bg"})
+                if (engine::GameObject* o = slot->find(pic))
+                    if (auto* s = o->getComponent<engine::UISprite>()) {
+                        s->setAtlasName(Images);
+                        s->setSpriteName("robot" + key);
+                    }
+            if (engine::GameObject* hp = slot->find("hp")) bar = hp->getComponent<HealthBar>();
+            auto rit = gm->robotList.find(key);
+            const RobotData* rd = rit == gm->robotList.end() ? nullptr : &rit->second;
+            engine::GameObject* buff = slot->find("buff");
+            if (buff) buff->setActive(false);
+            if (rd && rd->pilot > 0 && buff) {
+                auto pit = gm->PilotExcels.find(std::to_string(rd->pilot));
+                if (pit != gm->PilotExcels.end()) {
+                    const PilotExcel* prow = &pit->second;
+                    const std::string b = prow->buff.substr(0, prow->buff.find('_'));
+                    buff->setActive(true);
+                    if (auto* s = buff->getComponent<engine::UISprite>()) {
+                        s->setAtlasName(Images);
+                        s->setSpriteName("ui_buff_" + b);
+                    }
+                }
+            }
+        }
+    }
+    scene_units::addRobot(*this, *robot, key, leader, autoOn, skillBtn, bar);
+}
+
+void GameScene::playerUpdate() {
+    if (DarkEffect && DarkEffect->gameObject().activeSelf()) return;
+    if (Game_Over && Game_Over->activeSelf()) return;
+    lapsecs += stageClockStep(updateSec, playSpeed);
+    setText(playTime, engine::formatNumber(lapsecs, "F1"));
+}
+
+// ---- backgrounds and weather -------------------------------------------------------------
+
+std::int32_t GameScene::changeBgIdx() {
+    if (Bgs.empty()) return 0;
+    if (bgshufflelist.empty())
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(Bgs.size()); ++i)
+            bgshufflelist.push_back(i);
+    const int at = engine::Random::range(0, static_cast<int>(bgshufflelist.size()));
+    const std::int32_t idx = bgshufflelist[static_cast<std::size_t>(at)];
+    bgshufflelist.erase(bgshufflelist.begin() + at);
+    return idx;
+}
+
+std::string GameScene::getBgString(std::int32_t idx) const {
+    if (idx < 0 || idx >= static_cast<std::int32_t>(locations.size())) return "";
+    return locations[static_cast<std::size_t>(idx)];
+}
+
+void GameScene::addEnvironment() {
+    const int r = engine::Random::range(0, 4);
+    const char* path = r == 0 ? "Prefabs/rain" : r == 1 ? "Prefabs/dust" : nullptr;
+    if (!path || !bgSkeleton || !engine::Templates::has(path)) return;
+    if (engine::GameObject* fx = engine::instantiate(path, &bgSkeleton->gameObject()))
+        fx->transform().setLocalScale(1.0f);
+}
+
+// ---- HUD --------------------------------------------------------------------------------
+
+void GameScene::pauseClick(engine::GameObject*) {
+    // One pause dialog at a time: a second one would stack, and closing either would unfreeze
+    // the game under the other.
+    if (pauseDialog_ && pauseDialog_->activeSelf()) return;
+    GameManager* gm = manager();
+    if (gm)
+        if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
+    engine::GameObject* dialog = popupUnderCamera("Prefabs/Dialog", "Dialog");
+    if (!dialog) return;
+    pauseDialog_ = dialog;
+    setLabel(dialog, "Child/top_txt", "");
+    setLabel(dialog, "Child/text", gm ? gm->getString(kPauseText) : kPauseText);
+    auto* popup = dialog->getComponent<UIPopup>();
+    if (!popup) return;
+    popup->objectdestoy = true;
+    popup->timePause();
+    engine::Ref<GameScene> self(this);
+    popup->OnYesCallback = [self](engine::GameObject&) {
+        if (self) self->robyBtnClick(nullptr);
+    };
+    popup->OnCloseCallback = [](engine::GameObject&) {
+        if (GameManager* m = manager())
+            if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
+    };
+    popup->OnNoCallback = popup->OnCloseCallback;
+}
+
+void GameScene::AutoClick(engine::GameObject*) {
+    showTutorialPopup(0.0f, 1.0f);
+    const int state = autoToggleBtn ? autoToggleBtn->toggleIdx : 0;
+    if (Player* p = mainPlayer.get()) scene_units::setAuto(*p, state != 0);
+    engine::Prefs::setInt("autoOn", state);
+    BrelkoUtils::BroadcastAll("updateTimeBuf");
+}
+
+void GameScene::BoosterBtnClick(engine::GameObject*) {
+    showTutorialPopup(0.0f, 1.0f);
+    if (Player* p = mainPlayer.get(); p && !scene_units::isDead(*p)) scene_units::boosterClick(*p);
+}
+
+void GameScene::ShieldBtnClick(engine::GameObject*) {
+    showTutorialPopup(0.0f, 1.0f);
+    if (Player* p = mainPlayer.get(); p && !scene_units::isDead(*p)) scene_units::shieldClick(*p);
+}
+
+void GameScene::BombClick(engine::GameObject*) {
+    showTutorialPopup(0.0f, 1.0f);
+    if (Player* p = mainPlayer.get(); p && !scene_units::isDead(*p)) scene_units::bombClick(*p);
+}
+
+void GameScene::applySpeedLevel(int level) {
+    level_ = level;
+    playSpeed = playSpeedOfLevel(level);
+    BrelkoUtils::BroadcastAll("updateTimeBuf");
+    setAllSkeletonsTimeScale(playSpeed);
+}
+
+void GameScene::setAllSkeletonsTimeScale(float scale) {
+    for (auto& s : allSkeletons())
+        if (s) s->timeScale = scale;
+}
+
+void GameScene::TimeClick(engine::GameObject*) {
+    GameManager* gm = manager();
+    if (gm && gm->userData.t2 == 0) {
+        if (gameSpeedBtn) gameSpeedBtn->setChecked(0);
+        TutorialSkip(nullptr);
+        return;
+    }
+    if (levelCount_ < 2) {
+        if (gameSpeedBtn) gameSpeedBtn->setChecked(level_);
+        if (RewardDialog) {
+            RewardDialog->setActive(true);
+            if (auto* popup = RewardDialog->getComponent<UIPopup>()) popup->timePause();
+        }
+        return;
+    }
+    const int level = gameSpeedBtn ? gameSpeedBtn->toggleIdx : 0;
+    engine::Prefs::setInt("playspeed", level);
+    applySpeedLevel(level);
+}
+
+void GameScene::videoClick(engine::GameObject*) {
+    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
+    if (video.isReady())
+        video.show();
+    else
+        video.load();
+}
+
+void GameScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
+    if (!RewardDialog || !RewardDialog->activeSelf()) return;
+    RewardDialog->setActive(false);  // its popup lets time run again
+    if (GameManager* gm = manager()) {
+        const std::string day = engine::formatDate(backend::toTicks(gm->serverTime), "dd");
+        const std::int32_t today = day.empty() ? 0 : std::stoi(day);
+        countRewardedVideo(today, gm->userData.videoday, gm->userData.videonum);
+    }
+    levelCount_ = 4;
+    if (gameSpeedBtn) {
+        gameSpeedBtn->toggleCount = 4;
+        gameSpeedBtn->setChecked(3);
+    }
+    applySpeedLevel(3);
+    engine::Platform::rewardedVideo().load();
+}
+
+void GameScene::saveUserData() {
+    if (GameManager* gm = manager())
+        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+}
+
+void GameScene::robyBtnClick(engine::GameObject*) {
+    // A change already fading drops this one; the records are saved by the first.
+    if (SceneChanger::busy()) return;
+    creditPendingPickups();
+    leaving_ = true;
+    GameManager::LoadScene("Lobby", 0.1f, 0.5f);
+    saveUserData();
+}
+
+// ---- robots and game over ------------------------------------------------------------------
+
+void GameScene::PlayerDie(engine::GameObject& p) {
+    int active = 0;
+    if (RobotLayer)
+        for (engine::GameObject* c : RobotLayer->children())
+            if (c->activeSelf() && scene_units::robotOn(*c)) ++active;
+    if (active == 1) invoke("gameOver", 0.8f / playSpeed);
+    p.setActive(false);
+}
+
+bool GameScene::allPlayerDead() const {
+    if (!RobotLayer) return true;
+    for (engine::GameObject* c : RobotLayer->children()) {
+        if (!c->activeSelf()) continue;
+        if (Player* p = scene_units::robotOn(*c); p && !scene_units::isDead(*p)) return false;
+    }
+    return true;
+}
+
+void GameScene::gameOver() {
+    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/impact");
+    if (passing) {
+        if (engine::Behaviour* w = scene_units::asBehaviour(waveManager.get()))
+            engine::tweens().kill(w->gameObject());
+        passing = false;
+    }
+    if (Game_Over) Game_Over->setActive(true);
+    if (engine::Prefs::getInt("autoOn", 1) >= 1 && gameSpeedBtn) {
+        engine::Ref<GameScene> self(this);
+        engine::tweens().delay(4.0f / playSpeed, &gameSpeedBtn->gameObject()).onComplete([self] {
+            if (self) self->reChagllengeEpisode(nullptr);
+        });
+    }
+}
+
+void GameScene::openNoFuelPopup() {
+    engine::GameObject* popupObj = popupUnderCamera("Prefabs/NoFuelPopUP", "NoFuelPopUP");
+    if (!popupObj) return;
+    if (auto* popup = popupObj->getComponent<UIPopup>()) {
+        popup->objectdestoy = true;
+        engine::Ref<GameScene> self(this);
+        popup->OnYesCallback = [self](engine::GameObject&) {
+            if (self) self->robyBtnClick(nullptr);
+        };
+    }
+}
+
+void GameScene::reChagllengeEpisode(engine::GameObject* g) {
+    if (g && gameSpeedBtn) engine::tweens().kill(gameSpeedBtn->gameObject());
+    // A retry while the scene already fades out would be dropped by the loader: it must not
+    // take another fuel.
+    if (SceneChanger::busy() || leaving_) return;
+    GameManager* gm = manager();
+    if (!gm) return;
+    if (gm->userData.fuel <= 0) {
+        if (Game_Over) Game_Over->setActive(false);
+        openNoFuelPopup();
+        return;
+    }
+    creditPendingPickups();
+    gm->userData.fuel -= 1;
+    leaving_ = true;
+    saveUserData();
+    GameManager::LoadScene(kGameSceneName, 0.1f, 0.5f);
+}

@@ -1,0 +1,468 @@
+// The scene "Game" and the templates of the campaign screen: the clear panel, the no-fuel
+// popup, the flying pickup, the skill slot, the weather effects and the backgrounds.
+//
+// Layout (paths from the UI root):
+//   Camera/HUD/...                the HUD: counters, item buttons, toggles, the skill slots
+//   Camera/DarkEffect/DarkImage   the dark cover and the stage title card
+//   Camera/Game_Over, RewardDialog, TutorialPopup
+//   GameChild/bg                  the animated background
+//   GameChild/Game/EnemyLayer, RobotLayer, ArrowLayer, DamageLayer
+
+#include "game/battle/game_scene_template.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/core/tween.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/events.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/battle/game_scene.h"
+#include "game/battle/scene_units.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/scene_parts.h"
+#include "game/core/widgets/cooling_btn.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/local_text.h"
+#include "game/core/widgets/skeleton_ani_done.h"
+#include "game/core/widgets/toggle_btn.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+namespace parts = scene_parts;
+
+constexpr int kWidth = engine::UIRoot::kDesignWidth;
+constexpr int kHeight = engine::UIRoot::kDesignHeight;
+constexpr int kDamageLabels = 24;
+
+engine::UISprite& pic(GameObject& parent, const std::string& name, const std::string& atlas,
+                      const std::string& sprite, int w, int h, int depth, Vec3 at = {}) {
+    auto& obj = GameObject::create(name, &parent);
+    obj.transform().setLocalPosition(at);
+    auto& s = obj.addComponent<engine::UISprite>(atlas, sprite);
+    s.setSize(w, h);
+    s.setDepth(depth);
+    return s;
+}
+
+engine::UILabel& text(GameObject& parent, const std::string& name, const std::string& korean,
+                      int size, int depth, Vec3 at = {}, bool translate = false) {
+    return parts::label(parent, name, korean, size, depth, at, translate);
+}
+
+// A button whose click reaches the handler `handler` of `target`, with a caption.
+GameObject& captioned(GameObject& parent, const std::string& name, const std::string& sprite, int w,
+                      int h, int depth, Vec3 at, GameObject& target, const std::string& handler,
+                      const std::string& caption) {
+    GameObject& b = parts::button(parent, name, sprite, w, h, depth, at, target, handler);
+    text(b, "text", caption, 28, depth + 1, {}, true);
+    return b;
+}
+
+// A plain event-listener button (for a UIPopup's yes, no and close).
+engine::UIEventListener& popupButton(GameObject& parent, const std::string& name,
+                                     const std::string& sprite, int w, int h, int depth, Vec3 at,
+                                     const std::string& caption) {
+    engine::UISprite& s = parts::sprite(parent, name, sprite, w, h, depth, at);
+    s.gameObject().addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(w), static_cast<float>(h)});
+    if (!caption.empty()) text(s.gameObject(), "text", caption, 28, depth + 1, {}, true);
+    return engine::UIEventListener::get(s.gameObject());
+}
+
+// A cooldown button of the HUD: the item's picture as the radial fill, a cover, the seconds
+// label, the item count, and a click that reaches `handler` on the scene controller.
+CoolingBtn& itemButton(GameObject& hud, const std::string& name, const std::string& icon, Vec3 at,
+                       GameObject& scene, const std::string& handler,
+                       engine::Ref<engine::UILabel>& count) {
+    engine::UISprite& fill = pic(hud, name, "Icons", icon, 96, 96, 12, at);
+    fill.setType(engine::UISprite::Type::Filled);
+    GameObject& obj = fill.gameObject();
+    engine::UISprite& cover = parts::sprite(obj, "cover", "cover", 96, 96, 13);
+    cover.setAlpha(1.0f);
+    cover.setColor(Color{0, 0, 0, 0.35f});
+    engine::UILabel& secs = text(obj, "time", "", 26, 15);
+    engine::UILabel& num = text(obj, "num", "", 24, 15, {34, -40, 0});
+    count = &num;
+    obj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
+    auto& btn = obj.addComponent<CoolingBtn>();
+    btn.target = &scene;
+    btn.progress = &fill;
+    btn.cover = &cover;
+    btn.cooltimeLabel = &secs;
+    btn.message = handler;
+    return btn;
+}
+
+ToggleBtn& toggle(GameObject& hud, const std::string& name, std::vector<engine::SpriteImage> images,
+                  Vec3 at, GameObject& scene, const std::string& handler,
+                  const std::string& caption) {
+    engine::UISprite& s = pic(hud, name, images[0].atlas, images[0].sprite, 96, 96, 12, at);
+    s.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
+    text(s.gameObject(), "text", caption, 24, 14);
+    auto& t = s.gameObject().addComponent<ToggleBtn>();
+    t.target = &scene;
+    t.message = handler;
+    t.Images = std::move(images);
+    return t;
+}
+
+// A health bar: a background, the trailing and front layers and the number.
+HealthBar& healthBar(GameObject& parent, const std::string& name, int w, int h, int depth, Vec3 at,
+                     const char* foreSprite) {
+    engine::UISprite& bg = parts::sprite(parent, name, "bar_bg", w, h, depth, at);
+    GameObject& obj = bg.gameObject();
+    engine::UISprite& middle = parts::sprite(obj, "middle", "bar_middle", w - 4, h - 4, depth + 1);
+    middle.setType(engine::UISprite::Type::Filled);
+    middle.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UISprite& fore = parts::sprite(obj, "fore", foreSprite, w - 4, h - 4, depth + 2);
+    fore.setType(engine::UISprite::Type::Filled);
+    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UILabel& num = text(obj, "text", "", h > 20 ? 20 : 14, depth + 3);
+    auto& bar = obj.addComponent<HealthBar>();
+    bar.Fore = &fore;
+    bar.Middle = &middle;
+    bar.hpText = &num;
+    return bar;
+}
+
+// ---- templates ------------------------------------------------------------------------
+
+// One robot's slot in the skill bar: its portrait as the skill button, its health bar and
+// its pilot's buff icon. The button's message reaches the robot ("SkillClick").
+void buildSkillSlot(GameObject& root) {
+    pic(root, "frame", "Battle", "skill_slot", 128, 150, 20);
+    pic(root, "bg", "Icons", "robot1", 104, 104, 21, {0, 12, 0}).setAlpha(0.35f);
+    engine::UISprite& fill = pic(root, "SkillBtn", "Icons", "robot1", 96, 96, 22, {0, 12, 0});
+    fill.setType(engine::UISprite::Type::Filled);
+    GameObject& btnObj = fill.gameObject();
+    engine::UISprite& cover = parts::sprite(btnObj, "cover", "cover", 96, 96, 23);
+    cover.setColor(Color{0, 0, 0, 0.35f});
+    engine::UILabel& secs = text(btnObj, "time", "", 26, 25);
+    btnObj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
+    auto& btn = btnObj.addComponent<CoolingBtn>();
+    btn.progress = &fill;
+    btn.cover = &cover;
+    btn.cooltimeLabel = &secs;
+    btn.message = "SkillClick";
+    btn.soundfile = "skill";
+    healthBar(root, "hp", 112, 18, 24, {0, -58, 0}, "bar_green");
+    pic(root, "buff", "Icons", "ui_buff_hp", 36, 36, 26, {44, 54, 0}).gameObject().setActive(false);
+}
+
+// The clear panel: grade, clock and the items gathered; "next" moves on, "lobby" goes back.
+void buildDayClear(GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(55);
+    GameObject& child = GameObject::create("Child", &root);
+    parts::sprite(child, "bg", "popup_bg", 760, 520, 1);
+    text(child, "title", "STAGE CLEAR", 44, 2, {0, 215, 0});
+    GameObject& score = GameObject::create("Score", &child);
+    score.transform().setLocalPosition({0, 110, 0});
+    text(score, "comment", "", 52, 4, {-120, 0, 0}).gameObject().setActive(false);
+    GameObject& stampObj =
+        pic(score, "stampBg", "Battle", "stamp", 130, 130, 3, {200, 0, 0}).gameObject();
+    (void)stampObj;
+    text(score, "stamp", "", 72, 5, {200, 0, 0}).gameObject().setActive(false);
+    text(score, "playtime", "", 30, 4, {-120, -60, 0});
+
+    GameObject& list = GameObject::create("list", &child);
+    list.transform().setLocalPosition({0, -60, 0});
+    parts::sprite(list, "frame", "frame", 680, 130, 2);
+    GameObject& scroll = GameObject::create("scroll", &list);
+    auto& panel = scroll.addComponent<engine::UIPanel>();
+    panel.setDepth(56);
+    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
+    panel.setBaseClipRegion({0, 0}, {660, 120});
+    auto& sv = scroll.addComponent<engine::UIScrollView>();
+    sv.movement = engine::UIScrollView::Movement::Horizontal;
+    GameObject& gridObj = GameObject::create("grid", &scroll);
+    gridObj.transform().setLocalPosition({-260, 0, 0});
+    auto& grid = gridObj.addComponent<engine::UIGrid>();
+    grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
+    grid.cellWidth = 130;
+    grid.cellHeight = 120;
+    // The row copied for each item; it sits hidden beside the grid.
+    GameObject& item = GameObject::create("item", &scroll);
+    pic(item, "image", "Icons", "i_gold", 64, 64, 3, {0, 12, 0});
+    text(item, "num", "", 26, 4, {0, -44, 0});
+    item.setActive(false);
+
+    auto& popup = root.addComponent<UIPopup>();
+    popup.yesButton =
+        &popupButton(child, "nextButton", "btn_green", 240, 80, 3, {150, -200, 0}, "다음 스테이지");
+    popup.noButton =
+        &popupButton(child, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -200, 0}, "로비");
+}
+
+void buildNoFuelPopup(GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(85);
+    GameObject& dim = parts::sprite(root, "dim", "dim", kWidth, kHeight, 0).gameObject();
+    dim.addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
+    GameObject& child = GameObject::create("Child", &root);
+    parts::sprite(child, "bg", "popup_bg", 640, 360, 1);
+    pic(child, "icon", "Icons", "i_fuel", 96, 96, 2, {0, 90, 0});
+    text(child, "text", "연료가 부족합니다. 로비로 이동하시겠습니까?", 28, 2, {0, -10, 0}, true);
+    auto& popup = root.addComponent<UIPopup>();
+    popup.yesButton =
+        &popupButton(child, "yesButton", "btn_blue", 220, 72, 3, {0, -120, 0}, "확인");
+    popup.closeButton =
+        &popupButton(child, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+    popup.objectdestoy = true;
+}
+
+void buildAddItem(GameObject& root) {
+    pic(root, "image", "Icons", "i_bolt", 64, 64, 30);
+}
+
+// Drops or motes drifting down over the background, for as long as the scene lasts.
+class WeatherDrift : public engine::Behaviour {
+  public:
+    explicit WeatherDrift(float fall) : fall_(fall) {}
+    void update() override {
+        for (GameObject* c : gameObject().children()) {
+            Vec3 p = c->transform().localPosition();
+            p.y -= fall_ * engine::Time::deltaTime();
+            p.x -= fall_ * 0.15f * engine::Time::deltaTime();
+            if (p.y < -380.0f) p.y += 760.0f;
+            c->transform().setLocalPosition(p);
+        }
+    }
+
+  private:
+    float fall_;
+};
+
+void buildWeather(GameObject& root, const char* sprite, int count, float fall, int w, int h) {
+    root.addComponent<engine::UIPanel>().setDepth(2);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>((i * 397) % kWidth - kWidth / 2);
+        const float y = static_cast<float>((i * 211) % 760 - 380);
+        pic(root, "p", "Battle", sprite, w, h, 1, {x, y, 0});
+    }
+    root.addComponent<WeatherDrift>(fall);
+}
+
+// ---- the scene --------------------------------------------------------------------------
+
+void buildGameScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
+
+    // The battlefield, zoomed by the dark effects.
+    GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
+    auto& bgObj = GameObject::create("bg", &gameChild);
+    auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg1");
+    bg.startingAnimation = "animation";
+    bg.loop = true;
+    GameObject& game = GameObject::create("Game", &gameChild);
+    game.transform().setLocalPosition({0, -120, 0});
+    GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
+    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
+    GameObject& arrowLayer = GameObject::create("ArrowLayer", &game);
+    arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
+    GameObject& damageLayer = GameObject::create("DamageLayer", &game);
+    damageLayer.addComponent<engine::UIPanel>().setDepth(40);
+    for (int i = 0; i < kDamageLabels; ++i) {
+        engine::UILabel& l = text(damageLayer, "damageNum", "", 28, 10);
+        l.gameObject().setActive(false);
+    }
+    auto& planeObj = GameObject::create("plane", &game);
+    planeObj.transform().setLocalPosition({0, 420, 0});
+    auto& plane = planeObj.addComponent<engine::SkeletonAnimation>("effect");
+
+    // The controller and the wave manager.
+    GameObject& controllerObj = GameObject::create("GameScene", &camera);
+    auto& scene = controllerObj.addComponent<GameScene>();
+    for (int i = 1; i <= 9; ++i)
+        scene.Bgs.push_back(engine::SkeletonData::find("battle_bg" + std::to_string(i)));
+
+    // ---- HUD
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    engine::UISprite& red = pic(hud, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
+    red.setAlpha(0.0f);
+
+    parts::sprite(hud, "stageBar", "tip_bg", 300, 56, 1, {-480, 318, 0});
+    engine::UILabel& dayNum = text(hud, "dayNum", "", 30, 3, {-540, 318, 0});
+    engine::UILabel& playTime = text(hud, "playTime", "0.0", 30, 3, {-420, 318, 0});
+    engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
+
+    // Counters of bolts and fuel: the label sits on its icon, which a pickup flies to.
+    engine::Ref<engine::UILabel> boltNum, fuelNum, boosterNum, shieldNum, bombNum;
+    engine::UISprite& boltIcon = pic(hud, "bolt", "Icons", "i_bolt", 48, 48, 3, {330, 318, 0});
+    boltNum = &text(boltIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
+    engine::UISprite& fuelIcon = pic(hud, "fuel", "Icons", "i_fuel", 48, 48, 3, {470, 318, 0});
+    fuelNum = &text(fuelIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
+    parts::button(hud, "pauseBtn", "btn_round", 64, 64, 3, {600, 318, 0}, controllerObj,
+                  "pauseClick");
+    text(*hud.find("pauseBtn"), "text", "II", 28, 4);
+
+    HealthBar& bossBar = healthBar(hud, "BossHealthBar", 520, 28, 4, {0, 270, 0}, "bar_fore");
+
+    CoolingBtn& shield = itemButton(hud, "shielddBtn", "i_shield", {300, -290, 0}, controllerObj,
+                                    "ShieldBtnClick", shieldNum);
+    CoolingBtn& booster = itemButton(hud, "boosterBtn", "i_booster", {420, -290, 0}, controllerObj,
+                                     "BoosterBtnClick", boosterNum);
+    CoolingBtn& bomb =
+        itemButton(hud, "bombBtn", "i_bomb", {540, -290, 0}, controllerObj, "BombClick", bombNum);
+
+    ToggleBtn& autoBtn = toggle(hud, "autoBtn", {{"Battle", "auto_off"}, {"Battle", "auto_on"}},
+                                {-560, -290, 0}, controllerObj, "AutoClick", "AUTO");
+    ToggleBtn& timeBtn = toggle(hud, "timeBtn",
+                                {{"Battle", "speed_1"},
+                                 {"Battle", "speed_2"},
+                                 {"Battle", "speed_3"},
+                                 {"Battle", "speed_4"}},
+                                {-440, -290, 0}, controllerObj, "TimeClick", "SPEED");
+
+    GameObject& skillLayer = GameObject::create("SkillLayer", &hud);
+    skillLayer.transform().setLocalPosition({-240, -275, 0});
+    auto& grid = skillLayer.addComponent<engine::UIGrid>();
+    grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
+    grid.cellWidth = 136;
+    grid.cellHeight = 150;
+    GameObject* slot = engine::instantiate("Prefabs/battle/skill", &skillLayer);
+    if (slot) {
+        slot->setName("Skill");
+        slot->setActive(false);
+    }
+
+    GameObject& cutIn = GameObject::create("SkillName", &hud);
+    cutIn.transform().setLocalPosition({0, 140, 0});
+    parts::sprite(cutIn, "bg", "tip_bg", 560, 80, 20);
+    engine::UILabel& skillName = text(cutIn, "name", "", 36, 21);
+    cutIn.setActive(false);
+    auto& pilotCutObj = GameObject::create("skillpilot", &hud);
+    pilotCutObj.transform().setLocalPosition({-420, 60, 0});
+    auto& pilotCut = pilotCutObj.addComponent<engine::SkeletonAnimation>("pilot");
+    pilotCutObj.setActive(false);
+
+    // The bomb run's pilot cut-in and the boss warning.
+    auto& bombPilotObj = GameObject::create("BombPilot", &hud);
+    bombPilotObj.transform().setLocalPosition({-380, 80, 0});
+    auto& bombPilotSkel = bombPilotObj.addComponent<engine::SkeletonAnimation>("effect");
+    auto& bombPilot = bombPilotObj.addComponent<SkeletonAniDone>();
+    bombPilot.skeleton = &bombPilotSkel;
+    bombPilotObj.setActive(false);
+    auto& warningObj = GameObject::create("BossWarning", &hud);
+    auto& warningSkel = warningObj.addComponent<engine::SkeletonAnimation>("effect");
+    auto& warning = warningObj.addComponent<SkeletonAniDone>();
+    warning.skeleton = &warningSkel;
+    warningObj.setActive(false);
+
+    engine::UISprite& windSprite = pic(hud, "wind", "Battle", "wind", kWidth, 16, 2, {0, 40, 0});
+    windSprite.gameObject().setActive(false);
+
+    // ---- the dark cover with the title card (and, later, the clear panel)
+    GameObject& dark = GameObject::create("DarkEffect", &camera);
+    auto& darkPanel = dark.addComponent<engine::UIPanel>();
+    darkPanel.setDepth(50);
+    engine::UISprite& shade = parts::sprite(dark, "shade", "black", kWidth, kHeight, 0);
+    shade.setAlpha(0.55f);
+    GameObject& card = pic(dark, "DarkImage", "Battle", "card", kWidth, 220, 1).gameObject();
+    text(card, "text", "", 56, 3, {0, 30, 0});
+    text(card, "location", "", 34, 3, {0, -50, 0});
+
+    // ---- game over
+    GameObject& over = GameObject::create("Game_Over", &camera);
+    over.addComponent<engine::UIPanel>().setDepth(60);
+    parts::sprite(over, "dim", "dim", kWidth, kHeight, 0)
+        .gameObject()
+        .addComponent<engine::BoxCollider2D>(
+            engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
+    pic(over, "bg", "Battle", "game_over", 760, 420, 1);
+    text(over, "title", "GAME OVER", 60, 2, {0, 110, 0});
+    captioned(over, "retryButton", "btn_green", 240, 80, 3, {150, -100, 0}, controllerObj,
+              "reChagllengeEpisode", "다시 도전");
+    captioned(over, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -100, 0}, controllerObj,
+              "robyBtnClick", "로비");
+    over.setActive(false);
+
+    // ---- the video offer for the top speed
+    GameObject& reward = parts::popup(camera, "RewardDialog", 70);
+    GameObject& rchild = GameObject::create("Child", &reward);
+    parts::sprite(rchild, "bg", "popup_bg", 640, 360, 1);
+    text(rchild, "text", "광고를 보면 이번 전투 동안 4배속으로 플레이할 수 있습니다.", 28, 2,
+         {0, 60, 0}, true);
+    captioned(rchild, "videoButton", "btn_yellow", 260, 80, 3, {0, -90, 0}, controllerObj,
+              "videoClick", "광고 보기");
+    reward.getComponent<UIPopup>()->closeButton =
+        &popupButton(rchild, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+
+    // ---- the tutorial overlay
+    GameObject& tut = parts::popup(camera, "TutorialPopup", 80);
+    engine::UISprite& tip = parts::sprite(tut, "tip", "tip_bg", 900, 120, 2, {0, 0, 0});
+    (void)tip;
+    engine::UILabel& tutText = text(tut, "text", "", 28, 3, {}, false);
+    tutText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
+    tutText.setWidth(860);
+    tutText.setAlignment(engine::UILabel::Alignment::Center);
+    pic(tut, "finger", "Battle", "finger", 64, 80, 6).gameObject().setActive(false);
+    captioned(tut, "skip", "btn_gray", 160, 60, 5, {560, 318, 0}, controllerObj, "TutorialSkip",
+              "SKIP");
+
+    GameObject& ripple = parts::ripple(camera);
+
+    // The wave manager sits beside the controller.
+    GameObject& wavesObj = GameObject::create("WaveManager", &camera);
+    scene_units::addWaveManager(wavesObj, scene, &enemyNum, &warning);
+
+    scene.EnemyLayer = &enemyLayer;
+    scene.ArrowLayer = &arrowLayer;
+    scene.RobotLayer = &robotLayer;
+    scene.DamageLayer = &damageLayer;
+    scene.GameChild = &gameChild;
+    scene.DarkImage = &card;
+    scene.BossHealthBar = &bossBar;
+    scene.Game_Over = &over;
+    scene.ripple = &ripple;
+    scene.RewardDialog = &reward;
+    scene.wind = &windSprite.gameObject();
+    scene.tutorialPopup = &tut;
+    scene.gameSpeedBtn = &timeBtn;
+    scene.BombPilot = &bombPilot;
+    scene.DarkEffect = &darkPanel;
+    scene.RedEffect = &red;
+    scene.boltNum = boltNum;
+    scene.boosterNum = boosterNum;
+    scene.shieldNum = shieldNum;
+    scene.bombNum = bombNum;
+    scene.fuelNum = fuelNum;
+    scene.dayNum = &dayNum;
+    scene.playTime = &playTime;
+    scene.skillRobotName = &skillName;
+    scene.BombBtn = &bomb;
+    scene.BoosterBtn = &booster;
+    scene.ShieldBtn = &shield;
+    scene.autoToggleBtn = &autoBtn;
+    scene.skeletonPlane = &plane;
+    scene.skillpilotSkeleton = &pilotCut;
+    scene.skillGrid = &grid;
+    scene.bgSkeleton = &bg;
+}
+
+}  // namespace
+
+void registerGameScene() {
+    engine::Templates::add("Prefabs/battle/skill", buildSkillSlot);
+    engine::Templates::add("Prefabs/Day_clear", buildDayClear);
+    engine::Templates::add("Prefabs/NoFuelPopUP", buildNoFuelPopup);
+    engine::Templates::add("Prefabs/battle/addItem", buildAddItem);
+    engine::Templates::add("Prefabs/rain",
+                           [](GameObject& root) { buildWeather(root, "rain", 60, 900.0f, 4, 40); });
+    engine::Templates::add(
+        "Prefabs/dust", [](GameObject& root) { buildWeather(root, "dust", 30, 120.0f, 24, 24); });
+    engine::Scenes::registerScene(kGameSceneName, buildGameScene);
+}
