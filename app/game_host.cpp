@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
+#include "engine/systems/systems.h"
 #include "engine/ui/automation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/controls.h"
@@ -90,11 +91,9 @@ bool GameHost::open(std::string* why) {
 
     registerGame();
 
-    // Platform services deliver their events (game-services sign-in, store, videos) at the
-    // start of each frame.
-    platformSystem_ = engine::Engine::instance().addSystem(
-        engine::Phase::Input, "platform services",
-        [] { engine::Platform::update(engine::Time::unscaledDeltaTime()); });
+    // The engine's systems, among them the platform services that deliver their events
+    // (game-services sign-in, store, videos) at the start of each frame.
+    engine::installSystems();
     sceneListener_ = engine::Scenes::addSceneLoadedListener(
         [this](const std::string& name) { print("scene: " + name); });
 
@@ -123,7 +122,6 @@ void GameHost::close() {
     e.quit();
     engine::Prefs::save();
     engine::Scenes::removeSceneLoadedListener(sceneListener_);
-    e.removeSystem(platformSystem_);
     if (display_) display_->screen.detach();
     e.reset();
     display_.reset();

@@ -49,7 +49,6 @@ class GameHost : public ScriptHost {
     bool opened_ = false;
     bool closed_ = false;
     std::uint64_t sceneListener_ = 0;
-    std::uint64_t platformSystem_ = 0;
     std::unique_ptr<Display> display_;
     std::int64_t nextFrameNanos_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "app/register_game.h"
 
 #include "game/battle/register.h"
-#include "game/core/scenes/scenes.h"
+#include "game/core/register.h"
 #include "game/equipment/register.h"
 #include "game/lobby/register.h"
 #include "game/roster/register.h"
@@ -15,7 +15,7 @@ void registerGame() {
     registerSummon();
     registerEquipment();
     registerBattle();
-    registerCoreScenes();
+    registerCore();
 }
 
 }  // namespace app

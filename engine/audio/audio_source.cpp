@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/systems/systems.h"
 
 namespace engine {
 
@@ -18,7 +19,6 @@ namespace {
 struct SourceRegistry {
     std::vector<AudioSource*> live;
     std::vector<AudioSource*> snapshot;
-    bool systemAdded = false;
 };
 
 SourceRegistry& registry() {
@@ -26,7 +26,9 @@ SourceRegistry& registry() {
     return r;
 }
 
-void stepSources() {
+}  // namespace
+
+void AudioSource::stepAll() {
     SourceRegistry& r = registry();
     r.snapshot = r.live;
     const float dt = Time::unscaledDeltaTime();
@@ -37,11 +39,10 @@ void stepSources() {
     AudioOutput::sync();
 }
 
+namespace {
+
 void ensureSystem() {
-    SourceRegistry& r = registry();
-    if (r.systemAdded) return;
-    r.systemAdded = true;
-    Engine::instance().addSystem(Phase::Input, "audio", stepSources);
+    installSystems();
 }
 
 // ---- mixer state shared with the device callback

@@ -51,6 +51,8 @@ class AudioSource : public Behaviour {
 
     // Every live source (the output mixes them).
     static const std::vector<AudioSource*>& all();
+    // Engine internals: advances every source by the frame's real time.
+    static void stepAll();
 
   private:
     enum class State { Stopped, Waiting, Playing, Paused };

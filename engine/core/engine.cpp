@@ -191,6 +191,13 @@ void Engine::removeSystem(HookId id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
 }
 
+std::vector<std::string> Engine::systemNames(Phase phase) const {
+    std::vector<std::string> out;
+    for (const System& s : systems_)
+        if (s.phase == phase) out.push_back(s.name);
+    return out;
+}
+
 HookId Engine::addResetHook(std::function<void()> fn) {
     HookId id = nextHook_++;
     resetHooks_.push_back({id, std::move(fn)});

@@ -6,7 +6,8 @@
 //   timers and routines) -> Tweens -> Skeletons -> Triggers -> LateUpdate -> Destroy (end of
 //   frame destruction) -> SceneLoad -> Draw
 // The engine does its own work of a phase first, then runs the systems registered for it in
-// registration order. Later layers (input, skeletons, triggers, drawing) plug in as systems.
+// registration order. The kit's systems (input, audio, platform services, skeletons, triggers,
+// UI order) are added together from one fixed list: engine/systems/systems.h.
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,8 @@ class Engine {
     // ---- extension points -----------------------------------------------------------
     HookId addSystem(Phase phase, std::string name, std::function<void()> fn);
     void removeSystem(HookId id);
+    // The names of the systems of a phase, in the order they run.
+    std::vector<std::string> systemNames(Phase phase) const;
     // Runs at the end of every reset (for registries of later layers).
     HookId addResetHook(std::function<void()> fn);
     void removeResetHook(HookId id);

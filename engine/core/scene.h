@@ -1,5 +1,6 @@
 #pragma once
-// Scenes: registered by name with a builder; a load happens in the scene-load phase at the end
+// Scenes: registered by name with a builder (from the library's explicit registration
+// function, like templates); a load happens in the scene-load phase at the end
 // of the frame: every root object not marked to survive is destroyed, then the builder runs.
 
 #include <cstdint>
@@ -57,13 +58,6 @@ class Scenes {
     // Engine internals: the scene-load phase and reset.
     static void runLoadPhase();
     static void resetState();
-};
-
-// Registers a scene from a static initialiser next to the scene's controller.
-struct SceneRegistration {
-    SceneRegistration(std::string name, SceneBuilder builder) {
-        Scenes::registerScene(std::move(name), std::move(builder));
-    }
 };
 
 }  // namespace engine

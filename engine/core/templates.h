@@ -1,5 +1,8 @@
 #pragma once
-// Templates: C++ builder functions registered by resource path ("Prefabs/AlertDialog"). The
+// Templates: C++ builder functions registered by resource path ("Prefabs/AlertDialog"). Each
+// library registers its templates from one explicit function that the app and the test
+// fixtures call (never from a static initialiser: the linker drops those from a static library
+// when nothing else in their file is used). The
 // builder fills a fresh root object (named after the last path segment) with children and
 // components; instantiate names the copy "<template name>(Clone)". Components added while a
 // template is built wake after the whole template is built, in the order they were added.
@@ -32,12 +35,5 @@ class Templates {
 inline GameObject* instantiate(std::string_view path, GameObject* parent = nullptr) {
     return Templates::instantiate(path, parent);
 }
-
-// Registers a template from a static initialiser next to the class that owns the screen.
-struct TemplateRegistration {
-    TemplateRegistration(std::string path, TemplateBuilder builder) {
-        Templates::add(std::move(path), std::move(builder));
-    }
-};
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/world_frame.h"
+#include "engine/systems/systems.h"
 
 namespace engine {
 
@@ -16,7 +17,6 @@ struct Registry {
     std::vector<BoxCollider*> colliders3d;
     // Pairs (by instance id, smaller first) that overlapped at the end of the last contact pass.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
-    bool systemAdded = false;
 };
 
 Registry& registry() {
@@ -24,14 +24,8 @@ Registry& registry() {
     return r;
 }
 
-void runTriggerContacts();
-
 void ensureSystem() {
-    Registry& r = registry();
-    if (r.systemAdded) return;
-    r.systemAdded = true;
-    Engine::instance().addSystem(Phase::Triggers, "trigger contacts", runTriggerContacts);
-    Engine::instance().addResetHook([] { registry().touching.clear(); });
+    installSystems();
 }
 
 template <class T>
@@ -86,7 +80,13 @@ void deliver(Collider2D& self, Collider2D& other) {
     }
 }
 
-void runTriggerContacts() {
+}  // namespace
+
+void Physics2D::resetContacts() {
+    registry().touching.clear();
+}
+
+void Physics2D::runContacts() {
     Registry& r = registry();
     struct Entry {
         Collider2D* collider;
@@ -160,8 +160,6 @@ void runTriggerContacts() {
         deliver(*p.b, *p.a);
     }
 }
-
-}  // namespace
 
 // ---- Collider2D
 

@@ -160,6 +160,10 @@ class Physics2D {
     static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = 1e9f);
     // Every active 2D collider, in the order they were enabled.
     static const std::vector<Collider2D*>& colliders();
+
+    // Engine internals: the trigger pass of the frame and its reset.
+    static void runContacts();
+    static void resetContacts();
 };
 
 class Physics {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/engine.h"
+#include "engine/systems/systems.h"
 
 namespace engine {
 
@@ -23,13 +24,10 @@ Services& services() {
     return s;
 }
 
-// The frame pump of the services, registered with the first use of the registry.
+// The frame pump of the services is one of the engine's systems, installed with the first use
+// of the registry.
 void ensureSystem() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    Engine::instance().addSystem(Phase::Input, "platform services",
-                                 [] { Platform::update(Time::unscaledDeltaTime()); });
+    installSystems();
 }
 
 template <class Local, class T>

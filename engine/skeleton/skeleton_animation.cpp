@@ -1,4 +1,5 @@
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/systems/systems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ constexpr int kMaxEntriesPerStep = 64;
 struct SkeletonRegistry {
     std::vector<SkeletonAnimation*> live;
     std::vector<SkeletonAnimation*> snapshot;
-    bool systemAdded = false;
 };
 
 SkeletonRegistry& registry() {
@@ -28,11 +28,7 @@ SkeletonRegistry& registry() {
 }
 
 void ensureSystem() {
-    SkeletonRegistry& r = registry();
-    if (r.systemAdded) return;
-    r.systemAdded = true;
-    Engine::instance().addSystem(Phase::Skeletons, "skeletons",
-                                 [] { SkeletonAnimation::stepAll(); });
+    installSystems();
 }
 
 float sanitize(float v) {

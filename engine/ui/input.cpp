@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/engine.h"
+#include "engine/systems/systems.h"
 #include "engine/ui/camera.h"
 
 namespace engine {
@@ -30,7 +31,6 @@ struct InputState {
     bool multiTouch = false;
     int width = 1280;
     int height = 720;
-    bool systemAdded = false;
 };
 
 InputState& state() {
@@ -39,14 +39,7 @@ InputState& state() {
 }
 
 void ensureSystem() {
-    InputState& s = state();
-    if (s.systemAdded) return;
-    s.systemAdded = true;
-    Engine::instance().addSystem(Phase::Input, "input", [] { Input::processFrame(); });
-    Engine::instance().addResetHook([] {
-        Input::reset();
-        UICamera::resetState();
-    });
+    installSystems();
 }
 
 void push(Event e) {

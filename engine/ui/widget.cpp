@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/systems/systems.h"
 
 namespace engine {
 
@@ -13,7 +14,6 @@ namespace {
 struct UIRegistry {
     std::vector<UIPanel*> panels;
     std::vector<UIWidget*> widgets;
-    bool systemAdded = false;
 };
 
 UIRegistry& registry() {
@@ -252,17 +252,16 @@ std::vector<UIPanel*> UIDrawOrder::compute() {
 }
 
 void UIDrawOrder::ensureRegistered() {
-    UIRegistry& r = registry();
-    if (r.systemAdded) return;
-    r.systemAdded = true;
-    Engine::instance().addSystem(Phase::LateUpdate, "ui order", [] {
-        // Snapshot: an update may create or destroy widgets.
-        const std::vector<UIWidget*> widgets = registry().widgets;
-        for (UIWidget* w : widgets) {
-            if (w->isAlive() && w->isActiveAndEnabled()) w->onUpdate();
-        }
-        UIDrawOrder::compute();
-    });
+    installSystems();
+}
+
+void UIDrawOrder::runPass() {
+    // Snapshot: an update may create or destroy widgets.
+    const std::vector<UIWidget*> widgets = registry().widgets;
+    for (UIWidget* w : widgets) {
+        if (w->isAlive() && w->isActiveAndEnabled()) w->onUpdate();
+    }
+    UIDrawOrder::compute();
 }
 
 }  // namespace engine

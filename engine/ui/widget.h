@@ -196,8 +196,10 @@ class UIDrawOrder {
   public:
     // Panels in draw order, each with its widgets in draw order.
     static std::vector<UIPanel*> compute();
-    // Registers the pass once.
+    // Installs the engine's systems (this pass among them) once.
     static void ensureRegistered();
+    // The late-update pass: widget updates, then the draw order.
+    static void runPass();
 };
 
 }  // namespace engine

@@ -69,44 +69,39 @@ void dim(engine::GameObject& root) {
     obj.addComponent<engine::BoxCollider2D>().setSize({4000.0f, 4000.0f});
 }
 
-const engine::TemplateRegistration alertTemplate(
-    std::string(DialogTemplates::Alert), [](engine::GameObject& root) {
-        root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::AlertDepth);
-        dim(root);
-        auto& body = child(root, "Child");
-        sprite(body, "popup_bg", 1, 640, 360);
-        label(body, "text", 2, 560, 200, 28).transform().setLocalPosition({0, 40, 0});
-        auto& popup = root.addComponent<UIPopup>();
-        popup.yesButton = &button(body, "yesButton", "btn_blue", {0, -120, 0}, 220, 72, tr("확인"));
-        popup.closeButton = &button(body, "closeButton", "btn_close", {290, 150, 0}, 64, 64, "");
-        popup.objectdestoy = true;
-    });
+void buildAlert(engine::GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::AlertDepth);
+    dim(root);
+    auto& body = child(root, "Child");
+    sprite(body, "popup_bg", 1, 640, 360);
+    label(body, "text", 2, 560, 200, 28).transform().setLocalPosition({0, 40, 0});
+    auto& popup = root.addComponent<UIPopup>();
+    popup.yesButton = &button(body, "yesButton", "btn_blue", {0, -120, 0}, 220, 72, tr("확인"));
+    popup.closeButton = &button(body, "closeButton", "btn_close", {290, 150, 0}, 64, 64, "");
+    popup.objectdestoy = true;
+}
 
-const engine::TemplateRegistration dialogTemplate(
-    std::string(DialogTemplates::Dialog), [](engine::GameObject& root) {
-        root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::DialogDepth);
-        dim(root);
-        auto& body = child(root, "Child");
-        sprite(body, "popup_bg", 1, 640, 400);
-        label(body, "top_txt", 2, 560, 48, 30).transform().setLocalPosition({0, 150, 0});
-        label(body, "text", 2, 560, 180, 28).transform().setLocalPosition({0, 30, 0});
-        auto& popup = root.addComponent<UIPopup>();
-        popup.yesButton =
-            &button(body, "yesButton", "btn_blue", {-130, -140, 0}, 220, 72, tr("예"));
-        popup.noButton =
-            &button(body, "noButton", "btn_gray", {130, -140, 0}, 220, 72, tr("아니오"));
-        popup.closeButton = &button(body, "closeButton", "btn_close", {290, 170, 0}, 64, 64, "");
-        popup.objectdestoy = true;
-    });
+void buildDialog(engine::GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::DialogDepth);
+    dim(root);
+    auto& body = child(root, "Child");
+    sprite(body, "popup_bg", 1, 640, 400);
+    label(body, "top_txt", 2, 560, 48, 30).transform().setLocalPosition({0, 150, 0});
+    label(body, "text", 2, 560, 180, 28).transform().setLocalPosition({0, 30, 0});
+    auto& popup = root.addComponent<UIPopup>();
+    popup.yesButton = &button(body, "yesButton", "btn_blue", {-130, -140, 0}, 220, 72, tr("예"));
+    popup.noButton = &button(body, "noButton", "btn_gray", {130, -140, 0}, 220, 72, tr("아니오"));
+    popup.closeButton = &button(body, "closeButton", "btn_close", {290, 170, 0}, 64, 64, "");
+    popup.objectdestoy = true;
+}
 
-const engine::TemplateRegistration toastTemplate(
-    std::string(DialogTemplates::Toast), [](engine::GameObject& root) {
-        root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::ToastDepth);
-        root.transform().setLocalPosition({0, -220, 0});
-        auto& body = child(root, "Child");
-        sprite(body, "toast_bg", 1, 720, 80);
-        label(body, "text", 2, 680, 64, 26);
-    });
+void buildToast(engine::GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(DialogTemplates::ToastDepth);
+    root.transform().setLocalPosition({0, -220, 0});
+    auto& body = child(root, "Child");
+    sprite(body, "toast_bg", 1, 720, 80);
+    label(body, "text", 2, 680, 64, 26);
+}
 
 // The UI camera's object, where popups live; the scene root when there is no UI camera.
 engine::GameObject* popupParent() {
@@ -150,6 +145,15 @@ engine::GameObject* openChild(engine::GameObject* parent, std::string_view name,
 }
 
 }  // namespace
+
+void registerManagerTemplates() {
+    engine::Templates::add(std::string(DialogTemplates::Alert), buildAlert);
+    engine::Templates::add(std::string(DialogTemplates::Dialog), buildDialog);
+    engine::Templates::add(std::string(DialogTemplates::Toast), buildToast);
+    // The profanity filter's object: a child of the manager that answers for the platform's
+    // filter.
+    engine::Templates::add("Prefabs/ChatFilter", [](engine::GameObject&) {});
+}
 
 void GameManager::AlertDialog(const std::string& text, Func func, bool stopbackkey) {
     Effect_sound("Sounds/upfail");

@@ -20,3 +20,7 @@ struct DialogTemplates {
     static constexpr int AlertDepth = 100;
     static constexpr int ToastDepth = 200;
 };
+
+// Registers the manager's templates: the three above and "Prefabs/ChatFilter". Called from
+// registerCore().
+void registerManagerTemplates();

@@ -26,10 +26,6 @@ namespace {
 std::string g_dataDirectory;
 backend::Service* g_externalService = nullptr;
 
-// The profanity filter's object: a child of the manager that answers for the platform's filter.
-const engine::TemplateRegistration chatFilterTemplate("Prefabs/ChatFilter",
-                                                      [](engine::GameObject&) {});
-
 }  // namespace
 
 namespace manager_detail {

@@ -77,6 +77,9 @@ float TitleScene::parseServerVersion(const std::string& versionJson) {
 }
 
 void TitleScene::awake() {
+    // The game starts with its title: the manager (language, translation, sign-in) is made
+    // here, before the scene's texts wake and ask for their translation.
+    GameManager::Instance();
     handle("StartClick", [this](const engine::Value& v) { StartClick(v.object()); });
     handle("ChangeNameOK", [this](const engine::Value& v) { ChangeNameOK(v.object()); });
     handle("AgreeClick", [this](const engine::Value& v) { AgreeClick(v.object()); });

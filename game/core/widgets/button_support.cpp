@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/tween.h"
 #include "engine/core/value.h"
-#include "game/core/manager/game_manager.h"
+#include "game/core/services/game_services.h"
 
 namespace widgets {
 
@@ -14,7 +14,7 @@ void sendToTarget(engine::GameObject* target, std::string_view message,
 }
 
 void playButtonSound() {
-    if (GameManager* gm = GameManager::Instance()) gm->Btn_sound();
+    gameServices().Btn_sound();
 }
 
 void ClickBlock::start(engine::Behaviour& owner, bool& stopClick) {

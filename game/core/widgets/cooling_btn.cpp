@@ -6,7 +6,7 @@
 #include "engine/core/tween.h"
 #include "engine/text/format.h"
 #include "engine/ui/camera.h"
-#include "game/core/manager/game_manager.h"
+#include "game/core/services/game_services.h"
 #include "game/core/widgets/button_support.h"
 
 namespace {
@@ -47,12 +47,10 @@ void CoolingBtn::stopTick() {
 }
 
 void CoolingBtn::playSound() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
     if (btn_sound) {
-        gm->Effect_sound(btn_sound, 0.0f);
+        gameServices().Effect_sound(btn_sound, 0.0f);
     } else {
-        gm->Btn_sound();
+        gameServices().Btn_sound();
     }
 }
 

@@ -2,11 +2,10 @@
 
 #include "engine/text/format.h"
 #include "game/core/data/translation.h"
-#include "game/core/manager/game_manager.h"
+#include "game/core/services/game_services.h"
 
 int currentLaunguage() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->Launguage : Translation::Korean;
+    return gameServices().language();
 }
 
 bool usesLocalFont(int launguage) {
@@ -14,8 +13,7 @@ bool usesLocalFont(int launguage) {
 }
 
 std::string translate(const std::string& ko) {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->getString(ko) : ko;
+    return gameServices().getString(ko);
 }
 
 // ---- LocalText

@@ -13,7 +13,7 @@
 // The font that labels use for languages other than Korean and English.
 inline constexpr const char* kLocalFont = "Font/Santos";
 
-// The current language of the game (Korean while there is no manager).
+// The current language of the game (through the game services).
 int currentLaunguage();
 // Whether labels switch to kLocalFont for this language (any but Korean and English).
 bool usesLocalFont(int launguage);

@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/tween.h"
-#include "game/core/manager/game_manager.h"
+#include "game/core/services/game_services.h"
 
 void MoveLeft::onEnable() {
     engine::Transform& t = transform();
@@ -43,7 +43,7 @@ void Destory::onEnable() {
 }
 
 void SoundPlayOnce::onEnable() {
-    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/" + soundfile);
+    gameServices().Effect_sound("Sounds/" + soundfile);
 }
 
 void CameraShake::awake() {

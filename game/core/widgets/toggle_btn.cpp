@@ -35,9 +35,11 @@ void buildShowTip(engine::GameObject& root) {
     plate.setSize(320, 96);
 }
 
-const engine::TemplateRegistration showTipTemplate(ShowTip::kTemplate, buildShowTip);
-
 }  // namespace
+
+void ShowTip::registerTemplate() {
+    engine::Templates::add(kTemplate, buildShowTip);
+}
 
 // ---- ToggleBtn ------------------------------------------------------------------------------
 

@@ -127,6 +127,7 @@ class ShowTip : public engine::Behaviour, public engine::UIEventHandler {
     // Removes the tooltip at once (if shown).
     void OnDragOut();
 
-    // The tooltip template.
+    // The tooltip template, registered by registerTemplate() (from registerCore()).
     static constexpr const char* kTemplate = "Prefabs/showTip";
+    static void registerTemplate();
 };

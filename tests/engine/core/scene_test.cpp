@@ -25,16 +25,19 @@ struct Marker : Behaviour {
     void onDestroy() override { g_log.push_back("destroy:" + gameObject().name()); }
 };
 
-const engine::SceneRegistration kTitle("TestTitle", [] {
-    GameObject::create("TitleScene").addComponent<Marker>();
-});
-const engine::SceneRegistration kLobby("TestLobby", [] {
-    GameObject::create("LobbyScene").addComponent<Marker>();
-});
+void registerTestScenes() {
+    Scenes::registerScene("TestTitle",
+                          [] { GameObject::create("TitleScene").addComponent<Marker>(); });
+    Scenes::registerScene("TestLobby",
+                          [] { GameObject::create("LobbyScene").addComponent<Marker>(); });
+}
 
 class ScenesTest : public ::testing::Test {
   protected:
-    void SetUp() override { g_log.clear(); }
+    void SetUp() override {
+        g_log.clear();
+        registerTestScenes();
+    }
     engine::testing::World world;
 };
 

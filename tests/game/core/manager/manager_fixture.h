@@ -19,6 +19,7 @@
 #include "engine/core/testing/world.h"
 #include "engine/platform/testing.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/register.h"
 #include "tests/game/core/account_store.h"
 
 class ManagerTest : public ::testing::Test {
@@ -29,6 +30,7 @@ class ManagerTest : public ::testing::Test {
           world_(std::make_unique<engine::testing::World>()) {
         GameManager::isShuttingDown = false;
         GameManager::useBackend(service_.get());
+        registerCore();
     }
     ~ManagerTest() override {
         world_.reset();

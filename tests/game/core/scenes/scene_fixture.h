@@ -25,6 +25,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/label.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/register.h"
 #include "game/core/scenes/scenes.h"
 #include "tests/game/core/account_store.h"
 
@@ -39,7 +40,7 @@ class SceneTest : public ::testing::Test {
           world_(std::make_unique<engine::testing::World>()) {
         GameManager::isShuttingDown = false;
         GameManager::useBackend(service_.get());
-        registerCoreScenes();
+        registerCore();
         sceneListener_ = engine::Scenes::addSceneLoadedListener(
             [this](const std::string& name) { scenesLoaded.push_back(name); });
     }

@@ -19,6 +19,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/register.h"
 
 namespace widget_test {
 
@@ -58,6 +59,7 @@ class UiWorld {
     engine::GameObject* camera = nullptr;
 
     UiWorld() {
+        registerCore();
         gm = GameManager::Instance();
         root = &engine::UIRoot::create();
         camera = root->find("Camera");

@@ -1,0 +1,33 @@
+#include "engine/systems/systems.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/platform.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/input.h"
+#include "engine/ui/widget.h"
+
+namespace engine {
+
+void installSystems() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Engine& e = Engine::instance();
+    e.addSystem(Phase::Input, "platform services",
+                [] { Platform::update(Time::unscaledDeltaTime()); });
+    e.addSystem(Phase::Input, "audio", [] { AudioSource::stepAll(); });
+    e.addSystem(Phase::Input, "input", [] { Input::processFrame(); });
+    e.addSystem(Phase::Skeletons, "skeletons", [] { SkeletonAnimation::stepAll(); });
+    e.addSystem(Phase::Triggers, "trigger contacts", [] { Physics2D::runContacts(); });
+    e.addSystem(Phase::LateUpdate, "ui order", [] { UIDrawOrder::runPass(); });
+    e.addResetHook([] {
+        Input::reset();
+        UICamera::resetState();
+        Physics2D::resetContacts();
+    });
+}
+
+}  // namespace engine
