@@ -1,0 +1,32 @@
+#include "game/battle/battle_field.h"
+
+#include "engine/core/object.h"
+#include "engine/core/prefs.h"
+#include "game/battle/robot_unit.h"
+#include "game/battle/stats.h"
+#include "game/core/manager/game_manager.h"
+
+bool BattleField::allPlayerDead() const {
+    engine::GameObject* layer = robotLayer();
+    if (!layer) return true;
+    for (engine::GameObject* c : layer->children()) {
+        if (!c->activeInHierarchy()) continue;
+        if (RobotUnit* r = c->getComponent<RobotUnit>())
+            if (!r->dead) return false;
+    }
+    return true;
+}
+
+UserData* BattleField::fieldUserData() {
+    GameManager* gm = GameManager::_instance.get();
+    return gm ? &gm->userData : nullptr;
+}
+
+StatTables BattleField::fieldTables() {
+    GameManager* gm = GameManager::_instance.get();
+    return gm ? StatTables::of(*gm) : StatTables{};
+}
+
+int BattleField::storedAutoOn() const {
+    return engine::Prefs::getInt("autoOn", 1);
+}

@@ -1,0 +1,89 @@
+#include "game/battle/unit_templates.h"
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/widget.h"
+#include "game/battle/arrow.h"
+
+using engine::GameObject;
+
+namespace {
+
+// Robot and pilot keys of the packaged tables (bodies and portraits exist for each).
+constexpr int kRobots = 30;
+constexpr int kPilots = 15;
+
+engine::SkeletonAnimation& skeleton(GameObject& obj, const std::string& data, const char* start,
+                                    bool loop) {
+    auto& sk = obj.addComponent<engine::SkeletonAnimation>(data);
+    sk.startingAnimation = start;
+    sk.loop = loop;
+    return sk;
+}
+
+void buildPlayer(GameObject& root) {
+    root.addComponent<engine::UIPanel>();
+    auto& c = root.addComponent<engine::CircleCollider2D>(36.0f);
+    c.setTrigger(true);
+    c.setOffset({0.0f, 45.0f});
+    GameObject& booster = GameObject::create("booster", &root);
+    booster.transform().setLocalPosition({-30.0f, 20.0f, 0.0f});
+    skeleton(booster, "booster_fx", "animation", true);
+    booster.setActive(false);
+    GameObject& shield = GameObject::create("sheild", &root);
+    shield.transform().setLocalPosition({0.0f, -5.0f, 0.0f});
+    skeleton(shield, "shield_fx", "animation", true);
+    shield.setActive(false);
+}
+
+void buildBody(GameObject& root, int key) {
+    skeleton(root, "char" + std::to_string(key), "idle", true);
+    root.addComponent<engine::BoxCollider2D>(engine::Vec2{70.0f, 100.0f});
+    GameObject& lv = GameObject::create("lv", &root);
+    lv.transform().setLocalPosition({0.0f, 100.0f, 0.0f});
+}
+
+void buildPortrait(GameObject& root, int key) {
+    skeleton(root, "pilot" + std::to_string(key), "battle", true);
+}
+
+void buildMarker(GameObject& root) {
+    skeleton(root, "me_marker", "idle", true);
+    root.transform().setLocalRotationZ(-90.0f);
+}
+
+std::string shotLook(std::string_view type) {
+    for (std::string_view kind : {"missile", "arrow", "bullet", "laser", "bomb"})
+        if (type.find(kind) != std::string_view::npos) return "shot_" + std::string(kind);
+    return "shot_missile";
+}
+
+void buildProjectile(GameObject& root, std::string_view type) {
+    skeleton(root, shotLook(type), "idle", true);
+    root.addComponent<Arrow>();
+    float radius = 10.0f;
+    if (type.find("laser") != std::string_view::npos) radius = 18.0f;
+    if (type == "bomb") radius = 24.0f;
+    auto& c = root.addComponent<engine::CircleCollider2D>(radius);
+    c.setTrigger(true);
+}
+
+}  // namespace
+
+void registerUnitTemplates() {
+    engine::Templates::add("Prefabs/Player", buildPlayer);
+    for (int k = 1; k <= kRobots; ++k)
+        engine::Templates::add("Prefabs/char/char" + std::to_string(k),
+                               [k](GameObject& root) { buildBody(root, k); });
+    for (int k = 1; k <= kPilots; ++k)
+        engine::Templates::add("Prefabs/pilot/pilot" + std::to_string(k),
+                               [k](GameObject& root) { buildPortrait(root, k); });
+    engine::Templates::add("Prefabs/meArrow", buildMarker);
+    for (std::string_view type : kProjectileTypes)
+        engine::Templates::add("Prefabs/range/" + std::string(type),
+                               [type](GameObject& root) { buildProjectile(root, type); });
+}
