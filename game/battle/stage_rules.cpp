@@ -1,6 +1,7 @@
 #include "game/battle/stage_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/data/records.h"
 
@@ -32,6 +33,39 @@ StageClearReward stageClearReward(std::int64_t played, std::int64_t maxStage, bo
         r.rubies = rubyPass ? 4 : 2;
     }
     return r;
+}
+
+void addToTally(StageTally& tally, const std::string& icon, std::int32_t num) {
+    if (auto it = tally.find(icon); it != tally.end())
+        it->second += num;
+    else
+        tally.insert_or_assign(icon, num);
+}
+
+void applyStageClear(const StageClearReward& reward, UserData& userData, StageTally& tally) {
+    userData.stage = reward.stage;
+    userData.gold += reward.gold;
+    addToTally(tally, "i_gold", static_cast<std::int32_t>(reward.gold));
+    if (reward.rubies > 0) addToTally(tally, "i_ruby", reward.rubies);
+    if (reward.treasures > 0) {
+        userData.treasures += reward.treasures;
+        addToTally(tally, "i_oopats", reward.treasures);
+    }
+    for (std::int32_t i = 0; i < reward.boxes; ++i) userData.boxlist.push_back("1");
+    if (reward.boxes > 0) addToTally(tally, "i_box", reward.boxes);
+    if (reward.firstClear) userData.max_stage = reward.stage;
+}
+
+std::int64_t artefactBoltBonus(const TreasureMap& treasures,
+                               const OrderedMap<std::string, TreasureExcel>& table,
+                               const StageTally& tally) {
+    auto owned = treasures.find("25");
+    auto row = table.find("25");
+    if (owned == treasures.end() || row == table.end()) return 0;
+    auto bolts = tally.find("i_bolt");
+    const float gathered = bolts == tally.end() ? 0.0f : static_cast<float>(bolts->second);
+    const float lv = static_cast<float>(owned->second.lv);
+    return static_cast<std::int64_t>(std::floor(row->second.value * (lv * gathered) * 0.01f));
 }
 
 float stageParTime(std::int64_t playedStage) {

@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
-struct LobbyData;
+#include "game/core/data/excel_rows.h"
+#include "game/core/data/ordered_map.h"
+#include "game/core/data/records.h"
+
+// Items gathered in a stage by icon name, in the order first gathered.
+using StageTally = OrderedMap<std::string, std::int32_t>;
+// Adds `num` under `icon`, creating the entry when missing.
+void addToTally(StageTally& tally, const std::string& icon, std::int32_t num);
 
 // What one stage clear gives. `stage` is the stage reached after the advance (the played
 // stage + 1, or the played stage itself when the battle repeats).
@@ -26,6 +33,17 @@ struct StageClearReward {
 // `goldPass` and `rubyPass` double the gold and the rubies.
 StageClearReward stageClearReward(std::int64_t played, std::int64_t maxStage, bool repeat,
                                   bool goldPass, bool rubyPass);
+
+// Puts a clear's reward into the records and the tally: the stage reached, the gold, the
+// free artefact draws and part boxes, and `max_stage` on a first clear. Rubies are a backend
+// currency: the caller pays `reward.rubies` through the manager (and they are tallied here).
+void applyStageClear(const StageClearReward& reward, UserData& userData, StageTally& tally);
+
+// The bolt bonus of artefact "25" at the clear panel: floor(value × (lv × bolts gathered) ×
+// 0.01), 0 without the artefact or without bolts gathered.
+std::int64_t artefactBoltBonus(const TreasureMap& treasures,
+                               const OrderedMap<std::string, TreasureExcel>& table,
+                               const StageTally& tally);
 
 // Par time of a stage, in stage-clock units: the tenth stage of an episode (its boss stage)
 // gets 80, every other stage 40.

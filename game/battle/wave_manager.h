@@ -81,6 +81,15 @@ class WaveManager : public engine::Behaviour {
     // Moves on to the next stage; `g` is the pressed button, or null for the automatic
     // continue.
     void nextBtnClick(engine::GameObject* g);
+    // Every robot under the robot layer is dead (also when there is none).
+    bool allPlayerDead() const;
+    // Opens the clear panel.
+    void WaveClear();
+    // Episode of the stage being moved to and the background chosen for it.
+    std::int32_t currentEpisode = 1;
+    std::int32_t bgidx = 0;
+    // The stage just played (the clear's par time is that stage's).
+    std::int64_t playedStage = 1;
     // ---- end of the stage clear section -----------------------------------------------------
 
   private:

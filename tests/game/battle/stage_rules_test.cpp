@@ -133,6 +133,47 @@ TEST(RewardedVideo, CountsPerDayOfTheMonth) {
     EXPECT_EQ(num, 1);
 }
 
+TEST(StageClearRecords, AFirstClearOfStage3AddsABoxAndRaisesTheBest) {
+    UserData u;
+    u.stage = 3;
+    u.max_stage = 3;
+    u.gold = 10;
+    StageTally tally;
+    addToTally(tally, "i_bolt", 5);  // an enemy's drop came first
+    applyStageClear(stageClearReward(u.stage, u.max_stage, false, false, false), u, tally);
+    EXPECT_EQ(u.stage, 4);
+    EXPECT_EQ(u.max_stage, 4);
+    EXPECT_EQ(u.gold, 12);
+    EXPECT_EQ(u.boxlist, std::vector<std::string>{"1"});
+    std::vector<std::pair<std::string, std::int32_t>> order(tally.begin(), tally.end());
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, std::int32_t>>{
+                         {"i_bolt", 5}, {"i_gold", 2}, {"i_box", 1}}));
+
+    // A repeat keeps the stage and the best one and pays only the gold.
+    applyStageClear(stageClearReward(u.stage, u.max_stage, true, false, false), u, tally);
+    EXPECT_EQ(u.stage, 4);
+    EXPECT_EQ(u.max_stage, 4);
+    EXPECT_EQ(u.boxlist.size(), 1u);
+    EXPECT_EQ(tally.find("i_gold")->second, 4);
+}
+
+TEST(StageClearRecords, ArtefactBoltBonus) {
+    TreasureMap owned;
+    OrderedMap<std::string, TreasureExcel> table;
+    TreasureExcel row;
+    row.value = 10.0f;
+    table.insert_or_assign("25", row);
+    StageTally tally;
+    addToTally(tally, "i_bolt", 40);
+    EXPECT_EQ(artefactBoltBonus(owned, table, tally), 0) << "not owned";
+    TreasureData lv3;
+    lv3.lv = 3;
+    owned.insert_or_assign("25", lv3);
+    EXPECT_EQ(artefactBoltBonus(owned, table, tally), 12);
+    StageTally none;
+    EXPECT_EQ(artefactBoltBonus(owned, table, none), 0) << "no bolts gathered";
+}
+
 TEST(Fuel, MovingOnTakesOne) {
     EXPECT_FALSE(hasFuelToMoveOn(0));
     EXPECT_FALSE(hasFuelToMoveOn(-1));
