@@ -203,6 +203,45 @@ bool GameHost::type(engine::GameObject& target, const std::string& text, std::st
     return true;
 }
 
+bool GameHost::loadScene(const std::string& name, std::string* why) {
+    if (!engine::Scenes::hasScene(name)) {
+        *why = "no scene '" + name + "'";
+        return false;
+    }
+    GameManager::LoadScene(name);
+    return true;
+}
+
+bool GameHost::drag(engine::GameObject& target, double dx, double dy, std::string* why) {
+    std::optional<engine::Vec2> point = engine::UIAutomation::hitPoint(target);
+    if (!point) {
+        *why = "it has no hit area to press";
+        return false;
+    }
+    const engine::Vec2 from = *point;
+    const engine::Vec2 to{from.x + static_cast<float>(dx), from.y + static_cast<float>(dy)};
+    constexpr int kSteps = 8;
+    engine::Input::pointerDown(0, from);
+    if (!step()) {
+        *why = stopReason_;
+        return false;
+    }
+    for (int i = 1; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / kSteps;
+        engine::Input::pointerMove(0, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        if (!step()) {
+            *why = stopReason_;
+            return false;
+        }
+    }
+    engine::Input::pointerUp(0, to);
+    if (!step()) {
+        *why = stopReason_;
+        return false;
+    }
+    return true;
+}
+
 bool GameHost::labelText(engine::GameObject& target, std::string* text, std::string* why) {
     auto* label = target.getComponent<engine::UILabel>();
     if (!label) label = target.getComponentInChildren<engine::UILabel>(true);

@@ -36,6 +36,8 @@ class GameHost : public ScriptHost {
     bool dump(const std::string& key, std::string* json, std::string* why) override;
     std::string prefs() override;
     bool screenshot(const std::string& file, std::string* why) override;
+    bool loadScene(const std::string& name, std::string* why) override;
+    bool drag(engine::GameObject& target, double dx, double dy, std::string* why) override;
     void print(const std::string& line) override;
 
     const std::string& dataDir() const { return dataDir_; }

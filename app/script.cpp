@@ -163,6 +163,23 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
             cmd.kind = CommandKind::Screenshot;
             cmd.text = restText(rest);
             if (cmd.text.empty()) return fail("screenshot needs a file");
+        } else if (name == "scene") {
+            cmd.kind = CommandKind::Scene;
+            if (!nextWord(rest, &cmd.text) || cmd.text.empty())
+                return fail("scene needs a scene name");
+            if (!nothingMore()) return fail("scene takes one name");
+        } else if (name == "drag") {
+            cmd.kind = CommandKind::Drag;
+            if (!needPath()) return fail("drag needs an object path");
+            std::string x, y;
+            char* end = nullptr;
+            if (!nextWord(rest, &x) || !nextWord(rest, &y) || x.empty() || y.empty())
+                return fail("drag needs a path and two distances in screen pixels");
+            cmd.dx = std::strtod(x.c_str(), &end);
+            if (*end != '\0') return fail("drag: the distances must be numbers");
+            cmd.dy = std::strtod(y.c_str(), &end);
+            if (*end != '\0') return fail("drag: the distances must be numbers");
+            if (!nothingMore()) return fail("drag takes a path and two distances");
         } else if (name == "log") {
             cmd.kind = CommandKind::Log;
             cmd.text = restText(rest);

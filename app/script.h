@@ -37,6 +37,8 @@ enum class CommandKind {
     Prefs,
     Screenshot,
     Log,
+    Scene,
+    Drag,
 };
 
 enum class ObjectState { Active, Inactive, Missing };
@@ -49,6 +51,8 @@ struct Command {
     std::string text;    // TEXT, KEY or FILE
     ObjectState state = ObjectState::Active;
     double seconds = 0;  // wait: how long; until: the timeout
+    double dx = 0;       // drag: screen pixels to the right
+    double dy = 0;       // drag: screen pixels down
 };
 
 struct Script {

@@ -53,6 +53,18 @@ class Run {
             case CommandKind::Log:
                 host_.print(c.text);
                 return std::nullopt;
+            case CommandKind::Scene: {
+                std::string why;
+                if (!host_.loadScene(c.text, &why)) return "scene failed: " + why;
+                return stepOnce();
+            }
+            case CommandKind::Drag: {
+                engine::GameObject* target = host_.find(c.path);
+                if (!target) return "no object at " + c.path;
+                std::string why;
+                if (!host_.drag(*target, c.dx, c.dy, &why)) return "drag failed: " + why;
+                return std::nullopt;
+            }
         }
         return "unknown command";
     }

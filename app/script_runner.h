@@ -42,6 +42,20 @@ class ScriptHost {
     // The stored preferences as text.
     virtual std::string prefs() = 0;
     virtual bool screenshot(const std::string& file, std::string* why) = 0;
+    // Starts the fading change to a scene; false with the reason when there is no such scene.
+    virtual bool loadScene(const std::string& name, std::string* why) {
+        (void)name;
+        *why = "this host cannot change scenes";
+        return false;
+    }
+    // A finger pressed at the object's centre, moved by (dx, dy) screen pixels and lifted.
+    virtual bool drag(engine::GameObject& target, double dx, double dy, std::string* why) {
+        (void)target;
+        (void)dx;
+        (void)dy;
+        *why = "this host cannot drag";
+        return false;
+    }
 
     // One line of the run's output.
     virtual void print(const std::string& line) = 0;

@@ -1,6 +1,7 @@
 // robot-battle-admin: makes players with teams for duels, raids and rankings on a local backend
 // store, and prints what a player has stored.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -17,8 +18,10 @@ const char* const kUsage = R"(usage: robot-battle-admin --db FILE [--seed DIR] C
 
 commands:
   create-player --id CUSTOMID --name NAME [--team 1,2,3] [--level N] [--stage N]
-                [--wave N] [--boss-stage N] [--pvp N] [--power N]
-      one player with a team (records, display name, avatar, board statistics)
+                [--wave N] [--boss-stage N] [--pvp N] [--power N] [--fuel N]
+                [--tutorials 0|1]
+      one player with a team (records, display name, avatar, board statistics); every robot
+      rides its own pilot; --tutorials 0 leaves the hub's and the battle's tutorials to play
   create-players --count N [--prefix TEXT]
       N players of growing strength, custom ids and names TEXT1, TEXT2, ... (default "bot")
   befriend --id CUSTOMID --friend CUSTOMID
@@ -123,9 +126,14 @@ int createPlayer(backend::Service& s, const Args& args) {
         !intOption(args, "wave", &spec.wave, &error) ||
         !intOption(args, "boss-stage", &spec.bossStage, &error) ||
         !intOption(args, "pvp", &spec.pvp, &error) ||
-        !intOption(args, "power", &spec.power, &error)) {
+        !intOption(args, "power", &spec.power, &error) ||
+        !intOption(args, "fuel", &spec.fuel, &error)) {
         return fail(error);
     }
+    int tutorials = 1;
+    if (!intOption(args, "tutorials", &tutorials, &error)) return fail(error);
+    if (tutorials > 1) return fail("--tutorials takes 0 or 1");
+    spec.tutorialsDone = tutorials == 1;
     auto r = s.createPlayers({admin::makePlayer(id, name, spec)});
     if (!r.ok()) return fail(r.error());
     std::cout << r->front() << " " << id << " " << name << "\n";
@@ -233,6 +241,11 @@ int main(int argc, char** argv) {
     if (db.empty() || args.command.empty()) {
         std::cerr << kUsage;
         return 2;
+    }
+    // A store in a folder not made yet (a fresh data folder of the game) gets its folder.
+    if (std::filesystem::path parent = std::filesystem::path(db).parent_path(); !parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
     }
     backend::ServiceOptions opts;
     opts.databasePath = db;

@@ -23,7 +23,7 @@ Json userData(const TeamSpec& spec) {
     j["gold"] = 500 * spec.level;
     j["booster"] = 3;
     j["shield"] = 3;
-    j["fuel"] = 10;
+    j["fuel"] = spec.fuel;
     j["bomb"] = 3;
     j["ticket4"] = 0;
     j["ticket5"] = 0;
@@ -40,8 +40,8 @@ Json userData(const TeamSpec& spec) {
     j["killsOn24"] = 0;
     j["upgradeOn1"] = 0;
     j["draws"] = static_cast<int>(spec.robots.size()) * 2;
-    j["t1"] = 1;
-    j["t2"] = 1;
+    j["t1"] = spec.tutorialsDone ? 1 : 0;
+    j["t2"] = spec.tutorialsDone ? 1 : 0;
     return j;
 }
 

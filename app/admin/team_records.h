@@ -18,6 +18,9 @@ struct TeamSpec {
     int bossStage = 1;                               // highest raid stage unlocked
     int pvp = 0;                                     // duel score
     int power = 0;  // team combat power for the "stat" board; 0: an estimate from the team
+    int fuel = 10;  // fuel in the player's records
+    // The hub's and the battle's tutorials were played (false: both still to come).
+    bool tutorialsDone = true;
 };
 
 // The records under their keys ("userData", "lobbyData", "robotList", "pilotList",
