@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"prefs", CommandKind::Prefs, "", "", ObjectState::Active, 0},
         ParseCase{"screenshot out/title.png", CommandKind::Screenshot, "", "out/title.png",
                   ObjectState::Active, 0},
+        ParseCase{"scene Game", CommandKind::Scene, "", "Game", ObjectState::Active, 0},
+        ParseCase{"drag \"UI Root/A/b\" 120 -8", CommandKind::Drag, "UI Root/A/b", "",
+                  ObjectState::Active, 0},
         ParseCase{"log reached the hub", CommandKind::Log, "", "reached the hub",
                   ObjectState::Active, 0}));
 
@@ -91,22 +94,21 @@ TEST_P(ParseBad, NamesTheLineAndTheReason) {
     EXPECT_NE(err.reason.find(c.reasonPart), std::string::npos) << err.reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ParseBad,
-                         ::testing::Values(BadCase{"jump A", 1, "unknown command 'jump'"},
-                                           BadCase{"# start\n\nwait", 3, "wait needs"},
-                                           BadCase{"wait -1", 1, "wait needs"},
-                                           BadCase{"wait soon", 1, "wait needs"},
-                                           BadCase{"wait 1 2", 1, "one number"},
-                                           BadCase{"until A visible", 1, "'active' or 'inactive'"},
-                                           BadCase{"until A missing", 1, "'active' or 'inactive'"},
-                                           BadCase{"until A active later", 1, "timeout"},
-                                           BadCase{"tap", 1, "needs an object path"},
-                                           BadCase{"tap UI Root/Camera", 1, "quote a path"},
-                                           BadCase{"tap \"UI Root", 1, "needs an object path"},
-                                           BadCase{"expect A shown", 1, "'missing'"},
-                                           BadCase{"back now", 1, "takes nothing"},
-                                           BadCase{"dump", 1, "record key"},
-                                           BadCase{"screenshot", 1, "needs a file"}));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ParseBad,
+    ::testing::Values(
+        BadCase{"jump A", 1, "unknown command 'jump'"}, BadCase{"# start\n\nwait", 3, "wait needs"},
+        BadCase{"wait -1", 1, "wait needs"}, BadCase{"wait soon", 1, "wait needs"},
+        BadCase{"wait 1 2", 1, "one number"},
+        BadCase{"until A visible", 1, "'active' or 'inactive'"},
+        BadCase{"until A missing", 1, "'active' or 'inactive'"},
+        BadCase{"until A active later", 1, "timeout"}, BadCase{"tap", 1, "needs an object path"},
+        BadCase{"tap UI Root/Camera", 1, "quote a path"},
+        BadCase{"tap \"UI Root", 1, "needs an object path"},
+        BadCase{"expect A shown", 1, "'missing'"}, BadCase{"back now", 1, "takes nothing"},
+        BadCase{"dump", 1, "record key"}, BadCase{"screenshot", 1, "needs a file"},
+        BadCase{"scene", 1, "needs a scene name"}, BadCase{"scene Game Lobby", 1, "one name"},
+        BadCase{"drag A 10", 1, "two distances"}, BadCase{"drag A far 3", 1, "must be numbers"}));
 
 TEST(Parse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     app::ScriptError err;

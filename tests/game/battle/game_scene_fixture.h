@@ -18,14 +18,14 @@
 #include "game/battle/game_scene.h"
 #include "game/battle/register.h"
 #include "game/core/data/record_json.h"
-#include "game/core/scenes/scenes.h"
+#include "game/core/register.h"
 #include "tests/game/core/manager/manager_fixture.h"
 
 class GameSceneTest : public ManagerTest {
   protected:
     GameSceneTest() {
         registerBattle();
-        registerCoreScenes();
+        registerCore();
         listener_ = engine::Scenes::addSceneLoadedListener(
             [this](const std::string& name) { scenesLoaded.push_back(name); });
     }
