@@ -17,6 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/skeleton/skeleton_data.h"
+#include "game/battle/battle_field.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/ui_popup.h"
 
@@ -33,6 +34,46 @@ class HealthBar;
 class ToggleBtn;
 class CoolingBtn;
 class SkeletonAniDone;
+
+class GameScene;
+
+// The battle field the campaign's units play on: the scene's state, layers, HUD and reports,
+// as the units ask for them (one per scene, owned by it).
+class CampaignField : public BattleField {
+  public:
+    explicit CampaignField(GameScene& scene) : scene_(scene) {}
+
+    engine::Behaviour& fieldBehaviour() override;
+    float fieldPlaySpeed() const override;
+    bool gameOverShown() const override;
+    bool darkEffectShown() const override;
+    bool allPlayerDead() const override;
+    engine::GameObject* robotLayer() const override;
+    engine::GameObject* arrowLayer() const override;
+    engine::GameObject* damageLayer() const override;
+    engine::GameObject* gameChild() const override;
+    std::size_t targetCount() const override;
+    engine::GameObject* targetAt(std::size_t index) const override;
+    CoolingBtn* boosterBtn() const override;
+    CoolingBtn* shieldBtn() const override;
+    CoolingBtn* bombBtn() const override;
+    engine::UILabel* boosterNum() const override;
+    engine::UILabel* shieldNum() const override;
+    engine::UILabel* bombNum() const override;
+    SkeletonAniDone* bombPilot() const override;
+    engine::SkeletonAnimation* skeletonPlane() const override;
+    engine::UISprite* redEffect() const override;
+    HealthBar* bossHealthBar() const override;
+    void PlayerDie(engine::GameObject& robot) override;
+    void BG_blackEffect(engine::Vec3 worldPos) override;
+    void endDarkZoom() override;
+    void ShowTutorial(float y, float delay) override;
+    void clearRootList() override;
+    void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
+
+  private:
+    GameScene& scene_;
+};
 
 class GameScene : public engine::Behaviour {
   public:
@@ -168,6 +209,9 @@ class GameScene : public engine::Behaviour {
     // The speed levels the scene offers now.
     int speedLevelCount() const { return levelCount_; }
 
+    // The battle field the units of this scene play on.
+    CampaignField& field() { return field_; }
+
     void awake() override;
     void start() override;
     void update() override;
@@ -192,6 +236,7 @@ class GameScene : public engine::Behaviour {
         std::int32_t num = 0;
     };
     std::vector<Pickup> pickups_;
+    CampaignField field_{*this};
     SceneBackKey backKey_;
     engine::Ref<engine::GameObject> pauseDialog_;
     engine::Ref<engine::GameObject> tutorialTargetParent_;

@@ -86,14 +86,17 @@ engine::UIEventListener& popupButton(GameObject& parent, const std::string& name
 CoolingBtn& itemButton(GameObject& hud, const std::string& name, const std::string& icon, Vec3 at,
                        GameObject& scene, const std::string& handler,
                        engine::Ref<engine::UILabel>& count) {
-    engine::UISprite& fill = pic(hud, name, "Icons", icon, 96, 96, 12, at);
+    // The dimmed icon underneath, the icon filling in radially as the cooldown runs, a ring
+    // that is bright while the button is ready, the seconds and the count.
+    engine::UISprite& base = pic(hud, name, "Icons", icon, 96, 96, 11, at);
+    base.setColor(Color{0.35f, 0.35f, 0.35f, 1.0f});
+    GameObject& obj = base.gameObject();
+    engine::UISprite& fill = pic(obj, "fill", "Icons", icon, 96, 96, 12);
     fill.setType(engine::UISprite::Type::Filled);
-    GameObject& obj = fill.gameObject();
-    engine::UISprite& cover = parts::sprite(obj, "cover", "cover", 96, 96, 13);
-    cover.setAlpha(1.0f);
-    cover.setColor(Color{0, 0, 0, 0.35f});
+    engine::UISprite& cover = pic(obj, "cover", "Battle", "btn_ring", 100, 100, 13);
     engine::UILabel& secs = text(obj, "time", "", 26, 15);
-    engine::UILabel& num = text(obj, "num", "", 24, 15, {34, -40, 0});
+    pic(obj, "badge", "Battle", "hud_bar", 44, 30, 14, {40, 44, 0});
+    engine::UILabel& num = text(obj, "num", "", 22, 15, {40, 44, 0});
     count = &num;
     obj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
     auto& btn = obj.addComponent<CoolingBtn>();
@@ -102,6 +105,7 @@ CoolingBtn& itemButton(GameObject& hud, const std::string& name, const std::stri
     btn.cover = &cover;
     btn.cooltimeLabel = &secs;
     btn.message = handler;
+    btn.ChangeProgressColor = false;
     return btn;
 }
 
@@ -143,12 +147,12 @@ HealthBar& healthBar(GameObject& parent, const std::string& name, int w, int h, 
 // its pilot's buff icon. The button's message reaches the robot ("SkillClick").
 void buildSkillSlot(GameObject& root) {
     pic(root, "frame", "Battle", "skill_slot", 128, 150, 20);
-    pic(root, "bg", "Icons", "robot1", 104, 104, 21, {0, 12, 0}).setAlpha(0.35f);
+    engine::UISprite& bg = pic(root, "bg", "Icons", "robot1", 96, 96, 21, {0, 12, 0});
+    bg.setColor(Color{0.35f, 0.35f, 0.35f, 1.0f});
     engine::UISprite& fill = pic(root, "SkillBtn", "Icons", "robot1", 96, 96, 22, {0, 12, 0});
     fill.setType(engine::UISprite::Type::Filled);
     GameObject& btnObj = fill.gameObject();
-    engine::UISprite& cover = parts::sprite(btnObj, "cover", "cover", 96, 96, 23);
-    cover.setColor(Color{0, 0, 0, 0.35f});
+    engine::UISprite& cover = pic(btnObj, "cover", "Battle", "btn_ring", 100, 100, 23);
     engine::UILabel& secs = text(btnObj, "time", "", 26, 25);
     btnObj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
     auto& btn = btnObj.addComponent<CoolingBtn>();
@@ -157,6 +161,7 @@ void buildSkillSlot(GameObject& root) {
     btn.cooltimeLabel = &secs;
     btn.message = "SkillClick";
     btn.soundfile = "skill";
+    btn.ChangeProgressColor = false;
     healthBar(root, "hp", 112, 18, 24, {0, -58, 0}, "bar_green");
     pic(root, "buff", "Icons", "ui_buff_hp", 36, 36, 26, {44, 54, 0}).gameObject().setActive(false);
 }
@@ -279,7 +284,8 @@ void buildGameScene() {
         l.gameObject().setActive(false);
     }
     auto& planeObj = GameObject::create("plane", &game);
-    planeObj.transform().setLocalPosition({0, 420, 0});
+    // Above the screen: the bomber's run is told by its falling bombs.
+    planeObj.transform().setLocalPosition({0, 900, 0});
     auto& plane = planeObj.addComponent<engine::SkeletonAnimation>("effect");
 
     // The controller and the wave manager.
@@ -294,7 +300,8 @@ void buildGameScene() {
     engine::UISprite& red = pic(hud, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
     red.setAlpha(0.0f);
 
-    parts::sprite(hud, "stageBar", "tip_bg", 300, 56, 1, {-480, 318, 0});
+    pic(hud, "stageBar", "Battle", "hud_bar", 300, 56, 1, {-480, 318, 0});
+    pic(hud, "counterBar", "Battle", "hud_bar", 330, 56, 1, {400, 318, 0});
     engine::UILabel& dayNum = text(hud, "dayNum", "", 30, 3, {-540, 318, 0});
     engine::UILabel& playTime = text(hud, "playTime", "0.0", 30, 3, {-420, 318, 0});
     engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
@@ -341,7 +348,7 @@ void buildGameScene() {
 
     GameObject& cutIn = GameObject::create("SkillName", &hud);
     cutIn.transform().setLocalPosition({0, 140, 0});
-    parts::sprite(cutIn, "bg", "tip_bg", 560, 80, 20);
+    pic(cutIn, "bg", "Battle", "tip_dark", 560, 80, 20);
     engine::UILabel& skillName = text(cutIn, "name", "", 36, 21);
     cutIn.setActive(false);
     auto& pilotCutObj = GameObject::create("skillpilot", &hud);
@@ -403,14 +410,13 @@ void buildGameScene() {
 
     // ---- the tutorial overlay
     GameObject& tut = parts::popup(camera, "TutorialPopup", 80);
-    engine::UISprite& tip = parts::sprite(tut, "tip", "tip_bg", 900, 120, 2, {0, 0, 0});
-    (void)tip;
+    pic(tut, "tip", "Battle", "tip_dark", 900, 120, 2);
     engine::UILabel& tutText = text(tut, "text", "", 28, 3, {}, false);
     tutText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
     tutText.setWidth(860);
     tutText.setAlignment(engine::UILabel::Alignment::Center);
     pic(tut, "finger", "Battle", "finger", 64, 80, 6).gameObject().setActive(false);
-    captioned(tut, "skip", "btn_gray", 160, 60, 5, {560, 318, 0}, controllerObj, "TutorialSkip",
+    captioned(tut, "skip", "btn_gray", 160, 60, 5, {560, 230, 0}, controllerObj, "TutorialSkip",
               "SKIP");
 
     GameObject& ripple = parts::ripple(camera);
