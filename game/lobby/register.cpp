@@ -1,3 +1,7 @@
 #include "game/lobby/register.h"
 
-void registerLobby() {}
+#include "game/lobby/screens/register_screens.h"
+
+void registerLobby() {
+    registerLobbyScreens();
+}

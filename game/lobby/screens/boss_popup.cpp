@@ -1,0 +1,317 @@
+#include "game/lobby/screens/boss_popup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <pugixml.hpp>
+
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/mesh_renderer.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/text/format.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/brelko_btn.h"
+#include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screens_hub.h"
+
+namespace parts = screen_parts;
+
+namespace {
+
+constexpr const char* kBossScene = "Boss";
+constexpr const char* kFriendsTemplate = "Prefabs/FriendsAdd";
+
+bool parseInt(const char* text, std::int32_t* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*end != '\0') return false;
+    *out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+void notYet() {
+    if (GameManager* gm = GameManager::Instance())
+        gm->AlertDialog(gm->getString("아직 준비 중입니다."));
+}
+
+}  // namespace
+
+std::optional<std::int32_t> getBossNum(std::int64_t stage) {
+    auto text = engine::Resources::readText("XmlData/boss", ".xml");
+    if (!text) return 120;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text->data(), text->size())) return 120;
+    for (pugi::xml_node row : doc.document_element().children()) {
+        std::string name = row.name();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        if (name != "t") continue;
+        std::int32_t day = 0;
+        std::int32_t enemy = 0;
+        const bool dayOk = parseInt(row.attribute("day").value(), &day);
+        if (!dayOk || (day == stage && !parseInt(row.attribute("enemy").value(), &enemy))) {
+            if (GameManager* gm = GameManager::Instance())
+                gm->AlertDialog(engine::format("Error : boss.xml\n day :{0}", dayOk ? day : 0));
+            return std::nullopt;
+        }
+        if (day == stage) return enemy;
+    }
+    return 120;
+}
+
+std::int32_t bossEntryPrice(std::int32_t n) {
+    const float p = std::pow(1.4f, static_cast<float>(n)) * 10.0f;
+    return static_cast<std::int32_t>(std::floor(p));
+}
+
+BossPopup* BossBattle(const engine::Ref<engine::Component>& lobbyScene) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return nullptr;
+    if (gm->userData.max_stage <= 19) {
+        gm->AlertDialog(engine::format(
+            gm->getString("에피소드 {0}이상 돌파해야 보스전에 참여 할수 있습니다."), 3));
+        return nullptr;
+    }
+    engine::GameObject* parent = screensHub(lobbyScene).robyT();
+    if (!parent) parent = parts::uiCamera();
+    engine::GameObject* obj = engine::instantiate(BossPopup::kTemplate, parent);
+    if (!obj) return nullptr;
+    obj->setName("BossPopup");
+    obj->transform().setLocalScale(1.0f);
+    obj->transform().setLocalPosition({});
+    auto* list = obj->getComponent<BossPopup>();
+    if (list) list->lobbyScene = lobbyScene;
+    return list;
+}
+
+void BossPopup::awake() {
+    handle("bossStageClick", &BossPopup::bossStageClick);
+    handle("FriendBtnClick", &BossPopup::FriendBtnClick);
+    handle("tick", [this] { tick(); });
+}
+
+void BossPopup::start() {
+    BossBattle();
+}
+
+void BossPopup::showTickets() {
+    engine::GameObject* label = gameObject().find("Child/front/lefttime");
+    if (!label) return;
+    auto* l = label->getComponent<engine::UILabel>();
+    const std::int32_t tickets = screensHub(lobbyScene).bossPlayNum();
+    if (tickets >= 1) {
+        if (l) l->setFontSize(32);
+        parts::setText(*label, "", engine::format(parts::getString("티켓 : {0}장"), tickets));
+    } else {
+        if (l) l->setFontSize(24);
+        parts::setText(*label, "", parts::clockText(ticketSeconds_));
+    }
+}
+
+void BossPopup::tick() {
+    if (ticketSeconds_ > 0) ticketSeconds_ -= 1;
+    if (ticketSeconds_ <= 0) {
+        cancelInvoke("tick");
+        screensHub(lobbyScene).setBossPlayNum(1);
+    }
+    showTickets();
+}
+
+void BossPopup::BossBattle() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    showTickets();
+    if (screensHub(lobbyScene).bossPlayNum() < 1) {
+        engine::Ref<engine::Behaviour> self(this);
+        gm->client().getInventory(
+            [self](const backend::InventoryResult& inv) {
+                auto* list = dynamic_cast<BossPopup*>(self.get());
+                if (!list) return;
+                ScreensHub& hub = screensHub(list->lobbyScene);
+                const auto have = inv.virtualCurrency.find("BO");
+                if (have != inv.virtualCurrency.end() && have->second >= 1) {
+                    hub.setBossPlayNum(have->second);
+                    list->showTickets();
+                    return;
+                }
+                const auto r = inv.rechargeTimes.find("BO");
+                list->ticketSeconds_ =
+                    r == inv.rechargeTimes.end() ? 0 : r->second.secondsToRecharge;
+                list->showTickets();
+                list->cancelInvoke("tick");
+                list->invokeRepeating("tick", 1.0f, 1.0f);
+            },
+            gm->apiErrorCallback());
+    }
+    engine::GameObject* grid = gameObject().find("Child/list/scroll/grid");
+    if (!grid) return;
+    const std::int64_t unlocked = gm->userData.max_boss_stage;
+    const std::int64_t count = std::clamp<std::int64_t>(unlocked + 3, 10, 20);
+    ScreensHub& hub = screensHub(lobbyScene);
+    for (std::int64_t i = 1; i <= count; ++i) {
+        engine::GameObject* item = engine::instantiate(kItemTemplate, grid);
+        if (!item) break;
+        item->setName(engine::format("{0}", i));
+        item->transform().setLocalScale(1.0f);
+        item->transform().setLocalPosition({});
+        std::string name = hub.bossName(static_cast<int>(i));
+        parts::setText(
+            *item, "bg/num",
+            name.empty() ? engine::format(parts::getString("보스 {0}"), i) : gm->getString(name));
+        engine::GameObject* bg = item->find("bg");
+        if (bg)
+            if (auto* b = bg->getComponent<BrelkoBtn>()) b->target = &gameObject();
+        if (i <= unlocked) {
+            const std::optional<std::int32_t> boss = getBossNum(i);
+            if (!boss) break;
+            const std::string path = engine::format("Prefabs/enemy/enemy{0}", *boss);
+            if (!bg || !engine::Templates::has(path)) continue;
+            engine::GameObject* preview = engine::instantiate(path, bg);
+            if (!preview) continue;
+            std::string pname = preview->name();
+            const auto at = pname.find("(Clone)");
+            if (at != std::string::npos) pname.erase(at, 7);
+            preview->setName(pname);
+            float height = 180.0f;
+            if (engine::GameObject* sk = preview->find("skeleton")) {
+                if (auto* anim = sk->getComponent<engine::SkeletonAnimation>()) {
+                    anim->state().clearTrack(0);
+                    anim->state().setAnimation(0, "idle", true);
+                    if (auto* r = anim->meshRenderer()) r->setSortingOrder(11);
+                    if (anim->skeletonData() && anim->skeletonData()->bounds().height > 0)
+                        height = anim->skeletonData()->bounds().height;
+                }
+            }
+            preview->transform().setLocalScale(180.0f / height);
+            preview->transform().setLocalPosition({0, -50, 0});
+            if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(104);
+            parts::show(*preview, "hp", false);
+            if (auto* c = preview->getComponent<engine::CircleCollider2D>()) engine::destroy(c);
+        } else {
+            parts::show(*item, "lock", true);
+        }
+    }
+    if (auto* layout = grid->getComponent<engine::UIGrid>()) layout->reposition();
+    if (engine::GameObject* scroll = grid->parent())
+        if (auto* view = scroll->getComponent<engine::UIScrollView>()) view->setDragAmount(0, 0);
+}
+
+void BossPopup::bossStageClick(engine::GameObject& g) {
+    GameManager* gm = GameManager::Instance();
+    engine::GameObject* item = g.parent();
+    if (!gm || !item || entering_) return;
+    const std::int64_t stage = std::strtoll(item->name().c_str(), nullptr, 10);
+    // Only unlocked stages are entered, whatever lies over the item.
+    if (stage < 1 || stage > gm->userData.max_boss_stage) return;
+    // Nothing is spent on a raid that cannot be played yet.
+    if (!engine::Scenes::hasScene(kBossScene)) {
+        notYet();
+        return;
+    }
+    ScreensHub& hub = screensHub(lobbyScene);
+    if (hub.bossPlayNum() >= 1) {
+        // One ticket per entry: further taps wait for the answer of the first.
+        entering_ = true;
+        engine::Ref<engine::Behaviour> self(this);
+        engine::Ref<engine::Component> hubRef = lobbyScene;
+        gm->client().subtractVirtualCurrency(
+            "BO", 1,
+            [self, hubRef, stage](const backend::CurrencyResult& r) {
+                GameManager* m = GameManager::Instance();
+                if (!m) return;
+                screensHub(hubRef).setBossPlayNum(r.balance);
+                if (!self) return;
+                m->boss_stage = stage;
+                GameManager::LoadScene(kBossScene);
+            },
+            [self](const backend::Error& e) {
+                if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->entering_ = false;
+                if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+            });
+        return;
+    }
+    const int today = parts::serverDay();
+    if (gm->lobbyData.bossday != today) {
+        gm->lobbyData.bossday = today;
+        gm->lobbyData.bossdaynum = 0;
+        gm->saveUserDataToServer({{"lobbyData", RecordJson::write(gm->lobbyData)}});
+    }
+    const std::int32_t n = gm->lobbyData.bossdaynum;
+    const std::int32_t price = bossEntryPrice(n);
+    engine::Ref<engine::Behaviour> self(this);
+    gm->Dialog("",
+               engine::format(gm->getString("하루에 {0}번 보스전에 입장 가능합니다. 루비 {1}개를 "
+                                            "사용하여 추가 {2}번째 입장하시겠습니까?"),
+                              3, price, n + 1),
+               [self, stage, n, price] {
+                   auto* list = dynamic_cast<BossPopup*>(self.get());
+                   GameManager* m = GameManager::Instance();
+                   if (!list || !m || list->entering_) return;
+                   ScreensHub& h = screensHub(list->lobbyScene);
+                   if (m->RB < price) {
+                       h.NotEnoughRuby();
+                       return;
+                   }
+                   list->entering_ = true;
+                   m->lobbyData.bossdaynum = n + 1;
+                   m->saveUserDataToServer({{"lobbyData", RecordJson::write(m->lobbyData)}});
+                   m->addRuby(-price);
+                   h.UpdateRuby();
+                   m->boss_stage = stage;
+                   GameManager::LoadScene(kBossScene);
+               });
+}
+
+void BossPopup::FriendBtnClick(engine::GameObject&) {
+    if (!engine::Templates::has(kFriendsTemplate)) {
+        notYet();
+        return;
+    }
+    engine::GameObject* obj = engine::instantiate(kFriendsTemplate, parts::uiCamera());
+    if (!obj) return;
+    obj->setName("FriendsAdd");
+    obj->transform().setLocalScale(1.0f);
+    obj->transform().setLocalPosition({});
+    // The raid-friend screen takes the hub by name.
+    if (lobbyScene)
+        obj->broadcastMessage("setLobbyScene", engine::Value(&lobbyScene->gameObject()));
+}
+
+// ---- templates
+// ------------------------------------------------------------------------------------
+
+void registerBossPopup() {
+    engine::Templates::add(BossPopup::kTemplate, [](engine::GameObject& root) {
+        engine::GameObject& body = parts::popupBody(root, 40, 1160, 660);
+        parts::frame(body, "titleBg", 420, 64, 2, {0, 290, 0}, "popup_title");
+        parts::text(body, "title", parts::getString("보스 레이드"), 34, 3, {0, 290, 0});
+        auto& list = engine::GameObject::create("list", &body);
+        parts::scrollList(list, "scroll", 1100, 480, 41, {0, 0, 0}, 220, 240, 5);
+        auto& front = engine::GameObject::create("front", &body);
+        parts::text(front, "lefttime", "", 32, 5, {-380, -285, 0}, 360);
+        parts::button(front, "FriendBtn", "btn_blue", 240, 64, 5, {400, -285, 0}, &root,
+                      "FriendBtnClick", parts::getString("레이드 친구"));
+        root.addComponent<BossPopup>();
+    });
+    engine::Templates::add(BossPopup::kItemTemplate, [](engine::GameObject& root) {
+        BrelkoBtn& bg = parts::button(root, "bg", "slot", 204, 226, 2, {110, -120, 0}, nullptr,
+                                      "bossStageClick");
+        parts::text(bg.gameObject(), "num", "", 24, 120, {0, 90, 0}, 190);
+        engine::UISprite& lock = parts::frame(root, "lock", 204, 226, 130, {110, -120, 0}, "cover");
+        // The lock takes the touches meant for a locked stage.
+        lock.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{204.0f, 226.0f});
+        parts::picture(lock.gameObject(), "icon", "Common", "lock", 64, 64, 131);
+        lock.gameObject().setActive(false);
+    });
+}

@@ -1,0 +1,584 @@
+#include "game/lobby/screens/setting_popup.h"
+
+#include <nlohmann/json.hpp>
+
+#include "backend/error.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/prefs.h"
+#include "engine/core/resources.h"
+#include "engine/core/templates.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/profanity.h"
+#include "engine/text/format.h"
+#include "engine/text/utf16.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/data/record_json.h"
+#include "game/core/data/translation.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/brelko_btn.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screens_hub.h"
+
+namespace parts = screen_parts;
+
+namespace {
+
+// Links and addresses of the build, read from "settings/settings.json" when it names them.
+struct Links {
+    std::string supportEmail = "support@morvidan.example";
+    std::string communityUrl = "https://cafe.morvidan.example/robotbattle";
+    std::string chatRoomUrl = "https://open.morvidan.example/robotbattle";
+    std::string storePageUrl = "market://details?id=com.morvidan.robotbattle";
+};
+
+const Links& links() {
+    static const Links l = [] {
+        Links out;
+        if (GameManager* gm = GameManager::_instance.get())
+            if (!gm->settings().storePageUrl.empty())
+                out.storePageUrl = gm->settings().storePageUrl;
+        auto text = engine::Resources::readText("settings/settings", ".json");
+        if (!text) return out;
+        auto json = nlohmann::json::parse(*text, nullptr, false);
+        if (!json.is_object()) return out;
+        const auto take = [&json](const char* key, std::string& into) {
+            if (json.contains(key) && json[key].is_string()) into = json[key].get<std::string>();
+        };
+        take("supportEmail", out.supportEmail);
+        take("communityUrl", out.communityUrl);
+        take("chatRoomUrl", out.chatRoomUrl);
+        return out;
+    }();
+    return l;
+}
+
+std::string trim(const std::string& s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::int32_t couponLimit(const std::string& pid) {
+    if (pid == "morvidan_ruby99") return 2;
+    if (pid == "morvidan_ruby399" || pid == "morvidan_ruby899" || pid == "morvidan_ruby1699")
+        return 3;
+    for (const char* one :
+         {"morvidan_ruby4199", "morvidan_ruby8499", "morvidan_gold1999", "morvidan_special4999",
+          "morvidan_ticket9999", "morvidan_vip9999", "morvidan_vvip19999", "morvidan_starter999"})
+        if (pid == one) return 1;
+    return 0;
+}
+
+void CouponConsumed(const std::string& pid, const engine::Ref<engine::Component>& lobbyScene) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const std::string key = "coupon_" + pid;
+    const std::int32_t count = engine::Prefs::getInt(key, 0);
+    const std::int32_t limit = couponLimit(pid);
+    if (limit > 0 && count >= limit) {
+        gm->Toast(gm->getString("같은 종류의 쿠폰은 한번만 사용가능합니다."));
+        return;
+    }
+    engine::Prefs::setInt(key, count + 1);
+    engine::Prefs::save();
+    if (pid == "morvidan_starter999") {
+        gm->userData.bolt += 1000;
+        gm->userData.gold += 200;
+        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+        gm->saveAllUserDataToServer();
+        gm->addRuby(2000);
+        screensHub(lobbyScene).UpdateItems();
+        return;
+    }
+    gm->ProductConsumed(pid);
+}
+
+void SettingPopup::awake() {
+    handle("languageBtn", &SettingPopup::languageBtn);
+    handle("launguageSelect", &SettingPopup::launguageSelect);
+    handle("ChangeName", &SettingPopup::ChangeName);
+    handle("ChangeNameOK", &SettingPopup::ChangeNameOK);
+    handle("settingclick", &SettingPopup::settingclick);
+    handle("soundClick", &SettingPopup::soundClick);
+    handle("tipClick", &SettingPopup::tipClick);
+    handle("DonateBtn", &SettingPopup::DonateBtn);
+    handle("CouponClick", &SettingPopup::CouponClick);
+}
+
+void SettingPopup::showName() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !userNameText) return;
+    parts::setText(*userNameText, "",
+                   engine::format("{0} : {1}", gm->getString("이름"), gm->playerName.value_or("")));
+}
+
+void SettingPopup::start() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (music) music->setChecked(engine::Prefs::getInt("music", 1));
+    if (effect) effect->setChecked(engine::Prefs::getInt("effect", 1));
+    if (tip) tip->setChecked(engine::Prefs::getInt("tip", 1));
+    const std::string lang(Translation::languageName(gm->Launguage));
+    if (languageText) {
+        auto it = supportlaunguage.find(lang);
+        parts::setText(*languageText, "", it == supportlaunguage.end() ? lang : it->second);
+    }
+    if (userIDText) parts::setText(*userIDText, "", engine::format("ID : {0}", gm->BackendId));
+    showName();
+    if (gm->Launguage != Translation::Korean && snsGrid) {
+        parts::show(*snsGrid, "cafeBtn", false);
+        parts::show(*snsGrid, "talkBtn", false);
+        if (auto* g = snsGrid->getComponent<engine::UIGrid>()) g->reposition();
+    }
+}
+
+void SettingPopup::soundClick(engine::GameObject& g) {
+    GameManager* gm = GameManager::Instance();
+    auto* t = g.getComponent<ToggleBtn>();
+    if (!gm || !t) return;
+    const bool mute = t->toggleIdx == 0;
+    if (g.name() == "Music") {
+        if (gm->BgAudio) gm->BgAudio->mute = mute;
+        engine::Prefs::setInt("music", t->toggleIdx);
+    } else if (g.name() == "Effect") {
+        for (auto& s : gm->EffectAudios)
+            if (s) s->mute = mute;
+        engine::Prefs::setInt("effect", t->toggleIdx);
+    }
+}
+
+void SettingPopup::tipClick(engine::GameObject& g) {
+    if (auto* t = g.getComponent<ToggleBtn>()) engine::Prefs::setInt("tip", t->toggleIdx);
+}
+
+void SettingPopup::languageBtn(engine::GameObject&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !languagePopup) return;
+    languagePopup->setActive(true);
+    const std::string current(Translation::languageName(gm->Launguage));
+    if (!languageGrid) return;
+    for (engine::GameObject* c : languageGrid->children())
+        if (auto* t = c->getComponent<ToggleBtn>()) t->setChecked(c->name() == current ? 1 : 0);
+}
+
+void SettingPopup::launguageSelect(engine::GameObject& obj) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    auto* t = obj.getComponent<ToggleBtn>();
+    if (obj.name() == Translation::languageName(gm->Launguage)) {
+        if (t) t->setChecked(1);
+        return;
+    }
+    for (int code = 0; code <= 41; ++code) {
+        if (Translation::languageName(code) != obj.name()) continue;
+        gm->Launguage = code;
+        engine::Prefs::setInt("Launguage", code);
+        engine::Prefs::save();
+        auto it = supportlaunguage.find(obj.name());
+        if (languageText && it != supportlaunguage.end())
+            parts::setText(*languageText, "", it->second);
+        gm->lanuageInit();
+        GameManager::LoadScene("Lobby");
+        return;
+    }
+}
+
+std::string SettingPopup::inputOf(engine::GameObject* dialog) const {
+    engine::GameObject* obj = dialog ? dialog->find("Child/input") : nullptr;
+    auto* input = obj ? obj->getComponent<engine::UIInput>() : nullptr;
+    return input ? input->value() : std::string();
+}
+
+void SettingPopup::setInput(engine::GameObject* dialog, const std::string& value) {
+    engine::GameObject* obj = dialog ? dialog->find("Child/input") : nullptr;
+    if (auto* input = obj ? obj->getComponent<engine::UIInput>() : nullptr) input->setValue(value);
+}
+
+void SettingPopup::ChangeName(engine::GameObject&) {
+    if (!InputDialog) return;
+    InputDialog->setActive(true);
+    parts::setText(*InputDialog, "Child/tip",
+                   parts::getString("이름을 적어주세요. 본인의 이름일수록 몰입도가 높아집니다!"));
+    parts::setText(*InputDialog, "Child/input/hint", parts::getString("이름을 입력해주세요!"));
+    setInput(InputDialog.get(), "");
+}
+
+void SettingPopup::ChangeNameOK(engine::GameObject&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !InputDialog || namePending_) return;
+    gm->Effect_sound("Sounds/keyboard");
+    const std::int64_t price = parts::numberOf(*InputDialog, "Child/image/num");
+    if (gm->RB < price) {
+        engine::Ref<engine::Component> hub = lobbyScene;
+        engine::Ref<engine::GameObject> self(&gameObject());
+        gm->Dialog("", gm->getString("루비가 충분하지 않습니다. 구입하시겠습니까?"), [hub, self] {
+            if (engine::GameObject* s = self.get()) engine::destroy(s);
+            screensHub(hub).openShopTab(0);
+        });
+        return;
+    }
+    std::string name = trim(inputOf(InputDialog.get()));
+    const std::size_t units = engine::utf16Length(name);
+    if (units == 0) {
+        gm->Toast(gm->getString("이름을 입력해주세요!"));
+        return;
+    }
+    if (units == 2) {
+        name += ".";
+        setInput(InputDialog.get(), name);
+    } else if (units == 1) {
+        gm->Toast(gm->getString("이름을 2자 이상 입력해주세요!"));
+        return;
+    } else if (units > 15) {
+        gm->Toast(gm->getString("이름은 15자까지 허용이 됩니다."));
+        return;
+    }
+    if (engine::Platform::profanityFilter().containsProfanity(name)) {
+        engine::Ref<engine::Behaviour> self(this);
+        gm->AlertDialog(gm->getString("허용되지 않는 단어를 포함하고 있습니다."), [self] {
+            if (auto* s = dynamic_cast<SettingPopup*>(self.get()))
+                s->setInput(s->InputDialog.get(), "");
+        });
+        return;
+    }
+    namePending_ = true;
+    engine::Ref<engine::Behaviour> self(this);
+    engine::Ref<engine::Component> hub = lobbyScene;
+    gm->client().updateDisplayName(
+        name,
+        [self, hub, name, price](const std::string&) {
+            GameManager* m = GameManager::Instance();
+            if (!m) return;
+            std::string shown = name;
+            if (engine::utf16Length(shown) == 3 && shown.back() == '.') shown.pop_back();
+            m->playerName = shown;
+            // The new name is the backend's already: its price is taken whether or not the
+            // screen is still open.
+            m->addRuby(-static_cast<std::int32_t>(price));
+            ScreensHub& h = screensHub(hub);
+            h.UpdateRuby();
+            h.setPlayerName(shown);
+            auto* s = dynamic_cast<SettingPopup*>(self.get());
+            if (!s) return;
+            s->namePending_ = false;
+            if (s->InputDialog) s->InputDialog->setActive(false);
+            s->showName();
+        },
+        [self](const backend::Error& e) {
+            auto* s = dynamic_cast<SettingPopup*>(self.get());
+            if (s) s->namePending_ = false;
+            GameManager* m = GameManager::Instance();
+            if (m && s &&
+                (e.code == backend::errc::NameNotAvailable ||
+                 e.code == backend::errc::UsernameNotAvailable))
+                m->Toast(m->getString("이미 사용된 이름입니다. 다른 이름을 입력하여 주세요!."));
+        });
+}
+
+void SettingPopup::settingclick(engine::GameObject& obj) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const std::string& name = obj.name();
+    auto& app = engine::Platform::application();
+    if (name == "talkBtn") {
+        app.openUrl(links().chatRoomUrl);
+    } else if (name == "cafeBtn") {
+        app.openUrl(links().communityUrl);
+    } else if (name == "dogamBtn") {
+        constexpr const char* kBook = "Prefabs/dogamPopup";
+        if (!engine::Templates::has(kBook)) {
+            gm->AlertDialog(gm->getString("아직 준비 중입니다."));
+            return;
+        }
+        engine::GameObject* parent = screensHub(lobbyScene).robyT();
+        if (!parent) parent = parts::uiCamera();
+        if (engine::GameObject* book = engine::instantiate(kBook, parent)) {
+            book->setName("dogamPopup");
+            book->transform().setLocalScale(1.0f);
+            book->transform().setLocalPosition({});
+        }
+        engine::destroy(&gameObject());
+    } else if (name == "couponBtn") {
+        if (cuponDialog) {
+            cuponDialog->setActive(true);
+            setInput(cuponDialog.get(), "");
+        }
+    } else if (name == "resetBtn") {
+        gm->Dialog("", gm->getString("모든 데이터가 삭제됩니다. 초기화 하시겠습니까?"), [] {
+            if (GameManager* m = GameManager::Instance()) m->resetServerData();
+        });
+    } else if (name == "shareBtn") {
+        app.shareText("", engine::format("{0} ", gm->getString("Halvoran! 지금 다운받으세요! - ")) +
+                              links().storePageUrl);
+    } else if (name == "introBtn") {
+        GameManager::LoadScene("Intro");
+    } else if (name == "emailBtn") {
+        SendEmail(links().supportEmail,
+                  engine::format("[Halvoran] {0}", gm->getString("버그 제보")),
+                  engine::format("[NickName : {0}, ID : {1}]\n", gm->playerName.value_or(""),
+                                 gm->playerId));
+    }
+}
+
+void SettingPopup::DonateBtn(engine::GameObject&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    SendEmail(
+        links().supportEmail, "[Halvoran] Translation donation",
+        engine::format("[NickName : {0}, ID : {1}]\n", gm->playerName.value_or(""), gm->playerId));
+}
+
+void SettingPopup::SendEmail(const std::string& email, const std::string& subject,
+                             const std::string& body) {
+    engine::Platform::application().openUrl("mailto:" + email + "?subject=" + MyEscapeURL(subject) +
+                                            "&body=" + MyEscapeURL(body));
+}
+
+std::string SettingPopup::MyEscapeURL(const std::string& url) {
+    std::string out = engine::escapeUrl(url);
+    std::string fixed;
+    for (char c : out) {
+        if (c == '+') {
+            fixed += "%20";
+        } else {
+            fixed += c;
+        }
+    }
+    return fixed;
+}
+
+void SettingPopup::CouponClick(engine::GameObject&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !cuponDialog) return;
+    gm->Effect_sound("Sounds/keyboard");
+    const std::string code = trim(inputOf(cuponDialog.get()));
+    if (code.empty()) {
+        gm->Toast(gm->getString("쿠폰을 입력해주세요!"));
+        return;
+    }
+    if (engine::utf16Length(code) < 3) return;
+    // One redemption at a time: a second tap while the first is under way pays nothing.
+    if (couponPending_) return;
+    couponPending_ = true;
+    engine::Ref<engine::Behaviour> self(this);
+    engine::Ref<engine::Component> hub = lobbyScene;
+    auto close = [self] {
+        auto* s = dynamic_cast<SettingPopup*>(self.get());
+        if (!s) return;
+        s->couponPending_ = false;
+        s->setInput(s->cuponDialog.get(), "");
+        if (s->cuponDialog) s->cuponDialog->setActive(false);
+    };
+    auto backendCoupon = [self, hub, code, close] {
+        GameManager* m = GameManager::Instance();
+        if (!m) return;
+        m->client().redeemCoupon(
+            code,
+            [hub, close](const backend::CouponResult& r) {
+                // The backend used the coupon up: its product is granted even when the screen
+                // has gone meanwhile.
+                if (!r.grantedItems.empty()) CouponConsumed(r.grantedItems.front().itemId, hub);
+                close();
+            },
+            [self](const backend::Error&) {
+                auto* s = dynamic_cast<SettingPopup*>(self.get());
+                if (!s) return;
+                s->couponPending_ = false;
+                if (GameManager* m2 = GameManager::Instance())
+                    m2->Toast(m2->getString("잘못된 쿠폰입니다."));
+            });
+    };
+    gm->client().getTitleData(
+        {"coupons"},
+        [self, hub, code, close, backendCoupon](const backend::TitleDataResult& r) {
+            auto* s = dynamic_cast<SettingPopup*>(self.get());
+            GameManager* m = GameManager::Instance();
+            if (!s || !m) return;
+            const auto it = r.data.find("coupons");
+            if (it == r.data.end()) {
+                s->couponPending_ = false;
+                return;
+            }
+            auto json = nlohmann::json::parse(it->second, nullptr, false);
+            if (!json.is_object()) {
+                s->couponPending_ = false;
+                return;
+            }
+            const auto c = json.find(code);
+            if (c == json.end()) {
+                backendCoupon();
+                return;
+            }
+            s->couponPending_ = false;
+            auto& used = m->lobbyData.usedcouponlist;
+            if (std::find(used.begin(), used.end(), code) != used.end()) {
+                m->Toast(m->getString("이미 사용된 쿠폰입니다."));
+                return;
+            }
+            if (!c->is_number_integer()) return;
+            const auto rubies = c->get<std::int64_t>();
+            // The coupon is written as used before its rubies are credited, so a quick quit
+            // never lets it pay twice.
+            used.push_back(code);
+            m->saveUserDataToServer({{"lobbyData", RecordJson::write(m->lobbyData)}});
+            m->saveAllUserDataToServer();
+            m->addRuby(static_cast<std::int32_t>(rubies));
+            m->Effect_sound("Sounds/itemget");
+            screensHub(hub).UpdateRuby();
+            m->Toast(m->getString("루비를 받았습니다."));
+            close();
+        },
+        [self](const backend::Error& e) {
+            if (auto* s = dynamic_cast<SettingPopup*>(self.get())) s->couponPending_ = false;
+            if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+        });
+}
+
+// ---- templates
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+engine::GameObject& inputField(engine::GameObject& parent, int width, engine::Vec3 at,
+                               const std::string& hintText) {
+    engine::UISprite& bg = parts::frame(parent, "input", width, 68, 12, at, "input_bg");
+    engine::UILabel& typed = parts::text(bg.gameObject(), "text", "", 28, 13, {}, width - 20);
+    engine::UILabel& hint = parts::text(bg.gameObject(), "hint", hintText, 28, 13, {}, width - 20);
+    hint.setColor(engine::Color{0.6f, 0.6f, 0.6f, 1.0f});
+    bg.gameObject().addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(width), 68.0f});
+    auto& input = bg.gameObject().addComponent<engine::UIInput>();
+    input.label = &typed;
+    input.hint = &hint;
+    return bg.gameObject();
+}
+
+// A dialog over the settings: hidden until shown, hidden again when closed.
+engine::GameObject& subDialog(engine::GameObject& root, const std::string& name, int depth,
+                              int width, int height) {
+    auto& obj = engine::GameObject::create(name, &root);
+    parts::popupBody(obj, depth, width, height);
+    if (auto* p = obj.getComponent<UIPopup>()) p->objectdestoy = false;
+    obj.setActive(false);
+    return obj;
+}
+
+}  // namespace
+
+void registerSettingPopup() {
+    engine::Templates::add(SettingPopup::kTemplate, [](engine::GameObject& root) {
+        engine::GameObject& body = parts::popupBody(root, 40, 1100, 640);
+        auto& s = root.addComponent<SettingPopup>();
+        parts::frame(body, "titleBg", 420, 64, 2, {0, 280, 0}, "popup_title");
+        parts::text(body, "title", parts::getString("설정"), 34, 3, {0, 280, 0});
+
+        const auto row = [&](const std::string& name, const std::string& caption, float y,
+                             const char* message) -> ToggleBtn& {
+            parts::text(body, name + "Label", caption, 28, 3, {-420, y, 0}, 200,
+                        engine::UILabel::Alignment::Left);
+            ToggleBtn& t = parts::toggle(body, name, 120, 56, 3, {-220, y, 0}, &root, message, "",
+                                         "toggle_off", "toggle_on");
+            return t;
+        };
+        s.music = &row("Music", parts::getString("배경음"), 190, "soundClick");
+        s.effect = &row("Effect", parts::getString("효과음"), 110, "soundClick");
+        s.tip = &row("tip", parts::getString("도움말"), 30, "tipClick");
+
+        parts::text(body, "languageLabel", parts::getString("언어"), 28, 3, {-420, -50, 0}, 200,
+                    engine::UILabel::Alignment::Left);
+        BrelkoBtn& lang = parts::button(body, "languageBtn", "btn_gray", 220, 56, 3, {-190, -50, 0},
+                                        &root, "languageBtn");
+        s.languageText = &parts::text(lang.gameObject(), "text", "", 26, 4, {}, 200).gameObject();
+
+        s.userIDText = &parts::text(body, "userID", "", 24, 3, {220, 190, 0}, 460,
+                                    engine::UILabel::Alignment::Left)
+                            .gameObject();
+        s.userNameText = &parts::text(body, "userName", "", 26, 3, {160, 120, 0}, 340,
+                                      engine::UILabel::Alignment::Left)
+                              .gameObject();
+        parts::button(body, "nameBtn", "btn_blue", 160, 56, 3, {420, 120, 0}, &root, "ChangeName",
+                      parts::getString("이름 변경"));
+
+        const struct {
+            const char* name;
+            const char* caption;
+            float x, y;
+            const char* message;
+        } buttons[] = {
+            {"couponBtn", "쿠폰", 60, 30, "settingclick"},
+            {"dogamBtn", "도감", 290, 30, "settingclick"},
+            {"introBtn", "스토리", 60, -50, "settingclick"},
+            {"shareBtn", "공유하기", 290, -50, "settingclick"},
+            {"emailBtn", "버그 제보", 60, -130, "settingclick"},
+            {"donateBtn", "번역 도움", 290, -130, "DonateBtn"},
+            {"resetBtn", "초기화", 60, -210, "settingclick"},
+        };
+        for (const auto& b : buttons) {
+            BrelkoBtn& btn = parts::button(
+                body, b.name, b.name == std::string("resetBtn") ? "btn_red" : "btn_gray", 210, 60,
+                3, {b.x, b.y, 0}, &root, b.message, parts::getString(b.caption));
+            if (b.name == std::string("couponBtn")) s.cuponBtn = &btn.gameObject();
+        }
+        auto& sns = engine::GameObject::create("snsGrid", &body);
+        sns.transform().setLocalPosition({-470, -150, 0});
+        auto& snsLayout = sns.addComponent<engine::UIGrid>();
+        snsLayout.cellWidth = 230;
+        snsLayout.cellHeight = 70;
+        snsLayout.maxPerLine = 2;
+        parts::button(sns, "cafeBtn", "btn_green", 210, 60, 3, {}, &root, "settingclick",
+                      parts::getString("공식 카페"));
+        parts::button(sns, "talkBtn", "btn_yellow", 210, 60, 3, {}, &root, "settingclick",
+                      parts::getString("오픈 채팅"));
+        s.snsGrid = &sns;
+
+        // The language list.
+        engine::GameObject& langPopup = subDialog(root, "languagePopup", 50, 560, 520);
+        engine::GameObject* lbody = langPopup.find("Child");
+        auto& lgrid = engine::GameObject::create("grid", lbody);
+        lgrid.transform().setLocalPosition({0, 170, 0});
+        auto& lgridLayout = lgrid.addComponent<engine::UIGrid>();
+        lgridLayout.cellWidth = 400;
+        lgridLayout.cellHeight = 70;
+        lgridLayout.maxPerLine = 1;
+        lgridLayout.pivot = engine::Pivot::Top;
+        for (const char* name : {"Korean", "English", "Japanese", "ChineseSimplified",
+                                 "ChineseTraditional", "Spanish"}) {
+            ToggleBtn& t = parts::toggle(lgrid, name, 380, 60, 53, {}, &root, "launguageSelect",
+                                         s.supportlaunguage[name], "btn_gray", "btn_blue");
+            t.CheckChangedForClick = false;
+        }
+        s.languagePopup = &langPopup;
+        s.languageGrid = &lgrid;
+
+        // The name entry.
+        engine::GameObject& nameDialog = subDialog(root, "InputDialog", 55, 720, 420);
+        engine::GameObject* nbody = nameDialog.find("Child");
+        parts::text(*nbody, "tip", "", 24, 12, {0, 130, 0}, 660);
+        inputField(*nbody, 480, {0, 40, 0}, "");
+        engine::UISprite& price =
+            parts::picture(*nbody, "image", "Icons", "i_ruby", 40, 40, 12, {-60, -50, 0});
+        parts::text(price.gameObject(), "num", "100", 28, 12, {60, 0, 0});
+        parts::button(*nbody, "ok", "btn_blue", 220, 68, 12, {0, -140, 0}, &root, "ChangeNameOK",
+                      parts::getString("확인"));
+        s.InputDialog = &nameDialog;
+
+        // The coupon entry.
+        engine::GameObject& coupon = subDialog(root, "cuponDialog", 55, 720, 380);
+        engine::GameObject* cbody = coupon.find("Child");
+        parts::text(*cbody, "tip", parts::getString("쿠폰 번호를 입력하세요"), 28, 12, {0, 110, 0},
+                    660);
+        inputField(*cbody, 480, {0, 20, 0}, "");
+        parts::button(*cbody, "ok", "btn_blue", 220, 68, 12, {0, -110, 0}, &root, "CouponClick",
+                      parts::getString("확인"));
+        s.cuponDialog = &coupon;
+    });
+}

@@ -1,0 +1,466 @@
+#include "game/lobby/screens/shop.h"
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/templates.h"
+#include "engine/platform/platform.h"
+#include "engine/text/format.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/brelko_btn.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screens_hub.h"
+
+namespace parts = screen_parts;
+
+namespace {
+
+constexpr const char* kConfirmTemplate = "Prefabs/shopPopup/confirm";
+
+struct PassItem {
+    const char* name;
+    std::int64_t LobbyData::*end;
+    const char* freeItem;  // the free-video item the pass doubles, or null
+};
+
+const PassItem kPasses[] = {
+    {"morvidan_ruby2", &LobbyData::month_ruby2, "freeruby"},
+    {"morvidan_gold2", &LobbyData::month_gold2, "freegold"},
+    {"morvidan_bolt2", &LobbyData::month_bolt2, "freebolt"},
+    {"morvidan_fuel2", &LobbyData::month_fuel2, nullptr},
+    {"morvidan_speed3", &LobbyData::month_speed3, nullptr},
+    {"morvidan_speed4", &LobbyData::month_speed4, nullptr},
+};
+
+// Asks the player to confirm a test purchase of the desktop store; answers exactly once (no when
+// the dialog goes away unanswered).
+class PurchaseConfirm : public engine::Behaviour {
+  public:
+    std::function<void(bool)> answer;
+    void awake() override {
+        handle("yesClick", [this] { reply(true); });
+        handle("noClick", [this] { reply(false); });
+    }
+    void onDestroy() override { reply(false); }
+    void reply(bool yes) {
+        if (!answer) return;
+        auto a = std::move(answer);
+        answer = nullptr;
+        a(yes);
+        if (yes || gameObject().activeSelf()) engine::destroy(&gameObject());
+    }
+};
+
+}  // namespace
+
+Shop* Shop::open(const engine::Ref<engine::Component>& lobbyScene) {
+    engine::GameObject* obj = engine::instantiate(kTemplate, parts::uiCamera());
+    if (!obj) return nullptr;
+    obj->setName("shopPopup");
+    obj->transform().setLocalScale(1.0f);
+    obj->transform().setLocalPosition({});
+    Shop* shop = obj->getComponent<Shop>();
+    if (shop) shop->lobbyScene = lobbyScene;
+    return shop;
+}
+
+void Shop::awake() {
+    handle("TabBtnClick", &Shop::TabBtnClick);
+    handle("buyClick", &Shop::buyClick);
+    handle("buyItem", &Shop::buyItem);
+    handle("videoClick", &Shop::videoClick);
+    handle("doInAppSucess", [this](const engine::Value& v) { doInAppSucess(v.asString()); });
+    handle("InAppTimeout", [this] { InAppTimeout(); });
+    for (const char* name : {"freeruby", "freegold", "freebolt"})
+        if (engine::GameObject* it = item(name)) baseFree_[name] = parts::numberOf(*it, "num");
+    if (TabBtn.size() > 1 && TabBtn[1]) TabBtnClick(*TabBtn[1]);
+}
+
+void Shop::start() {
+    engine::Platform::rewardedVideo().load();
+    engine::Ref<engine::Behaviour> self(this);
+    videoSubscription_ = engine::Platform::rewardedVideo().onCompleted.add([self](bool watched) {
+        if (auto* shop = dynamic_cast<Shop*>(self.get())) shop->RewardedAdCompletedHandler(watched);
+    });
+    // The desktop store has no payment of its own: the player confirms a test purchase.
+    engine::Platform::store().setPurchaseConfirmation(
+        [](const engine::StoreProduct& product, std::function<void(bool)> answer) {
+            engine::GameObject* obj = engine::instantiate(kConfirmTemplate, parts::uiCamera());
+            if (!obj) {
+                answer(false);
+                return;
+            }
+            obj->setName("purchaseConfirm");
+            parts::setText(*obj, "Child/text",
+                           engine::format(parts::getString("테스트 구매: {0} ({1})"),
+                                          parts::getString(product.title), product.localizedPrice));
+            if (auto* c = obj->getComponent<PurchaseConfirm>()) c->answer = std::move(answer);
+        });
+    refreshShop();
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->priceList.size() >= 6) {
+        for (std::size_t k = 0; k < 3 && k < grids.size(); ++k) {
+            if (!grids[k]) continue;
+            for (engine::GameObject* it : grids[k]->children())
+                if (const std::string* price = gm->priceList.get(it->name()))
+                    parts::setText(*it, "buy/price", *price);
+        }
+    }
+}
+
+void Shop::onDestroy() {
+    engine::Platform::rewardedVideo().onCompleted.remove(videoSubscription_);
+    timeout_.kill();
+}
+
+engine::GameObject* Shop::item(const std::string& name) const {
+    for (const auto& g : grids) {
+        if (!g) continue;
+        for (engine::GameObject* c : g->children())
+            if (c->name() == name) return c;
+    }
+    return nullptr;
+}
+
+void Shop::selectTab(int index) {
+    if (index < 0 || index >= static_cast<int>(TabBtn.size()) || !TabBtn[index]) return;
+    TabBtnClick(*TabBtn[index]);
+}
+
+void Shop::TabBtnClick(engine::GameObject& g) {
+    GameManager* gm = GameManager::Instance();
+    if (TapSound && gm) gm->Effect_sound("Sounds/popupclose");
+    TapSound = true;
+    const std::string& name = g.name();
+    if (name.rfind("TabBtn", 0) != 0) return;
+    tapIdex = std::atoi(name.c_str() + 6) - 1;
+    for (std::size_t k = 0; k < TabBtn.size() && k < grids.size(); ++k) {
+        if (!TabBtn[k] || !grids[k]) continue;
+        engine::GameObject* panel = grids[k]->parent();
+        engine::GameObject* page = panel ? panel->parent() : nullptr;
+        const bool selected = static_cast<std::int32_t>(k) == tapIdex;
+        if (auto* t = TabBtn[k]->getComponent<ToggleBtn>()) t->setChecked(selected ? 1 : 0);
+        if (page) page->setActive(selected);
+        if (!selected || !panel) continue;
+        if (auto* view = panel->getComponent<engine::UIScrollView>()) view->resetPosition();
+        engine::Ref<engine::GameObject> p(panel);
+        engine::tweens().delay(0.16f, panel).onComplete([p] {
+            if (engine::GameObject* o = p.get())
+                if (auto* view = o->getComponent<engine::UIScrollView>()) view->resetPosition();
+        });
+    }
+}
+
+void Shop::refreshShop() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const LobbyData& lobby = gm->lobbyData;
+    for (const PassItem& pass : kPasses) {
+        const std::int64_t end = lobby.*(pass.end);
+        if (pass.freeItem) {
+            // The shown (and paid) free amount is the template's, doubled once while the pass is
+            // held, however often the shop is refreshed.
+            if (engine::GameObject* it = item(pass.freeItem)) {
+                const std::int64_t base = baseFree_[pass.freeItem];
+                parts::setText(*it, "num", engine::format("{0}", end > 0 ? base * 2 : base));
+            }
+        }
+        engine::GameObject* it = item(pass.name);
+        engine::GameObject* use = it ? it->find("use") : nullptr;
+        if (!use) continue;
+        use->setActive(end > 0);
+        if (end > 0) parts::setText(*use, "", parts::dateOfTickSeconds(end));
+    }
+    if (grids.size() > 1 && grids[1]) {
+        if (engine::GameObject* starter = item("morvidan_starter999")) {
+            starter->setActive(lobby.month_speed2 <= 0);
+            if (auto* layout = grids[1]->getComponent<engine::UIGrid>()) layout->reposition();
+        }
+    }
+}
+
+void Shop::buyClick(engine::GameObject& obj) {
+    engine::GameObject* product = obj.parent();
+    if (!product || purchasePending_) return;
+    purchasePending_ = true;
+    if (Waiting) Waiting->setActive(true);
+    // One timeout per purchase, ended with the purchase: an earlier one never cuts a later one.
+    timeout_.kill();
+    engine::Ref<engine::Behaviour> self(this);
+    timeout_ = engine::tweens()
+                   .delay(1.0f, &gameObject())
+                   .setDelay(kPurchaseTimeout - 1.0f)
+                   .onComplete([self] {
+                       if (auto* shop = dynamic_cast<Shop*>(self.get())) shop->InAppTimeout();
+                   });
+    engine::Platform::store().purchase(product->name());
+}
+
+void Shop::endPurchase() {
+    timeout_.kill();
+    purchasePending_ = false;
+    if (Waiting) Waiting->setActive(false);
+}
+
+void Shop::doInAppSucess(const std::string&) {
+    endPurchase();
+    GameManager* gm = GameManager::Instance();
+    ScreensHub& hub = screensHub(lobbyScene);
+    hub.UpdateRuby();
+    if (gm && !gm->userData.boxlist.empty()) hub.setMarker("newEquipment", true);
+    if (gm) gm->Effect_sound("Sounds/itemget");
+    refreshShop();
+}
+
+void Shop::InAppTimeout() {
+    endPurchase();
+}
+
+void Shop::videoClick(engine::GameObject& obj) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || videoPending_) return;
+    if (gm->userData.videoday == parts::serverDay() && gm->userData.videonum >= kDailyVideos) {
+        gm->Toast(gm->getString("하루에 50회까지 동영상 시청이 가능합니다."));
+        return;
+    }
+    FreeVideoObj = obj.parent();
+    auto& video = engine::Platform::rewardedVideo();
+    if (video.isReady()) {
+        videoPending_ = true;
+        video.show();
+    } else {
+        video.load();
+    }
+}
+
+void Shop::RewardedAdCompletedHandler(bool watched) {
+    // Only the video this shop showed pays, once, and only when it was watched to the end.
+    if (!videoPending_) return;
+    videoPending_ = false;
+    engine::GameObject* freeObj = FreeVideoObj.get();
+    FreeVideoObj = nullptr;
+    GameManager* gm = GameManager::Instance();
+    engine::Platform::rewardedVideo().load();
+    if (!watched || !freeObj || !gm) return;
+    UserData& u = gm->userData;
+    const int today = parts::serverDay();
+    if (u.videoday == today) {
+        u.videonum += 1;
+    } else {
+        u.videoday = today;
+        u.videonum = 1;
+    }
+    const std::int64_t amount = parts::numberOf(*freeObj, "num");
+    ScreensHub& hub = screensHub(lobbyScene);
+    const std::string kind = freeObj->name();
+    if (kind == "freebolt") {
+        u.bolt += amount;
+        hub.setCounter("bolt", u.bolt);
+    } else if (kind == "freegold") {
+        u.gold += amount;
+        hub.setCounter("gold", u.gold);
+    }
+    gm->saveUserDataToServer({{"userData", RecordJson::write(u)}});
+    if (kind == "freeruby") {
+        // The day's count is written before the rubies it pays.
+        gm->saveAllUserDataToServer();
+        gm->addRuby(static_cast<std::int32_t>(amount));
+        hub.UpdateRuby();
+    }
+    gm->Effect_sound("Sounds/itemget", 0.2f);
+}
+
+void Shop::buyItem(engine::GameObject& obj) {
+    GameManager* gm = GameManager::Instance();
+    engine::GameObject* it = obj.parent();
+    if (!gm || !it) return;
+    const std::int64_t price = parts::numberOf(obj, "price");
+    if (price <= 0) return;
+    if (gm->RB < price) {
+        NotEnoughRuby();
+        return;
+    }
+    const std::int64_t amount = parts::numberOf(*it, "num");
+    const std::string& kind = it->name();
+    UserData& u = gm->userData;
+    std::int64_t total = 0;
+    if (kind == "bolt") {
+        total = u.bolt += amount;
+    } else if (kind == "fuel") {
+        total = u.fuel += amount;
+    } else if (kind == "gold") {
+        total = u.gold += amount;
+    } else if (kind == "booster") {
+        total = u.booster += amount;
+    } else if (kind == "shield") {
+        total = u.shield += amount;
+    } else if (kind == "bomb") {
+        total = u.bomb += static_cast<std::int32_t>(amount);
+    } else {
+        return;
+    }
+    ScreensHub& hub = screensHub(lobbyScene);
+    hub.setCounter(kind, total);
+    // The rubies are taken first and the goods written at once after them, so no quit can keep
+    // goods that were not paid for.
+    gm->addRuby(-static_cast<std::int32_t>(price));
+    hub.UpdateRuby();
+    gm->Effect_sound("Sounds/itemget");
+    gm->saveUserDataToServer({{"userData", RecordJson::write(u)}});
+    gm->saveAllUserDataToServer();
+}
+
+void Shop::NotEnoughRuby() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    engine::Ref<engine::Behaviour> self(this);
+    gm->Dialog("", gm->getString("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        if (auto* shop = dynamic_cast<Shop*>(self.get())) shop->selectTab(0);
+    });
+}
+
+// ---- templates
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+struct ProductCell {
+    const char* id;
+    const char* title;  // Korean, translated when built
+    const char* icon;
+    const char* price;  // shown until the store's prices are known
+};
+
+engine::GameObject& cell(engine::GameObject& grid, const std::string& name,
+                         const std::string& title, std::string_view icon) {
+    auto& c = engine::GameObject::create(name, &grid);
+    parts::frame(c, "bg", 320, 196, 2, {165, -100, 0});
+    parts::text(c, "title", title, 24, 3, {165, -28, 0}, 300);
+    parts::picture(c, "icon", "Icons", icon, 56, 56, 3, {165, -78, 0});
+    return c;
+}
+
+void productCell(engine::GameObject& grid, engine::GameObject& root, const ProductCell& p) {
+    engine::GameObject& c = cell(grid, p.id, parts::getString(p.title), p.icon);
+    BrelkoBtn& buy =
+        parts::button(c, "buy", "btn_green", 200, 56, 3, {165, -158, 0}, &root, "buyClick");
+    parts::text(buy.gameObject(), "price", p.price, 24, 4, {}, 190);
+}
+
+void rubyItemCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
+                  const std::string& title, const char* icon, int amount, int price) {
+    engine::GameObject& c = cell(grid, kind, title, icon);
+    parts::text(c, "num", engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
+                engine::UILabel::Alignment::Left)
+        .setPivot(engine::Pivot::Left);
+    BrelkoBtn& buy =
+        parts::button(c, "buy", "btn_yellow", 200, 56, 3, {165, -158, 0}, &root, "buyItem");
+    parts::picture(buy.gameObject(), "ruby", "Icons", "i_ruby", 30, 30, 4, {-50, 0, 0});
+    parts::text(buy.gameObject(), "price", engine::format("{0}", price), 24, 4, {10, 0, 0}, 100);
+}
+
+void videoCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
+               const std::string& title, const char* icon, int amount) {
+    engine::GameObject& c = cell(grid, kind, title, icon);
+    parts::text(c, "num", engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
+                engine::UILabel::Alignment::Left)
+        .setPivot(engine::Pivot::Left);
+    parts::button(c, "video", "btn_blue", 200, 56, 3, {165, -158, 0}, &root, "videoClick",
+                  parts::getString("무료 (동영상)"));
+}
+
+}  // namespace
+
+void registerShop() {
+    engine::Templates::add(Shop::kTemplate, [](engine::GameObject& root) {
+        engine::GameObject& body = parts::popupBody(root, 60, 1120, 660);
+        parts::text(body, "title", parts::getString("상점"), 34, 3, {-440, 290, 0});
+        auto& shop = root.addComponent<Shop>();
+        const char* tabNames[] = {"루비", "패키지", "월정액", "아이템"};
+        for (int k = 0; k < 4; ++k) {
+            ToggleBtn& t = parts::toggle(body, engine::format("TabBtn{0}", k + 1), 180, 60, 5,
+                                         {-210.0f + 190.0f * k, 270, 0}, &root, "TabBtnClick",
+                                         parts::getString(tabNames[k]));
+            t.CheckChangedForClick = false;
+            shop.TabBtn.emplace_back(&t.gameObject());
+            auto& page = engine::GameObject::create(engine::format("page{0}", k + 1), &body);
+            engine::GameObject& list =
+                parts::scrollList(page, "scroll", 1050, 480, 61, {0, -35, 0}, 345, 210, 3);
+            shop.grids.emplace_back(list.find("grid"));
+        }
+        engine::GameObject& g0 = *shop.grids[0];
+        const ProductCell rubies[] = {
+            {"morvidan_ruby99", "루비 100개", "i_ruby", "$0.99"},
+            {"morvidan_ruby399", "루비 500개", "i_ruby", "$3.99"},
+            {"morvidan_ruby899", "루비 1100개", "i_ruby", "$8.99"},
+            {"morvidan_ruby1699", "루비 2400개", "i_ruby", "$16.99"},
+            {"morvidan_ruby4199", "루비 6500개", "i_ruby", "$41.99"},
+            {"morvidan_ruby8499", "루비 15000개", "i_ruby", "$84.99"},
+        };
+        for (const auto& p : rubies) productCell(g0, root, p);
+        videoCell(g0, root, "freeruby", parts::getString("무료 루비"), "i_ruby", 10);
+        engine::GameObject& g1 = *shop.grids[1];
+        const ProductCell packages[] = {
+            {"morvidan_starter999", "스타터 패키지", "i_box", "$9.99"},
+            {"morvidan_gold1999", "골드 패키지", "i_gold", "$19.99"},
+            {"morvidan_special4999", "스페셜 패키지", "i_booster", "$49.99"},
+            {"morvidan_ticket9999", "티켓 패키지", "i_ticket4", "$99.99"},
+            {"morvidan_vip9999", "VIP 패키지", "i_ticket5", "$99.99"},
+            {"morvidan_vvip19999", "VVIP 패키지", "i_ticket5", "$199.99"},
+        };
+        for (const auto& p : packages) productCell(g1, root, p);
+        engine::GameObject& g2 = *shop.grids[2];
+        const ProductCell passes[] = {
+            {"morvidan_ruby2", "루비 2배 (30일)", "i_ruby", "$4.99"},
+            {"morvidan_gold2", "골드 2배 (30일)", "i_gold", "$4.99"},
+            {"morvidan_bolt2", "볼트 2배 (30일)", "i_bolt", "$4.99"},
+            {"morvidan_fuel2", "연료 2배 (30일)", "i_fuel", "$4.99"},
+            {"morvidan_speed3", "3배속 (30일)", "i_booster", "$4.99"},
+            {"morvidan_speed4", "4배속 (30일)", "i_booster", "$9.99"},
+        };
+        for (const auto& p : passes) {
+            productCell(g2, root, p);
+            engine::GameObject* c = g2.children().back();
+            engine::UILabel& use = parts::text(*c, "use", "", 20, 4, {165, -116, 0}, 300);
+            use.setColor(engine::Color{0.4f, 1.0f, 0.6f, 1.0f});
+            use.gameObject().setActive(false);
+        }
+        engine::GameObject& g3 = *shop.grids[3];
+        rubyItemCell(g3, root, "bolt", parts::getString("볼트"), "i_bolt", 1000, 50);
+        rubyItemCell(g3, root, "fuel", parts::getString("연료"), "i_fuel", 100, 30);
+        rubyItemCell(g3, root, "gold", parts::getString("골드"), "i_gold", 100, 100);
+        rubyItemCell(g3, root, "booster", parts::getString("부스터"), "i_booster", 5, 30);
+        rubyItemCell(g3, root, "shield", parts::getString("방패"), "i_shield", 5, 30);
+        rubyItemCell(g3, root, "bomb", parts::getString("폭탄"), "i_bomb", 5, 50);
+        videoCell(g3, root, "freegold", parts::getString("무료 골드"), "i_gold", 20);
+        videoCell(g3, root, "freebolt", parts::getString("무료 볼트"), "i_bolt", 200);
+
+        auto& waiting = engine::GameObject::create("Waiting", &root);
+        waiting.addComponent<engine::UIPanel>().setDepth(69);
+        engine::UISprite& cover = parts::picture(waiting, "cover", "Common", "dim", 1320, 760, 0);
+        cover.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
+        parts::text(waiting, "text", parts::getString("결제 진행 중..."), 30, 2);
+        waiting.setActive(false);
+        shop.Waiting = &waiting;
+    });
+    engine::Templates::add(kConfirmTemplate, [](engine::GameObject& root) {
+        root.addComponent<engine::UIPanel>().setDepth(90);
+        engine::UISprite& dim = parts::picture(root, "dim", "Common", "dim", 1320, 760, 0);
+        dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
+        auto& body = engine::GameObject::create("Child", &root);
+        parts::frame(body, "bg", 640, 320, 1, {}, "popup_bg");
+        parts::text(body, "text", "", 28, 2, {0, 50, 0}, 580);
+        parts::button(body, "yesButton", "btn_blue", 220, 72, 3, {-130, -90, 0}, &root, "yesClick",
+                      parts::getString("구입"));
+        parts::button(body, "noButton", "btn_gray", 220, 72, 3, {130, -90, 0}, &root, "noClick",
+                      parts::getString("취소"));
+        root.addComponent<PurchaseConfirm>();
+    });
+}
