@@ -78,7 +78,7 @@ class ScreensTest : public ManagerTest {
         return obj ? *obj : root;
     }
     static std::string text(engine::GameObject& root, std::string_view path) {
-        engine::GameObject* obj = root.find(path);
+        engine::GameObject* obj = path.empty() ? &root : root.find(path);
         auto* l = obj ? obj->getComponent<engine::UILabel>() : nullptr;
         return l ? l->text() : "<none>";
     }

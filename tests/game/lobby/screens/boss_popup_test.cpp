@@ -1,0 +1,129 @@
+// The raid stage list: stages and locks, the boss table, ticket and paid entries.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "game/lobby/screens/boss_popup.h"
+#include "game/lobby/screens/screen_parts.h"
+#include "screens_fixture.h"
+
+namespace {
+
+TEST(BossEntryPrice, GrowsWithEachPaidEntryOfTheDay) {
+    const std::int32_t prices[] = {10, 14, 19, 27, 38, 53, 75, 105, 147, 206, 289};
+    for (int n = 0; n <= 10; ++n) EXPECT_EQ(bossEntryPrice(n), prices[n]) << n;
+}
+
+class RaidList : public ScreensTest {
+  protected:
+    BossPopup* openList() {
+        BossPopup* list = BossBattle(hub_);
+        settle();
+        return list;
+    }
+    engine::GameObject& grid(BossPopup& b) { return at(b.gameObject(), "Child/list/scroll/grid"); }
+    static void registerBossScene() {
+        engine::Scenes::registerScene("Boss", [] {});
+    }
+};
+
+struct CountCase {
+    std::int64_t unlocked;
+    std::size_t items;
+};
+
+class RaidCounts : public RaidList, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(RaidCounts, ShowThreeStagesBeyondTheUnlockedOnesWithinTenToTwenty) {
+    gm_->userData.max_stage = 20;
+    gm_->userData.max_boss_stage = GetParam().unlocked;
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    engine::GameObject& g = grid(*list);
+    ASSERT_EQ(g.childCount(), GetParam().items);
+    for (std::size_t i = 0; i < g.childCount(); ++i) {
+        const bool locked = static_cast<std::int64_t>(i + 1) > GetParam().unlocked;
+        EXPECT_EQ(at(*g.child(i), "lock").activeSelf(), locked) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RaidCounts,
+                         ::testing::Values(CountCase{1, 10}, CountCase{8, 11}, CountCase{17, 20},
+                                           CountCase{25, 20}));
+
+TEST_F(RaidList, TheGateWantsTheThirdEpisode) {
+    gm_->userData.max_stage = 19;
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(alertText(), "에피소드 3이상 돌파해야 보스전에 참여 할수 있습니다.");
+    gm_->userData.max_stage = 20;
+    EXPECT_NE(openList(), nullptr);
+}
+
+TEST_F(RaidList, TheBossTableNamesThePreview) {
+    EXPECT_EQ(getBossNum(1).value_or(0), 101);
+    EXPECT_EQ(getBossNum(999).value_or(0), 120);
+}
+
+TEST_F(RaidList, WithoutTheRaidNothingIsSpent) {
+    gm_->userData.max_stage = 20;
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    gm_->client().clearSentRequests();
+    list->bossStageClick(at(*grid(*list).child(0), "bg"));
+    settle();
+    EXPECT_EQ(alertText(), "아직 준비 중입니다.");
+    EXPECT_EQ(sentCount(*gm_, backend::request::SubtractVirtualCurrency), 0);
+    EXPECT_EQ(balance("tester", "BO"), 3);
+}
+
+TEST_F(RaidList, ALockedStageIsNotEntered) {
+    registerBossScene();
+    gm_->userData.max_stage = 20;
+    gm_->userData.max_boss_stage = 2;
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    gm_->client().clearSentRequests();
+    list->bossStageClick(at(*grid(*list).child(4), "bg"));
+    settle();
+    EXPECT_EQ(sentCount(*gm_, backend::request::SubtractVirtualCurrency), 0);
+    EXPECT_EQ(gm_->boss_stage, 1);
+}
+
+TEST_F(RaidList, ATicketEntrySpendsOneTicketHoweverOftenItIsTapped) {
+    registerBossScene();
+    gm_->userData.max_stage = 20;
+    gm_->userData.max_boss_stage = 2;
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(hub_->bossPlayNum(), 3);
+    engine::GameObject& stage2 = at(*grid(*list).child(1), "bg");
+    list->bossStageClick(stage2);
+    list->bossStageClick(stage2);
+    settle();
+    EXPECT_EQ(balance("tester", "BO"), 2);
+    EXPECT_EQ(hub_->bossPlayNum(), 2);
+    EXPECT_EQ(gm_->boss_stage, 2);
+}
+
+TEST_F(RaidList, APaidEntryCostsMoreEachTimeOfTheDay) {
+    registerBossScene();
+    gm_->userData.max_stage = 20;
+    ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
+    gm_->addRuby(100);
+    gm_->lobbyData.bossday = screen_parts::serverDay();
+    gm_->lobbyData.bossdaynum = 3;
+    settle();
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(hub_->bossPlayNum(), 0);
+    list->bossStageClick(at(*grid(*list).child(0), "bg"));
+    engine::GameObject* dialog = cameraChild("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(text(*dialog, "Child/text").find("27"), std::string::npos);
+    tap(*dialog, "Child/yesButton");
+    settle();
+    EXPECT_EQ(gm_->RB, 73);
+    EXPECT_EQ(gm_->lobbyData.bossdaynum, 4);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Settings: coupons (title data, backend coupons, per-device limits, a second device), the name
+// change and a language change.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/prefs.h"
+#include "engine/core/scene.h"
+#include "engine/ui/controls.h"
+#include "game/core/data/translation.h"
+#include "game/lobby/screens/setting_popup.h"
+#include "screens_fixture.h"
+
+namespace {
+
+class Settings : public ScreensTest {
+  protected:
+    SettingPopup& openSettings() {
+        return open<SettingPopup>(SettingPopup::kTemplate, "settngsPopup");
+    }
+    void type(engine::GameObject* dialog, const std::string& value) {
+        ASSERT_NE(dialog, nullptr);
+        at(*dialog, "Child/input").getComponent<engine::UIInput>()->setValue(value);
+    }
+    void redeem(SettingPopup& s, const std::string& code) {
+        s.settingclick(at(s.gameObject(), "Child/couponBtn"));
+        type(s.cuponDialog.get(), code);
+        s.CouponClick(at(*s.cuponDialog, "Child/ok"));
+        settle(1.0f);
+    }
+};
+
+TEST_F(Settings, ATitleDataCouponPaysOncePerAccount) {
+    SettingPopup& s = openSettings();
+    const int rubies = gm_->RB;
+    redeem(s, "THANKYOU");
+    EXPECT_EQ(gm_->RB, rubies + 100);
+    EXPECT_EQ(balance("tester", "RB"), rubies + 100);
+    EXPECT_FALSE(s.cuponDialog->activeSelf());
+    // Written as used at once, not at the next save tick.
+    const LobbyData stored = storedRecord<LobbyData>("lobbyData");
+    ASSERT_EQ(stored.usedcouponlist.size(), 1u);
+    EXPECT_EQ(stored.usedcouponlist[0], "THANKYOU");
+    redeem(s, "THANKYOU");
+    EXPECT_EQ(gm_->RB, rubies + 100);
+    EXPECT_EQ(toastText(), "이미 사용된 쿠폰입니다.");
+}
+
+TEST_F(Settings, ASecondTapWhileTheCouponIsReadPaysNothingMore) {
+    SettingPopup& s = openSettings();
+    const int rubies = gm_->RB;
+    s.settingclick(at(s.gameObject(), "Child/couponBtn"));
+    type(s.cuponDialog.get(), "HALVORAN2025");
+    s.CouponClick(at(*s.cuponDialog, "Child/ok"));
+    s.CouponClick(at(*s.cuponDialog, "Child/ok"));
+    EXPECT_TRUE(s.couponPending());
+    settle(1.0f);
+    EXPECT_EQ(gm_->RB, rubies + 500);
+    EXPECT_EQ(gm_->lobbyData.usedcouponlist.size(), 1u);
+}
+
+TEST_F(Settings, ShortAndUnknownCodes) {
+    SettingPopup& s = openSettings();
+    redeem(s, "  ");
+    EXPECT_EQ(toastText(), "쿠폰을 입력해주세요!");
+    gm_->client().clearSentRequests();
+    redeem(s, "AB");
+    EXPECT_EQ(sentCount(*gm_, backend::request::GetTitleData), 0);
+    redeem(s, "NOSUCHCODE");
+    EXPECT_EQ(toastText(), "잘못된 쿠폰입니다.");
+    EXPECT_TRUE(s.cuponDialog->activeSelf());
+}
+
+TEST_F(Settings, ABackendCouponGrantsItsProductWithinThePerDeviceLimit) {
+    SettingPopup& s = openSettings();
+    const int rubies = gm_->RB;
+    // Three coupons of morvidan_ruby99 (100 rubies), which one device may use twice.
+    redeem(s, "RUBYGIFT99");
+    redeem(s, "RUBYBONUS99");
+    EXPECT_EQ(gm_->RB, rubies + 200);
+    EXPECT_EQ(engine::Prefs::getInt("coupon_morvidan_ruby99"), 2);
+    redeem(s, "RUBYEVENT99");
+    EXPECT_EQ(gm_->RB, rubies + 200);
+    EXPECT_EQ(toastText(), "같은 종류의 쿠폰은 한번만 사용가능합니다.");
+    // The refused coupon still closes the dialog: the backend used it up.
+    EXPECT_FALSE(s.cuponDialog->activeSelf());
+    redeem(s, "RUBYGIFT99");
+    EXPECT_EQ(toastText(), "잘못된 쿠폰입니다.");
+
+    // On another device (its own preferences) the product may be granted again; the account's
+    // title-data coupons stay used.
+    redeem(s, "THANKYOU");
+    engine::Prefs::deleteAll();
+    const int before = gm_->RB;
+    CouponConsumed("morvidan_ruby99", hub_);
+    settle();
+    EXPECT_EQ(gm_->RB, before + 100);
+    redeem(s, "THANKYOU");
+    EXPECT_EQ(gm_->RB, before + 100);
+}
+
+TEST_F(Settings, TheStarterCouponIsGrantedByTheSettings) {
+    SettingPopup& s = openSettings();
+    const int rubies = gm_->RB;
+    const std::int64_t bolt = gm_->userData.bolt;
+    redeem(s, "STARTERPACK");
+    EXPECT_EQ(gm_->RB, rubies + 2000);
+    EXPECT_EQ(gm_->userData.bolt, bolt + 1000);
+    EXPECT_EQ(gm_->lobbyData.month_speed2, 0);
+    EXPECT_EQ(hub_->itemUpdates, 1);
+    EXPECT_EQ(storedRecord<UserData>("userData").bolt, bolt + 1000);
+}
+
+TEST(CouponLimits, PerProduct) {
+    EXPECT_EQ(couponLimit("morvidan_ruby99"), 2);
+    EXPECT_EQ(couponLimit("morvidan_ruby899"), 3);
+    EXPECT_EQ(couponLimit("morvidan_vvip19999"), 1);
+    EXPECT_EQ(couponLimit("morvidan_starter999"), 1);
+    EXPECT_EQ(couponLimit("morvidan_ruby2"), 0);
+}
+
+TEST_F(Settings, ANameChangePaysItsPriceOnceTheBackendTookIt) {
+    gm_->addRuby(500);
+    settle();
+    SettingPopup& s = openSettings();
+    s.ChangeName(at(s.gameObject(), "Child/nameBtn"));
+    type(s.InputDialog.get(), "  Ace  ");
+    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    settle();
+    EXPECT_EQ(gm_->playerName.value_or(""), "Ace");
+    EXPECT_EQ(gm_->RB, 400);
+    EXPECT_FALSE(s.InputDialog->activeSelf());
+    EXPECT_EQ(text(s.gameObject(), "Child/userName"), "이름 : Ace");
+
+    s.ChangeName(at(s.gameObject(), "Child/nameBtn"));
+    type(s.InputDialog.get(), "A");
+    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    EXPECT_EQ(toastText(), "이름을 2자 이상 입력해주세요!");
+    type(s.InputDialog.get(), "Jo");
+    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    settle();
+    EXPECT_EQ(gm_->playerName.value_or(""), "Jo");
+}
+
+TEST_F(Settings, ALanguageChangeReloadsTheHubAndEveryTextFollows) {
+    SettingPopup& s = openSettings();
+    EXPECT_EQ(text(s.gameObject(), "Child/title"), "설정");
+    s.launguageSelect(at(s.gameObject(), "languagePopup/Child/grid/English"));
+    EXPECT_EQ(gm_->Launguage, Translation::English);
+    EXPECT_EQ(engine::Prefs::getInt("Launguage"), Translation::English);
+    settle(1.0f);
+    EXPECT_EQ(engine::Scenes::activeScene(), "Lobby");
+    ASSERT_NE(engine::UICamera::main(), nullptr);
+    camera_ = &engine::UICamera::main()->gameObject();
+    hub_ = &world().createWith<FakeHub>("LobbyScene");
+    SettingPopup& again = openSettings();
+    EXPECT_EQ(text(again.gameObject(), "Child/title"), "Settings");
+    EXPECT_EQ(text(again.gameObject(), "Child/languageBtn/text"), "English");
+    // Outside Korean the community buttons are hidden.
+    EXPECT_FALSE(at(again.gameObject(), "Child/snsGrid/cafeBtn").activeSelf());
+    // Choosing the language in use reloads nothing.
+    engine::Ref<SettingPopup> kept(&again);
+    again.launguageSelect(at(again.gameObject(), "languagePopup/Child/grid/English"));
+    settle(1.0f);
+    EXPECT_TRUE(kept);
+}
+
+}  // namespace
