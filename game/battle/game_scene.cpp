@@ -7,6 +7,7 @@
 #include "engine/core/templates.h"
 #include "engine/core/tween.h"
 #include "engine/platform/platform.h"
+#include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/text/format.h"
 #include "engine/ui/camera.h"
@@ -159,6 +160,8 @@ void GameScene::start() {
     if (bgSkeleton && idx >= 0 && idx < static_cast<std::int32_t>(Bgs.size())) {
         bgSkeleton->setSkeletonData(Bgs[static_cast<std::size_t>(idx)]);
         bgSkeleton->initialize(true);
+        if (engine::MeshRenderer* m = bgSkeleton->meshRenderer())
+            m->setSortingOrder(kBackgroundOrder);
     }
 
     // 7. Boss bar hidden, dark cover shown.

@@ -209,6 +209,9 @@ class GameScene : public engine::Behaviour {
     // The speed levels the scene offers now.
     int speedLevelCount() const { return levelCount_; }
 
+    // Draw order of the background, below every unit (robots take -98 - their row).
+    static constexpr int kBackgroundOrder = -10000;
+
     // The battle field the units of this scene play on.
     CampaignField& field() { return field_; }
 

@@ -17,6 +17,7 @@
 #include "engine/core/templates.h"
 #include "engine/core/tween.h"
 #include "engine/physics/collider.h"
+#include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/events.h"
@@ -271,6 +272,8 @@ void buildGameScene() {
     auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg1");
     bg.startingAnimation = "animation";
     bg.loop = true;
+    if (engine::MeshRenderer* m = bg.meshRenderer())
+        m->setSortingOrder(GameScene::kBackgroundOrder);
     GameObject& game = GameObject::create("Game", &gameChild);
     game.transform().setLocalPosition({0, -120, 0});
     GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
