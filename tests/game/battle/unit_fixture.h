@@ -3,8 +3,9 @@
 // scripted enemies as targets, a few HUD buttons and the tables and counters the units read.
 // No scene, no game manager.
 
-#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,14 +203,14 @@ class Battle {
     engine::testing::World world;
     TestField* field = nullptr;
 
-    explicit Battle(int seed = 1234) : world(seed) {
+    explicit Battle(int seed = 1234, int damageLabels = 40) : world(seed) {
         registerBattle();
         engine::GameObject& root = world.create("GameChild");
         field = &root.addComponent<TestField>();
         field->robots = &world.create("RobotLayer", &root);
         field->arrows = &world.create("ArrowLayer", &root);
         field->damage = &world.create("DamageLayer", &root);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < damageLabels; ++i) {
             engine::GameObject& n = world.create("damageNum", field->damage.get());
             n.addComponent<engine::UILabel>();
             n.setActive(false);
