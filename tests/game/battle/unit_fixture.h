@@ -3,7 +3,6 @@
 // scripted enemies as targets, a few HUD buttons and the tables and counters the units read.
 // No scene, no game manager.
 
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
