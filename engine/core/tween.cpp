@@ -658,6 +658,14 @@ void Tweens::setTimeScale(float scale) {
 
 void Tweens::reset() {
     for (std::size_t i = 0; i < slots_.size(); ++i) release(static_cast<std::uint32_t>(i));
+    // Every reset hands out slots in the same order again (lowest first) and restarts the
+    // shake seeds, so a run after a reset repeats a run after start-up frame for frame.
+    if (callbackDepth_ == 0) {
+        free_.clear();
+        for (std::size_t i = slots_.size(); i-- > 0;)
+            free_.push_back(static_cast<std::uint32_t>(i));
+    }
+    shakeCounter_ = 0;
     timeScale_ = 1.0f;
     defaultEase_ = Ease::OutQuad;
 }

@@ -68,13 +68,4 @@ void runIn(Player& p, float seconds) {
     p.InitPlayer(seconds);
 }
 
-// Until the wave manager is part of the build no enemy comes.
-WaveManager* addWaveManager(engine::GameObject&, GameScene&, engine::UILabel*, SkeletonAniDone*) {
-    return nullptr;
-}
-void startWaves(WaveManager&) {}
-engine::Behaviour* asBehaviour(WaveManager*) {
-    return nullptr;
-}
-
 }  // namespace scene_units

@@ -113,4 +113,6 @@ class WaveManager : public engine::Behaviour {
     // player returns to the hub once the alert is closed.
     void setupFailed(const std::string& alert);
     float playSpeed() const;
+    // UserData::stage (1 without records).
+    std::int64_t currentStage() const;
 };

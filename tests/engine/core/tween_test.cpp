@@ -343,3 +343,31 @@ TEST(TweenCallbacks, SetterThatReplacesItsOwnTween) {
 }
 
 }  // namespace
+
+// Two competing moves and a shake after an engine reset play exactly as after start-up,
+// whatever tweens ran and ended before the reset.
+TEST(TweenReset, ARunAfterAResetRepeatsFrameForFrame) {
+    auto play = [] {
+        engine::testing::World world;
+        tw().setDefaultEase(Ease::Linear);
+        GameObject& a = GameObject::create("a");
+        GameObject& b = GameObject::create("b");
+        tw().moveLocalX(a.transform(), 100, 1);
+        tw().moveLocalX(a.transform(), -100, 1);
+        tw().shakePosition(b.transform(), 1, 20);
+        world.step(20);
+        return std::vector<float>{a.transform().localPosition().x, b.transform().localPosition().x,
+                                  b.transform().localPosition().y};
+    };
+    const std::vector<float> first = play();
+    {
+        engine::testing::World world;
+        GameObject& o = GameObject::create("o");
+        std::vector<engine::Tween> many;
+        for (int i = 0; i < 30; ++i) many.push_back(tw().moveLocalY(o.transform(), 5, 0.1f * i));
+        for (int i = 0; i < 30; i += 3) many[i].kill();
+        tw().shakePosition(o.transform(), 1, 5);
+        world.step(30);
+    }
+    EXPECT_EQ(first, play());
+}
