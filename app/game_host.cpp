@@ -1,5 +1,7 @@
 #include "app/game_host.h"
+
 #include "app/register_game.h"
+#include "engine/core/templates.h"
 
 #include <chrono>
 #include <cstdio>
@@ -306,6 +308,27 @@ bool GameHost::screenshot(const std::string& file, std::string* why) {
         *why = "cannot write " + file;
         return false;
     }
+    return true;
+}
+
+bool GameHost::openTemplate(const std::string& path, const std::string& name, std::string* why) {
+    engine::UICamera* cam = engine::UICamera::main();
+    if (cam == nullptr) {
+        *why = "there is no UI camera";
+        return false;
+    }
+    if (!engine::Templates::has(path)) {
+        *why = "no template " + path;
+        return false;
+    }
+    engine::GameObject* obj = engine::instantiate(path, &cam->gameObject());
+    if (obj == nullptr) {
+        *why = "the template did not build";
+        return false;
+    }
+    obj->setName(name);
+    obj->transform().setLocalScale(1.0f);
+    obj->transform().setLocalPosition({});
     return true;
 }
 

@@ -39,6 +39,7 @@ class GameHost : public ScriptHost {
     bool loadScene(const std::string& name, std::string* why) override;
     bool drag(engine::GameObject& target, double dx, double dy, std::string* why) override;
     void print(const std::string& line) override;
+    bool openTemplate(const std::string& path, const std::string& name, std::string* why) override;
 
     const std::string& dataDir() const { return dataDir_; }
 

@@ -155,7 +155,9 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
             cmd.kind = CommandKind::Dump;
             if (!nextWord(rest, &cmd.text) || cmd.text.empty())
                 return fail("dump needs a record key");
-            if (!nothingMore()) return fail("dump takes one key");
+            // dump KEY "TEXT": the record must hold TEXT as well.
+            if (!nextWord(rest, &cmd.contains)) return fail("unterminated quote");
+            if (!nothingMore()) return fail("dump takes a key and an optional text");
         } else if (name == "prefs") {
             cmd.kind = CommandKind::Prefs;
             if (!nothingMore()) return fail("prefs takes nothing");
@@ -180,6 +182,14 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
             cmd.dy = std::strtod(y.c_str(), &end);
             if (*end != '\0') return fail("drag: the distances must be numbers");
             if (!nothingMore()) return fail("drag takes a path and two distances");
+        } else if (name == "open") {
+            // open TEMPLATE NAME: a screen opened on its own under the UI camera (screens whose
+            // opener is not built yet).
+            cmd.kind = CommandKind::Open;
+            if (!needPath()) return fail("open needs a template path");
+            if (!nextWord(rest, &cmd.text) || cmd.text.empty())
+                return fail("open needs the name of the copy");
+            if (!nothingMore()) return fail("open takes a template path and a name");
         } else if (name == "log") {
             cmd.kind = CommandKind::Log;
             cmd.text = restText(rest);

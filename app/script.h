@@ -39,6 +39,7 @@ enum class CommandKind {
     Log,
     Scene,
     Drag,
+    Open,
 };
 
 enum class ObjectState { Active, Inactive, Missing };
@@ -48,11 +49,12 @@ struct Command {
     int line = 0;        // 1-based line number in the file
     std::string source;  // the line as written, trimmed
     std::string path;    // object path (until, tap, type, expect, expect-text)
-    std::string text;    // TEXT, KEY or FILE
+    std::string text;    // TEXT, KEY or FILE; open: the name of the copy
     ObjectState state = ObjectState::Active;
-    double seconds = 0;  // wait: how long; until: the timeout
-    double dx = 0;       // drag: screen pixels to the right
-    double dy = 0;       // drag: screen pixels down
+    double seconds = 0;    // wait: how long; until: the timeout
+    double dx = 0;         // drag: screen pixels to the right
+    double dy = 0;         // drag: screen pixels down
+    std::string contains;  // dump: a text the record's JSON must hold (none: only printed)
 };
 
 struct Script {

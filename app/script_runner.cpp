@@ -65,6 +65,11 @@ class Run {
                 if (!host_.drag(*target, c.dx, c.dy, &why)) return "drag failed: " + why;
                 return std::nullopt;
             }
+            case CommandKind::Open: {
+                std::string why;
+                if (!host_.openTemplate(c.path, c.text, &why)) return "open failed: " + why;
+                return stepOnce();
+            }
         }
         return "unknown command";
     }
@@ -146,6 +151,8 @@ class Run {
         std::string json, why;
         if (!host_.dump(c.text, &json, &why)) return "cannot dump '" + c.text + "': " + why;
         host_.print(c.text + ": " + json);
+        if (!c.contains.empty() && json.find(c.contains) == std::string::npos)
+            return "'" + c.text + "' does not hold " + c.contains;
         return std::nullopt;
     }
 

@@ -57,6 +57,15 @@ class ScriptHost {
         return false;
     }
 
+    // Copies the template under the UI camera and names the copy; false with the reason when
+    // it cannot.
+    virtual bool openTemplate(const std::string& path, const std::string& name, std::string* why) {
+        (void)path;
+        (void)name;
+        *why = "this host opens no templates";
+        return false;
+    }
+
     // One line of the run's output.
     virtual void print(const std::string& line) = 0;
 };

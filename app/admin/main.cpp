@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/admin/give.h"
 #include "app/admin/team_records.h"
 #include "backend/service.h"
 
@@ -26,6 +27,11 @@ commands:
       N players of growing strength, custom ids and names TEXT1, TEXT2, ... (default "bot")
   befriend --id CUSTOMID --friend CUSTOMID
       raid friends both ways
+  give --id CUSTOMID [--rubies N] [--gold N] [--bolts N] [--ticket4 N] [--ticket5 N]
+       [--robots KEY[:COPIES],...] [--pilots KEY[:COPIES],...] [--parts IDENTITY,...]
+       [--boxes 1,2,...]
+      adds to an existing player: currencies, robots and pilots (spare copies when already
+      owned or given with :COPIES), parts of the part table at their lowest values, part boxes
   show --id CUSTOMID
       the player's account, currencies and every stored key
   list [--limit N]
@@ -183,6 +189,83 @@ int befriend(backend::Service& s, const Args& args) {
     return 0;
 }
 
+// "7:2,9" as (7, 2), (9, 0).
+bool keysWithCopies(const std::string& text, std::vector<std::pair<std::string, int>>* out,
+                    std::string* error) {
+    for (const std::string& item : splitList(text)) {
+        const auto colon = item.find(':');
+        int copies = 0;
+        if (colon != std::string::npos) {
+            try {
+                copies = std::stoi(item.substr(colon + 1));
+            } catch (const std::exception&) {
+                copies = -1;
+            }
+            if (copies < 0) {
+                *error = "spare copies are a whole number of 0 or more: " + item;
+                return false;
+            }
+        }
+        out->emplace_back(item.substr(0, colon), copies);
+    }
+    return true;
+}
+
+std::string resourceDir() {
+    const char* res = std::getenv("RB_RESOURCES");
+    return res != nullptr ? res : RB_RESOURCE_DIR;
+}
+
+int give(backend::Service& s, const Args& args) {
+    std::string id = option(args, "id"), error;
+    if (id.empty()) return fail("give needs --id");
+    admin::Gift gift;
+    int rubies = 0, gold = 0, bolts = 0;
+    if (!intOption(args, "rubies", &rubies, &error) || !intOption(args, "gold", &gold, &error) ||
+        !intOption(args, "bolts", &bolts, &error) ||
+        !intOption(args, "ticket4", &gift.ticket4, &error) ||
+        !intOption(args, "ticket5", &gift.ticket5, &error) ||
+        !keysWithCopies(option(args, "robots"), &gift.robots, &error) ||
+        !keysWithCopies(option(args, "pilots"), &gift.pilots, &error)) {
+        return fail(error);
+    }
+    gift.gold = gold;
+    gift.bolts = bolts;
+    gift.parts = splitList(option(args, "parts"));
+    gift.boxes = splitList(option(args, "boxes"));
+    std::string ticket, playerId;
+    int rc = 0;
+    if (!signInExisting(s, id, &ticket, &playerId, &rc)) return rc;
+
+    backend::GetUserDataRequest read;
+    read.keys = {"userData", "robotList", "pilotList", "invenList"};
+    auto data = s.getUserData(ticket, read);
+    if (!data.ok()) return fail(data.error());
+    std::map<std::string, std::string> stored;
+    for (const auto& [key, rec] : data->data) stored[key] = rec.value;
+    if (!admin::applyGift(gift, admin::GiftTables::load(resourceDir()), stored, &error)) {
+        return fail(error);
+    }
+    // The records first, then the rubies: a failure in between never leaves rubies given for
+    // records that were not written.
+    if (!stored.empty()) {
+        backend::UpdateUserDataRequest write;
+        write.data = stored;
+        write.permission = backend::Permission::Public;
+        auto w = s.updateUserData(ticket, write);
+        if (!w.ok()) return fail(w.error());
+    }
+    if (rubies > 0) {
+        auto r = s.addVirtualCurrency(ticket, backend::CurrencyChange{"RB", rubies, {}});
+        if (!r.ok()) return fail(r.error());
+    }
+    std::cout << "gave " << id << ":";
+    for (const auto& [key, text] : stored) std::cout << " " << key;
+    if (rubies > 0) std::cout << " RB";
+    std::cout << "\n";
+    return 0;
+}
+
 int show(backend::Service& s, const Args& args) {
     std::string id = option(args, "id");
     if (id.empty()) return fail("show needs --id");
@@ -255,6 +338,7 @@ int main(int argc, char** argv) {
         if (args.command == "create-player") return createPlayer(service, args);
         if (args.command == "create-players") return createPlayers(service, args);
         if (args.command == "befriend") return befriend(service, args);
+        if (args.command == "give") return give(service, args);
         if (args.command == "show") return show(service, args);
         if (args.command == "list") return list(service, args);
     } catch (const std::exception& e) {

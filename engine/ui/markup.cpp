@@ -22,15 +22,15 @@ Tag readTag(std::string_view text, std::size_t pos, std::size_t& length, Color& 
     if (inner == "-") return Tag::Pop;
     if (inner == "B" || inner == "b") return Tag::BoldOn;
     if (inner == "/B" || inner == "/b") return Tag::BoldOff;
-    if (inner.size() == 6) {
-        int v[3];
-        for (int i = 0; i < 3; ++i) {
+    if (inner.size() == 6 || inner.size() == 8) {
+        int v[4] = {0, 0, 0, 255};
+        for (int i = 0; i < static_cast<int>(inner.size()) / 2; ++i) {
             const int hi = hexValue(inner[static_cast<std::size_t>(2 * i)]);
             const int lo = hexValue(inner[static_cast<std::size_t>(2 * i + 1)]);
             if (hi < 0 || lo < 0) return Tag::None;
             v[i] = hi * 16 + lo;
         }
-        color = Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, 1.0f);
+        color = Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
         return Tag::Color;
     }
     return Tag::None;

@@ -1,3 +1,308 @@
 #include "game/roster/register.h"
 
-void registerRoster() {}
+#include <string>
+
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/core/widgets/ui_model_renderer.h"
+#include "game/roster/robot_select_popup.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_ui.h"
+#include "game/roster/team_popup.h"
+
+using engine::GameObject;
+using engine::Vec3;
+namespace ui = roster_ui;
+
+namespace {
+
+constexpr int kRobotTypes = 30;
+
+constexpr const char* kRobotEntry = "Prefabs/roster/robotEntry";
+constexpr const char* kPilotChoice = "Prefabs/roster/pilotChoice";
+constexpr const char* kPickRobot = "Prefabs/roster/pickRobot";
+constexpr const char* kPickPilot = "Prefabs/roster/pickPilot";
+
+// An entry of the robot list: picture, grade stars, team and pilot marks, selection frame.
+void buildRobotEntry(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 250, 108, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "robot1", 88, 88, 3, {-70, 0, 0});
+    ui::stars(entry, 6, 20, 4, {45, 26, 0});
+    auto& team = ui::text(entry, "t", 20, 5, {45, -24, 0});
+    team.setText("TEAM");
+    team.setColor({1.0f, 0.85f, 0.2f, 1.0f});
+    auto& pmark = ui::picture(entry, "p", "Common", "btn_round", 30, 30, 5, {98, -28, 0});
+    ui::text(pmark.gameObject(), "text", 18, 6).setText("P");
+    ui::picture(entry, "select", "Common", "select", 256, 114, 6)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::clickToOwner(entry, 250, 108, "robotClick");
+}
+
+// An entry of the pilot choice: picture, stars and the riding mark.
+void buildPilotChoice(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 128, 152, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "p1", 96, 96, 3, {0, 16, 0});
+    ui::stars(entry, 6, 18, 4, {0, -48, 0});
+    auto& ride = ui::text(entry, "r", 18, 5, {0, 58, 0}, 120);
+    ride.setText(ui::tr("탑승중"));
+    ride.setColor({1.0f, 0.85f, 0.2f, 1.0f});
+    ui::clickToOwner(entry, 128, 152, "selectPilot");
+}
+
+// An entry of the first pick's lists.
+void buildPickEntry(GameObject& entry, int starCount, const char* picture, const char* handler) {
+    ui::picture(entry, "bg", "Common", "slot", 176, 220, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", picture, 120, 120, 3, {0, 30, 0});
+    ui::stars(entry, starCount, 22, 4, {0, -48, 0});
+    ui::text(entry, "des", 20, 4, {0, -80, 0}, 170);
+    ui::picture(entry, "select", "Common", "select", 184, 228, 5)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::setActive(entry, "select", false);
+    ui::clickToOwner(entry, 176, 220, handler);
+}
+
+GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
+    auto& o = GameObject::create(name, &parent);
+    o.transform().setLocalPosition(at);
+    return o;
+}
+
+// A popup root: own panel, dim backdrop, body "Child" with its background and close button.
+GameObject& popupRoot(GameObject& root, int depth, int width, int height) {
+    root.addComponent<engine::UIPanel>().setDepth(depth);
+    auto& dim = ui::picture(root, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& body = node(root, "Child");
+    ui::picture(body, "bg", "Common", "popup_bg", width, height, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    return body;
+}
+
+UIPopup& closablePopup(GameObject& root, GameObject& body, Vec3 closeAt) {
+    auto& popup = root.addComponent<UIPopup>();
+    auto& close = ui::picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, closeAt);
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
+    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
+    popup.objectdestoy = true;
+    return popup;
+}
+
+HealthBar& gauge(GameObject& parent, const std::string& name, Vec3 at, int width, int height,
+                 int depth) {
+    auto& o = node(parent, name, at);
+    auto& bg = ui::picture(o, "bg", "Common", "bar_bg", width, height, depth);
+    bg.setType(engine::UISprite::Type::Sliced);
+    auto& fore = ui::picture(o, "Fore", "Common", "bar_green", width, height, depth + 1);
+    fore.setType(engine::UISprite::Type::Filled);
+    auto& label = ui::text(o, "text", 18, depth + 2, {}, width);
+    auto& bar = o.addComponent<HealthBar>();
+    bar.Fore = &fore;
+    bar.hpText = &label;
+    return bar;
+}
+
+void buildRobotScreen(GameObject& root) {
+    auto& body = popupRoot(root, 20, 1260, 700);
+    auto& screen = root.addComponent<RobotUpgradePopup>();
+    closablePopup(root, body, {598, 318, 0});
+
+    // The list of owned robots.
+    auto& grid =
+        ui::scrollList(body, "list", "robotgrid", {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
+    screen.robotgrid = &grid;
+    ui::entryTemplate(*grid.gameObject().parent(), kRobotEntry, "robot");
+
+    // The selected robot.
+    auto& robot = node(body, "robot", {-170, 0, 0});
+    screen.robotT = &robot;
+    ui::text(robot, "name", 34, 4, {0, 296, 0}, 320);
+    ui::text(robot, "totalstat", 24, 4, {0, 254, 0}, 320);
+    ui::stars(robot, 6, 24, 4, {0, 220, 0});
+    ui::text(robot, "job", 22, 4, {0, 186, 0}, 320);
+    auto& figure = node(robot, "skeleton", {0, -110, 0});
+    auto& skel = figure.addComponent<engine::SkeletonAnimation>("robot");
+    skel.startingAnimation = "idle";
+    skel.loop = true;
+    figure.addComponent<UiModelRenderer>().setDepth(5);
+    figure.transform().setLocalScale(1.6f);
+    auto& have = node(robot, "have", {0, -150, 0});
+    ui::picture(have, "image", "Icons", "robot1", 44, 44, 4, {-120, 0, 0});
+    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
+    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
+    bar.gameObject().find("bg")->addComponent<ShowTip>();
+    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
+
+    // The riding pilot.
+    auto& pilot = ui::picture(body, "pilot", "Common", "slot", 100, 100, 3, {-40, 130, 0});
+    pilot.setType(engine::UISprite::Type::Sliced);
+    screen.pilotT = &pilot.gameObject();
+    ui::picture(pilot.gameObject(), "image", "Common", "empty", 84, 84, 4);
+    ui::picture(pilot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
+        .gameObject()
+        .setActive(false);
+    ui::text(pilot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("파일럿"));
+    ui::clickable(pilot.gameObject(), 100, 100, root, "changePilot");
+
+    // Part slots: engine, battery, cpu, metal.
+    static constexpr const char* kSlots[4] = {"engine", "battery", "cpu", "metal"};
+    static constexpr const char* kSlotNames[4] = {"엔진", "배터리", "CPU", "장갑"};
+    auto& wears = node(body, "wears", {-170, -262, 0});
+    for (int i = 0; i < 4; ++i) {
+        auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
+                                 {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
+        slot.setType(engine::UISprite::Type::Sliced);
+        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
+        screen.Wears[i] = &pic;
+        screen.emptyImages[i] = {"Common", "empty"};
+        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
+            .setType(engine::UISprite::Type::Sliced);
+        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
+        ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
+        ui::clickable(slot.gameObject(), 76, 76, root, "moduleClick");
+    }
+
+    // Derived stats.
+    auto& des = node(body, "des", {170, 0, 0});
+    screen.desT = &des;
+    static constexpr const char* kStats[9][2] = {
+        {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
+        {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
+        {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
+    for (int i = 0; i < 9; ++i) {
+        auto& row = node(des, kStats[i][0], {0, 290.0f - 52.0f * static_cast<float>(i), 0});
+        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        cap.setText(ui::tr(kStats[i][1]));
+        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
+        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
+    }
+
+    // Level-upgrade rows.
+    auto& up = node(body, "upgrade", {470, 50, 0});
+    screen.upgradeT = &up;
+    auto& rows = up.addComponent<engine::UIGrid>();
+    rows.arrangement = engine::UIGrid::Arrangement::Vertical;
+    rows.cellHeight = 150.0f;
+    rows.cellWidth = 280.0f;
+    rows.pivot = engine::Pivot::Center;
+    screen.upgradegrid = &rows;
+    static constexpr const char* kRows[3][2] = {
+        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
+    for (const auto& r : kRows) {
+        auto& row = node(up, r[0]);
+        ui::picture(row, "bg", "Common", "frame", 270, 142, 2)
+            .setType(engine::UISprite::Type::Sliced);
+        auto& cap = ui::text(row, "caption", 20, 4, {-80, 52, 0}, 100);
+        cap.setText(ui::tr(r[1]));
+        ui::text(row, "level", 20, 4, {80, 52, 0}, 100);
+        ui::text(row, "des", 20, 4, {0, 22, 0}, 256);
+        ui::text(row, "rate", 18, 4, {0, -6, 0}, 256);
+        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
+        auto& btn = ui::button(row, "up", "btn_green", 170, 44, 3, {0, -58, 0}, root, "upClick");
+        ui::picture(btn, "item", "Icons", "i_gold", 32, 32, 5, {-56, 0, 0});
+        ui::text(btn, "num", 22, 5, {16, 0, 0}, 110);
+    }
+
+    auto& teamBtn = ui::button(body, "teamBtn", "btn_blue", 150, 64, 3, {380, -282, 0}, root,
+                               "teamBtnClick", "팀 편성");
+    screen.teamBtnText = teamBtn.find("text")->getComponent<engine::UILabel>();
+    auto& inven = ui::button(body, "inventoryBtn", "btn_yellow", 150, 64, 3, {540, -282, 0}, root,
+                             "moduleBtnClick", "부품");
+    auto& mark = ui::picture(inven, "newBox", "Common", "new", 36, 36, 6, {72, 24, 0});
+    screen.newBox = &mark.gameObject();
+    mark.gameObject().setActive(false);
+
+    // Pilot choice.
+    auto& choice = node(body, "pilotselect");
+    choice.addComponent<engine::UIPanel>().setDepth(30);
+    auto& cdim = ui::picture(choice, "dim", "Common", "dim", 4000, 4000, 0);
+    cdim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    ui::picture(choice, "bg", "Common", "popup_bg", 760, 440, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::text(choice, "title", 30, 3, {0, 180, 0}).setText(ui::tr("파일럿 선택"));
+    ui::button(choice, "CloseBtn", "btn_close", 64, 64, 4, {350, 190, 0}, root, "closePilotSelect");
+    auto& pgrid =
+        ui::scrollList(choice, "list", "pilotSelectgrid", {0, -30, 0}, 700, 320, 31, 136, 160, 5);
+    screen.pilotSelectgrid = &pgrid;
+    ui::entryTemplate(*pgrid.gameObject().parent(), kPilotChoice, "pilot");
+    choice.setActive(false);
+    screen.pilotselectPopup = &choice;
+}
+
+void buildTeamScreen(GameObject& root) {
+    auto& body = popupRoot(root, 18, 1140, 600);
+    auto& screen = root.addComponent<TeamPopup>();
+    (void)screen;
+    closablePopup(root, body, {540, 268, 0});
+    ui::text(body, "title", 34, 3, {0, 258, 0}).setText(ui::tr("팀 편성"));
+    ui::text(body, "totalstat", 26, 3, {0, 212, 0}, 800);
+    auto& list = node(body, "charlist", {0, -10, 0});
+    for (int i = 1; i <= 5; ++i) {
+        auto& slot = ui::picture(list, "char" + std::to_string(i), "Common", "slot", 196, 320, 2,
+                                 {-420.0f + 210.0f * static_cast<float>(i - 1), 0, 0});
+        slot.setType(engine::UISprite::Type::Sliced);
+        auto& fig = node(slot.gameObject(), "skeleton", {0, -110, 0});
+        fig.addComponent<engine::SkeletonAnimation>("robot");
+        fig.addComponent<UiModelRenderer>().setDepth(5);
+        fig.transform().setLocalScale(1.3f);
+        ui::text(slot.gameObject(), "job", 20, 4, {0, -136, 0}, 180);
+        ui::stars(slot.gameObject(), 6, 22, 4, {0, 130, 0});
+        auto& empty = ui::text(slot.gameObject(), "text", 72, 4);
+        empty.setText("+");
+        empty.setColor({0.6f, 0.7f, 0.8f, 1.0f});
+        ui::text(slot.gameObject(), "number", 20, 4, {-76, 140, 0}).setText(std::to_string(i));
+        ui::clickable(slot.gameObject(), 196, 320, root, "TeamCharClick");
+    }
+    ui::button(body, "removeBtn", "btn_red", 220, 64, 3, {0, -250, 0}, root, "removeTeam",
+               "팀 초기화");
+}
+
+void buildFirstPick(GameObject& root) {
+    auto& body = popupRoot(root, 40, 1240, 680);
+    auto& screen = root.addComponent<RobotSelectPopup>();
+    root.addComponent<UIPopup>().objectdestoy = true;
+    ui::text(body, "title", 32, 3, {0, 300, 0}).setText(ui::tr("첫 로봇과 파일럿을 선택하세요"));
+    ui::text(body, "robotTitle", 26, 3, {-300, 250, 0}).setText(ui::tr("로봇"));
+    ui::text(body, "pilotTitle", 26, 3, {300, 250, 0}).setText(ui::tr("파일럿"));
+    auto build = [&](const std::string& listName, const std::string& gridName,
+                     const std::string& entryName, const char* entryPath,
+                     float x) -> engine::UIGrid& {
+        auto& grid =
+            ui::scrollList(body, listName, gridName, {x, -10, 0}, 560, 460, 41, 186, 230, 3);
+        ui::entryTemplate(*grid.gameObject().parent(), entryPath, entryName);
+        return grid;
+    };
+    screen.robotgrid = &build("robots", "robotgrid", "robot", kPickRobot, -300);
+    screen.pilotgrid = &build("pilots", "pilotgrid", "pilot", kPickPilot, 300);
+    ui::button(body, "OkBtn", "btn_blue", 240, 68, 3, {0, -290, 0}, root, "OkBtnClick", "확인");
+}
+
+// The robot figure of each robot key, unless the battle registered its own.
+void buildFigure(GameObject& root) {
+    root.addComponent<engine::SkeletonAnimation>("robot");
+}
+
+}  // namespace
+
+void registerRoster() {
+    engine::Templates::add(kRobotEntry, buildRobotEntry);
+    engine::Templates::add(kPilotChoice, buildPilotChoice);
+    engine::Templates::add(kPickRobot,
+                           [](GameObject& e) { buildPickEntry(e, 4, "robot1", "robotClick"); });
+    engine::Templates::add(kPickPilot,
+                           [](GameObject& e) { buildPickEntry(e, 3, "p1", "pilotClick"); });
+    engine::Templates::add(RobotUpgradePopup::kTemplate, buildRobotScreen);
+    engine::Templates::add(TeamPopup::kTemplate, buildTeamScreen);
+    engine::Templates::add(RobotSelectPopup::kTemplate, buildFirstPick);
+    for (int k = 1; k <= kRobotTypes; ++k) {
+        const std::string path = "Prefabs/char/char" + std::to_string(k);
+        if (!engine::Templates::has(path)) engine::Templates::add(path, buildFigure);
+    }
+}

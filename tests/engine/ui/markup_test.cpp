@@ -31,6 +31,7 @@ TEST(LabelMarkup, SpansTable) {
     const MarkupCase cases[] = {
         {"plain", "hello", {{"hello", "", false}}},
         {"colour", "[FF0000]red", {{"red", "FF0000", false}}},
+        {"colour with alpha", "[F6FF00FF]1 > 2", {{"1 > 2", "F6FF00", false}}},
         {"lower case hex", "[ff0000]{0}[-] left", {{"{0}", "FF0000", false}, {" left", "", false}}},
         {"announcement",
          "[FF0000][B][System][/B] [008000]Kim [FFFFFF]hi",

@@ -1,0 +1,53 @@
+#pragma once
+// The stats of one robot as the robot screens count them: combat power's terms, the derived
+// battle stats of the detail panel and the three level-upgrade rows. Every figure is built from
+// the robot table row, the stat levels and transcendence, the artefacts, the fitted parts and the
+// riding pilot, in single precision and in the order the rules give.
+
+#include <string>
+
+#include "game/core/data/records.h"
+
+class GameManager;
+
+struct RobotStatInput {
+    GameManager& gm;  // the tables
+    const std::string& key;
+    const RobotData& robo;
+    const InvenMap& inven;
+    const TreasureMap& treasures;
+    const PilotMap& pilots;
+};
+
+// Combat power's stats: defence uncapped, no team bonus of the pilots.
+struct CombatStats {
+    bool valid = false;  // the robot has a table row
+    float hp = 0, atk = 0, def = 0, crt = 0, pierce = 0, avoid = 0;
+    float robotAtk = 0;  // attack before the pilot's share
+    float pilotHp = 0, pilotAtk = 0, pilotDef = 0;
+};
+CombatStats combatStats(const RobotStatInput& in);
+
+// The riding pilot's hp, attack and defence shares (with artefacts "13" to "15"); zeros without a
+// pilot that the map and the table hold.
+struct PilotShare {
+    float hp = 0, atk = 0, def = 0;
+};
+PilotShare pilotShare(GameManager& gm, const RobotData& robo, const TreasureMap& treasures,
+                      const PilotMap& pilots);
+
+// The detail panel's derived stats: table values, artefacts and the parts' critical, range and
+// speed terms.
+struct DerivedStats {
+    float avoid = 0, crt = 0, crtpwr = 0, pierce = 0, range = 0, aspd = 0, skillspd = 0,
+          skillpwr = 0, mspd = 0;
+};
+DerivedStats derivedStats(GameManager& gm, const std::string& key, const RobotData& robo,
+                          const InvenMap& inven, const TreasureMap& treasures);
+
+// The upgrade rows hp (0), attack (1) and defence (2): value(n) = S + ((B × PV(g, n) + P) + A).
+struct UpgradeRows {
+    float B[3] = {0, 0, 0}, g[3] = {0, 0, 0}, S[3] = {0, 0, 0}, P[3] = {0, 0, 0}, A[3] = {0, 0, 0};
+    float value(int row, int level) const;
+};
+UpgradeRows upgradeRows(const RobotStatInput& in);

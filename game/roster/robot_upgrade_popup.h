@@ -1,0 +1,124 @@
+#pragma once
+// The robot screen: the list of owned robots (robot team first, then grade and transcendence,
+// highest first) and, for the selected robot, its detail panel, the three level-upgrade rows,
+// the robot-team and pilot buttons and the part slots. It also owns the growth constants and
+// combat power, which the other screens read.
+//
+// Template "Prefabs/robotupgradePopup", opened as "robotupgradePopup" under the UI camera by
+// the hub (hub mode) or by the formation screen (formation mode, `teamPopup` set).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/ui/atlas.h"
+#include "game/core/data/records.h"
+
+namespace engine {
+class UIGrid;
+class UILabel;
+class UISprite;
+class UIScrollView;
+}  // namespace engine
+
+class EquipmentPopup;
+class TeamPopup;
+
+class RobotUpgradePopup : public engine::Behaviour {
+  public:
+    static constexpr const char* kTemplate = "Prefabs/robotupgradePopup";
+    static constexpr const char* kName = "robotupgradePopup";
+
+    // ---- fields, in declaration order -----------------------------------------------------
+    engine::Ref<engine::Component> lobbyScene;
+    engine::Ref<TeamPopup> teamPopup;
+    engine::Ref<engine::GameObject> upgradeT;
+    engine::Ref<engine::GameObject> robotT;
+    engine::Ref<engine::GameObject> pilotT;
+    engine::Ref<engine::GameObject> desT;
+    engine::Ref<engine::GameObject> pilotselectPopup;
+    engine::Ref<engine::GameObject> newBox;
+    engine::Ref<EquipmentPopup> equipmentPopup;
+    RobotData robotData;
+    engine::Ref<engine::UIGrid> upgradegrid;
+    engine::Ref<engine::UIGrid> robotgrid;
+    engine::Ref<engine::UIGrid> pilotSelectgrid;
+    std::array<engine::Ref<engine::UISprite>, 4> Wears;
+    engine::Ref<engine::UILabel> teamBtnText;
+    std::array<engine::SpriteImage, 4> emptyImages;
+    static constexpr float charUpRate = 5.0f;
+    static constexpr std::int32_t MaxLevel = 30;
+    static constexpr std::int32_t OverAddedLevel = 5;
+    std::int32_t charUpgradeMax = 0;
+    std::int32_t neededOverNum = 0;
+    std::int32_t MinOverNum = 1;
+    std::string clickkey = "0";
+    std::string firstkey = "0";
+    std::string enginetext = "engine_0_0";
+    std::string cputext = "cpu_0_0";
+    std::string metaltext = "metal_0_0";
+    std::string batterytext = "battery_0_0";
+    std::array<float, 3> successRate{0.0f, 0.0f, 0.0f};
+    bool FeelSoGood = false;
+
+    // ---- combat power (no screen needed) ---------------------------------------------------
+    static std::int32_t GetTotalStat(const UserData& userData, const std::string& herokey,
+                                     const RobotData& robo, const InvenMap& invenList,
+                                     const TreasureMap& TreasureList, const PilotMap& pilotList);
+    // The local robot team's power; team keys without a robot record count nothing.
+    static std::int32_t getTeamStat();
+    // Posts getTeamStat() as the statistic "stat" (no answer is awaited).
+    static void updateStatRank();
+
+    // ---- opening and selection -------------------------------------------------------------
+    void setFocus(const std::optional<std::string>& key);
+    void robotClick(engine::GameObject& item);
+    void robotSelect(const std::string& key);
+    void showtuto();
+
+    // ---- detail panel ----------------------------------------------------------------------
+    void refreshRobot();
+    void getInstall();
+    void setWear();
+
+    // ---- level upgrade ---------------------------------------------------------------------
+    void updateDetail();
+    void upClick(engine::GameObject& button);
+    void NotEnoughRuby();
+    void NotEnoughMaterial();
+
+    // ---- robot team, pilot, part slots -----------------------------------------------------
+    void teamBtnClick(engine::GameObject& obj);
+    void DeleteTeamMeber();
+    void refreshTeamBtn();
+    void refreshRobotTeamText();
+    void changePilot(engine::GameObject& obj);
+    void selectPilot(engine::GameObject& obj);
+    static bool isPilotOn(const std::string& key);
+    void moduleClick(engine::GameObject& obj);
+    void moduleBtnClick(engine::GameObject& obj);
+    void closePilotSelect(engine::GameObject& obj);
+
+    // The level cap of a robot: MaxLevel + over × OverAddedLevel.
+    static std::int32_t levelCap(const RobotData& robo) {
+        return MaxLevel + robo.over * OverAddedLevel;
+    }
+
+    void awake() override;
+    void start() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // The opening sequence (also run again after a sale rebuilds the list).
+    void openingSequence();
+
+  private:
+    void saveTeam();
+    void postAvatar();
+    void destroyScreen();
+    void afterHidden();
+    bool hiddenReported_ = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// What the roster screens ask of the hub that opened them. The hub's scene controller derives
+// from RosterHub and is handed to a screen as its `lobbyScene`; every call has a default that
+// does nothing, so a screen also works without a hub (tests, a screen opened on its own).
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/ui/atlas.h"
+
+class RosterHub {
+  public:
+    virtual ~RosterHub() = default;
+
+    // The next hub tutorial step (nothing once the tutorial is done), text at height y, after
+    // delay seconds.
+    virtual void ShowTutorial(float y, float delay) {
+        (void)y;
+        (void)delay;
+    }
+    // Counts the hub's ruby label to the manager's balance.
+    virtual void UpdateRuby() {}
+    // Counts the hub's gold and bolt labels to a new balance.
+    virtual void setGoldNum(std::int64_t gold) { (void)gold; }
+    virtual void setBoltNum(std::int64_t bolt) { (void)bolt; }
+    // Rebuilds the robots walking in the hub and reads the "stat" place.
+    virtual void getRobots() {}
+    virtual void refreshQuestNew() {}
+    // Opens the shop on the tab of this index (0 rubies, 3 gold and bolts).
+    virtual void openShopTab(int tabIndex) { (void)tabIndex; }
+    virtual void showReivewPopUp() {}
+    // The player's place + 1 on the "stat" board as last read, 0 before.
+    virtual std::int32_t statRank() const { return 0; }
+    // The atlas of robot, pilot, part, artefact and currency pictures.
+    virtual std::string Images() const { return "Icons"; }
+    // The frame picture of a grade (1 to 6).
+    virtual engine::SpriteImage classImage(int grade) const {
+        return {"Common", "grade" + std::to_string(grade)};
+    }
+};
+
+// The hub behind a screen's `lobbyScene`, or null.
+inline RosterHub* rosterHub(const engine::Ref<engine::Component>& lobbyScene) {
+    return dynamic_cast<RosterHub*>(lobbyScene.get());
+}
