@@ -145,8 +145,10 @@ TEST_P(EnemyFamily, HitsFollowTheDamageRuleAndAreIgnoredWhenDeadOrAllRobotsAreDe
     Player& r = robot(-400);
     EnemyUnit& e = enemy();
     e.def = 0.3f;
+    EXPECT_FALSE(e.healthBar->gameObject().activeSelf());  // hidden until the first hit
     e.OnAttacked("", 100, 0.1f, false, false);
     EXPECT_FLOAT_EQ(920.0f, e.curHealth);  // 100 × (1 + 0.1 − 0.3)
+    EXPECT_TRUE(e.healthBar->gameObject().activeInHierarchy());
     e.def = 2;
     e.OnAttacked("", 100, 0, false, false);  // nothing below zero
     EXPECT_FLOAT_EQ(920.0f, e.curHealth);
