@@ -138,6 +138,8 @@ std::optional<RobotStats> buildRobotStats(const StatTables& tables, std::string_
         s.origin_mspd -= speedLoss(*p);
     }
 
+    s.robotAtk = s.atk;
+
     // The pilot.
     if (robo.pilot >= 1 && tables.pilots) {
         const std::string key = std::to_string(robo.pilot);
@@ -164,6 +166,9 @@ std::optional<RobotStats> buildRobotStats(const StatTables& tables, std::string_
             P_atk += artefactBonus(tables, TreasureList, "14", P_atk);
             P_def += artefactBonus(tables, TreasureList, "15", P_def);
 
+            s.pilotHp = P_hp;
+            s.pilotAtk = P_atk;
+            s.pilotDef = P_def;
             s.MaxHealth = P_hp + s.MaxHealth;
             s.atk = P_atk + s.atk;
             s.def = P_def + s.def;
@@ -171,6 +176,7 @@ std::optional<RobotStats> buildRobotStats(const StatTables& tables, std::string_
         }
     }
 
+    s.uncappedDef = s.def;
     if (s.def > kMaxDefence) s.def = kMaxDefence;
     return s;
 }

@@ -50,6 +50,13 @@ struct RobotStats {
     float origin_mspd = 0;
     float avoid = 0;
     float range = 0;
+    // Combat power's figures: the defence before the cap, the attack before the pilot's share,
+    // and the pilot's hp, attack and defence shares (0 without a pilot).
+    float uncappedDef = 0;
+    float robotAtk = 0;
+    float pilotHp = 0;
+    float pilotAtk = 0;
+    float pilotDef = 0;
 
     // The pilot, when the record names one that the owner has.
     bool hasPilot = false;

@@ -1,5 +1,6 @@
 #include "game/roster/robot_stats.h"
 
+#include "game/battle/stats.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
 #include "game/equipment/part_record.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr float kUp = RobotUpgradePopup::charUpRate;
+const float kUp = RobotUpgradePopup::charUpRate;
 
 float PV(float u, std::int64_t n) {
     return BrelkoUtils::PercentValue(u, n);
@@ -20,103 +21,43 @@ float overFactor(std::int32_t over) {
 
 }  // namespace
 
-PilotShare pilotShare(GameManager& gm, const RobotData& robo, const TreasureMap& treasures,
-                      const PilotMap& pilots) {
-    PilotShare s;
-    if (robo.pilot < 1) return s;
-    const std::string key = std::to_string(robo.pilot);
-    const PilotData* D = pilots.get(key);
-    const PilotExcel* P = gm.PilotExcels.get(key);
-    if (D == nullptr || P == nullptr) return s;
-    const Artefacts art(treasures, gm.TreasureExcels);
-    s.hp = P->hp * overFactor(D->over) * PV(kUp, D->hp);
-    s.hp = art.raised(artefact::PilotHp, s.hp);
-    s.atk = P->atk * overFactor(D->over) * PV(kUp, D->atk);
-    s.atk = art.raised(artefact::PilotAtk, s.atk);
-    s.def = P->def * PV(kUp * 0.5f, D->def);
-    s.def = art.raised(artefact::PilotDef, s.def);
-    return s;
-}
-
 CombatStats combatStats(const RobotStatInput& in) {
     CombatStats s;
-    const RobotExcel* T = in.gm.RobotExcels.get(in.key);
-    if (T == nullptr) return s;
+    // The battle's stat build; combat power takes its defence before the cap and adds no team
+    // bonus of the pilots.
+    const auto b =
+        buildRobotStats(StatTables::of(in.gm), in.key, in.robo, in.inven, in.treasures, in.pilots);
+    if (!b) return s;
     s.valid = true;
-    const Artefacts art(in.treasures, in.gm.TreasureExcels);
-    const RobotData& r = in.robo;
-
-    s.crt = art.raised(artefact::Crt, T->crt);
-    s.pierce = art.raised(artefact::Pierce, T->pierce);
-
-    s.atk = T->atk * overFactor(r.over) * PV(kUp, r.atk);
-    s.atk = s.atk + art.term(artefact::Atk, T->atk);
-    if (const EquipmentData* p = part::fitted(in.inven, r.wkey)) {
-        s.atk = s.atk + part::mainStat(*p, 5.0f);
-        s.crt = s.crt + part::critical(*p);
-    }
-    s.hp = T->hp * overFactor(r.over) * PV(kUp, r.hp);
-    s.hp = s.hp + art.term(artefact::Hp, T->hp);
-    if (const EquipmentData* p = part::fitted(in.inven, r.akey)) {
-        s.hp = s.hp + part::mainStat(*p, 5.0f);
-        s.crt = s.crt + part::critical(*p);
-    }
-    s.def = T->def * PV(kUp * 0.5f, r.def);
-    s.def = s.def + art.term(artefact::Def, T->def);
-    if (const EquipmentData* p = part::fitted(in.inven, r.skey)) {
-        s.def = s.def + part::mainStat(*p, 1.0f);
-        s.crt = s.crt + part::critical(*p);
-    }
-    s.avoid = T->avoid;
-    s.avoid = s.avoid + art.term(artefact::Avoid, T->avoid);
-    if (const EquipmentData* p = part::fitted(in.inven, r.hkey)) {
-        s.avoid = s.avoid + part::mainStat(*p, 2.0f);
-        s.crt = s.crt + part::critical(*p);
-    }
-    s.robotAtk = s.atk;
-    const PilotShare ps = pilotShare(in.gm, r, in.treasures, in.pilots);
-    s.pilotHp = ps.hp;
-    s.pilotAtk = ps.atk;
-    s.pilotDef = ps.def;
-    if (r.pilot >= 1 && in.pilots.contains(std::to_string(r.pilot))) {
-        s.def = s.def + ps.def;
-        s.atk = s.atk + ps.atk;
-        s.hp = s.hp + ps.hp;
-    }
+    s.hp = b->MaxHealth;
+    s.atk = b->atk;
+    s.def = b->uncappedDef;
+    s.crt = b->crt;
+    s.pierce = b->pierce;
+    s.avoid = b->avoid;
+    s.robotAtk = b->robotAtk;
+    s.pilotHp = b->pilotHp;
+    s.pilotAtk = b->pilotAtk;
+    s.pilotDef = b->pilotDef;
     return s;
 }
 
 DerivedStats derivedStats(GameManager& gm, const std::string& key, const RobotData& robo,
                           const InvenMap& inven, const TreasureMap& treasures) {
     DerivedStats d;
-    const RobotExcel* T = gm.RobotExcels.get(key);
-    if (T == nullptr) return d;
-    d = {T->avoid, T->crt,      T->crtpwr,   T->pierce, T->range,
-         T->aspd,  T->skillspd, T->skillpwr, T->mspd};
-    const Artefacts art(treasures, gm.TreasureExcels);
-    d.avoid = art.raised(artefact::Avoid, d.avoid);
-    d.crt = art.raised(artefact::Crt, d.crt);
-    d.crtpwr = art.raised(artefact::CrtPwr, d.crtpwr);
-    d.pierce = art.raised(artefact::Pierce, d.pierce);
-    d.range = art.raised(artefact::Range, d.range);
-    d.aspd = art.raised(artefact::Aspd, d.aspd);
-    d.skillspd = art.raised(artefact::SkillSpd, d.skillspd);
-    d.skillpwr = art.raised(artefact::SkillPwr, d.skillpwr);
-    d.mspd = art.raised(artefact::Mspd, d.mspd);
-    auto bonusOf = [&](const EquipmentData& p) {
-        const EquipmentExcel* row = gm.EquipmentExcels.get(p.f);
-        return row ? row->bonus : 0.0f;
-    };
-    if (const EquipmentData* p = part::fitted(inven, robo.wkey)) {
-        d.crt = d.crt + part::critical(*p);
-        d.range = d.range + part::rangeBonus(*p, bonusOf(*p));
-    }
-    for (const std::string* k : {&robo.akey, &robo.skey, &robo.hkey}) {
-        if (const EquipmentData* p = part::fitted(inven, *k)) {
-            d.crt = d.crt + part::critical(*p);
-            d.mspd = d.mspd - part::speedPenalty(*p, bonusOf(*p));
-        }
-    }
+    // The panel shows no pilot values: the stat build runs without the pilot map.
+    const PilotMap noPilots;
+    const auto b = buildRobotStats(StatTables::of(gm), key, robo, inven, treasures, noPilots);
+    if (!b) return d;
+    d.avoid = b->avoid;
+    d.crt = b->crt;
+    d.crtpwr = b->crtpwr;
+    d.pierce = b->pierce;
+    d.range = b->range;
+    d.aspd = b->aspd;
+    d.skillspd = b->skillspd;
+    d.skillpwr = b->skillpwr;
+    d.mspd = b->origin_mspd;
     return d;
 }
 
@@ -130,10 +71,10 @@ UpgradeRows upgradeRows(const RobotStatInput& in) {
     if (T == nullptr) return u;
     const RobotData& r = in.robo;
     const Artefacts art(in.treasures, in.gm.TreasureExcels);
-    const PilotShare ps = pilotShare(in.gm, r, in.treasures, in.pilots);
-    u.S[0] = ps.hp;
-    u.S[1] = ps.atk;
-    u.S[2] = ps.def;
+    const CombatStats cs = combatStats(in);
+    u.S[0] = cs.pilotHp;
+    u.S[1] = cs.pilotAtk;
+    u.S[2] = cs.pilotDef;
     u.B[0] = T->hp * overFactor(r.over);
     u.B[1] = T->atk * overFactor(r.over);
     u.B[2] = T->def;

@@ -1,8 +1,8 @@
 #pragma once
 // The stats of one robot as the robot screens count them: combat power's terms, the derived
-// battle stats of the detail panel and the three level-upgrade rows. Every figure is built from
-// the robot table row, the stat levels and transcendence, the artefacts, the fitted parts and the
-// riding pilot, in single precision and in the order the rules give.
+// battle stats of the detail panel and the three level-upgrade rows. Combat power and the panel
+// take their figures from the battle's stat build (buildRobotStats), so a robot is built one way
+// everywhere; combat power keeps the defence before the battle's cap.
 
 #include <string>
 
@@ -27,14 +27,6 @@ struct CombatStats {
     float pilotHp = 0, pilotAtk = 0, pilotDef = 0;
 };
 CombatStats combatStats(const RobotStatInput& in);
-
-// The riding pilot's hp, attack and defence shares (with artefacts "13" to "15"); zeros without a
-// pilot that the map and the table hold.
-struct PilotShare {
-    float hp = 0, atk = 0, def = 0;
-};
-PilotShare pilotShare(GameManager& gm, const RobotData& robo, const TreasureMap& treasures,
-                      const PilotMap& pilots);
 
 // The detail panel's derived stats: table values, artefacts and the parts' critical, range and
 // speed terms.

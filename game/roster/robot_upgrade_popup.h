@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/ui/atlas.h"
+#include "game/battle/stats.h"
 #include "game/core/data/records.h"
 
 namespace engine {
@@ -27,7 +28,8 @@ class UIScrollView;
 class EquipmentPopup;
 class TeamPopup;
 
-class RobotUpgradePopup : public engine::Behaviour {
+// The growth factor charUpRate comes from RobotUpgradeRates, shared with the battle's stat build.
+class RobotUpgradePopup : public engine::Behaviour, public RobotUpgradeRates {
   public:
     static constexpr const char* kTemplate = "Prefabs/robotupgradePopup";
     static constexpr const char* kName = "robotupgradePopup";
@@ -49,7 +51,6 @@ class RobotUpgradePopup : public engine::Behaviour {
     std::array<engine::Ref<engine::UISprite>, 4> Wears;
     engine::Ref<engine::UILabel> teamBtnText;
     std::array<engine::SpriteImage, 4> emptyImages;
-    static constexpr float charUpRate = 5.0f;
     static constexpr std::int32_t MaxLevel = 30;
     static constexpr std::int32_t OverAddedLevel = 5;
     std::int32_t charUpgradeMax = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/battle/stats.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/roster/robot_stats.h"
 #include "roster_fixture.h"
@@ -60,6 +61,18 @@ TEST_F(CombatPowerTest, WorkedExampleAndWhatEachTermIsWorth) {
         gm_->RobotExcels.insert_or_assign("99", t);
         EXPECT_EQ(power(r), c.expected) << c.what;
     }
+}
+
+TEST_F(CombatPowerTest, SharesTheBattleBuildButNotItsDefenceCap) {
+    RobotExcel t = workedRow("99");
+    t.def = 1.2f;
+    gm_->RobotExcels.insert_or_assign("99", t);
+    RobotData r;
+    const auto battle = buildRobotStats(StatTables::of(*gm_), "99", r, gm_->invenList,
+                                        gm_->TreasureList, gm_->pilotList);
+    ASSERT_TRUE(battle);
+    EXPECT_FLOAT_EQ(battle->def, kMaxDefence);
+    EXPECT_EQ(power(r), 7400);
 }
 
 TEST_F(CombatPowerTest, TranscendenceRaisesOnlyHpAndAttack) {
