@@ -190,6 +190,14 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
             if (!nextWord(rest, &cmd.text) || cmd.text.empty())
                 return fail("open needs the name of the copy");
             if (!nothingMore()) return fail("open takes a template path and a name");
+        } else if (name == "expect-field") {
+            cmd.kind = CommandKind::ExpectField;
+            if (!nextWord(rest, &cmd.text) || cmd.text.empty() || !nextWord(rest, &cmd.field) ||
+                cmd.field.empty())
+                return fail("expect-field needs a record key, a field and a value");
+            cmd.value = std::string(trim(rest));
+            if (cmd.value.empty())
+                return fail("expect-field needs a record key, a field and a value");
         } else if (name == "log") {
             cmd.kind = CommandKind::Log;
             cmd.text = restText(rest);

@@ -40,6 +40,7 @@ enum class CommandKind {
     Scene,
     Drag,
     Open,
+    ExpectField,
 };
 
 enum class ObjectState { Active, Inactive, Missing };
@@ -50,6 +51,8 @@ struct Command {
     std::string source;  // the line as written, trimmed
     std::string path;    // object path (until, tap, type, expect, expect-text)
     std::string text;    // TEXT, KEY or FILE; open: the name of the copy
+    std::string field;   // expect-field: the record field
+    std::string value;   // expect-field: its JSON value as written
     ObjectState state = ObjectState::Active;
     double seconds = 0;    // wait: how long; until: the timeout
     double dx = 0;         // drag: screen pixels to the right

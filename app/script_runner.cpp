@@ -58,6 +58,8 @@ class Run {
                 if (!host_.loadScene(c.text, &why)) return "scene failed: " + why;
                 return stepOnce();
             }
+            case CommandKind::ExpectField:
+                return expectField(c);
             case CommandKind::Drag: {
                 engine::GameObject* target = host_.find(c.path);
                 if (!target) return "no object at " + c.path;
@@ -153,6 +155,41 @@ class Run {
         host_.print(c.text + ": " + json);
         if (!c.contains.empty() && json.find(c.contains) == std::string::npos)
             return "'" + c.text + "' does not hold " + c.contains;
+        return std::nullopt;
+    }
+
+    // The field's value in the record's JSON text, as written there (records are flat
+    // objects, so the value ends at the next comma or brace outside a string or list).
+    std::optional<std::string> expectField(const Command& c) {
+        std::string json, why;
+        if (!host_.dump(c.text, &json, &why)) return "cannot dump '" + c.text + "': " + why;
+        const std::string key = "\"" + c.field + "\":";
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos) return c.text + " has no field '" + c.field + "'";
+        std::size_t end = at + key.size();
+        int depth = 0;
+        bool quoted = false;
+        for (; end < json.size(); ++end) {
+            const char ch = json[end];
+            if (quoted) {
+                if (ch == '\\')
+                    ++end;
+                else if (ch == '"')
+                    quoted = false;
+            } else if (ch == '"') {
+                quoted = true;
+            } else if (ch == '[' || ch == '{') {
+                ++depth;
+            } else if (ch == ']' || ch == '}') {
+                if (depth == 0) break;
+                --depth;
+            } else if (ch == ',' && depth == 0) {
+                break;
+            }
+        }
+        const std::string value = json.substr(at + key.size(), end - at - key.size());
+        if (value != c.value)
+            return c.text + "." + c.field + " is " + value + ", expected " + c.value;
         return std::nullopt;
     }
 

@@ -199,16 +199,22 @@ void buildDayClear(GameObject& root) {
     grid.cellWidth = 130;
     grid.cellHeight = 120;
     // The row copied for each item; it sits hidden beside the grid.
-    GameObject& item = GameObject::create("item", &scroll);
-    pic(item, "image", "Icons", "i_gold", 64, 64, 3, {0, 12, 0});
-    text(item, "num", "", 26, 4, {0, -44, 0});
-    item.setActive(false);
+    if (GameObject* item = engine::instantiate("Prefabs/battle/clearItem", &scroll)) {
+        item->setName("item");
+        item->setActive(false);
+    }
 
     auto& popup = root.addComponent<UIPopup>();
     popup.yesButton =
         &popupButton(child, "nextButton", "btn_green", 240, 80, 3, {150, -200, 0}, "다음 스테이지");
     popup.noButton =
         &popupButton(child, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -200, 0}, "로비");
+}
+
+// One row of the clear panel's item list: the item's picture and its count.
+void buildClearItem(GameObject& root) {
+    pic(root, "image", "Icons", "i_gold", 64, 64, 3, {0, 12, 0});
+    text(root, "num", "", 26, 4, {0, -44, 0});
 }
 
 void buildNoFuelPopup(GameObject& root) {
@@ -466,6 +472,7 @@ void buildGameScene() {
 
 void registerGameScene() {
     engine::Templates::add("Prefabs/battle/skill", buildSkillSlot);
+    engine::Templates::add("Prefabs/battle/clearItem", buildClearItem);
     engine::Templates::add("Prefabs/Day_clear", buildDayClear);
     engine::Templates::add("Prefabs/NoFuelPopUP", buildNoFuelPopup);
     engine::Templates::add("Prefabs/battle/addItem", buildAddItem);

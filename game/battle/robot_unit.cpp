@@ -293,6 +293,10 @@ void RobotUnit::setDrawOrder(int order) {
             w->setDepth(order);
         if (engine::MeshRenderer* m = skeletonHero->meshRenderer()) m->setSortingOrder(order);
     }
+    // The pilot portrait keeps the body's order (a leader lifted over the tutorial and put
+    // back would otherwise leave its portrait above every panel).
+    if (pilotSkeleton)
+        if (engine::MeshRenderer* m = pilotSkeleton->meshRenderer()) m->setSortingOrder(order);
 }
 
 void RobotUnit::pilotbuff() {

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"scene Game", CommandKind::Scene, "", "Game", ObjectState::Active, 0},
         ParseCase{"drag \"UI Root/A/b\" 120 -8", CommandKind::Drag, "UI Root/A/b", "",
                   ObjectState::Active, 0},
+        ParseCase{"expect-field userData stage 2", CommandKind::ExpectField, "", "userData",
+                  ObjectState::Active, 0},
         ParseCase{"log reached the hub", CommandKind::Log, "", "reached the hub",
                   ObjectState::Active, 0}));
 
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"expect A shown", 1, "'missing'"}, BadCase{"back now", 1, "takes nothing"},
         BadCase{"dump", 1, "record key"}, BadCase{"screenshot", 1, "needs a file"},
         BadCase{"scene", 1, "needs a scene name"}, BadCase{"scene Game Lobby", 1, "one name"},
-        BadCase{"drag A 10", 1, "two distances"}, BadCase{"drag A far 3", 1, "must be numbers"}));
+        BadCase{"drag A 10", 1, "two distances"}, BadCase{"drag A far 3", 1, "must be numbers"},
+        BadCase{"expect-field userData stage", 1, "a value"}));
 
 TEST(Parse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     app::ScriptError err;
@@ -161,9 +164,10 @@ class FakeHost : public app::ScriptHost {
             *why = "not a record key";
             return false;
         }
-        *json = "{\"agree\":1}";
+        *json = dumpText;
         return true;
     }
+    std::string dumpText = "{\"agree\":1}";
     std::string prefs() override { return "{}"; }
     bool screenshot(const std::string&, std::string* why) override {
         *why = "no renderer";
@@ -286,7 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectCase{"tap UI/Covered", "cannot tap 'UI/Covered': another object takes the touch"},
         ExpectCase{"type UI/Later abc", "cannot type: 'UI/Later' is inactive"},
         ExpectCase{"dump userData", "cannot dump 'userData': not a record key"},
-        ExpectCase{"screenshot a.png", "screenshot failed: no renderer"}));
+        ExpectCase{"screenshot a.png", "screenshot failed: no renderer"},
+        ExpectCase{"expect-field lobbyData agree 1", ""},
+        ExpectCase{"expect-field lobbyData agree 0", "lobbyData.agree is 1, expected 0"},
+        ExpectCase{"expect-field lobbyData stage 1", "lobbyData has no field 'stage'"},
+        ExpectCase{"scene Game", "scene failed: this host cannot change scenes"}));
+
+TEST_F(Runner, ExpectFieldReadsListsAndTextsWhole) {
+    host.dumpText = "{\"name\":\"a,b\",\"boxlist\":[\"1\",\"1\"],\"stage\":12}";
+    EXPECT_FALSE(
+        run("expect-field lobbyData boxlist [\"1\",\"1\"]\n"
+            "expect-field lobbyData name \"a,b\"\nexpect-field lobbyData stage 12"));
+    auto failed = run("expect-field lobbyData stage 1");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reason, "lobbyData.stage is 12, expected 1");
+}
 
 TEST_F(Runner, TapTypeBackAndDumpReachTheGame) {
     EXPECT_FALSE(
