@@ -11,7 +11,8 @@ int hexValue(char c) {
     return -1;
 }
 
-enum class Tag { None, Color, Pop, BoldOn, BoldOff };
+// Sub: the subscript tags [sub] and [/sub], read and shown as ordinary text size.
+enum class Tag { None, Color, Pop, BoldOn, BoldOff, Sub };
 
 // Reads a tag at text[pos] == '['; returns its kind and length.
 Tag readTag(std::string_view text, std::size_t pos, std::size_t& length, Color& color) {
@@ -22,6 +23,7 @@ Tag readTag(std::string_view text, std::size_t pos, std::size_t& length, Color& 
     if (inner == "-") return Tag::Pop;
     if (inner == "B" || inner == "b") return Tag::BoldOn;
     if (inner == "/B" || inner == "/b") return Tag::BoldOff;
+    if (inner == "sub" || inner == "/sub") return Tag::Sub;
     if (inner.size() == 6 || inner.size() == 8) {
         int v[4] = {0, 0, 0, 255};
         for (int i = 0; i < static_cast<int>(inner.size()) / 2; ++i) {
@@ -88,6 +90,7 @@ std::vector<LabelSpan> parseMarkup(std::string_view text, Color base, bool encod
                     case Tag::BoldOff:
                         bold = false;
                         break;
+                    case Tag::Sub:
                     case Tag::None:
                         break;
                 }

@@ -114,7 +114,7 @@ void buildPartsScreen(GameObject& root) {
     auto& screen = root.addComponent<EquipmentPopup>();
     auto& popup = root.addComponent<UIPopup>();
     popup.objectdestoy = true;
-    auto& close = picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, {590, 315, 0});
+    auto& close = picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, {598, 318, 0});
     close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
     popup.closeButton = &engine::UIEventListener::get(close.gameObject());
 
@@ -160,7 +160,7 @@ void buildPartsScreen(GameObject& root) {
     screen.detail = &detail;
     picture(detail, "bg", "Common", "frame", 360, 600, 2).setType(engine::UISprite::Type::Sliced);
     auto& d = node(detail, "Child");
-    auto& item = node(d, "item", {-110, 220, 0});
+    auto& item = node(d, "item", {-95, 205, 0});
     card(item, 110, 3);
     label(d, "title", 26, 4, {50, 250, 0}, 220);
     label(d, "level", 20, 4, {50, 214, 0}, 220);
@@ -181,7 +181,7 @@ void buildPartsScreen(GameObject& root) {
                {i % 2 == 0 ? -85.0f : 85.0f, -150.0f - 62.0f * static_cast<float>(i / 2), 0},
                "EquipmentBtnClick", kButtons[i][1]);
     }
-    button(d, "CloseBtn", "btn_close", 48, 48, 6, {160, 280, 0}, "closeDetail", "");
+    button(d, "CloseBtn", "btn_close", 48, 48, 6, {-160, 280, 0}, "closeDetail", "");
     detail.setActive(false);
 
     // The box panel (opened by the part boxes).

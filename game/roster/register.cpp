@@ -215,7 +215,7 @@ void buildRobotScreen(GameObject& root) {
     screen.teamBtnText = teamBtn.find("text")->getComponent<engine::UILabel>();
     auto& inven = ui::button(body, "inventoryBtn", "btn_yellow", 150, 64, 3, {540, -282, 0}, root,
                              "moduleBtnClick", "부품");
-    auto& mark = ui::picture(inven, "newBox", "Common", "new", 36, 36, 6, {72, 24, 0});
+    auto& mark = ui::picture(inven, "newBox", "Common", "new", 32, 32, 6, {56, 20, 0});
     screen.newBox = &mark.gameObject();
     mark.gameObject().setActive(false);
 

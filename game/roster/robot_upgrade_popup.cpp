@@ -129,6 +129,14 @@ void RobotUpgradePopup::awake() {
     handle("closePilotSelect", &RobotUpgradePopup::closePilotSelect);
     handle("showtuto", &RobotUpgradePopup::showtuto);
     handle("refreshRobot", &RobotUpgradePopup::refreshRobot);
+    // By name (the hub's walking robots): a robot key, or nothing for "not in the team".
+    handle("setFocus", [this](const engine::Value& v) {
+        if (v.kind() == engine::Value::Kind::String) {
+            setFocus(v.asString());
+        } else {
+            setFocus(std::nullopt);
+        }
+    });
 }
 
 void RobotUpgradePopup::start() {
