@@ -10,10 +10,12 @@
 #include <sstream>
 #include <thread>
 
+#include "backend/service.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/render/display.h"
@@ -65,6 +67,21 @@ std::string describe(const engine::GameObject& obj) {
 
 }  // namespace
 
+// The local backend of a run started with --server-clock: its clock starts at the given time
+// and runs with the game's frames; scripts move it on.
+struct GameHost::TestClock {
+    std::int64_t startSeconds = 0;  // since 1970
+    double movedSeconds = 0;
+    std::unique_ptr<backend::Service> service;
+
+    backend::TimePoint now() const {
+        const double s = static_cast<double>(startSeconds) + movedSeconds +
+                         engine::Engine::instance().realtimeSeconds();
+        return backend::TimePoint(std::chrono::duration_cast<backend::TimePoint::duration>(
+            std::chrono::duration<double>(s)));
+    }
+};
+
 struct GameHost::Display {
     engine::render::Display screen;
     bool windowed = false;
@@ -86,6 +103,23 @@ bool GameHost::open(std::string* why) {
     }
     engine::Prefs::setDirectory(dataDir_);
     GameManager::setDataDirectory(dataDir_);
+    if (options_.serverClock) {
+        clock_ = std::make_unique<TestClock>();
+        clock_->startSeconds = *options_.serverClock;
+        backend::ServiceOptions backendOptions;
+        backendOptions.databasePath = dataDir_ + "/backend.sqlite";
+        backendOptions.seedDirectory = engine::Resources::root() + "/backend";
+        backendOptions.titleId = GameSettings::load().titleId;
+        TestClock* c = clock_.get();
+        backendOptions.clock = [c] { return c->now(); };
+        try {
+            clock_->service = std::make_unique<backend::Service>(backendOptions);
+        } catch (const std::exception& e) {
+            *why = std::string("cannot open the backend store: ") + e.what();
+            return false;
+        }
+        GameManager::useBackend(clock_->service.get());
+    }
 
     const std::uint32_t seed =
         options_.seed ? *options_.seed : static_cast<std::uint32_t>(monotonicNanos() & 0x7fffffff);
@@ -127,6 +161,10 @@ void GameHost::close() {
     if (display_) display_->screen.detach();
     e.reset();
     display_.reset();
+    if (clock_) {
+        GameManager::useBackend(nullptr);
+        clock_.reset();
+    }
     std::fflush(stdout);
 }
 
@@ -329,6 +367,20 @@ bool GameHost::openTemplate(const std::string& path, const std::string& name, st
     obj->setName(name);
     obj->transform().setLocalScale(1.0f);
     obj->transform().setLocalPosition({});
+    return true;
+}
+
+bool GameHost::moveClock(double seconds, std::optional<std::int64_t> setTo, std::string* why) {
+    if (!clock_) {
+        *why = "the run has no test clock (start it with --server-clock)";
+        return false;
+    }
+    if (setTo) {
+        clock_->movedSeconds = static_cast<double>(*setTo - clock_->startSeconds) -
+                               engine::Engine::instance().realtimeSeconds();
+    } else {
+        clock_->movedSeconds += seconds;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -38,6 +39,7 @@ class GameHost : public ScriptHost {
     bool screenshot(const std::string& file, std::string* why) override;
     bool loadScene(const std::string& name, std::string* why) override;
     bool drag(engine::GameObject& target, double dx, double dy, std::string* why) override;
+    bool moveClock(double seconds, std::optional<std::int64_t> setTo, std::string* why) override;
     void print(const std::string& line) override;
     bool openTemplate(const std::string& path, const std::string& name, std::string* why) override;
 
@@ -45,6 +47,7 @@ class GameHost : public ScriptHost {
 
   private:
     struct Display;
+    struct TestClock;
 
     Options options_;
     std::string dataDir_;
@@ -53,6 +56,7 @@ class GameHost : public ScriptHost {
     bool closed_ = false;
     std::uint64_t sceneListener_ = 0;
     std::unique_ptr<Display> display_;
+    std::unique_ptr<TestClock> clock_;
     std::int64_t nextFrameNanos_ = 0;
 };
 

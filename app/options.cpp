@@ -1,6 +1,8 @@
 #include "app/options.h"
+#include "app/script.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -40,7 +42,9 @@ const char* usageText() {
            "  --script FILE      play an automation script; exit 0 when every line passed\n"
            "  --max-seconds S    stop after S seconds of game time\n"
            "  --speed X          frames per real second (headless: unlimited by default)\n"
-           "  --screenshot FILE  save the last frame as a PNG when the run ends\n";
+           "  --screenshot FILE  save the last frame as a PNG when the run ends\n"
+           "  --server-clock T   tests: the local backend's clock starts at the UTC time T\n"
+           "                     (2027-01-04T00:00:00Z or now) and scripts may move it\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -85,6 +89,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--screenshot") {
             if (!value(&v) || v.empty()) return fail("--screenshot needs a file");
             o.screenshotFile = v;
+        } else if (a == "--server-clock") {
+            if (!value(&v)) return fail("--server-clock needs a UTC time or 'now'");
+            if (v == "now") {
+                o.serverClock = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            } else if (auto t = parseClockTime(v)) {
+                o.serverClock = *t;
+            } else {
+                return fail("--server-clock needs a UTC time such as 2027-01-04T00:00:00Z");
+            }
         } else {
             return fail("unknown argument '" + a + "'");
         }

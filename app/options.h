@@ -2,7 +2,7 @@
 // Command line of the game executable.
 //
 //   robot-battle [--headless] [--data-dir DIR] [--seed N] [--script FILE] [--max-seconds S]
-//                [--speed X] [--screenshot FILE]
+//                [--speed X] [--screenshot FILE] [--server-clock TIME]
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,9 @@ struct Options {
     double speed = 0;
     // Written after the run ends.
     std::string screenshotFile;
+    // Test runs: the local backend's clock starts at this UTC time (seconds since 1970) and
+    // runs with the game's frames; scripts move it with "clock". None: the system clock.
+    std::optional<std::int64_t> serverClock;
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -77,6 +78,32 @@ std::optional<ObjectState> parseState(const std::string& word, bool allowMissing
 }
 
 }  // namespace
+
+std::optional<std::int64_t> parseClockTime(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SS with an optional Z, always UTC.
+    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    auto field = [&](std::size_t at, std::size_t n, int* out) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            v = v * 10 + (text[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!field(0, 4, &y) || !field(5, 2, &mo) || !field(8, 2, &d) || !field(11, 2, &h) ||
+        !field(14, 2, &mi) || !field(17, 2, &s))
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(mo),
+                                           std::chrono::day(d)};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    const auto days = std::chrono::sys_days(date).time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(days).count() + h * 3600 + mi * 60 + s;
+}
 
 std::string_view stateName(ObjectState state) {
     switch (state) {
@@ -201,6 +228,23 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
         } else if (name == "log") {
             cmd.kind = CommandKind::Log;
             cmd.text = restText(rest);
+        } else if (name == "clock") {
+            cmd.kind = CommandKind::Clock;
+            if (!nextWord(rest, &word)) return fail("unterminated quote");
+            if (word == "advance") {
+                std::string amount;
+                if (!nextWord(rest, &amount) || !parseSeconds(amount, &cmd.seconds))
+                    return fail("clock advance needs a number of seconds (0 or more)");
+                cmd.text = "advance";
+            } else if (word == "set") {
+                std::string when;
+                if (!nextWord(rest, &when) || !parseClockTime(when))
+                    return fail("clock set needs a UTC time such as 2027-01-04T00:00:00Z");
+                cmd.text = "set " + when;
+            } else {
+                return fail("clock needs 'advance SECONDS' or 'set TIME'");
+            }
+            if (!nothingMore()) return fail("clock takes an action and one value");
         } else {
             return fail("unknown command '" + name + "'");
         }

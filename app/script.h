@@ -13,11 +13,15 @@
 //   prefs                            print the stored preferences
 //   screenshot FILE                  save the current frame as a PNG
 //   log TEXT                         print TEXT
+//   clock advance SECONDS            move the local backend's clock on (test runs started with
+//                                    --server-clock only)
+//   clock set TIME                   put it at TIME ("2027-01-04T00:00:00Z")
 //
 // PATH is a slash path whose first segment names a root object ("UI Root/Camera/Start").
 // A word holding blanks can be written in double quotes, with \" and \\ inside; TEXT is the
 // rest of the line, or one quoted word when it must keep outer blanks.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +45,7 @@ enum class CommandKind {
     Drag,
     Open,
     ExpectField,
+    Clock,
 };
 
 enum class ObjectState { Active, Inactive, Missing };
@@ -54,7 +59,7 @@ struct Command {
     std::string field;   // expect-field: the record field
     std::string value;   // expect-field: its JSON value as written
     ObjectState state = ObjectState::Active;
-    double seconds = 0;    // wait: how long; until: the timeout
+    double seconds = 0;    // wait: how long; until: the timeout; clock advance: how far
     double dx = 0;         // drag: screen pixels to the right
     double dy = 0;         // drag: screen pixels down
     std::string contains;  // dump: a text the record's JSON must hold (none: only printed)
@@ -76,5 +81,9 @@ inline constexpr double kDefaultUntilTimeout = 30.0;
 std::optional<Script> parseScript(std::string_view text, ScriptError* error);
 
 std::string_view stateName(ObjectState state);
+
+// A UTC time "YYYY-MM-DDTHH:MM:SS" (with or without a final "Z") as seconds since 1970-01-01;
+// nothing when the text is no such time.
+std::optional<std::int64_t> parseClockTime(std::string_view text);
 
 }  // namespace app

@@ -72,6 +72,13 @@ class Run {
                 if (!host_.openTemplate(c.path, c.text, &why)) return "open failed: " + why;
                 return stepOnce();
             }
+            case CommandKind::Clock: {
+                std::string why;
+                std::optional<std::int64_t> to;
+                if (c.text.rfind("set ", 0) == 0) to = parseClockTime(c.text.substr(4));
+                if (!host_.moveClock(c.seconds, to, &why)) return "clock failed: " + why;
+                return stepOnce();
+            }
         }
         return "unknown command";
     }

@@ -66,6 +66,15 @@ class ScriptHost {
         return false;
     }
 
+    // Moves the local backend's test clock: on by `seconds`, or (`setTo`) to that many seconds
+    // since 1970. False with the reason when the run has no test clock.
+    virtual bool moveClock(double seconds, std::optional<std::int64_t> setTo, std::string* why) {
+        (void)seconds;
+        (void)setTo;
+        *why = "the run has no test clock (start it with --server-clock)";
+        return false;
+    }
+
     // One line of the run's output.
     virtual void print(const std::string& line) = 0;
 };

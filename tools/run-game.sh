@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Starts the game from a build folder: a window where there is a display, the headless runner
-# otherwise, which plays tests/e2e/first_launch.script on a fresh temporary data folder so it
-# always shows a first launch. Extra arguments go to the game.
+# otherwise, which plays tests/e2e/first_launch.script (title, story, the hub, its back key and
+# quit) on a fresh temporary data folder so it always shows a first launch. Extra arguments go to the game.
 set -euo pipefail
 build="${1:-build/dev}"; shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
-game="$build/app/robot-battle"
+game="$(cd "$build" && pwd)/app/robot-battle"
 export RB_RESOURCES="${RB_RESOURCES:-$root/resources}"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$game" "$@"
@@ -14,6 +14,8 @@ data="$(mktemp -d "${TMPDIR:-/tmp}/robot-battle.XXXXXX")"
 trap 'rm -rf "$data"' EXIT
 script="$root/tests/e2e/first_launch.script"
 status=0
+# The run works in the temporary folder, so the script's screenshots go away with it.
+cd "$data"
 if [[ -f "$script" ]]; then
   "$game" --headless --data-dir "$data" --script "$script" "$@" || status=$?
 else

@@ -69,18 +69,27 @@ TEST_P(OptionsBad, AreRefusedWithAReason) {
     EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, OptionsBad,
-                         ::testing::Values(BadCase{{"--fast"}, "unknown argument '--fast'"},
-                                           BadCase{{"--data-dir"}, "--data-dir"},
-                                           BadCase{{"--seed", "-1"}, "--seed"},
-                                           BadCase{{"--seed", "4294967296"}, "--seed"},
-                                           BadCase{{"--seed", "12abc"}, "--seed"},
-                                           BadCase{{"--max-seconds", "0"}, "--max-seconds"},
-                                           BadCase{{"--max-seconds", "inf"}, "--max-seconds"},
-                                           BadCase{{"--speed", "-3"}, "--speed"},
-                                           BadCase{{"--speed", "nan"}, "--speed"},
-                                           BadCase{{"--script"}, "--script"},
-                                           BadCase{{"--screenshot", ""}, "--screenshot"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OptionsBad,
+    ::testing::Values(
+        BadCase{{"--fast"}, "unknown argument '--fast'"}, BadCase{{"--data-dir"}, "--data-dir"},
+        BadCase{{"--seed", "-1"}, "--seed"}, BadCase{{"--seed", "4294967296"}, "--seed"},
+        BadCase{{"--seed", "12abc"}, "--seed"}, BadCase{{"--max-seconds", "0"}, "--max-seconds"},
+        BadCase{{"--max-seconds", "inf"}, "--max-seconds"}, BadCase{{"--speed", "-3"}, "--speed"},
+        BadCase{{"--speed", "nan"}, "--speed"}, BadCase{{"--script"}, "--script"},
+        BadCase{{"--screenshot", ""}, "--screenshot"},
+        BadCase{{"--server-clock"}, "--server-clock"},
+        BadCase{{"--server-clock", "monday"}, "--server-clock"}));
+
+TEST(ServerClockOption, StartsTheTestClockAtTheGivenTime) {
+    std::string error;
+    auto o = app::parseOptions({"--server-clock", "2027-01-04T00:00:00Z"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->serverClock, 1799020800);
+    auto none = app::parseOptions({}, &error);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->serverClock, std::nullopt);
+}
 
 struct DirCase {
     const char* xdg;   // null: unset

@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                   ObjectState::Active, 0},
         ParseCase{"expect-field userData stage 2", CommandKind::ExpectField, "", "userData",
                   ObjectState::Active, 0},
+        ParseCase{"clock advance 86400", CommandKind::Clock, "", "advance", ObjectState::Active,
+                  86400},
+        ParseCase{"clock set 2027-01-04T00:00:00Z", CommandKind::Clock, "",
+                  "set 2027-01-04T00:00:00Z", ObjectState::Active, 0},
         ParseCase{"log reached the hub", CommandKind::Log, "", "reached the hub",
                   ObjectState::Active, 0}));
 
@@ -111,7 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"dump", 1, "record key"}, BadCase{"screenshot", 1, "needs a file"},
         BadCase{"scene", 1, "needs a scene name"}, BadCase{"scene Game Lobby", 1, "one name"},
         BadCase{"drag A 10", 1, "two distances"}, BadCase{"drag A far 3", 1, "must be numbers"},
-        BadCase{"expect-field userData stage", 1, "a value"}));
+        BadCase{"expect-field userData stage", 1, "a value"},
+        BadCase{"clock", 1, "'advance SECONDS' or 'set"},
+        BadCase{"clock advance -5", 1, "number of seconds"},
+        BadCase{"clock set tomorrow", 1, "UTC time"},
+        BadCase{"clock set 2027-02-30T00:00:00Z", 1, "UTC time"},
+        BadCase{"clock advance 5 10", 1, "one value"}));
+
+TEST(ClockTime, ReadsUtcTimesAsSecondsSince1970) {
+    EXPECT_EQ(app::parseClockTime("1970-01-01T00:00:00Z"), 0);
+    EXPECT_EQ(app::parseClockTime("2027-01-04T00:00:00Z"), 1799020800);
+    EXPECT_EQ(app::parseClockTime("2027-01-04T01:02:03"), 1799020800 + 3723);
+    EXPECT_EQ(app::parseClockTime("2027-01-04 01:02:03"), std::nullopt);
+    EXPECT_EQ(app::parseClockTime("2027-01-04T24:00:00Z"), std::nullopt);
+}
 
 TEST(Parse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     app::ScriptError err;

@@ -1,0 +1,334 @@
+// The hub scene's layout and the small templates the hub owns: the no-fuel popup and the
+// stand-in robot and pilot models that walk on the hub's ground.
+#include "game/lobby/lobby_layout.h"
+
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/events.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/scene_parts.h"
+#include "game/core/widgets/increasing_num.h"
+#include "game/core/widgets/skeleton_ani_done.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/lobby/lobby_scene.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+namespace parts = scene_parts;
+
+constexpr int kWidth = engine::UIRoot::kDesignWidth;
+constexpr int kHeight = engine::UIRoot::kDesignHeight;
+
+GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
+    auto& obj = GameObject::create(name, &parent);
+    obj.transform().setLocalPosition(at);
+    return obj;
+}
+
+// A menu button: a round picture with an icon, its caption under it and a "new" marker at its
+// corner (hidden).
+GameObject& menuButton(GameObject& parent, const std::string& name, const std::string& caption,
+                       const std::string& icon, Vec3 at, int size, GameObject& hub,
+                       const std::string& handler, engine::Ref<GameObject>* marker = nullptr) {
+    GameObject& b = parts::button(parent, name, "btn_round", size, size, 2, at, hub, handler);
+    auto& pic = node(b, "icon").addComponent<engine::UISprite>("Icons", icon);
+    pic.setSize(size * 3 / 5, size * 3 / 5);
+    pic.setDepth(3);
+    parts::label(b, "text", caption, 22, 4, {0, -static_cast<float>(size) / 2 - 14, 0});
+    if (marker) {
+        engine::UISprite& dot =
+            parts::sprite(b, "new", "new", 26, 26, 5, {size / 2.0f - 8, size / 2.0f - 8, 0});
+        dot.gameObject().setActive(false);
+        *marker = &dot.gameObject();
+    }
+    return b;
+}
+
+// A captioned long button.
+GameObject& textButton(GameObject& parent, const std::string& name, const std::string& caption,
+                       const std::string& picture, Vec3 at, int width, int height, int depth,
+                       GameObject& hub, const std::string& handler, int fontSize = 26) {
+    GameObject& b = parts::button(parent, name, picture, width, height, depth, at, hub, handler);
+    parts::label(b, "text", caption, fontSize, depth + 1);
+    return b;
+}
+
+// One currency of the top bar: icon "item", counting label, and a "+" into the shop.
+IncreasingNum& currency(GameObject& parent, const std::string& name, const std::string& icon,
+                        float x, GameObject& hub, bool shopButton) {
+    GameObject& slot = node(parent, name, {x, 0, 0});
+    parts::sprite(slot, "bg", "bar_bg", 190, 46, 1);
+    auto& iconObj = node(slot, "item", {-78, 0, 0});
+    auto& pic = iconObj.addComponent<engine::UISprite>("Icons", icon);
+    pic.setSize(40, 40);
+    pic.setDepth(3);
+    engine::UILabel& num = parts::label(slot, "num", "0", 26, 3, {6, 0, 0}, false);
+    auto& counter = num.gameObject().addComponent<IncreasingNum>();
+    if (shopButton) {
+        const std::string buttonName = name == "ruby" ? "ruby" : "gold";
+        GameObject& plus = parts::button(slot, buttonName, "btn_green", 34, 34, 3, {78, 0, 0}, hub,
+                                         "gotoShopClick");
+        parts::label(plus, "text", "+", 28, 4, {}, false);
+    }
+    return counter;
+}
+
+// A small item count: icon and number.
+IncreasingNum& itemCount(GameObject& parent, const std::string& name, const std::string& icon,
+                         Vec3 at) {
+    GameObject& slot = node(parent, name, at);
+    auto& pic = node(slot, "item", {-26, 0, 0}).addComponent<engine::UISprite>("Icons", icon);
+    pic.setSize(36, 36);
+    pic.setDepth(3);
+    engine::UILabel& num = parts::label(slot, "num", "0", 24, 3, {14, 0, 0}, false);
+    return num.gameObject().addComponent<IncreasingNum>();
+}
+
+engine::UISlider& slider(GameObject& parent, GameObject& hub, const std::string& handler) {
+    engine::UISprite& bg = parts::sprite(parent, "slider", "slider_bg", 420, 20, 3, {0, -10, 0});
+    GameObject& obj = bg.gameObject();
+    obj.addComponent<engine::BoxCollider2D>(engine::Vec2{420, 56});
+    engine::UISprite& fore = parts::sprite(obj, "fore", "slider_fore", 420, 20, 4);
+    fore.setPivot(engine::Pivot::Left);
+    fore.transform().setLocalPosition({-210, 0, 0});
+    engine::UISprite& thumb = parts::sprite(obj, "thumb", "slider_thumb", 44, 44, 5);
+    auto& s = obj.addComponent<engine::UISlider>();
+    s.foreground = &fore;
+    s.thumb = &thumb.gameObject();
+    s.notifyTarget = &hub;
+    s.notifyMethod = handler;
+    return s;
+}
+
+ToggleBtn& repeatToggle(GameObject& parent) {
+    engine::UISprite& pic =
+        parts::sprite(parent, "repeat", "toggle_off", 96, 48, 3, {-150, -90, 0});
+    GameObject& obj = pic.gameObject();
+    auto& box = obj.addComponent<engine::BoxCollider2D>(engine::Vec2{96, 48});
+    auto& toggle = obj.addComponent<ToggleBtn>();
+    toggle.Images = {{"Common", "toggle_off"}, {"Common", "toggle_on"}};
+    toggle.uiSprite = &pic;
+    toggle.boxcollider = &box;
+    parts::label(parent, "repeatText", "반복 전투", 24, 3, {-30, -90, 0});
+    return toggle;
+}
+
+// The campaign and defense start popups.
+GameObject& startPopup(GameObject& camera, const std::string& name, const std::string& title,
+                       GameObject& hub, const std::string& sliderHandler,
+                       const std::string& okHandler) {
+    GameObject& popup = parts::popup(camera, name, 40);
+    GameObject& child = node(popup, "Child");
+    parts::sprite(child, "bg", "popup_bg", 640, 400, 1);
+    parts::label(child, "title", title, 30, 3, {0, 160, 0});
+    parts::label(child, "top_txt", "", 34, 3, {0, 90, 0}, false);
+    parts::label(child, "min", "", 22, 3, {-210, 30, 0}, false);
+    parts::label(child, "max", "", 22, 3, {210, 30, 0}, false);
+    slider(child, hub, sliderHandler);
+    repeatToggle(child);
+    textButton(child, "ok", "출격", "btn_green", {170, -150, 0}, 200, 64, 3, hub, okHandler);
+    auto* p = popup.getComponent<UIPopup>();
+    engine::UISprite& close =
+        parts::sprite(child, "CloseBtn", "btn_close", 56, 56, 3, {290, 170, 0});
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{56, 56});
+    p->closeButton = &engine::UIEventListener::get(close.gameObject());
+    return popup;
+}
+
+void buildNoFuel(GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(60);
+    engine::UISprite& dim = parts::sprite(root, "dim", "dim", kWidth, kHeight, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{kWidth, kHeight});
+    GameObject& child = node(root, "Child");
+    parts::sprite(child, "bg", "popup_bg", 560, 320, 1);
+    auto& icon = node(child, "item", {0, 70, 0}).addComponent<engine::UISprite>("Icons", "i_fuel");
+    icon.setSize(72, 72);
+    icon.setDepth(3);
+    parts::label(child, "text", "연료가 부족합니다.", 30, 3, {0, -10, 0});
+    auto& popup = root.addComponent<UIPopup>();
+    popup.objectdestoy = true;
+    engine::UISprite& shop = parts::sprite(child, "fuel", "btn_blue", 220, 64, 3, {0, -100, 0});
+    shop.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{220, 64});
+    parts::label(shop.gameObject(), "text", "상점", 26, 4);
+    engine::UIEventListener::get(shop.gameObject()).onClicked = [](GameObject& b) {
+        if (LobbyScene* hub = LobbyScene::current()) hub->gotoShopClick(b);
+    };
+    engine::UISprite& close =
+        parts::sprite(child, "CloseBtn", "btn_close", 56, 56, 3, {250, 130, 0});
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{56, 56});
+    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
+}
+
+// A robot model of the hub: its skeleton, a hit area over the body and the child "lv".
+void buildRobotModel(GameObject& root) {
+    root.addComponent<engine::SkeletonAnimation>("robot");
+    auto& box = root.addComponent<engine::BoxCollider2D>(engine::Vec2{90, 110});
+    box.setOffset({0, 55});
+    parts::label(root, "lv", "", 20, 6, {0, 12, 0}, false);
+}
+
+void buildPilotModel(GameObject& root) {
+    root.addComponent<engine::SkeletonAnimation>("pilot");
+}
+
+}  // namespace
+
+void buildLobbyScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
+
+    // The hub's main panel, "Lobby" under the UI root; the controller lives on it.
+    GameObject& lobby = node(uiRoot, "Lobby");
+    lobby.addComponent<engine::UIPanel>().setDepth(0);
+    auto& hub = lobby.addComponent<LobbyScene>();
+
+    // Sky and ground, drawn before the walking robots.
+    GameObject& back = node(lobby, "bg");
+    back.addComponent<engine::UIPanel>().setSortingOrder(-2000);
+    parts::sprite(back, "sky", "white", kWidth, kHeight, 0, {}, Color{0.10f, 0.15f, 0.26f, 1});
+    parts::sprite(back, "ground", "white", kWidth, 400, 1, {0, -160, 0},
+                  Color{0.20f, 0.27f, 0.24f, 1});
+    parts::sprite(back, "horizon", "white", kWidth, 6, 2, {0, 40, 0},
+                  Color{0.35f, 0.45f, 0.40f, 1});
+
+    GameObject& robots = node(lobby, "RobotLayer");
+
+    // Top bar: player panel, currencies.
+    GameObject& top = node(lobby, "TopPanel", {0, 320, 0});
+    parts::sprite(top, "bar", "white", kWidth, 80, 0, {}, Color{0, 0, 0, 0.45f});
+    GameObject& info = node(top, "characterInfo", {-520, 0, 0});
+    parts::sprite(info, "frame", "slot", 64, 64, 1, {-70, 0, 0});
+    parts::label(info, "playerName", "", 24, 3, {40, 0, 0}, false);
+    hub.RubyNum = &currency(top, "ruby", "i_ruby", -170, lobby, true);
+    hub.goldNum = &currency(top, "gold", "i_gold", 30, lobby, true);
+    hub.boltNum = &currency(top, "bolt", "i_bolt", 230, lobby, false);
+    hub.fuelNum = &currency(top, "fuel", "i_fuel", 430, lobby, false);
+    textButton(top, "settings", "설정", "btn_gray", {590, 0, 0}, 90, 52, 2, lobby, "BtnClick", 22);
+
+    // Episode panel and battle items under the top bar.
+    GameObject& stage = node(lobby, "stageInfo", {-430, 215, 0});
+    parts::sprite(stage, "bg", "popup_title", 400, 110, 1);
+    parts::label(stage, "episode", "", 30, 3, {0, 28, 0}, false);
+    parts::label(stage, "des1", "", 20, 3, {0, -8, 0}, false);
+    parts::label(stage, "des2", "", 20, 3, {0, -36, 0}, false);
+    GameObject& items = node(lobby, "items", {-430, 135, 0});
+    hub.boosterNum = &itemCount(items, "booster", "i_booster", {-120, 0, 0});
+    hub.shieldNum = &itemCount(items, "shield", "i_shield", {0, 0, 0});
+    hub.bombNum = &itemCount(items, "bomb", "i_bomb", {120, 0, 0});
+
+    // Left column: quests, check-in, rankings, chat.
+    GameObject& left = node(lobby, "leftPanel", {-585, 0, 0});
+    menuButton(left, "quest", "퀘스트", "i_box", {0, 50, 0}, 76, lobby, "BtnClick",
+               &hub.newInQuest);
+    menuButton(left, "checkIn", "출석체크", "i_gold", {0, -60, 0}, 76, lobby, "BtnClick",
+               &hub.newInCheckIn);
+    menuButton(left, "ranking", "랭킹", "i_ticket4", {0, -170, 0}, 76, lobby, "BtnClick",
+               &hub.newRank);
+    menuButton(left, "chat", "채팅", "i_ticket5", {100, -170, 0}, 76, lobby, "BtnClick");
+
+    // Right column: the battle entries.
+    GameObject& right = node(lobby, "rightPanel", {520, 0, 0});
+    GameObject& battle = textButton(right, "battle", "에피소드", "btn_red", {0, 170, 0}, 210, 110,
+                                    2, lobby, "BattleClick", 34);
+    (void)battle;
+    GameObject& pvp =
+        textButton(right, "pvp", "대전", "btn_blue", {0, 50, 0}, 210, 90, 2, lobby, "BtnClick", 30);
+    pvp.find("text")->transform().setLocalPosition({0, 14, 0});
+    engine::UILabel& tickets = parts::label(pvp, "LeftPvpNum", "", 22, 4, {0, -22, 0}, false);
+    textButton(right, "boss", "보스전", "btn_blue", {0, -60, 0}, 210, 90, 2, lobby, "BtnClick", 30);
+    textButton(right, "defense", "기지방어", "btn_blue", {0, -170, 0}, 210, 90, 2, lobby,
+               "waveClick", 30);
+
+    // Bottom row: robots, pilots, team, summoning, artefacts, shop.
+    GameObject& down = node(lobby, "DownPanel", {0, -272, 0});
+    parts::sprite(down, "bar", "white", kWidth, 176, 0, {}, Color{0, 0, 0, 0.45f});
+    const float x0 = -375, step = 150;
+    menuButton(down, "robotupgrade", "로봇", "robot1", {x0, 0, 0}, 84, lobby, "BtnClick",
+               &hub.newEquipment);
+    menuButton(down, "pilot", "파일럿", "p1", {x0 + step, 0, 0}, 84, lobby, "BtnClick");
+    menuButton(down, "team", "팀구성", "robot5", {x0 + 2 * step, 0, 0}, 84, lobby, "BtnClick");
+    menuButton(down, "draw", "소환", "box4", {x0 + 3 * step, 0, 0}, 84, lobby, "BtnClick",
+               &hub.newDraw);
+    menuButton(down, "oopats", "유물", "i_oopats", {x0 + 4 * step, 0, 0}, 84, lobby, "BtnClick",
+               &hub.newTreasure);
+    menuButton(down, "shop", "상점", "i_ruby", {x0 + 5 * step, 0, 0}, 84, lobby, "BtnClick");
+
+    // Popups under the camera.
+    GameObject& gamePopup = startPopup(camera, "GamePopup", "출격할 스테이지를 선택하세요", lobby,
+                                       "BattleSliderNoiify", "BattleOkClick");
+    GameObject& wavePopup = startPopup(camera, "WavePopup", "시작할 웨이브를 선택하세요", lobby,
+                                       "sliderNoiify", "okClick");
+
+    GameObject& reward = parts::popup(camera, "RewardDialog", 45);
+    GameObject& rchild = node(reward, "Child");
+    parts::sprite(rchild, "bg", "popup_bg", 560, 380, 1);
+    parts::label(rchild, "title", "광고를 보고 선물을 받으세요!", 28, 3, {0, 140, 0});
+    GameObject& item = node(rchild, "item", {0, 30, 0});
+    auto& pic = node(item, "image").addComponent<engine::UISprite>("Icons", "i_ruby");
+    pic.setSize(64, 64);
+    pic.setDepth(3);
+    parts::label(item, "num", "", 30, 3, {0, -75, 0}, false);
+    textButton(rchild, "watch", "광고 보기", "btn_green", {0, -130, 0}, 240, 68, 3, lobby,
+               "videoClick");
+    engine::UISprite& rclose =
+        parts::sprite(rchild, "CloseBtn", "btn_close", 56, 56, 3, {250, 160, 0});
+    rclose.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{56, 56});
+    reward.getComponent<UIPopup>()->closeButton =
+        &engine::UIEventListener::get(rclose.gameObject());
+
+    // The ringing phone of the reward offer.
+    GameObject& phoneObj = node(camera, "Phone", {-420, -150, 0});
+    phoneObj.addComponent<engine::UIPanel>().setDepth(30);
+    auto& phoneSkeleton = phoneObj.addComponent<engine::SkeletonAnimation>("phone");
+    auto& phone = phoneObj.addComponent<SkeletonAniDone>();
+    phone.skeleton = &phoneSkeleton;
+    parts::clickTo(phoneObj, 110, 150, lobby, "PhoneClick");
+    phoneObj.getComponent<engine::BoxCollider2D>()->setOffset({0, 60});
+    phoneObj.setActive(false);
+
+    // The tutorial overlay: dimming, the text and the pointing finger.
+    GameObject& tutorial = parts::popup(camera, "TutorialPopup", 80);
+    engine::UILabel& tutorialText = parts::label(tutorial, "text", "", 30, 8, {}, false);
+    tutorialText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
+    tutorialText.setWidth(900);
+    tutorialText.setAlignment(engine::UILabel::Alignment::Center);
+    parts::sprite(tutorial, "finger", "arrow_down", 56, 56, 9).gameObject().setActive(false);
+
+    GameObject& rippleObj = parts::ripple(camera);
+
+    hub.ripple = &rippleObj;
+    hub.RewardDialog = &reward;
+    hub.WavePopup = &wavePopup;
+    hub.tutorialPopup = &tutorial;
+    hub.GamePopup = &gamePopup;
+    for (int g = 1; g <= 6; ++g) hub.classImages.push_back({"Common", "grade" + std::to_string(g)});
+    hub.Phone = &phone;
+    hub.characterInfo = &info;
+    hub.stageInfo = &stage;
+    hub.RobotLayer = &robots;
+    hub.robyT = &lobby;
+    hub.LeftPvpNum = &tickets;
+}
+
+void registerLobbyTemplates() {
+    engine::Templates::add("Prefabs/NoFuelPopUP", buildNoFuel);
+    for (int i = 1; i <= 40; ++i) {
+        const std::string key = std::to_string(i);
+        if (!engine::Templates::has("Prefabs/char/char" + key))
+            engine::Templates::add("Prefabs/char/char" + key, buildRobotModel);
+        if (!engine::Templates::has("Prefabs/pilot/pilot" + key))
+            engine::Templates::add("Prefabs/pilot/pilot" + key, buildPilotModel);
+    }
+}

@@ -1,0 +1,381 @@
+// The hub's menu, the shop openers, the duel entry and the campaign and defense entries.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "backend/client.h"
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/text/format.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/label.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/lobby/lobby_link.h"
+#include "game/lobby/lobby_scene.h"
+#include "game/lobby/lobby_text.h"
+#include "game/lobby/screens/boss_popup.h"
+#include "game/lobby/screens/chat_popup.h"
+#include "game/lobby/screens/check_in_popup.h"
+#include "game/lobby/screens/quest_popup.h"
+#include "game/lobby/screens/rank_page.h"
+#include "game/lobby/screens/setting_popup.h"
+#include "game/lobby/screens/shop.h"
+
+namespace {
+
+void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
+    if (!root) return;
+    if (engine::GameObject* obj = root->find(path))
+        if (auto* label = obj->getComponent<engine::UILabel>()) label->setText(text);
+}
+
+engine::UISlider* sliderOf(engine::GameObject* popup) {
+    engine::GameObject* obj = popup ? popup->find("Child/slider") : nullptr;
+    return obj ? obj->getComponent<engine::UISlider>() : nullptr;
+}
+
+int repeatOf(engine::GameObject* popup) {
+    engine::GameObject* obj = popup ? popup->find("Child/repeat") : nullptr;
+    ToggleBtn* toggle = obj ? obj->getComponent<ToggleBtn>() : nullptr;
+    return toggle ? toggle->toggleIdx : 0;
+}
+
+// The day of the month of the manager's server time.
+int serverDay(const GameManager& gm) {
+    const auto days = std::chrono::floor<std::chrono::days>(gm.serverTime);
+    return static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day(days).day()));
+}
+
+// The popup a template builds, as the opener sees it.
+UIPopup* popupOf(engine::GameObject* obj) {
+    return obj ? obj->getComponent<UIPopup>() : nullptr;
+}
+
+// The no-fuel popup, kept at its template's own place.
+void openNoFuel() {
+    engine::GameObject* camera = LobbyScene::uiCamera();
+    if (!camera || !engine::Templates::has("Prefabs/NoFuelPopUP")) {
+        LobbyScene::notReady();
+        return;
+    }
+    if (engine::GameObject* popup = engine::instantiate("Prefabs/NoFuelPopUP", camera)) {
+        popup->setName("NoFuelPopUP");
+        popup->transform().setLocalScale(1.0f);
+    }
+}
+
+}  // namespace
+
+// ---- menu -------------------------------------------------------------------------------------
+
+void LobbyScene::BtnClick(engine::GameObject& obj) {
+    GameManager* gm = manager();
+    if (!gm || leaving_) return;
+    const std::string& name = obj.name();
+    if (name == "quest") {
+        openScreen("Prefabs/questPopup", "questPopup");
+    } else if (name == "pilot") {
+        openScreen("Prefabs/pilotPopup", "pilotPopup");
+    } else if (name == "checkIn") {
+        openScreen("Prefabs/checkInPopup", "checkInPopup");
+    } else if (name == "pvp") {
+        duelEntry();
+    } else if (name == "settings") {
+        openScreen("Prefabs/settngPopup", "settngsPopup");
+    } else if (name == "robotupgrade") {
+        if (gm->robotList.empty()) {
+            gm->Toast(gm->getString("로봇이 없습니다. 로봇을 먼저 만드세요."));
+            return;
+        }
+        engine::Ref<LobbyScene> self(this);
+        if (UIPopup* popup = popupOf(openScreen("Prefabs/robotupgradePopup", "robotupgradePopup")))
+            popup->OnCloseCallback = [self](engine::GameObject&) {
+                if (self) self->showTutorialPopup(0, 1);
+            };
+    } else if (name == "chat") {
+        openScreen("Prefabs/chatPopup", "chatPopup");
+    } else if (name == "team") {
+        engine::Ref<LobbyScene> self(this);
+        if (UIPopup* popup = popupOf(openScreen("Prefabs/teamPopup", "teamPopup")))
+            popup->OnCloseCallback = [self](engine::GameObject&) {
+                if (self) self->showTutorialPopup(0, 1);
+            };
+    } else if (name == "shop") {
+        showShopPopUP();
+    } else if (name == "draw") {
+        openScreen("Prefabs/drawPopup", "drawPopup", robyT.get());
+    } else if (name == "boss") {
+        BossBattle();
+    } else if (name == "oopats") {
+        openScreen("Prefabs/OopatsPopup", "OopatsPopup");
+    } else if (name == "ranking") {
+        openScreen("Prefabs/rankPage", "rankPage");
+    }
+}
+
+void LobbyScene::BossBattle() {
+    if (!engine::Templates::has(BossPopup::kTemplate)) {
+        notReady();
+        return;
+    }
+    ::BossBattle(engine::Ref<engine::Component>(link()));
+}
+
+void LobbyScene::bindScreen(engine::GameObject& screen) {
+    const engine::Ref<engine::Component> hub(link());
+    if (auto* s = screen.getComponent<QuestPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<RankPage>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<ChatPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<CheckInPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<SettingPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<Shop>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<BossPopup>()) s->lobbyScene = hub;
+}
+
+Shop* LobbyScene::showShopPopUP() {
+    engine::GameObject* obj = openScreen(Shop::kTemplate, "shopPopup");
+    return obj ? obj->getComponent<Shop>() : nullptr;
+}
+
+void LobbyScene::openShopTab(int tabIndex) {
+    Shop* shop = showShopPopUP();
+    if (!shop || tabIndex < 0 || static_cast<std::size_t>(tabIndex) >= shop->TabBtn.size()) return;
+    if (engine::GameObject* tab = shop->TabBtn[static_cast<std::size_t>(tabIndex)].get())
+        shop->TabBtnClick(*tab);
+}
+
+void LobbyScene::closeAllPopups() {
+    engine::GameObject* camera = uiCamera();
+    engine::GameObject* root = camera ? camera->parent() : nullptr;
+    if (!root) return;
+    for (UIPopup* popup : root->getComponentsInChildren<UIPopup>(false)) {
+        engine::Ref<UIPopup> keep(popup);
+        if (keep && keep->gameObject().activeInHierarchy()) keep->onCloseClicked();
+    }
+}
+
+void LobbyScene::gotoShopClick(engine::GameObject& obj) {
+    const int tab = obj.name() == "ruby" ? 0 : 3;
+    closeAllPopups();
+    openShopTab(tab);
+}
+
+void LobbyScene::NotEnoughRuby() {
+    GameManager* gm = manager();
+    if (!gm) return;
+    engine::Ref<LobbyScene> self(this);
+    gm->Dialog("", gm->getString("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        LobbyScene* hub = self.get();
+        if (!hub) return;
+        hub->closeAllPopups();
+        hub->openShopTab(0);
+    });
+}
+
+// ---- duel entry -------------------------------------------------------------------------------
+
+std::int32_t LobbyScene::pvpPrice(std::int32_t n) {
+    const float base = 1.4f;
+    const float scaled = std::pow(base, static_cast<float>(n)) * 3.0f;
+    return static_cast<std::int32_t>(std::floor(scaled));
+}
+
+void LobbyScene::leaveTo(const std::string& sceneName) {
+    leaving_ = true;
+    GameManager::LoadScene(sceneName);
+}
+
+void LobbyScene::duelEntry() {
+    GameManager* gm = manager();
+    if (!gm || leaving_ || duelPending_) return;
+    if (!inventoryRead_) {
+        // Until the tickets are read a ticket holder would be offered the paid entry.
+        gm->Toast(gm->getString(lobby_text::kConnecting));
+        return;
+    }
+    if (!sceneReady("PvP")) return;
+    if (pvpPlayNum >= 1) {
+        duelPending_ = true;
+        engine::Ref<LobbyScene> self(this);
+        gm->client().subtractVirtualCurrency(
+            "PV", 1,
+            [self](const backend::CurrencyResult&) {
+                if (LobbyScene* hub = self.get()) hub->leaveTo("PvP");
+            },
+            [self](const backend::Error& e) {
+                if (LobbyScene* hub = self.get()) hub->duelPending_ = false;
+                if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+            });
+        return;
+    }
+    openPaidDuel();
+}
+
+void LobbyScene::openPaidDuel() {
+    GameManager* gm = manager();
+    if (!gm) return;
+    LobbyData& ld = gm->lobbyData;
+    const int today = serverDay(*gm);
+    if (ld.pvpday != today) {
+        ld.pvpday = today;
+        ld.pvpdaynum = 0;
+        gm->saveUserDataToServer({{std::string(ServerDataKeys::lobbyData), RecordJson::write(ld)}});
+    }
+    const std::int32_t n = ld.pvpdaynum;
+    const std::int32_t price = pvpPrice(n);
+    engine::Ref<LobbyScene> self(this);
+    gm->Dialog("",
+               engine::format(gm->getString("하루에 10번 PVP에 입장 가능합니다. 루비 {0}개를 "
+                                            "사용하여 추가 {1}번째 입장하시겠습니까?"),
+                              price, n + 1),
+               [self, n, price] {
+                   LobbyScene* hub = self.get();
+                   GameManager* gm = GameManager::Instance();
+                   // A second yes (of a second dialog) pays nothing once the duel is entered.
+                   if (!hub || !gm || hub->leaving_) return;
+                   if (gm->RB < price) {
+                       hub->NotEnoughRuby();
+                       return;
+                   }
+                   gm->lobbyData.pvpdaynum = n + 1;
+                   gm->saveUserDataToServer({{std::string(ServerDataKeys::lobbyData),
+                                              RecordJson::write(gm->lobbyData)}});
+                   gm->addRuby(-price);
+                   hub->UpdateRuby();
+                   hub->leaveTo("PvP");
+               });
+}
+
+// ---- campaign and defense entry ---------------------------------------------------------------
+
+std::string LobbyScene::stageLabel(std::int64_t s) {
+    GameManager* gm = GameManager::Instance();
+    const std::string word = gm ? gm->getString("에피소드") : "에피소드";
+    const std::int64_t episode = (s - 1) / 10 + 1;
+    const std::int64_t within = s - ((s - 1) / 10) * 10;
+    return word + " " + std::to_string(episode) + " - " + std::to_string(within);
+}
+
+std::string LobbyScene::waveLabel(std::int64_t w) {
+    GameManager* gm = GameManager::Instance();
+    return engine::format("{0} {1}", gm ? gm->getString("웨이브") : "웨이브", w);
+}
+
+void LobbyScene::BattleClick(engine::GameObject*) {
+    GameManager* gm = manager();
+    if (!gm || leaving_) return;
+    UserData& ud = gm->userData;
+    if (ud.t1 == 0) {
+        TutorialSkip(nullptr);
+        return;
+    }
+    // A battle needs a robot of the team: the campaign reads the team's first robot.
+    bool team = false;
+    for (const std::string& key : ud.teamlist) team = team || gm->robotList.contains(key);
+    if (!team) {
+        gm->Toast(gm->getString("로봇이 없습니다. 로봇을 먼저 만드세요."));
+        return;
+    }
+    if (!sceneReady("Game")) return;
+    if (ud.fuel < 1) {
+        openNoFuel();
+        return;
+    }
+    if (ud.max_stage == 1) {
+        ud.fuel -= 1;
+        leaveTo("Game");
+        return;
+    }
+    engine::GameObject* popup = GamePopup.get();
+    if (!popup) return;
+    popup->setActive(true);
+    setLabel(popup, "Child/max", stageLabel(ud.max_stage));
+    setLabel(popup, "Child/top_txt", stageLabel(ud.max_stage));
+    setLabel(popup, "Child/min", stageLabel(1));
+    if (engine::UISlider* slider = sliderOf(popup)) slider->setValue(1.0f);
+    ud.stage = ud.max_stage;
+}
+
+void LobbyScene::BattleSliderNoiify() {
+    GameManager* gm = manager();
+    engine::UISlider* slider = sliderOf(GamePopup.get());
+    if (!gm || !slider) return;
+    UserData& ud = gm->userData;
+    auto s = static_cast<std::int64_t>(slider->value() * static_cast<float>(ud.max_stage));
+    if (s == 0) s = 1;
+    ud.stage = s;
+    setLabel(GamePopup.get(), "Child/top_txt", stageLabel(s));
+}
+
+void LobbyScene::BattleOkClick(engine::GameObject*) {
+    GameManager* gm = manager();
+    if (!gm || leaving_) return;
+    if (GamePopup) GamePopup->setActive(false);
+    UserData& ud = gm->userData;
+    if (ud.fuel < 1) {
+        openNoFuel();
+        return;
+    }
+    if (!sceneReady("Game")) return;
+    ud.fuel -= 1;
+    gm->repeatBattle = repeatOf(GamePopup.get());
+    leaveTo("Game");
+}
+
+void LobbyScene::waveClick(engine::GameObject*) {
+    GameManager* gm = manager();
+    if (!gm || leaving_) return;
+    UserData& ud = gm->userData;
+    if (gm->robotList.size() < 3) {
+        gm->AlertDialog(engine::format(
+            gm->getString("보유한 로봇 수가 {0}기 이상되면 기지방어를 할수 있습니다."), 3));
+        return;
+    }
+    if (!sceneReady("Defense")) return;
+    if (ud.fuel < 1) {
+        openNoFuel();
+        return;
+    }
+    if (ud.max_wave == 1) {
+        ud.fuel -= 1;
+        leaveTo("Defense");
+        return;
+    }
+    engine::GameObject* popup = WavePopup.get();
+    if (!popup) return;
+    popup->setActive(true);
+    setLabel(popup, "Child/max", waveLabel(ud.max_wave));
+    setLabel(popup, "Child/top_txt", waveLabel(ud.max_wave));
+    setLabel(popup, "Child/min", waveLabel(1));
+    if (engine::UISlider* slider = sliderOf(popup)) slider->setValue(1.0f);
+    ud.wave = ud.max_wave;
+}
+
+void LobbyScene::sliderNoiify() {
+    GameManager* gm = manager();
+    engine::UISlider* slider = sliderOf(WavePopup.get());
+    if (!gm || !slider) return;
+    UserData& ud = gm->userData;
+    auto w = static_cast<std::int64_t>(slider->value() * static_cast<float>(ud.max_wave));
+    if (w == 0) w = 1;
+    ud.wave = w;
+    setLabel(WavePopup.get(), "Child/top_txt", waveLabel(w));
+}
+
+void LobbyScene::okClick(engine::GameObject*) {
+    GameManager* gm = manager();
+    if (!gm || leaving_) return;
+    if (WavePopup) WavePopup->setActive(false);
+    UserData& ud = gm->userData;
+    if (ud.fuel < 1) {
+        openNoFuel();
+        return;
+    }
+    if (!sceneReady("Defense")) return;
+    gm->repeatBattle = repeatOf(WavePopup.get());
+    ud.fuel -= 1;
+    leaveTo("Defense");
+}
