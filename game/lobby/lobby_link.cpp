@@ -106,3 +106,29 @@ void LobbyLink::setPlayerName(const std::string& name) {
     if (engine::GameObject* label = h->characterInfo->find("playerName"))
         if (auto* l = label->getComponent<engine::UILabel>()) l->setText(name);
 }
+
+void LobbyLink::ShowTutorial(float y, float delay) {
+    if (hub) hub->ShowTutorial(y, delay);
+}
+
+void LobbyLink::setGoldNum(std::int64_t gold) {
+    setCounter("gold", gold);
+}
+
+void LobbyLink::setBoltNum(std::int64_t bolt) {
+    setCounter("bolt", bolt);
+}
+
+void LobbyLink::getRobots() {
+    if (hub) hub->getRobots();
+}
+
+void LobbyLink::showReivewPopUp() {
+    if (hub) hub->showReivewPopUp();
+}
+
+engine::SpriteImage LobbyLink::classImage(int grade) const {
+    if (hub && grade >= 1 && static_cast<std::size_t>(grade) <= hub->classImages.size())
+        return hub->classImages[static_cast<std::size_t>(grade - 1)];
+    return RosterHub::classImage(grade);
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The hub as the hub screens see it: a component beside LobbyScene that answers the screens'
-// calls (ScreensHub) from the hub's own fields and operations. It is what the hub hands to a
+// The hub as the screens see it: a component beside LobbyScene that answers the calls of the hub
+// screens (ScreensHub) and of the robot screens (RosterHub) from the hub's own fields and
+// operations. It is what the hub hands to a
 // screen as its `lobbyScene`; the hub's fields and the screens' calls share names
 // (`statRank`, `bossPlayNum`, `serverCINum`, `robyT`, `Images`), so they live on two classes.
 
@@ -10,11 +11,13 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/ui/atlas.h"
 #include "game/lobby/screens/screens_hub.h"
+#include "game/roster/roster_hub.h"
 
 class LobbyScene;
 
-class LobbyLink : public engine::Behaviour, public ScreensHub {
+class LobbyLink : public engine::Behaviour, public ScreensHub, public RosterHub {
   public:
     engine::Ref<LobbyScene> hub;
 
@@ -36,4 +39,11 @@ class LobbyLink : public engine::Behaviour, public ScreensHub {
     std::string bossName(int stage) const override;
     engine::GameObject* robyT() override;
     void setPlayerName(const std::string& name) override;
+    // Of the robot screens.
+    void ShowTutorial(float y, float delay) override;
+    void setGoldNum(std::int64_t gold) override;
+    void setBoltNum(std::int64_t bolt) override;
+    void getRobots() override;
+    void showReivewPopUp() override;
+    engine::SpriteImage classImage(int grade) const override;
 };

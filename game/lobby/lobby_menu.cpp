@@ -23,6 +23,9 @@
 #include "game/lobby/screens/rank_page.h"
 #include "game/lobby/screens/setting_popup.h"
 #include "game/lobby/screens/shop.h"
+#include "game/roster/robot_select_popup.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/team_popup.h"
 
 namespace {
 
@@ -133,6 +136,9 @@ void LobbyScene::bindScreen(engine::GameObject& screen) {
     if (auto* s = screen.getComponent<SettingPopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<Shop>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<BossPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<RobotSelectPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<RobotUpgradePopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<TeamPopup>()) s->lobbyScene = hub;
 }
 
 Shop* LobbyScene::showShopPopUP() {

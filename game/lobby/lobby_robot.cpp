@@ -10,6 +10,7 @@
 #include "engine/ui/camera.h"
 #include "game/core/manager/game_manager.h"
 #include "game/lobby/lobby_scene.h"
+#include "game/roster/robot_upgrade_popup.h"
 
 int LobbyRobot::drawOrderAt(float y) {
     return -1000 - static_cast<int>(std::trunc(y));
@@ -121,5 +122,6 @@ void LobbyRobot::onClick() {
     if (!hub) return;
     if (engine::GameObject* screen =
             hub->openScreen("Prefabs/robotupgradePopup", "robotupgradePopup"))
-        engine::sendMessage(*screen, "setFocus", engine::Value(gameObject().name()));
+        if (auto* robots = screen->getComponent<RobotUpgradePopup>())
+            robots->setFocus(gameObject().name());
 }
