@@ -1,8 +1,11 @@
 // A whole campaign stage simulated headless: stage 10 (its boss included) with a team of five
 // robots with their pilots, auto mode on, from the scene's start to the clear panel.
-//   Goal: 2,000 game seconds or more per wall second (counter "game_s_per_wall_s").
+//   Goal: 2,000 game seconds or more per wall second (counter "game_s_per_wall_s"; on a busy
+//   machine "game_s_per_cpu_s" counts only the time this thread ran).
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -20,8 +23,15 @@ namespace {
 struct StageRun {
     double gameSeconds = 0;
     double wallSeconds = 0;
+    double cpuSeconds = 0;
     bool cleared = false;
 };
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 StageRun playStage10() {
     GameTestWorld w;
@@ -53,6 +63,7 @@ StageRun playStage10() {
     engine::Scenes::load(kGameSceneName);
     const float dt = w.world().dt();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (int frame = 0; frame < 40 * 900; ++frame) {
         w.step();
         run.gameSeconds += dt;
@@ -64,22 +75,25 @@ StageRun playStage10() {
             over && over->activeSelf())
             break;
     }
+    run.cpuSeconds = threadCpuSeconds() - cpuStart;
     run.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }
 
 void BM_CampaignStage10(benchmark::State& state) {
-    double game = 0, wall = 0;
+    double game = 0, wall = 0, cpu = 0;
     bool cleared = true;
     for (auto _ : state) {
         StageRun run = playStage10();
         game += run.gameSeconds;
         wall += run.wallSeconds;
+        cpu += run.cpuSeconds;
         cleared = cleared && run.cleared;
     }
     if (!cleared) state.SkipWithError("the team did not clear stage 10");
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
+    state.counters["game_s_per_cpu_s"] = cpu > 0 ? game / cpu : 0;
     state.counters["game_s"] = game / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CampaignStage10)->Unit(benchmark::kMillisecond)->Iterations(3);
