@@ -3,6 +3,8 @@
 //
 // Layout (paths from the UI root):
 //   Camera/HUD/...                the HUD: counters, item buttons, toggles, the skill slots
+//   Camera/Effects/...            the red flash, the skill cut-in, the bomb pilot, the boss
+//                                 warning and the wind
 //   Camera/DarkEffect/DarkImage   the dark cover and the stage title card
 //   Camera/Game_Over, RewardDialog, TutorialPopup
 //   GameChild/bg                  the animated background
@@ -306,7 +308,11 @@ void buildGameScene() {
     // ---- HUD
     GameObject& hud = GameObject::create("HUD", &camera);
     hud.addComponent<engine::UIPanel>().setDepth(10);
-    engine::UISprite& red = pic(hud, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
+    // Effects over the field, apart from the HUD (the dark effect hides the skill bar, and
+    // with it the HUD, while a cut-in or a warning plays here).
+    GameObject& fx = GameObject::create("Effects", &camera);
+    fx.addComponent<engine::UIPanel>().setDepth(12);
+    engine::UISprite& red = pic(fx, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
     red.setAlpha(0.0f);
 
     pic(hud, "stageBar", "Battle", "hud_bar", 300, 56, 1, {-480, 318, 0});
@@ -355,30 +361,30 @@ void buildGameScene() {
         slot->setActive(false);
     }
 
-    GameObject& cutIn = GameObject::create("SkillName", &hud);
+    GameObject& cutIn = GameObject::create("SkillName", &fx);
     cutIn.transform().setLocalPosition({0, 140, 0});
     pic(cutIn, "bg", "Battle", "tip_dark", 560, 80, 20);
     engine::UILabel& skillName = text(cutIn, "name", "", 36, 21);
     cutIn.setActive(false);
-    auto& pilotCutObj = GameObject::create("skillpilot", &hud);
+    auto& pilotCutObj = GameObject::create("skillpilot", &fx);
     pilotCutObj.transform().setLocalPosition({-420, 60, 0});
     auto& pilotCut = pilotCutObj.addComponent<engine::SkeletonAnimation>("pilot");
     pilotCutObj.setActive(false);
 
     // The bomb run's pilot cut-in and the boss warning.
-    auto& bombPilotObj = GameObject::create("BombPilot", &hud);
+    auto& bombPilotObj = GameObject::create("BombPilot", &fx);
     bombPilotObj.transform().setLocalPosition({-380, 80, 0});
     auto& bombPilotSkel = bombPilotObj.addComponent<engine::SkeletonAnimation>("effect");
     auto& bombPilot = bombPilotObj.addComponent<SkeletonAniDone>();
     bombPilot.skeleton = &bombPilotSkel;
     bombPilotObj.setActive(false);
-    auto& warningObj = GameObject::create("BossWarning", &hud);
+    auto& warningObj = GameObject::create("BossWarning", &fx);
     auto& warningSkel = warningObj.addComponent<engine::SkeletonAnimation>("effect");
     auto& warning = warningObj.addComponent<SkeletonAniDone>();
     warning.skeleton = &warningSkel;
     warningObj.setActive(false);
 
-    engine::UISprite& windSprite = pic(hud, "wind", "Battle", "wind", kWidth, 16, 2, {0, 40, 0});
+    engine::UISprite& windSprite = pic(fx, "wind", "Battle", "wind", kWidth, 16, 2, {0, 40, 0});
     windSprite.gameObject().setActive(false);
 
     // ---- the dark cover with the title card (and, later, the clear panel)
