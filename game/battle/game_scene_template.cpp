@@ -485,6 +485,6 @@ void registerGameScene() {
     engine::Templates::add("Prefabs/rain",
                            [](GameObject& root) { buildWeather(root, "rain", 60, 900.0f, 4, 40); });
     engine::Templates::add(
-        "Prefabs/dust", [](GameObject& root) { buildWeather(root, "dust", 30, 120.0f, 24, 24); });
+        "Prefabs/dust", [](GameObject& root) { buildWeather(root, "dust", 30, 120.0f, 10, 10); });
     engine::Scenes::registerScene(kGameSceneName, buildGameScene);
 }
