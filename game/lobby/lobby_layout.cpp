@@ -41,12 +41,18 @@ GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
 // corner (hidden).
 GameObject& menuButton(GameObject& parent, const std::string& name, const std::string& caption,
                        const std::string& icon, Vec3 at, int size, GameObject& hub,
-                       const std::string& handler, engine::Ref<GameObject>* marker = nullptr) {
+                       const std::string& handler, engine::Ref<GameObject>* marker = nullptr,
+                       bool captionInside = false) {
     GameObject& b = parts::button(parent, name, "btn_round", size, size, 2, at, hub, handler);
-    auto& pic = node(b, "icon").addComponent<engine::UISprite>("Icons", icon);
-    pic.setSize(size * 3 / 5, size * 3 / 5);
+    const float half = static_cast<float>(size) / 2;
+    auto& pic = node(b, "icon", {0, captionInside ? half * 0.25f : 0, 0})
+                    .addComponent<engine::UISprite>("Icons", icon);
+    pic.setSize(size * (captionInside ? 2 : 3) / 5, size * (captionInside ? 2 : 3) / 5);
     pic.setDepth(3);
-    parts::label(b, "text", caption, 22, 4, {0, -static_cast<float>(size) / 2 - 14, 0});
+    if (captionInside)
+        parts::label(b, "text", caption, 18, 4, {0, -half * 0.55f, 0});
+    else
+        parts::label(b, "text", caption, 22, 4, {0, -half - 14, 0});
     if (marker) {
         engine::UISprite& dot =
             parts::sprite(b, "new", "new", 26, 26, 5, {size / 2.0f - 8, size / 2.0f - 8, 0});
@@ -252,18 +258,22 @@ void buildLobbyScene() {
                "waveClick", 30);
 
     // Bottom row: robots, pilots, team, summoning, artefacts, shop.
-    GameObject& down = node(lobby, "DownPanel", {0, -272, 0});
-    parts::sprite(down, "bar", "white", kWidth, 176, 0, {}, Color{0, 0, 0, 0.45f});
+    // The bottom row sits low, so the tutorial's finger points at its buttons from above.
+    GameObject& down = node(lobby, "DownPanel", {0, -308, 0});
+    parts::sprite(down, "bar", "white", kWidth, 110, 0, {0, 3, 0}, Color{0, 0, 0, 0.45f});
     const float x0 = -375, step = 150;
-    menuButton(down, "robotupgrade", "로봇", "robot1", {x0, 0, 0}, 84, lobby, "BtnClick",
-               &hub.newEquipment);
-    menuButton(down, "pilot", "파일럿", "p1", {x0 + step, 0, 0}, 84, lobby, "BtnClick");
-    menuButton(down, "team", "팀구성", "robot5", {x0 + 2 * step, 0, 0}, 84, lobby, "BtnClick");
-    menuButton(down, "draw", "소환", "box4", {x0 + 3 * step, 0, 0}, 84, lobby, "BtnClick",
-               &hub.newDraw);
-    menuButton(down, "oopats", "유물", "i_oopats", {x0 + 4 * step, 0, 0}, 84, lobby, "BtnClick",
-               &hub.newTreasure);
-    menuButton(down, "shop", "상점", "i_ruby", {x0 + 5 * step, 0, 0}, 84, lobby, "BtnClick");
+    menuButton(down, "robotupgrade", "로봇", "robot1", {x0, 0, 0}, 92, lobby, "BtnClick",
+               &hub.newEquipment, true);
+    menuButton(down, "pilot", "파일럿", "p1", {x0 + step, 0, 0}, 92, lobby, "BtnClick", nullptr,
+               true);
+    menuButton(down, "team", "팀구성", "robot5", {x0 + 2 * step, 0, 0}, 92, lobby, "BtnClick",
+               nullptr, true);
+    menuButton(down, "draw", "소환", "box4", {x0 + 3 * step, 0, 0}, 92, lobby, "BtnClick",
+               &hub.newDraw, true);
+    menuButton(down, "oopats", "유물", "i_oopats", {x0 + 4 * step, 0, 0}, 92, lobby, "BtnClick",
+               &hub.newTreasure, true);
+    menuButton(down, "shop", "상점", "i_ruby", {x0 + 5 * step, 0, 0}, 92, lobby, "BtnClick",
+               nullptr, true);
 
     // Popups under the camera.
     GameObject& gamePopup = startPopup(camera, "GamePopup", "출격할 스테이지를 선택하세요", lobby,
