@@ -307,8 +307,8 @@ void registerBossPopup() {
     engine::Templates::add(BossPopup::kItemTemplate, [](engine::GameObject& root) {
         BrelkoBtn& bg = parts::button(root, "bg", "slot", 204, 226, 2, {110, -120, 0}, nullptr,
                                       "bossStageClick");
-        parts::text(bg.gameObject(), "num", "", 24, 120, {0, 90, 0}, 190);
-        engine::UISprite& lock = parts::frame(root, "lock", 204, 226, 130, {110, -120, 0}, "cover");
+        parts::text(bg.gameObject(), "num", "", 24, 120, {0, -96, 0}, 190);
+        engine::UISprite& lock = parts::frame(root, "lock", 204, 226, 130, {110, -120, 0}, "dim");
         // The lock takes the touches meant for a locked stage.
         lock.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{204.0f, 226.0f});
         parts::picture(lock.gameObject(), "icon", "Common", "lock", 64, 64, 131);

@@ -115,7 +115,11 @@ void ChatPopup::onChatList(const backend::LeaderboardResult& result) {
     if (!gm) return;
     mychatlist.clear();
     totalchatlist.clear();
-    if (result.entries.empty()) return;
+    if (result.entries.empty()) {
+        // Nobody has written yet: the rows stay, and the cover goes.
+        if (Waiting) Waiting->setActive(false);
+        return;
+    }
     rankkey = result.entries.front().statValue + 1;
     const std::string prefix = gm->client().tagPrefix();
     for (const auto& entry : result.entries) {
@@ -298,6 +302,7 @@ void registerChatPopup() {
         engine::UILabel& typed = parts::text(inputBg.gameObject(), "text", "", 26, 4, {-395, 0, 0},
                                              790, engine::UILabel::Alignment::Left);
         typed.setPivot(engine::Pivot::Left);
+        typed.setColor(engine::Color{0.1f, 0.12f, 0.18f, 1.0f});
         engine::UILabel& hint =
             parts::text(inputBg.gameObject(), "hint", parts::getString("메시지를 입력하세요"), 26,
                         4, {-395, 0, 0}, 790, engine::UILabel::Alignment::Left);

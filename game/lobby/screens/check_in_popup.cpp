@@ -219,7 +219,7 @@ void registerCheckInPopup() {
         parts::text(body, "title", parts::getString("출석 체크"), 34, 3, {0, 262, 0});
         auto& des = engine::GameObject::create("des", &body);
         auto& gridObj = engine::GameObject::create("grid", &des);
-        gridObj.transform().setLocalPosition({-490, 200, 0});
+        gridObj.transform().setLocalPosition({-420, 112, 0});
         auto& grid = gridObj.addComponent<engine::UIGrid>();
         grid.cellWidth = 140;
         grid.cellHeight = 190;

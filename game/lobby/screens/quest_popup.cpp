@@ -178,8 +178,7 @@ void QuestPopup::fillRow(engine::GameObject& r, const QuestExcel& excel) {
     if (engine::GameObject* icon = r.find("addItem")) {
         if (auto* s = icon->getComponent<engine::UISprite>()) {
             if (const char* name = iconOf(reward.currency)) {
-                s->setAtlasName(screensHub(lobbyScene).Images());
-                s->setSpriteName(name);
+                s->setImage({screensHub(lobbyScene).Images(), name});
                 s->makePixelPerfect();
                 s->setSize(static_cast<int>(s->width() * 0.6f),
                            static_cast<int>(s->height() * 0.6f));
@@ -384,7 +383,7 @@ void registerQuestPopup() {
             .setPivot(engine::Pivot::Left);
         engine::UISprite& icon =
             parts::picture(root, "addItem", "Icons", "i_ruby", 38, 38, 3, {690, -56, 0});
-        parts::text(icon.gameObject(), "num", "", 26, 4, {60, 0, 0}, 100,
+        parts::text(icon.gameObject(), "num", "", 26, 4, {32, 0, 0}, 100,
                     engine::UILabel::Alignment::Left)
             .setPivot(engine::Pivot::Left);
         BrelkoBtn& claim = parts::button(root, "btn", "btn_yellow", 150, 64, 3, {872, -56, 0},

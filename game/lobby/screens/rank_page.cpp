@@ -182,10 +182,8 @@ void RankPage::loadData(std::vector<backend::LeaderboardEntry> entries, int page
             if (auto* b = detail->getComponent<BrelkoBtn>()) b->target = &gameObject();
             const std::optional<std::string>& url = e.profile.avatarUrl;
             if (url && !url->empty())
-                if (auto* s = detail->getComponent<engine::UISprite>()) {
-                    s->setAtlasName(atlas);
-                    s->setSpriteName(engine::format("robot{0}", *url));
-                }
+                if (auto* s = detail->getComponent<engine::UISprite>())
+                    s->setImage({atlas, engine::format("robot{0}", *url)});
         }
         const std::string name = e.displayName.value_or(e.profile.displayName.value_or(""));
         parts::setText(*row, "name", shownName(name));
@@ -223,6 +221,8 @@ void RankPage::loadData(std::vector<backend::LeaderboardEntry> entries, int page
                     l->setColor(engine::Color{0.0f, 1.0f, 1.0f, 1.0f});
     }
     if (auto* layout = grid.getComponent<engine::UIGrid>()) layout->reposition();
+    if (engine::GameObject* list = grid.parent())
+        if (auto* view = list->getComponent<engine::UIScrollView>()) view->resetPosition();
 }
 
 void RankPage::checkMyRank() {

@@ -452,6 +452,7 @@ engine::GameObject& inputField(engine::GameObject& parent, int width, engine::Ve
                                const std::string& hintText) {
     engine::UISprite& bg = parts::frame(parent, "input", width, 68, 12, at, "input_bg");
     engine::UILabel& typed = parts::text(bg.gameObject(), "text", "", 28, 13, {}, width - 20);
+    typed.setColor(engine::Color{0.1f, 0.12f, 0.18f, 1.0f});
     engine::UILabel& hint = parts::text(bg.gameObject(), "hint", hintText, 28, 13, {}, width - 20);
     hint.setColor(engine::Color{0.6f, 0.6f, 0.6f, 1.0f});
     bg.gameObject().addComponent<engine::BoxCollider2D>(

@@ -78,6 +78,9 @@ void Shop::awake() {
     handle("videoClick", &Shop::videoClick);
     handle("doInAppSucess", [this](const engine::Value& v) { doInAppSucess(v.asString()); });
     handle("InAppTimeout", [this] { InAppTimeout(); });
+    // The opener's tab choice by index (0 rubies, 3 gold and bolts).
+    handle("TabBtnClickIndex",
+           [this](const engine::Value& v) { selectTab(static_cast<int>(v.asInt())); });
     for (const char* name : {"freeruby", "freegold", "freebolt"})
         if (engine::GameObject* it = item(name)) baseFree_[name] = parts::numberOf(*it, "num");
     if (TabBtn.size() > 1 && TabBtn[1]) TabBtnClick(*TabBtn[1]);
