@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/service.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -101,7 +103,16 @@ bool GameHost::open(std::string* why) {
         *why = "cannot use the data folder " + dataDir_ + (ec ? " (" + ec.message() + ")" : "");
         return false;
     }
-    engine::Prefs::setDirectory(dataDir_);
+    std::string prefsDir = dataDir_;
+    if (!options_.prefsDir.empty()) {
+        prefsDir = options_.prefsDir;
+        std::filesystem::create_directories(prefsDir, ec);
+        if (ec || !std::filesystem::is_directory(prefsDir)) {
+            *why = "cannot use the preferences folder " + prefsDir;
+            return false;
+        }
+    }
+    engine::Prefs::setDirectory(prefsDir);
     GameManager::setDataDirectory(dataDir_);
     if (options_.serverClock) {
         clock_ = std::make_unique<TestClock>();
@@ -290,6 +301,63 @@ bool GameHost::labelText(engine::GameObject& target, std::string* text, std::str
         return false;
     }
     *text = label->text();
+    return true;
+}
+
+bool GameHost::storedField(const std::string& key, const std::string& field, std::string* value,
+                           std::string* why) {
+    GameManager* gm = existingManager();
+    if (!gm || gm->playerId.empty()) {
+        *why = "no player is signed in";
+        return false;
+    }
+    backend::Service& service = gm->service();
+    auto login = service.loginWithCustomId(gm->playerId, false);
+    if (!login.ok()) {
+        *why = "the player's account cannot be read";
+        return false;
+    }
+    const std::string& ticket = login.value().sessionTicket;
+    if (key == "currencies") {
+        auto inv = service.getInventory(ticket);
+        auto it = inv.ok() ? inv.value().virtualCurrency.find(field)
+                           : std::map<std::string, std::int32_t>::const_iterator{};
+        if (!inv.ok() || it == inv.value().virtualCurrency.end()) {
+            *why = "no currency " + field;
+            return false;
+        }
+        *value = std::to_string(it->second);
+        return true;
+    }
+    backend::GetUserDataRequest req;
+    req.keys = {key};
+    auto data = service.getUserData(ticket, req);
+    auto rec = data.ok() ? data.value().data.find(key)
+                         : std::map<std::string, backend::UserDataRecord>::const_iterator{};
+    if (!data.ok() || rec == data.value().data.end()) {
+        *why = "nothing is stored under " + key;
+        return false;
+    }
+    nlohmann::json node = nlohmann::json::parse(rec->second.value, nullptr, false);
+    std::size_t from = 0;
+    while (from <= field.size()) {
+        const std::size_t dot = field.find('.', from);
+        const std::string part =
+            field.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        if (node.is_object() && node.contains(part)) {
+            node = node[part];
+        } else if (node.is_array() && !part.empty() &&
+                   part.find_first_not_of("0123456789") == std::string::npos &&
+                   std::stoul(part) < node.size()) {
+            node = node[std::stoul(part)];
+        } else {
+            *why = "no field " + field + " in " + rec->second.value;
+            return false;
+        }
+        if (dot == std::string::npos) break;
+        from = dot + 1;
+    }
+    *value = node.is_string() ? node.get<std::string>() : node.dump();
     return true;
 }
 

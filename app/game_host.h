@@ -35,6 +35,8 @@ class GameHost : public ScriptHost {
     bool type(engine::GameObject& target, const std::string& text, std::string* why) override;
     bool labelText(engine::GameObject& target, std::string* text, std::string* why) override;
     bool dump(const std::string& key, std::string* json, std::string* why) override;
+    bool storedField(const std::string& key, const std::string& field, std::string* value,
+                     std::string* why) override;
     std::string prefs() override;
     bool screenshot(const std::string& file, std::string* why) override;
     bool loadScene(const std::string& name, std::string* why) override;

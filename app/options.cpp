@@ -38,6 +38,7 @@ const char* usageText() {
            "                    [--max-seconds S] [--speed X] [--screenshot FILE]\n"
            "  --headless         run without a window, in fixed frames of 1/40 s\n"
            "  --data-dir DIR     where preferences and the backend store are kept\n"
+           "  --prefs-dir DIR    keep the preferences here instead (a second device)\n"
            "  --seed N           seed of the game's random generator\n"
            "  --script FILE      play an automation script; exit 0 when every line passed\n"
            "  --max-seconds S    stop after S seconds of game time\n"
@@ -68,6 +69,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--data-dir") {
             if (!value(&v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = v;
+        } else if (a == "--prefs-dir") {
+            if (!value(&v) || v.empty()) return fail("--prefs-dir needs a folder");
+            o.prefsDir = v;
         } else if (a == "--seed") {
             std::uint32_t seed = 0;
             if (!value(&v) || !parseSeed(v, &seed))

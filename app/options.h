@@ -15,6 +15,8 @@ struct Options {
     bool headless = false;
     // Preferences and the backend store live here; empty: the user's data directory.
     std::string dataDir;
+    // Preferences live here instead (another device on the same store); empty: the data folder.
+    std::string prefsDir;
     std::optional<std::uint32_t> seed;
     std::string scriptFile;
     // Game seconds after which the run stops; 0: no limit.

@@ -217,6 +217,12 @@ std::optional<Script> parseScript(std::string_view text, ScriptError* error) {
             if (!nextWord(rest, &cmd.text) || cmd.text.empty())
                 return fail("open needs the name of the copy");
             if (!nothingMore()) return fail("open takes a template path and a name");
+        } else if (name == "expect-stored") {
+            cmd.kind = CommandKind::ExpectStored;
+            if (!nextWord(rest, &cmd.text) || cmd.text.empty() || !nextWord(rest, &cmd.field) ||
+                cmd.field.empty() || !nextWord(rest, &cmd.value) || cmd.value.empty())
+                return fail("expect-stored needs a record key, a field and a value");
+            if (!nothingMore()) return fail("expect-stored takes a key, a field and a value");
         } else if (name == "expect-field") {
             cmd.kind = CommandKind::ExpectField;
             if (!nextWord(rest, &cmd.text) || cmd.text.empty() || !nextWord(rest, &cmd.field) ||

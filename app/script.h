@@ -10,6 +10,9 @@
 //   expect PATH active|inactive|missing
 //   expect-text PATH TEXT            the label at PATH shows TEXT
 //   dump KEY                         print the stored JSON text of a record key
+//   expect-stored KEY FIELD VALUE    the record as the backend stores it has FIELD = VALUE
+//                                    (FIELD a dotted path: "gold", "4.num", "boxlist.0"; KEY
+//                                    "currencies" reads the balances: "currencies RB 100")
 //   prefs                            print the stored preferences
 //   screenshot FILE                  save the current frame as a PNG
 //   log TEXT                         print TEXT
@@ -46,6 +49,7 @@ enum class CommandKind {
     Open,
     ExpectField,
     Clock,
+    ExpectStored,
 };
 
 enum class ObjectState { Active, Inactive, Missing };

@@ -60,6 +60,8 @@ class Run {
             }
             case CommandKind::ExpectField:
                 return expectField(c);
+            case CommandKind::ExpectStored:
+                return expectStored(c);
             case CommandKind::Drag: {
                 engine::GameObject* target = host_.find(c.path);
                 if (!target) return "no object at " + c.path;
@@ -163,6 +165,15 @@ class Run {
         if (!c.contains.empty() && json.find(c.contains) == std::string::npos)
             return "'" + c.text + "' does not hold " + c.contains;
         return std::nullopt;
+    }
+
+    std::optional<std::string> expectStored(const Command& c) {
+        std::string value, why;
+        if (!host_.storedField(c.text, c.field, &value, &why))
+            return "cannot read stored " + c.text + " " + c.field + ": " + why;
+        host_.print("stored " + c.text + " " + c.field + ": " + value);
+        if (value == c.value) return std::nullopt;
+        return "stored " + c.text + " " + c.field + " is " + value + ", expected " + c.value;
     }
 
     // The field's value in the record's JSON text, as written there (records are flat

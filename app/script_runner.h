@@ -39,6 +39,16 @@ class ScriptHost {
     virtual bool labelText(engine::GameObject& target, std::string* text, std::string* why) = 0;
     // The JSON text of a record key as it would be stored.
     virtual bool dump(const std::string& key, std::string* json, std::string* why) = 0;
+    // The value of a field of a record key as the backend stores it (text as written, numbers
+    // in decimal); KEY "currencies" reads the balances by code.
+    virtual bool storedField(const std::string& key, const std::string& field, std::string* value,
+                             std::string* why) {
+        (void)key;
+        (void)field;
+        (void)value;
+        *why = "this host cannot read the store";
+        return false;
+    }
     // The stored preferences as text.
     virtual std::string prefs() = 0;
     virtual bool screenshot(const std::string& file, std::string* why) = 0;

@@ -69,12 +69,20 @@ TEST_P(OptionsBad, AreRefusedWithAReason) {
     EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
 }
 
+TEST(Options, APreferencesFolderOfItsOwn) {
+    auto o = app::parseOptions({"--data-dir", "/tmp/x", "--prefs-dir", "/tmp/x/second"}, nullptr);
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_EQ(o->prefsDir, "/tmp/x/second");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, OptionsBad,
     ::testing::Values(
         BadCase{{"--fast"}, "unknown argument '--fast'"}, BadCase{{"--data-dir"}, "--data-dir"},
-        BadCase{{"--seed", "-1"}, "--seed"}, BadCase{{"--seed", "4294967296"}, "--seed"},
-        BadCase{{"--seed", "12abc"}, "--seed"}, BadCase{{"--max-seconds", "0"}, "--max-seconds"},
+        BadCase{{"--prefs-dir"}, "--prefs-dir"}, BadCase{{"--seed", "-1"}, "--seed"},
+        BadCase{{"--seed", "4294967296"}, "--seed"}, BadCase{{"--seed", "12abc"}, "--seed"},
+        BadCase{{"--max-seconds", "0"}, "--max-seconds"},
         BadCase{{"--max-seconds", "inf"}, "--max-seconds"}, BadCase{{"--speed", "-3"}, "--speed"},
         BadCase{{"--speed", "nan"}, "--speed"}, BadCase{{"--script"}, "--script"},
         BadCase{{"--screenshot", ""}, "--screenshot"},

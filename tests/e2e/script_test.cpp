@@ -112,9 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"tap UI Root/Camera", 1, "quote a path"},
         BadCase{"tap \"UI Root", 1, "needs an object path"},
         BadCase{"expect A shown", 1, "'missing'"}, BadCase{"back now", 1, "takes nothing"},
-        BadCase{"dump", 1, "record key"}, BadCase{"screenshot", 1, "needs a file"},
-        BadCase{"scene", 1, "needs a scene name"}, BadCase{"scene Game Lobby", 1, "one name"},
-        BadCase{"drag A 10", 1, "two distances"}, BadCase{"drag A far 3", 1, "must be numbers"},
+        BadCase{"dump", 1, "record key"}, BadCase{"expect-stored userData gold", 1, "a value"},
+        BadCase{"expect-stored userData gold 1 2", 1, "a key, a field and a value"},
+        BadCase{"screenshot", 1, "needs a file"}, BadCase{"scene", 1, "needs a scene name"},
+        BadCase{"scene Game Lobby", 1, "one name"}, BadCase{"drag A 10", 1, "two distances"},
+        BadCase{"drag A far 3", 1, "must be numbers"},
         BadCase{"expect-field userData stage", 1, "a value"},
         BadCase{"clock", 1, "'advance SECONDS' or 'set"},
         BadCase{"clock advance -5", 1, "number of seconds"},
@@ -185,6 +187,15 @@ class FakeHost : public app::ScriptHost {
         return true;
     }
     std::string dumpText = "{\"agree\":1}";
+    bool storedField(const std::string& key, const std::string& field, std::string* value,
+                     std::string* why) override {
+        if (key != "userData" || field != "gold") {
+            *why = "no field " + field;
+            return false;
+        }
+        *value = "350";
+        return true;
+    }
     std::string prefs() override { return "{}"; }
     bool screenshot(const std::string&, std::string* why) override {
         *why = "no renderer";
@@ -307,6 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectCase{"tap UI/Covered", "cannot tap 'UI/Covered': another object takes the touch"},
         ExpectCase{"type UI/Later abc", "cannot type: 'UI/Later' is inactive"},
         ExpectCase{"dump userData", "cannot dump 'userData': not a record key"},
+        ExpectCase{"expect-stored userData gold 350", ""},
+        ExpectCase{"expect-stored userData gold 300", "stored userData gold is 350, expected 300"},
+        ExpectCase{"expect-stored userData bolt 1",
+                   "cannot read stored userData bolt: no field bolt"},
         ExpectCase{"screenshot a.png", "screenshot failed: no renderer"},
         ExpectCase{"expect-field lobbyData agree 1", ""},
         ExpectCase{"expect-field lobbyData agree 0", "lobbyData.agree is 1, expected 0"},
