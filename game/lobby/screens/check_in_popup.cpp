@@ -233,7 +233,7 @@ void registerCheckInPopup() {
                         {0, 66, 0});
             parts::picture(c, "image", "Icons", kDays[day].kind, 64, 64, 3, {0, 8, 0});
             parts::text(c, "num", engine::format("{0}", kDays[day].amount), 24, 3, {0, -52, 0});
-            parts::picture(c, "check", "Common", "toggle_on", 56, 56, 5, {30, 40, 0})
+            parts::picture(c, "check", "Common", "star", 48, 48, 5, {40, -20, 0})
                 .gameObject()
                 .setActive(false);
             parts::frame(c, "focus", 136, 184, 4, {}, "select").gameObject().setActive(false);
