@@ -47,6 +47,8 @@ void WaveManager::Init() {
 }
 
 bool WaveManager::readEnemyInfo() {
+    // Read afresh: rows of an earlier reading would count as repeated types.
+    enemyInfoList.clear();
     std::string alert;
     const bool ok = RulesTables::readEnemies(
         "XmlData/enemy", "eneny.xml", enemyInfoList, [&](const std::string& a) { alert = a; },
