@@ -304,6 +304,8 @@ void GameScene::AddCharTeam(const std::string& key) {
 void GameScene::playerUpdate() {
     if (DarkEffect && DarkEffect->gameObject().activeSelf()) return;
     if (Game_Over && Game_Over->activeSelf()) return;
+    // A lost battle stays stopped when the no-fuel popup has replaced the game-over panel.
+    if (gameOverReached_) return;
     lapsecs += stageClockStep(updateSec, playSpeed);
     setText(playTime, engine::formatNumber(lapsecs, "F1"));
 }
@@ -485,6 +487,7 @@ void GameScene::gameOver() {
         passing = false;
     }
     if (Game_Over) Game_Over->setActive(true);
+    gameOverReached_ = true;
     if (engine::Prefs::getInt("autoOn", 1) >= 1 && gameSpeedBtn) {
         engine::Ref<GameScene> self(this);
         engine::tweens().delay(4.0f / playSpeed, &gameSpeedBtn->gameObject()).onComplete([self] {

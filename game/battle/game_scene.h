@@ -249,6 +249,7 @@ class GameScene : public engine::Behaviour {
     int adSubscription_ = 0;
     bool leaving_ = false;
     bool tutorialStageStarted_ = false;
+    bool gameOverReached_ = false;
 };
 
 // The scene's name and the hub's.

@@ -170,6 +170,9 @@ TEST_F(GameSceneTest, AutoRetryWithoutFuelShowsTheNoFuelPopup) {
     EXPECT_FALSE(shown("Camera/Game_Over"));
     EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
     EXPECT_EQ(gm.userData.fuel, 0);
+    const float clock = s.lapsecs;
+    world().stepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(s.lapsecs, clock) << "the lost battle stays stopped";
     ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/yesButton"));
     EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
 }
