@@ -29,6 +29,7 @@ namespace {
 
 constexpr const char* kPauseText = "전화면으로 가시겠습니까?";
 constexpr const char* kEpisodeWord = "에피소드";
+constexpr const char* kNoFuelText = "연료가 부족합니다. 로비로 이동하시겠습니까?";
 
 engine::Ref<GameScene> g_current;
 
@@ -499,6 +500,12 @@ void GameScene::gameOver() {
 void GameScene::openNoFuelPopup() {
     engine::GameObject* popupObj = popupUnderCamera("Prefabs/NoFuelPopUP", "NoFuelPopUP");
     if (!popupObj) return;
+    // The battle has no shop to go to; its yes leads to the hub.
+    if (engine::GameObject* shop = popupObj->find("Child/fuel")) shop->setActive(false);
+    if (engine::GameObject* yes = popupObj->find("Child/yesButton"))
+        yes->transform().setLocalX(0.0f);
+    GameManager* gm = manager();
+    setLabel(popupObj, "Child/text", gm ? gm->getString(kNoFuelText) : kNoFuelText);
     if (auto* popup = popupObj->getComponent<UIPopup>()) {
         popup->objectdestoy = true;
         engine::Ref<GameScene> self(this);

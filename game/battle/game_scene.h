@@ -184,6 +184,8 @@ class GameScene : public engine::Behaviour {
     bool allPlayerDead() const;
     void gameOver();
     void reChagllengeEpisode(engine::GameObject* g);
+    // The no-fuel popup over the battle: its yes goes back to the hub.
+    void openNoFuelPopup();
 
     // ---- tutorial (tutorial.cpp) -----------------------------------------------------------
     void showTutorialPopup(float y, float delay);
@@ -227,7 +229,6 @@ class GameScene : public engine::Behaviour {
     void startTutorial();
     void skipDisabledTutorialSteps();
     engine::GameObject* tutorialTarget(std::int32_t index) const;
-    void openNoFuelPopup();
     // Credits every pickup still flying (the scene is being left).
     void creditPendingPickups();
     void creditItem(const std::string& item, std::int32_t num);

@@ -30,6 +30,7 @@
 #include "engine/ui/widget.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/scene_units.h"
+#include "game/core/data/brelko_utils.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/scene_parts.h"
 #include "game/core/widgets/cooling_btn.h"
@@ -219,6 +220,9 @@ void buildClearItem(GameObject& root) {
     text(root, "num", "", 26, 4, {0, -44, 0});
 }
 
+// The no-fuel popup of the hub and the battles: the fuel icon, the text, a yes button whose
+// action the opener sets (the battles: back to the hub), the shop button (a by-name
+// "gotoShopClick" that the hub answers; the battles hide it) and the close button.
 void buildNoFuelPopup(GameObject& root) {
     root.addComponent<engine::UIPanel>().setDepth(85);
     GameObject& dim = parts::sprite(root, "dim", "dim", kWidth, kHeight, 0).gameObject();
@@ -226,13 +230,15 @@ void buildNoFuelPopup(GameObject& root) {
         engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
     GameObject& child = GameObject::create("Child", &root);
     parts::sprite(child, "bg", "popup_bg", 640, 360, 1);
-    pic(child, "icon", "Icons", "i_fuel", 96, 96, 2, {0, 90, 0});
-    text(child, "text", "연료가 부족합니다. 로비로 이동하시겠습니까?", 28, 2, {0, -10, 0}, true);
+    pic(child, "item", "Icons", "i_fuel", 96, 96, 2, {0, 90, 0});
+    text(child, "text", "연료가 부족합니다.", 28, 2, {0, -10, 0}, true);
     auto& popup = root.addComponent<UIPopup>();
     popup.yesButton =
-        &popupButton(child, "yesButton", "btn_blue", 220, 72, 3, {0, -120, 0}, "확인");
-    popup.closeButton =
-        &popupButton(child, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+        &popupButton(child, "yesButton", "btn_blue", 220, 72, 3, {-130, -120, 0}, "확인");
+    engine::UIEventListener& shop =
+        popupButton(child, "fuel", "btn_green", 220, 72, 3, {130, -120, 0}, "상점");
+    shop.onClicked = [](GameObject& b) { BrelkoUtils::BroadcastAll("gotoShopClick", &b); };
+    popup.closeButton = &popupButton(child, "CloseBtn", "btn_close", 64, 64, 3, {290, 150, 0}, "");
     popup.objectdestoy = true;
 }
 

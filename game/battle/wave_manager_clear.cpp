@@ -224,20 +224,7 @@ void WaveManager::nextBtnClick(engine::GameObject* g) {
         // The clear panel stays under the popup (and the automatic continue stops), so
         // closing the popup leaves the player the panel's way back to the hub.
         engine::tweens().kill(dark);
-        engine::GameObject* cam = nullptr;
-        if (engine::GameObject* root = dark.parent()) cam = root;
-        if (!cam || !engine::Templates::has("Prefabs/NoFuelPopUP")) return;
-        engine::GameObject* popupObj = engine::instantiate("Prefabs/NoFuelPopUP", cam);
-        if (!popupObj) return;
-        popupObj->setName("NoFuelPopUP");
-        popupObj->transform().setLocalScale(1.0f);
-        if (auto* popup = popupObj->getComponent<UIPopup>()) {
-            popup->objectdestoy = true;
-            engine::Ref<GameScene> sceneRef(scene);
-            popup->OnYesCallback = [sceneRef](engine::GameObject&) {
-                if (sceneRef) sceneRef->robyBtnClick(nullptr);
-            };
-        }
+        scene->openNoFuelPopup();
         return;
     }
 

@@ -169,6 +169,7 @@ TEST_F(GameSceneTest, AutoRetryWithoutFuelShowsTheNoFuelPopup) {
     world().stepSeconds(4.0f / 1.2f + 0.2f);
     EXPECT_FALSE(shown("Camera/Game_Over"));
     EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
+    EXPECT_FALSE(shown("Camera/NoFuelPopUP/Child/fuel")) << "no shop in the battle";
     EXPECT_EQ(gm.userData.fuel, 0);
     const float clock = s.lapsecs;
     world().stepSeconds(1.0f);

@@ -67,7 +67,7 @@ TEST_F(StageClearTest, WithoutFuelThePanelStaysUnderTheNoFuelPopup) {
     world().stepSeconds(0.2f + 4.0f / s.playSpeed + 0.2f);
     EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
     EXPECT_TRUE(shown("Camera/DarkEffect/Day_clear"));
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/closeButton"));
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/CloseBtn"));
     world().stepSeconds(1.0f);
     EXPECT_FALSE(shown("Camera/NoFuelPopUP"));
     EXPECT_TRUE(shown("Camera/DarkEffect/Day_clear")) << "the way back is still there";
