@@ -4,6 +4,7 @@
 #include "engine/core/prefs.h"
 #include "game/battle/robot_unit.h"
 #include "game/battle/stats.h"
+#include "game/battle/unit_target.h"
 #include "game/core/manager/game_manager.h"
 
 bool BattleField::allPlayerDead() const {
@@ -15,6 +16,11 @@ bool BattleField::allPlayerDead() const {
             if (!r->dead) return false;
     }
     return true;
+}
+
+UnitTarget* BattleField::targetUnitAt(std::size_t index) const {
+    engine::GameObject* obj = targetAt(index);
+    return obj ? obj->getComponent<UnitTarget>() : nullptr;
 }
 
 UserData* BattleField::fieldUserData() {

@@ -25,6 +25,7 @@ class HealthBar;
 class SkeletonAniDone;
 struct StatTables;
 struct UserData;
+class UnitTarget;
 
 class BattleField {
   public:
@@ -61,6 +62,10 @@ class BattleField {
     virtual std::size_t targetCount() const = 0;
     // The target object at `index`, or null when it was destroyed.
     virtual engine::GameObject* targetAt(std::size_t index) const = 0;
+    // The unit on the target at `index` (null when there is none). By default it is looked up
+    // on the object; a scene that keeps its units at hand answers without the lookup (the
+    // units ask many times a tick).
+    virtual UnitTarget* targetUnitAt(std::size_t index) const;
 
     // ---- the leader's HUD (null where the scene has none) -----------------------------------
     virtual CoolingBtn* boosterBtn() const { return nullptr; }

@@ -403,7 +403,7 @@ void RobotUnit::FindNearEnemy() {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
-        UnitTarget* t = targetOf(e);
+        UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead()) continue;
         const float d = std::fabs(x - e->transform().localPosition().x);
         if (!found || d < best) {
@@ -421,7 +421,7 @@ bool RobotUnit::EmemyExist() {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
-        if (UnitTarget* t = targetOf(e); t && !t->targetDead()) return true;
+        if (UnitTarget* t = field->targetUnitAt(i); t && !t->targetDead()) return true;
     }
     return false;
 }
@@ -432,7 +432,7 @@ bool RobotUnit::attackValid() {
     if (!field) return false;
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i)
-        if (UnitTarget* t = targetOf(field->targetAt(i)); t && !t->targetDead()) return true;
+        if (UnitTarget* t = field->targetUnitAt(i); t && !t->targetDead()) return true;
     return false;
 }
 
@@ -502,7 +502,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
         const float r = engine::Random::value();
-        UnitTarget* t = targetOf(e);
+        UnitTarget* t = field->targetUnitAt(i);
         if (!t) continue;
         const float dx = x - e->transform().localPosition().x;
         const bool facing = mirrored ? dx < 0 : dx > 0;
@@ -667,9 +667,9 @@ bool RobotUnit::SkillValidInRange(float front, float back) {
     if (job != 3) {
         const std::size_t n = field->targetCount();
         for (std::size_t i = 0; i < n; ++i) {
-            GameObject* e = field->targetAt(i);
-            UnitTarget* t = targetOf(e);
-            if (t && !t->targetDead() &&
+            UnitTarget* t = field->targetUnitAt(i);
+            GameObject* e = t ? field->targetAt(i) : nullptr;
+            if (e && !t->targetDead() &&
                 inSkillArea(e->transform().localPosition().x, p, front, back))
                 return true;
         }
@@ -710,7 +710,7 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
-        UnitTarget* t = targetOf(e);
+        UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead()) continue;
         if (inSkillArea(e->transform().localPosition().x, p, front, back)) hit.emplace_back(e);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/templates.h"
+#include "game/core/services/game_services.h"
 #include "tests/game/battle/unit_fixture.h"
 
 namespace {
@@ -31,11 +32,27 @@ int countObjects(const engine::GameObject& o) {
     return n;
 }
 
+// Services that drop every sound, as a game whose effect sources are all busy.
+class QuietServices : public GameServices {
+  public:
+    void Effect_sound(std::string_view, float) override {}
+    void Effect_sound(engine::AudioClipRef, float) override {}
+    void Btn_sound() override {}
+    std::string getString(std::string_view ko) override { return std::string(ko); }
+    int language() override { return 23; }
+    void Toast(const std::string&) override {}
+    void AlertDialog(const std::string&, std::function<void()>, bool) override {}
+    void Dialog(const std::string&, const std::string&, std::function<void()>) override {}
+};
+
 struct BattleFrame {
+    // The units' sounds and texts go to stub services, as in a game whose manager is up.
+    QuietServices services;
     Battle b{99, kNumbers + 10};
     std::vector<Player*> robots;
 
     BattleFrame() {
+        setGameServices(&services);
         const int jobs[kRobots] = {0, 1, 2, 3, 4};
         for (int i = 0; i < kRobots; ++i)
             robots.push_back(&b.addRobot(std::to_string(i + 1), jobs[i], i == 0));
@@ -44,6 +61,8 @@ struct BattleFrame {
         b.runIn();
         refill();
     }
+
+    ~BattleFrame() { setGameServices(nullptr); }
 
     // Keeps 40 robot shots in the air and 60 numbers on screen.
     void refill() {

@@ -120,6 +120,7 @@ class TestField : public engine::Behaviour, public BattleField {
     engine::Ref<engine::GameObject> arrows;
     engine::Ref<engine::GameObject> damage;
     std::vector<engine::Ref<engine::GameObject>> enemies;
+    std::vector<UnitTarget*> enemyUnits;
     engine::Ref<CoolingBtn> booster, shield, bomb;
     engine::Ref<engine::UILabel> boosterLabel, shieldLabel, bombLabel;
     UserData user;
@@ -141,6 +142,9 @@ class TestField : public engine::Behaviour, public BattleField {
     engine::GameObject* damageLayer() const override { return damage.get(); }
     std::size_t targetCount() const override { return enemies.size(); }
     engine::GameObject* targetAt(std::size_t i) const override { return enemies[i].get(); }
+    UnitTarget* targetUnitAt(std::size_t i) const override {
+        return enemies[i].get() ? enemyUnits[i] : nullptr;
+    }
     CoolingBtn* boosterBtn() const override { return booster.get(); }
     CoolingBtn* shieldBtn() const override { return shield.get(); }
     CoolingBtn* bombBtn() const override { return bomb.get(); }
@@ -279,6 +283,7 @@ class Battle {
         en.health = health;
         en.robotLayer = field->robots.get();
         field->enemies.emplace_back(&e);
+        field->enemyUnits.push_back(&en);
         return en;
     }
 
