@@ -93,7 +93,7 @@ void Arrow::shoot(const std::string& _arrow_type, engine::Vec3 to, float power, 
             startPos = prevPosition = t.position();
             destPos = to;
             vx = (to.x - startPos.x) * 0.5f;
-            vy = (to.y - startPos.y + gravityrate * 19.6f) * 0.5f;
+            vy = (to.y - startPos.y + gravityrate * 19.6f * arcUnit) * 0.5f;
             invokeRepeating("arrowUpdate", 0.0f, 0.02f);
             break;
         }
@@ -138,8 +138,8 @@ void Arrow::arrowUpdate() {
     }
     timer += mspd;
     const float s = timer;
-    const engine::Vec3 pos{startPos.x + s * vx, startPos.y + s * vy - 4.9f * gravityrate * (s * s),
-                           0.0f};
+    const engine::Vec3 pos{startPos.x + s * vx,
+                           startPos.y + s * vy - 4.9f * gravityrate * arcUnit * (s * s), 0.0f};
     t.setPosition(pos);
     t.setLocalRotationZ(-Angle2D(pos, prevPosition));
     prevPosition = pos;

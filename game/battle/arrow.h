@@ -36,6 +36,10 @@ class Arrow : public engine::Behaviour {
     bool dead = false;
     // The shooter's lane in the base defense.
     int floor = 0;
+    // Scene units per unit of the arc's gravity: the gravity constants (19.6, 4.9) were set for
+    // a scene two units high, ours counts design pixels (720 high), so an arc rises as high on
+    // screen as the game's arcs always have.
+    float arcUnit = 360.0f;
 
     // Launches toward `to` (a scene position for arcs, a position in the parent's space for
     // straight flights) with damage `power` and speed `_mspd` (arc parameter per 0.02 s, or units

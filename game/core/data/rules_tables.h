@@ -77,6 +77,19 @@ bool readField(const TableRow& row, Row& out, const TableField<Row, T>& f) {
     }
 }
 
+// Rates that divide a period must be above 0: a robot's attack rate and a pilot's item
+// speeds (a 0 would make an endless attack or cooldown period). Other rows have none.
+inline bool soundRow(const RobotExcel& r) {
+    return r.aspd > 0;
+}
+inline bool soundRow(const PilotExcel& p) {
+    return p.bombspd > 0 && p.shieldspd > 0 && p.boosterspd > 0;
+}
+template <class Row>
+bool soundRow(const Row&) {
+    return true;
+}
+
 }  // namespace rules_detail
 
 // Fills a row from its attributes; false when a number is absent or does not parse.
@@ -101,7 +114,7 @@ class RulesTables {
         constexpr std::string_view keyAttribute = std::get<0>(TableFields<Row>::list).attribute;
         return forEachTableRow(xml, [&](const TableRow& t) {
             Row row;
-            if (!readTableRow(t, row)) return false;
+            if (!readTableRow(t, row) || !rules_detail::soundRow(row)) return false;
             if (!t.attribute(keyAttribute)) return false;
             const std::string& key = row.*(std::get<0>(TableFields<Row>::list).member);
             if (into.contains(key)) return false;

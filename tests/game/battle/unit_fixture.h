@@ -142,8 +142,12 @@ class TestField : public engine::Behaviour, public BattleField {
     engine::GameObject* damageLayer() const override { return damage.get(); }
     std::size_t targetCount() const override { return enemies.size(); }
     engine::GameObject* targetAt(std::size_t i) const override { return enemies[i].get(); }
+    // The units of the enemies added through Battle::addEnemy are kept at hand; others are
+    // looked up on their object.
     UnitTarget* targetUnitAt(std::size_t i) const override {
-        return enemies[i].get() ? enemyUnits[i] : nullptr;
+        if (i < enemyUnits.size() && enemyUnits[i])
+            return enemies[i].get() ? enemyUnits[i] : nullptr;
+        return BattleField::targetUnitAt(i);
     }
     CoolingBtn* boosterBtn() const override { return booster.get(); }
     CoolingBtn* shieldBtn() const override { return shield.get(); }

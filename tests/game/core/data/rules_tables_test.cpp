@@ -88,6 +88,11 @@ TEST(RulesTableTest, RowRule) {
          TableStatus::RowFailed,
          {"1"}},
         {"an empty key is a key", table(robotRow("", 3)), TableStatus::Ok, {""}},
+        {"an attack rate of 0 (an endless attack period)",
+         table(robotRow("1", 3) +
+               robotRow("2", 3).replace(robotRow("2", 3).find("aspd=\"80\""), 9, "aspd=\"0\"")),
+         TableStatus::RowFailed,
+         {"1"}},
     };
     for (const auto& c : cases) {
         OrderedMap<std::string, RobotExcel> robots;
@@ -118,6 +123,24 @@ TEST(RulesTableTest, RowFieldsTakeTheirAttributes) {
                                     quests));
     EXPECT_EQ("", quests.at("0").des);
     EXPECT_EQ(10, quests.at("0").init);
+}
+
+TEST(RulesTableTest, PilotItemSpeedsOfZeroFailTheRow) {
+    const std::string good =
+        "<t name=\"1\" rank=\"3\" boy=\"1\" title=\"x\" des=\"x\" buff=\"atk_5\" hp=\"10\" "
+        "hpcost=\"b:1\" atk=\"1\" atkcost=\"b:1\" def=\"0.01\" defcost=\"g:1\" bombpwr=\"10\" "
+        "bombnum=\"3\" bombspd=\"2\" shieldduraiton=\"5\" shieldspd=\"2\" boosterduraiton=\"5\" "
+        "boosterspd=\"2\"/>";
+    for (const char* speed : {"bombspd", "shieldspd", "boosterspd"}) {
+        std::string bad = good;
+        bad.replace(bad.find("name=\"1\""), 8, "name=\"2\"");
+        const std::string attr = std::string(speed) + "=\"2\"";
+        bad.replace(bad.find(attr), attr.size(), std::string(speed) + "=\"0\"");
+        OrderedMap<std::string, PilotExcel> pilots;
+        EXPECT_EQ(TableStatus::RowFailed, RulesTables::readText(table(good + bad), pilots))
+            << speed;
+        EXPECT_EQ(pilots.keys(), std::vector<std::string>{"1"}) << speed;
+    }
 }
 
 TEST(RulesTableTest, NumberTexts) {
