@@ -15,6 +15,7 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/equipment/equipment_owner.h"
 #include "game/equipment/part_record.h"
 
 namespace {
@@ -101,17 +102,25 @@ std::optional<std::string> EquipmentPopup::EquipmentFromBox(const std::string& b
 void EquipmentPopup::fillCard(engine::GameObject& card, const std::string& key) {
     const EquipmentData* p = gm().invenList.get(key);
     if (p == nullptr) return;
+    EquipmentOwner* owner = equipmentOwner(robotUpgradePopup);
+    const std::string images = owner ? owner->Images() : "Icons";
     if (auto* s = spriteAt(card, "image")) {
-        s->setAtlasName("Icons");
+        s->setAtlasName(images);
         s->setSpriteName(p->f);
     }
     text(card, "level", std::to_string(p->l));
+    const int grade = part::gradeOf(p->f);
     if (auto* fg = spriteAt(card, "fg"))
-        fg->setImage({"Common", "grade" + std::to_string(part::gradeOf(p->f))});
+        fg->setImage(owner ? owner->classImage(grade)
+                           : engine::SpriteImage{"Common", "grade" + std::to_string(grade)});
     const auto wearer = getCharkeyforInstalled(key);
     show(card, "install", wearer.has_value());
-    if (wearer)
-        if (auto* s = spriteAt(card, "install")) s->setSpriteName("robot" + *wearer);
+    if (wearer) {
+        if (auto* s = spriteAt(card, "install")) {
+            s->setAtlasName(images);
+            s->setSpriteName("robot" + *wearer);
+        }
+    }
 }
 
 void EquipmentPopup::setTap(std::int32_t t) {

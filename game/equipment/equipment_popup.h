@@ -27,8 +27,8 @@ class EquipmentPopup : public engine::Behaviour {
     static constexpr const char* kName = "equipmentPopup";
 
     // ---- fields, in declaration order -----------------------------------------------------
-    // The robot screen that opened this one (its `robotData`, `clickkey`, `refreshRobot` and
-    // `lobbyScene`); a plain Behaviour here, as the parts library sits below the roster.
+    // The robot screen that opened this one; it answers as an EquipmentOwner
+    // (equipment_owner.h), as the parts library sits below the roster.
     engine::Ref<engine::Behaviour> robotUpgradePopup;
     engine::Ref<engine::GameObject> item;
     engine::Ref<engine::GameObject> detail;

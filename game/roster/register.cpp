@@ -49,9 +49,9 @@ void buildRobotEntry(GameObject& entry) {
 // An entry of the pilot choice: picture, stars and the riding mark.
 void buildPilotChoice(GameObject& entry) {
     ui::picture(entry, "bg", "Common", "slot", 128, 152, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "p1", 96, 96, 3, {0, 16, 0});
-    ui::stars(entry, 6, 18, 4, {0, -48, 0});
-    auto& ride = ui::text(entry, "r", 18, 5, {0, 58, 0}, 120);
+    ui::picture(entry, "image", "Icons", "p1", 90, 90, 3, {0, 22, 0});
+    ui::stars(entry, 6, 18, 4, {0, -36, 0});
+    auto& ride = ui::text(entry, "r", 18, 5, {0, -60, 0}, 120);
     ride.setText(ui::tr("탑승중"));
     ride.setColor({1.0f, 0.85f, 0.2f, 1.0f});
     ui::clickToOwner(entry, 128, 152, "selectPilot");

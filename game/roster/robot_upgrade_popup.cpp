@@ -611,6 +611,20 @@ void RobotUpgradePopup::NotEnoughMaterial() {
     });
 }
 
+void RobotUpgradePopup::setNewBox(bool shown) {
+    if (newBox) newBox->setActive(shown);
+}
+
+std::string RobotUpgradePopup::Images() const {
+    RosterHub* hub = rosterHub(lobbyScene);
+    return hub ? hub->Images() : EquipmentOwner::Images();
+}
+
+engine::SpriteImage RobotUpgradePopup::classImage(int grade) const {
+    RosterHub* hub = rosterHub(lobbyScene);
+    return hub ? hub->classImage(grade) : EquipmentOwner::classImage(grade);
+}
+
 // ---- robot team, pilots, part slots --------------------------------------------------------
 
 void RobotUpgradePopup::saveTeam() {

@@ -17,6 +17,7 @@
 #include "engine/ui/atlas.h"
 #include "game/battle/stats.h"
 #include "game/core/data/records.h"
+#include "game/equipment/equipment_owner.h"
 
 namespace engine {
 class UIGrid;
@@ -29,7 +30,9 @@ class EquipmentPopup;
 class TeamPopup;
 
 // The growth factor charUpRate comes from RobotUpgradeRates, shared with the battle's stat build.
-class RobotUpgradePopup : public engine::Behaviour, public RobotUpgradeRates {
+class RobotUpgradePopup : public engine::Behaviour,
+                          public RobotUpgradeRates,
+                          public EquipmentOwner {
   public:
     static constexpr const char* kTemplate = "Prefabs/robotupgradePopup";
     static constexpr const char* kName = "robotupgradePopup";
@@ -81,7 +84,7 @@ class RobotUpgradePopup : public engine::Behaviour, public RobotUpgradeRates {
     void showtuto();
 
     // ---- detail panel ----------------------------------------------------------------------
-    void refreshRobot();
+    void refreshRobot() override;
     void getInstall();
     void setWear();
 
@@ -107,6 +110,13 @@ class RobotUpgradePopup : public engine::Behaviour, public RobotUpgradeRates {
     static std::int32_t levelCap(const RobotData& robo) {
         return MaxLevel + robo.over * OverAddedLevel;
     }
+
+    // ---- what the parts screen asks ---------------------------------------------------------
+    std::string ownerRobotKey() const override { return clickkey; }
+    void setNewBox(bool shown) override;
+    void setFeelSoGood() override { FeelSoGood = true; }
+    std::string Images() const override;
+    engine::SpriteImage classImage(int grade) const override;
 
     void awake() override;
     void start() override;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
+#include "engine/ui/sprite.h"
 #include "game/core/data/record_json.h"
+#include "game/equipment/equipment_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "roster_fixture.h"
 
@@ -277,4 +279,50 @@ TEST_F(RobotScreenTest, FirstPickCreatesTheRecordsTheTeamAndTheAvatar) {
     EXPECT_EQ(hub_->tutorials, 1);
     world().step();
     EXPECT_EQ(child(RobotSelectPopup::kName), nullptr);
+}
+
+TEST_F(RobotScreenTest, ClosingAfterATopGradeResultAsksForAReviewOnce) {
+    own("11");
+    team({"11"});
+    struct Case {
+        bool feelSoGood;
+        int rating;
+        int reviews;
+    };
+    const Case cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 0}};
+    for (const Case& c : cases) {
+        engine::Prefs::setInt("rating", c.rating);
+        hub_->reviews = 0;
+        Screen& s = openScreen();
+        s.FeelSoGood = c.feelSoGood;
+        tap(s.gameObject(), "Child/CloseBtn");
+        EXPECT_EQ(hub_->reviews, c.reviews) << c.feelSoGood << " " << c.rating;
+        world().step(20);
+        EXPECT_EQ(child(Screen::kName), nullptr);
+    }
+}
+
+TEST_F(RobotScreenTest, PartSlotsOpenThePartsScreenOnTheirKind) {
+    EquipmentData engine;
+    engine.f = "engine_3_1";
+    engine.s = 20;
+    gm_->invenList.insert_or_assign("QQ", engine);
+    own("11").wkey = "QQ";
+    gm_->robotList.get("11")->hkey = "ZZ";  // sold: no longer in the inventory
+    team({"11"});
+    Screen& s = openScreen();
+    tap(s.gameObject(), "Child/wears/cpu");
+    ASSERT_TRUE(s.equipmentPopup);
+    EquipmentPopup& parts = *s.equipmentPopup;
+    EXPECT_EQ(parts.selected, 3);
+    EXPECT_FALSE(parts.detail->activeSelf());
+    EXPECT_FALSE(s.Wears[2]->gameObject().parent()->find("fg")->activeSelf());
+    // The parts screen now covers the slots: the slot's handler, as the engine slot would call it.
+    s.moduleClick(*s.gameObject().find("Child/wears/engine"));
+    EXPECT_EQ(&parts, s.equipmentPopup.get());
+    EXPECT_EQ(parts.selected, 1);
+    EXPECT_EQ(parts.selectkey, "QQ");
+    EXPECT_TRUE(parts.detail->activeSelf());
+    EXPECT_EQ(text(*parts.detail, "Child/InstallBtn/text"), "해제");
+    EXPECT_EQ(equipmentOwner(parts.robotUpgradePopup)->ownerRobotKey(), "11");
 }
