@@ -99,10 +99,12 @@ TEST_F(RaidList, ATicketEntrySpendsOneTicketHoweverOftenItIsTapped) {
     engine::GameObject& stage2 = at(*grid(*list).child(1), "bg");
     list->bossStageClick(stage2);
     list->bossStageClick(stage2);
+    // The answer lowers the hub's count; the raid scene then replaces the hub.
+    ASSERT_TRUE(stepUntil([&] { return gm_->boss_stage == 2; }, 40));
+    EXPECT_EQ(hub_->bossPlayNum(), 2);
     settle();
     EXPECT_EQ(balance("tester", "BO"), 2);
-    EXPECT_EQ(hub_->bossPlayNum(), 2);
-    EXPECT_EQ(gm_->boss_stage, 2);
+    EXPECT_EQ(engine::Scenes::activeScene(), "Boss");
 }
 
 TEST_F(RaidList, APaidEntryCostsMoreEachTimeOfTheDay) {
