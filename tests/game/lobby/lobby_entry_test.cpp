@@ -4,6 +4,8 @@
 
 #include "engine/ui/controls.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/roster/register.h"
+#include "game/roster/robot_upgrade_popup.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -273,6 +275,26 @@ TEST_F(LobbyEntry, AMissingBattleSceneSaysNotReadyBeforeAnyFuel) {
     // The raid needs episode 3 first.
     press("boss");
     EXPECT_EQ(alert(), "에피소드 3이상 돌파해야 보스전에 참여 할수 있습니다.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyEntry, TappingAWalkingRobotOpensTheRobotScreenOnIt) {
+    registerRoster();
+    storeUser(teamUser());
+    openHub();
+    seconds(1);
+    engine::GameObject* robot = at("Lobby/RobotLayer/1");
+    ASSERT_NE(robot, nullptr);
+    ASSERT_TRUE(engine::UIAutomation::tapObject(*robot));
+    world().step(2);
+    engine::GameObject* screen = at("Camera/robotupgradePopup");
+    ASSERT_NE(screen, nullptr);
+    auto* robots = screen->getComponent<RobotUpgradePopup>();
+    ASSERT_NE(robots, nullptr);
+    EXPECT_EQ(robots->lobbyScene.get(), static_cast<engine::Component*>(hub()->link()));
 }
 
 }  // namespace

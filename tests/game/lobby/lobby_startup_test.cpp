@@ -3,6 +3,9 @@
 // refreshes other screens call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/skeleton/skeleton_animation.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/lobby/lobby_robot.h"
 #include "lobby_fixture.h"
@@ -296,6 +299,56 @@ TEST_F(LobbyWeeklyReward, AFailedLookupOfThePreviousSeasonIsAskedAgainLater) {
     seconds(1);
     EXPECT_EQ(gm().lobbyData.pvprewards, 3000);
     EXPECT_GT(gm().lobbyData.pvpversion, booked);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the walking team -------------------------------------------------------------------------
+
+TEST_F(LobbyStartup, RobotAttacksAlternatePunchFirst) {
+    storeUser(teamUser());
+    openHub();
+    engine::GameObject* robot = at("Lobby/RobotLayer/1");
+    ASSERT_NE(robot, nullptr);
+    auto* walker = robot->getComponent<LobbyRobot>();
+    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(skeleton, nullptr);
+    std::vector<std::string> attacks;
+    for (int i = 0; i < 60; ++i) {
+        walker->DoMove();
+        const std::string name = skeleton->animationName();
+        if (name == "punch" || name == "kick") attacks.push_back(name);
+    }
+    ASSERT_GE(attacks.size(), 4u);
+    for (std::size_t i = 0; i < attacks.size(); ++i)
+        EXPECT_EQ(attacks[i], i % 2 == 0 ? "punch" : "kick") << i;
+}
+
+TEST_F(LobbyStartup, AWalkTakesEighteenMillisecondsAUnit) {
+    storeUser(teamUser());
+    openHub();
+    engine::GameObject* robot = at("Lobby/RobotLayer/1");
+    ASSERT_NE(robot, nullptr);
+    auto* walker = robot->getComponent<LobbyRobot>();
+    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
+    // A walk long enough to be still under way after half a second.
+    bool measured = false;
+    for (int attempt = 0; attempt < 20 && !measured; ++attempt) {
+        for (int i = 0; i < 200 && skeleton->animationName() != "move"; ++i) walker->DoMove();
+        ASSERT_EQ(skeleton->animationName(), "move");
+        const engine::Vec3 from = robot->transform().localPosition();
+        seconds(0.5f);
+        if (skeleton->animationName() != "move") continue;
+        const engine::Vec3 mid = robot->transform().localPosition();
+        const float dx = mid.x - from.x, dy = mid.y - from.y;
+        // Half a second covers 0.5 / 0.018 units of the way.
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 0.5f / 0.018f, 1.5f);
+        measured = true;
+    }
+    EXPECT_TRUE(measured);
 }
 
 }  // namespace
