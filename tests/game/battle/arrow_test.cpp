@@ -74,10 +74,11 @@ TEST_F(ArrowWorld, AnArcPassesItsTopAtHalfwayAndReachesTheAimAtTwo) {
 TEST_F(ArrowWorld, AnArcRisesHighOnScreenBeforeItComesDown) {
     Arrow& a = make("rarrow1", {0, 100, 0});
     a.shoot("rarrow1", {400, 100, 0}, 10, 0.1f);
+    engine::Ref<engine::GameObject> o = &a.gameObject();
     float top = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 && o; ++i) {
         world.step();
-        top = std::max(top, a.transform().localPosition().y);
+        if (o) top = std::max(top, o->transform().localPosition().y);
     }
     // 4.9 × 0.1 × 360 = 176.4 above the line at the middle of the flight.
     EXPECT_NEAR(top, 100 + 176.4f, 2.0f);
