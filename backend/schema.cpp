@@ -97,6 +97,25 @@ constexpr int kSchemaVersion = static_cast<int>(sizeof(kMigrations) / sizeof(kMi
 
 }  // namespace
 
+void Service::Impl::checkStore() {
+    if (db.inMemory()) return;
+    // Reads every page's structure; damage inside (an index page of random bytes) shows here
+    // rather than as a read that fails later in the game.
+    auto q = db.query("PRAGMA quick_check");
+    std::string first;
+    int problems = 0;
+    while (q.next()) {
+        std::string line = q.text(0);
+        if (line == "ok") continue;
+        if (problems++ == 0) first = line;
+    }
+    if (problems > 0) {
+        throw StoreOpenError(StoreOpenError::Reason::Damaged,
+                             "backend store fails its quick check (" + std::to_string(problems) +
+                                 " problems; first: " + first + ")");
+    }
+}
+
 void Service::Impl::migrate() {
     // WAL lets readers of other processes go on while one writes, and a commit is one append.
     // FULL synchronisation syncs the log at every commit, so a request that was answered as
@@ -117,7 +136,8 @@ void Service::Impl::migrate() {
         }
     }
     if (version > kSchemaVersion) {
-        throw std::runtime_error("the store was made by a newer version of the service");
+        throw StoreOpenError(StoreOpenError::Reason::Unusable,
+                             "the store was made by a newer version of the service");
     }
     bool fresh = version == 0;
     for (int v = version; v < kSchemaVersion; ++v) db.exec(kMigrations[v]);

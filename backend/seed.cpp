@@ -15,13 +15,14 @@ using nlohmann::json;
 json readJson(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("seed file missing: " + path);
+    if (!in) throw StoreOpenError(StoreOpenError::Reason::BadSeed, "seed file missing: " + path);
     std::stringstream ss;
     ss << in.rdbuf();
     try {
         return json::parse(ss.str());
     } catch (const json::exception& e) {
-        throw std::runtime_error("seed file " + path + ": " + e.what());
+        throw StoreOpenError(StoreOpenError::Reason::BadSeed,
+                             "seed file " + path + ": " + e.what());
     }
 }
 
@@ -41,7 +42,8 @@ std::int64_t parseUtc(const std::string& s) {
     char z = 0;
     if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &z) != 7 ||
         z != 'Z' || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) {
-        throw std::runtime_error("seed time not in the form YYYY-MM-DDTHH:MM:SSZ: " + s);
+        throw StoreOpenError(StoreOpenError::Reason::BadSeed,
+                             "seed time not in the form YYYY-MM-DDTHH:MM:SSZ: " + s);
     }
     std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
     std::int64_t secs = days * 86400 + h * 3600 + mi * 60 + se;
@@ -114,7 +116,12 @@ void Service::Impl::loadSeed() {
                 .run();
         }
     } catch (const json::exception& e) {
-        throw std::runtime_error("seed content in " + dir + ": " + e.what());
+        throw StoreOpenError(StoreOpenError::Reason::BadSeed,
+                             "seed content in " + dir + ": " + e.what());
+    } catch (const sql::DbError& e) {
+        // Content the store refuses (a coupon code twice, a text where a number belongs).
+        throw StoreOpenError(StoreOpenError::Reason::BadSeed,
+                             "seed content in " + dir + ": " + e.what());
     }
 }
 

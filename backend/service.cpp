@@ -3,6 +3,8 @@
 
 #include <random>
 
+#include <sqlite3.h>
+
 #include "backend/service_impl.h"
 
 namespace backend {
@@ -63,12 +65,38 @@ std::string databasePathIn(const std::string& dataDirectory) {
     return dataDirectory + "/backend.db";
 }
 
+namespace {
+
+StoreOpenError::Reason reasonOf(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StoreOpenError::Reason::Busy;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return StoreOpenError::Reason::Damaged;
+        default:
+            return StoreOpenError::Reason::Unusable;
+    }
+}
+
+}  // namespace
+
 Service::Service(ServiceOptions options) {
     try {
         impl_ = std::make_unique<Impl>(std::move(options));
+        impl_->checkStore();
         impl_->migrate();
+    } catch (const StoreOpenError&) {
+        if (impl_) impl_->db.leaveFileAsItIs();
+        throw;
     } catch (const sql::DbError& e) {
-        throw std::runtime_error(std::string("backend store: ") + e.what());
+        if (impl_) impl_->db.leaveFileAsItIs();
+        throw StoreOpenError(reasonOf(e.code()), std::string("backend store: ") + e.what());
+    } catch (const std::exception& e) {
+        if (impl_) impl_->db.leaveFileAsItIs();
+        throw StoreOpenError(StoreOpenError::Reason::Unusable,
+                             std::string("backend store: ") + e.what());
     }
 }
 
@@ -82,6 +110,11 @@ std::string Service::tagPrefix() const {
 }
 TimePoint Service::now() const {
     return impl_->now();
+}
+
+void Service::setBusyTimeout(int milliseconds) {
+    impl_->options.busyTimeoutMs = milliseconds;
+    sqlite3_busy_timeout(impl_->db.handle(), milliseconds);
 }
 
 void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,25 @@ inline constexpr std::size_t kMaxStatisticsPerPlayer = 32;
 // The store's file inside the game's data directory.
 std::string databasePathIn(const std::string& dataDirectory);
 
+// Why a store could not be opened. Whatever the reason, the file was left as it was: nothing
+// was written to it, so a later attempt (or a person) finds it as it stood.
+class StoreOpenError : public std::runtime_error {
+  public:
+    enum class Reason {
+        Busy,      // another process held the store's lock longer than the busy timeout
+        Damaged,   // the file is not a store, or fails the store's quick check
+        Unusable,  // cannot be opened at all (a directory in its place, no access, a newer
+                   // version's store, the disk full ...)
+        BadSeed,   // a new store's seed content is missing or broken
+    };
+    StoreOpenError(Reason reason, const std::string& what)
+        : std::runtime_error(what), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+  private:
+    Reason reason_;
+};
+
 struct ServiceOptions {
     // SQLite database file; ":memory:" for a private in-memory store.
     std::string databasePath = ":memory:";
@@ -64,8 +84,9 @@ struct ServiceOptions {
 
 class Service {
   public:
-    // Opens (creating or migrating when needed) the store. Throws std::runtime_error when the
-    // database cannot be opened or the seed content cannot be read.
+    // Opens (creating or migrating when needed) the store, after SQLite's quick check of an
+    // existing file. Throws StoreOpenError when the store cannot be opened or the seed content
+    // of a new store cannot be read.
     explicit Service(ServiceOptions options);
     ~Service();
     Service(const Service&) = delete;
@@ -133,6 +154,9 @@ class Service {
     Outcome<std::vector<AccountSummary>> listAccounts(int limit);
     Outcome<std::vector<CurrencySettings>> currencySettings();
     Outcome<std::vector<StatisticSettings>> statisticSettings();
+
+    // How long later requests wait for another process holding the store, in milliseconds.
+    void setBusyTimeout(int milliseconds);
 
     // Test hook: called inside every write transaction just before it commits; a throw from it
     // fails the request (the transaction is rolled back).

@@ -83,7 +83,9 @@ struct Service::Impl {
     bool accountExists(const std::string& playerId);
     void requireAccount(const std::string& playerId);
 
-    // Schema and seed.
+    // Schema and seed. checkStore runs SQLite's quick check on an existing file before anything
+    // is written to it, and refuses a damaged one.
+    void checkStore();
     void migrate();
     void loadSeed();
 

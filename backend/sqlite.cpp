@@ -91,6 +91,10 @@ Db::Db(const std::string& path, int busyTimeoutMs) {
     sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
 
+void Db::leaveFileAsItIs() {
+    if (db_ != nullptr) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 Db::~Db() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     sqlite3_close(db_);

@@ -74,6 +74,9 @@ class Db {
     // Rows changed by the last statement.
     int changes() const;
     bool inMemory() const { return inMemory_; }
+    // Closing writes nothing to the file any more (no checkpoint of the write-ahead log), so a
+    // store found damaged is left exactly as it was.
+    void leaveFileAsItIs();
     sqlite3* handle() { return db_; }
 
     [[noreturn]] void fail(int rc, const char* what) const;

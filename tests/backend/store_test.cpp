@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -117,6 +120,154 @@ TEST(Store, ANewerSchemaIsRefused) {
     sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_THROW(Service{fileOptions(path)}, std::runtime_error);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::string out(n, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return out;
+}
+
+// A store file with a few players and their data, closed (its log folded into the file).
+void makeStore(const std::string& path) {
+    Service s(fileOptions(path));
+    for (int i = 0; i < 40; ++i) {
+        std::string t = signIn(s, testing::numbered("player", i));
+        UpdateUserDataRequest req;
+        req.data = {{"userData", std::string(300, 'u')}, {"robotList", std::string(500, 'r')}};
+        ASSERT_TRUE(s.updateUserData(t, req).ok());
+        ASSERT_TRUE(s.updateStatistics(t, {{"day", i}}).ok());
+    }
+}
+
+// The reason a store at `path` fails to open with, or nothing when it opens.
+std::optional<StoreOpenError::Reason> openFailure(const ServiceOptions& o) {
+    try {
+        Service s(o);
+        return std::nullopt;
+    } catch (const StoreOpenError& e) {
+        return e.reason();
+    }
+}
+
+TEST(Store, ADamagedFileIsRefusedAndLeftAsItWas) {
+    using Reason = StoreOpenError::Reason;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(16384, 7)); },
+         Reason::Damaged},
+        {"cut short",
+         [](const std::string& p) {
+             std::string b = fileBytes(p);
+             writeBytes(p, b.substr(0, b.size() / 2 + 1000));
+         },
+         Reason::Damaged},
+        {"an index page of random bytes",
+         [](const std::string& p) {
+             int root = std::stoi(
+                 pragma(p, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
+             int pageSize = std::stoi(pragma(p, "PRAGMA page_size"));
+             std::string b = fileBytes(p);
+             b.replace(static_cast<std::size_t>(root - 1) * pageSize,
+                       static_cast<std::size_t>(pageSize), randomBytes(pageSize, 11));
+             writeBytes(p, b);
+         },
+         Reason::Damaged},
+        {"a directory in its place",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         },
+         Reason::Unusable},
+    };
+    TempDir made;
+    makeStore(made.file("backend.db"));
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string path = dir.file("backend.db");
+        std::filesystem::copy_file(made.file("backend.db"), path);
+        c.damage(path);
+        const bool isDir = std::filesystem::is_directory(path);
+        const std::string before = isDir ? "" : fileBytes(path);
+        EXPECT_EQ(openFailure(fileOptions(path)), c.reason) << c.what;
+        // Again: a second attempt finds the same file and the same answer.
+        EXPECT_EQ(openFailure(fileOptions(path)), c.reason) << c.what;
+        if (isDir) {
+            EXPECT_TRUE(std::filesystem::is_directory(path)) << c.what;
+        } else {
+            EXPECT_EQ(fileBytes(path), before) << c.what;
+        }
+    }
+}
+
+TEST(Store, AStoreHeldByAnotherWriterIsBusyAndOpensOnceFreed) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    makeStore(path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ServiceOptions o = fileOptions(path);
+    o.busyTimeoutMs = 50;
+    EXPECT_EQ(openFailure(o), StoreOpenError::Reason::Busy);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    Service s(o);
+    auto r = s.loginWithCustomId("player3", false);
+    EXPECT_TRUE(r.ok());  // the stored account, not a new one
+}
+
+TEST(Store, ABrokenSeedIsReportedAndLeavesNothingHalfMade) {
+    using Reason = StoreOpenError::Reason;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;  // empty: the file is removed
+    };
+    const Case cases[] = {
+        {"cut short", "coupons.json", R"([{"code": "WELCOME", "items": ["ruby_)"},
+        {"missing", "currencies.json", ""},
+        {"a text where a number belongs", "currencies.json", R"([{"code": "RB", "initial": "a"}])"},
+        {"an object where a list belongs", "news.json", R"({"a": 1})"},
+        {"a coupon twice", "coupons.json",
+         R"([{"code": "A", "items": []}, {"code": "A", "items": []}])"},
+        {"a bad time", "news.json", R"([{"timestamp": "yesterday", "title": "t", "body": "b"}])"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string seed = dir.file("seed");
+        std::filesystem::copy(testing::seedDir(), seed);
+        if (c.text.empty()) {
+            std::filesystem::remove(seed + "/" + c.file);
+        } else {
+            writeBytes(seed + "/" + c.file, c.text);
+        }
+        ServiceOptions o = fileOptions(dir.file("backend.db"));
+        o.seedDirectory = seed;
+        EXPECT_EQ(openFailure(o), Reason::BadSeed) << c.what;
+        // With the seed mended, the same file becomes a whole new store.
+        o.seedDirectory = testing::seedDir();
+        Service s(o);
+        auto currencies = s.currencySettings();
+        ASSERT_TRUE(currencies.ok()) << c.what;
+        EXPECT_EQ(currencies->size(), 6u) << c.what;
+    }
 }
 
 TEST(Store, AMissingSeedFolderIsReported) {

@@ -2,6 +2,7 @@
 
 #include "game/core/manager/dialogs.h"
 
+#include "engine/core/log.h"
 #include "engine/core/templates.h"
 #include "engine/core/tween.h"
 #include "engine/physics/collider.h"
@@ -155,9 +156,23 @@ void registerManagerTemplates() {
     engine::Templates::add("Prefabs/ChatFilter", [](engine::GameObject&) {});
 }
 
+engine::GameObject* manager_detail::openAlert() {
+    return openChild(popupParent(), "AlertDialog", false);
+}
+
 void GameManager::AlertDialog(const std::string& text, Func func, bool stopbackkey) {
     Effect_sound("Sounds/upfail");
     engine::GameObject* alert = openChild(popupParent(), "AlertDialog", true);
+    if (alert) {
+        // An alert that cannot be closed stands for a state only quitting ends (this device
+        // replaced by another, an update required, a store that cannot be opened): a later
+        // alert neither unlocks it nor takes its text or its answer.
+        auto* open = alert->getComponent<UIPopup>();
+        if (open && open->checkBeforeCloseCallback && open->checkBeforeCloseCallback()) {
+            engine::log("alert: \"" + text + "\" is not shown over an alert that cannot close");
+            return;
+        }
+    }
     if (!alert) alert = makePopup(DialogTemplates::Alert, "AlertDialog");
     if (!alert) return;
     setText(*alert, "Child/text", text);

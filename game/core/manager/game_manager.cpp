@@ -16,7 +16,9 @@
 #include "engine/platform/platform.h"
 #include "game/core/data/rules_tables.h"
 #include "game/core/manager/detail/manager_state.h"
+#include "game/core/manager/dialogs.h"
 #include "game/core/manager/scene_changer.h"
+#include "game/core/manager/ui_popup.h"
 
 engine::Ref<GameManager> GameManager::_instance;
 bool GameManager::isShuttingDown = false;
@@ -63,6 +65,7 @@ GameSettings GameSettings::load() {
     take("titleId", s.titleId);
     take("storePageUrl", s.storePageUrl);
     take("privacyUrl", s.privacyUrl);
+    take("privacyUrlKorean", s.privacyUrlKorean);
     take("termsUrl", s.termsUrl);
     return s;
 }
@@ -105,28 +108,118 @@ backend::Service& GameManager::service() {
     return *online_->service;
 }
 
+namespace {
+
+// The first attempt waits this long for another process holding the store; later attempts,
+// one a second while the alert is up, only briefly, so the frames go on. Once open, requests
+// wait as long as the service's default.
+constexpr int kStoreFirstWaitMs = 1000;
+constexpr int kStoreRetryWaitMs = 100;
+constexpr float kStoreRetrySeconds = 1.0f;
+
+}  // namespace
+
 void GameManager::openBackend() {
     if (g_externalService) {
         online_->service = g_externalService;
-    } else {
-        backend::ServiceOptions options;
-        options.databasePath =
-            g_dataDirectory.empty() ? ":memory:" : g_dataDirectory + "/backend.sqlite";
-        options.seedDirectory = engine::Resources::root() + "/backend";
-        options.titleId = settings_.titleId;
-        try {
-            online_->ownedService = std::make_unique<backend::Service>(options);
-        } catch (const std::exception& e) {
-            engine::log(std::string("backend: cannot open the store (") + e.what() +
-                        "); using a store in memory");
-            options.databasePath = ":memory:";
-            online_->ownedService = std::make_unique<backend::Service>(options);
-        }
-        online_->service = online_->ownedService.get();
+        online_->store = Online::Store::Open;
+    } else if (!openStore(kStoreFirstWaitMs)) {
+        // No account is played in place of the stored one: the client stays offline over an
+        // empty stand-in, which no request reaches, until the store opens.
+        online_->standIn = std::make_unique<backend::Service>(backend::ServiceOptions{});
+        online_->service = online_->standIn.get();
+        online_->client = std::make_unique<backend::Client>(
+            *online_->service,
+            [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
+        online_->client->setOffline(true);
+        return;
     }
     online_->client = std::make_unique<backend::Client>(
         *online_->service,
         [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
+}
+
+bool GameManager::openStore(int busyTimeoutMs) {
+    backend::ServiceOptions options;
+    options.databasePath =
+        g_dataDirectory.empty() ? ":memory:" : g_dataDirectory + "/backend.sqlite";
+    options.seedDirectory = engine::Resources::root() + "/backend";
+    options.titleId = settings_.titleId;
+    options.busyTimeoutMs = busyTimeoutMs;
+    try {
+        online_->ownedService = std::make_unique<backend::Service>(options);
+        online_->ownedService->setBusyTimeout(backend::ServiceOptions{}.busyTimeoutMs);
+        online_->service = online_->ownedService.get();
+        online_->store = Online::Store::Open;
+        return true;
+    } catch (const backend::StoreOpenError& e) {
+        const bool busy = e.reason() == backend::StoreOpenError::Reason::Busy;
+        if (online_->store != Online::Store::Waiting || !busy) {
+            engine::log(std::string("backend: the store cannot be opened (") + e.what() +
+                        (busy ? "); trying again every second" : "); the file is left as it is"));
+        }
+        online_->store = busy ? Online::Store::Waiting : Online::Store::Failed;
+        online_->storeProblem = e.reason();
+        return false;
+    }
+}
+
+bool GameManager::storeOpen() const {
+    return online_->store == Online::Store::Open;
+}
+
+std::string GameManager::storeAlertText() const {
+    switch (online_->storeProblem) {
+        case backend::StoreOpenError::Reason::Busy:
+            return getString(
+                "다른 곳에서 실행 중인 게임이 저장 데이터를 사용하고 있어 기다리는 중입니다.\n"
+                "확인을 누르면 게임을 종료합니다.");
+        case backend::StoreOpenError::Reason::BadSeed:
+            return getString(
+                "게임 설치 파일이 손상되어 시작할 수 없습니다. 게임을 다시 설치해 주세요.\n"
+                "확인을 누르면 게임을 종료합니다.");
+        case backend::StoreOpenError::Reason::Damaged:
+        case backend::StoreOpenError::Reason::Unusable:
+            break;
+    }
+    return getString(
+        "저장된 게임 데이터를 열 수 없습니다. 파일은 바꾸지 않고 그대로 두었습니다.\n"
+        "확인을 누르면 게임을 종료합니다.");
+}
+
+void GameManager::showStoreAlert() {
+    // The store alert of an earlier attempt gives way to the present one; it is the only way
+    // another alert replaces one that cannot be closed.
+    if (engine::GameObject* shown = online_->storeAlertObject.get()) engine::destroy(*shown);
+    AlertDialog(
+        storeAlertText(), [] { manager_detail::quitApplication(); }, true);
+    online_->storeAlertObject = manager_detail::openAlert();
+}
+
+void GameManager::retryStore() {
+    if (online_->store != Online::Store::Waiting) return;
+    if (!openStore(kStoreRetryWaitMs)) {
+        if (online_->store == Online::Store::Failed) {
+            cancelInvoke("retryStore");
+            showStoreAlert();
+        }
+        return;
+    }
+    cancelInvoke("retryStore");
+    online_->client = std::make_unique<backend::Client>(
+        *online_->service,
+        [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
+    online_->standIn.reset();
+    if (engine::GameObject* shown = online_->storeAlertObject.get()) engine::destroy(*shown);
+    engine::log("backend: the store is open");
+    // The sign-in that waited for the store goes on.
+    if (!playerId.empty()) LogIn();
+}
+
+void GameManager::update() {
+    // The store alert stays up while the store is not open, whatever scene is shown.
+    if (online_->store == Online::Store::Open || online_->storeAlertObject) return;
+    if (engine::Templates::has(DialogTemplates::Alert)) showStoreAlert();
 }
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -150,6 +243,14 @@ void GameManager::awake() {
     // Taken whatever the reading of the tables did, so the sign-in never falls back to another
     // identifier because a table was broken.
     playerId = engine::Prefs::getString("playerId");
+
+    if (online_->store != Online::Store::Open) {
+        showStoreAlert();
+        if (online_->store == Online::Store::Waiting) {
+            handle("retryStore", [this] { retryStore(); });
+            invokeRepeating("retryStore", kStoreRetrySeconds, kStoreRetrySeconds);
+        }
+    }
 }
 
 void GameManager::getInitValue(int realInit) {
@@ -206,6 +307,14 @@ std::string GameManager::getString(std::string_view ko) const {
 }
 
 void GameManager::readExels() {
+    // A later reading (the preferences read again) starts from empty tables: rows already
+    // there would read as repeated keys and fail the table.
+    RobotExcels.clear();
+    QuestExcels.clear();
+    EquipmentExcels.clear();
+    TreasureExcels.clear();
+    DrawExcels.clear();
+    PilotExcels.clear();
     const bool ok = RulesTables::readExels(RobotExcels, QuestExcels, EquipmentExcels,
                                            TreasureExcels, DrawExcels, PilotExcels,
                                            [this](const std::string& text) { AlertDialog(text); });

@@ -38,10 +38,11 @@ class AudioSource;
 
 // Deployment settings read from resources/settings/settings.json.
 struct GameSettings {
-    std::string titleId;       // backend title identifier
-    std::string storePageUrl;  // the game's page in the app store (review, forced update)
-    std::string privacyUrl;    // privacy policy page
-    std::string termsUrl;      // terms of service page
+    std::string titleId;           // backend title identifier
+    std::string storePageUrl;      // the game's page in the app store (review, forced update)
+    std::string privacyUrl;        // privacy policy page
+    std::string privacyUrlKorean;  // the same page in Korean, for Korean players
+    std::string termsUrl;          // terms of service page
 
     // Reads "settings/settings.json" from the resources; missing keys keep their defaults.
     static GameSettings load();
@@ -134,6 +135,11 @@ class GameManager : public engine::Behaviour {
     // The backend client the game's requests go through.
     backend::Client& client();
     backend::Service& service();
+    // Whether the store opened. When it cannot be opened (held by another process beyond the
+    // wait, damaged, or a new store's seed broken) the game never plays a fresh account in its
+    // place: an alert that only quits stays up, no sign-in is sent, the file is left as it is;
+    // while it is only busy the manager tries again every second and goes on once it opens.
+    bool storeOpen() const;
     const GameSettings& settings() const { return settings_; }
 
     // ---- start-up -------------------------------------------------------------------------
@@ -196,6 +202,7 @@ class GameManager : public engine::Behaviour {
     // ---- engine calls ---------------------------------------------------------------------
     void awake() override;
     void start() override;
+    void update() override;
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
     void onDestroy() override;
@@ -204,6 +211,10 @@ class GameManager : public engine::Behaviour {
 
   private:
     void openBackend();
+    bool openStore(int busyTimeoutMs);
+    std::string storeAlertText() const;
+    void showStoreAlert();
+    void retryStore();
     void createAudioSources();
     void applySoundPreferences();
     void subscribePlatform();

@@ -36,6 +36,8 @@ void GameManager::OnUserLoginFailed() {
 
 void GameManager::LogIn() {
     if (online_->signedIn || online_->loginInFlight) return;
+    // Without its store the game signs in to nothing: no account stands in for the stored one.
+    if (online_->store != Online::Store::Open) return;
     online_->loginInFlight = true;
     const engine::Ref<GameManager> self(this);
     client().loginWithCustomId(

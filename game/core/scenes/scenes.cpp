@@ -92,6 +92,7 @@ void buildTitleScene() {
     parts::label(dchild, "tip", "", 26, 2, {0, 110, 0}, false);
     engine::UISprite& inputBg = parts::sprite(dchild, "input", "input_bg", 480, 72, 2, {0, 10, 0});
     engine::UILabel& typed = parts::label(inputBg.gameObject(), "text", "", 30, 3, {}, false);
+    typed.setColor(Color{0.11f, 0.13f, 0.18f, 1.0f});  // dark on the light box, as typed text is
     engine::UILabel& hint = parts::label(inputBg.gameObject(), "hint", "", 30, 3, {}, false);
     hint.setColor(Color{0.6f, 0.6f, 0.6f, 1.0f});
     inputBg.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{480, 72});

@@ -39,17 +39,10 @@ std::string tr(GameManager& gm, const char* ko) {
 // The privacy-policy pages: the Korean one for Korean players, else the English one. The
 // settings name the English page "privacyUrl" and may name a Korean one "privacyUrlKorean".
 std::string privacyPage(bool korean, const GameManager& gm) {
-    std::string english = gm.settings().privacyUrl;
-    if (!korean) return english;
-    auto text = engine::Resources::readText("settings/settings", ".json");
-    if (text) {
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (json.is_object()) {
-            auto it = json.find("privacyUrlKorean");
-            if (it != json.end() && it->is_string()) return it->get<std::string>();
-        }
-    }
-    return english;
+    const GameSettings& settings = gm.settings();
+    // A deployment without the Korean page shows the English one rather than nothing.
+    if (korean && !settings.privacyUrlKorean.empty()) return settings.privacyUrlKorean;
+    return settings.privacyUrl;
 }
 
 engine::UIInput* nameInput(engine::GameObject* dialog) {

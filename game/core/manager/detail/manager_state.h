@@ -9,6 +9,7 @@
 
 #include "backend/client.h"
 #include "backend/service.h"
+#include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/platform/services.h"
 #include "game/core/data/stored_records.h"
@@ -17,9 +18,19 @@
 
 namespace engine {
 class AudioSource;
-}
+class GameObject;
+}  // namespace engine
 
 struct GameManager::Online {
+    // Whether the store opened at start-up. While it is busy (another process holds it) the
+    // manager tries again every second; while it is not open, the client is an offline one
+    // over an empty stand-in, no sign-in is sent and the store alert stays up.
+    enum class Store { Open, Waiting, Failed };
+    Store store = Store::Open;
+    backend::StoreOpenError::Reason storeProblem = backend::StoreOpenError::Reason::Busy;
+    engine::Ref<engine::GameObject> storeAlertObject;
+    std::unique_ptr<backend::Service> standIn;
+
     std::unique_ptr<backend::Service> ownedService;
     backend::Service* service = nullptr;
     std::unique_ptr<backend::Client> client;
@@ -46,6 +57,9 @@ std::vector<engine::StoreProduct> storeCatalogue();
 
 // Asks the application to quit.
 void quitApplication();
+
+// The alert shown under the UI camera (or among the root objects), if one is open.
+engine::GameObject* openAlert();
 
 // Delay before the n-th retry of a failed sign-in (n from 1): 1 s doubling to at most 30 s.
 float loginRetryDelay(int failures);

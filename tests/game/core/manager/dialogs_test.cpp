@@ -58,16 +58,37 @@ TEST_F(Dialogs, UnclosableAlertStaysAndRunsItsCallbackAtEveryPress) {
     EXPECT_TRUE(alert->activeInHierarchy());
 }
 
-TEST_F(Dialogs, ReusedAlertTakesNoCallbackOrLockFromAnEarlierCall) {
+TEST_F(Dialogs, ReusedAlertTakesNoCallbackFromAnEarlierCall) {
     int runs = 0;
-    gm_->AlertDialog(
-        "locked", [&] { ++runs; }, true);
+    gm_->AlertDialog("first", [&] { ++runs; });
     gm_->AlertDialog("plain");
     world().step();
     engine::GameObject* alert = popup("AlertDialog");
     tap(*alert, "Child/yesButton");
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(alert->activeSelf());
+}
+
+// An alert that cannot close stands for a state only quitting ends (this device replaced by
+// another): a later alert must not unlock it, nor change what it says or does.
+TEST_F(Dialogs, ALaterAlertNeitherUnlocksNorReplacesOneThatCannotClose) {
+    int quits = 0, later = 0;
+    gm_->AlertDialog(
+        "locked", [&] { ++quits; }, true);
+    gm_->AlertDialog("plain", [&] { ++later; });
+    gm_->AlertDialog("plain again");
+    world().step();
+    EXPECT_EQ(countNamed("AlertDialog"), 1);
+    engine::GameObject* alert = popup("AlertDialog");
+    EXPECT_EQ(text(*alert, "Child/text"), "locked");
+    tap(*alert, "Child/yesButton");
+    tap(*alert, "Child/closeButton");
+    backKey();
+    world().stepSeconds(1.0f);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(later, 0);
+    ASSERT_EQ(popup("AlertDialog"), alert);
+    EXPECT_TRUE(alert->activeInHierarchy());
 }
 
 TEST_F(Dialogs, AlertAskedWhileAClosedOneAwaitsRemovalIsShown) {

@@ -9,6 +9,7 @@
 #include "backend/client.h"
 #include "backend/sqlite.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/tween.h"
@@ -116,6 +117,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, ReadPreferencesAgain,
                                            ReadPreferencesCase{1, 0, 23, false, true},
                                            ReadPreferencesCase{0, 0, 22, true, true},
                                            ReadPreferencesCase{1, 1, 10, false, false}));
+
+TEST_F(ManagerTest, ReadingThePreferencesAgainReadsTheTablesAfreshWithoutAnAlert) {
+    Prefs::setString("privateKey", "x");
+    GameManager& gm = launch();
+    const std::size_t robots = gm.RobotExcels.size(), pilots = gm.PilotExcels.size();
+    ASSERT_GT(robots, 0u);
+    const std::vector<std::string> order = gm.RobotExcels.keys();
+    engine::LogCapture logs;
+    gm.getInitValue(0);
+    world().step();
+    EXPECT_EQ(logs.count("rules tables failed"), 0);
+    for (engine::GameObject* root : engine::roots()) EXPECT_NE(root->name(), "AlertDialog");
+    EXPECT_EQ(gm.RobotExcels.size(), robots);
+    EXPECT_EQ(gm.PilotExcels.size(), pilots);
+    EXPECT_EQ(gm.RobotExcels.keys(), order);
+    EXPECT_GT(gm.QuestExcels.size() * gm.EquipmentExcels.size() * gm.TreasureExcels.size() *
+                  gm.DrawExcels.size(),
+              0u);
+}
 
 TEST_F(ManagerTest, InstanceIsOneSurvivingObject) {
     GameManager* a = GameManager::Instance();

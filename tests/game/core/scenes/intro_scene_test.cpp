@@ -6,8 +6,8 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/resources.h"
-#include "engine/skeleton/skeleton_data.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/skeleton/skeleton_data.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -193,15 +193,14 @@ TEST_F(Intro, ANewBackgroundStartsFromTheBeginningOfItsAnimation) {
     EXPECT_TRUE(entry->loop);
 }
 
-
 // The background is told by the data file it shows, whatever object holds that data: data of
 // the same file read again (a separate copy) moves the story on like the one loaded first,
 // and data of any other file stops it where it is.
 struct ShownDataCase {
     const char* name;
-    const char* file;        // data file shown when next is pressed
-    int backgroundAfter;     // place of the background shown afterwards; -1: none of the five
-    int lineAfter;           // textCount 0.3 s after the press
+    const char* file;     // data file shown when next is pressed
+    int backgroundAfter;  // place of the background shown afterwards; -1: none of the five
+    int lineAfter;        // textCount 0.3 s after the press
     bool opensTheHub;
 };
 
@@ -244,13 +243,12 @@ TEST_P(IntroShownData, DecidesWhatNextDoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, IntroShownData,
-    ::testing::Values(ShownDataCase{"firstReadAgain", "intro1", 1, 2, false},
-                      ShownDataCase{"secondReadAgain", "intro2", 2, 4, false},
-                      ShownDataCase{"fourthReadAgain", "intro4", 4, 7, false},
-                      ShownDataCase{"lastReadAgain", "intro5", -1, 0, true},
-                      ShownDataCase{"anotherFile", "pilot", -1, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, IntroShownData,
+                         ::testing::Values(ShownDataCase{"firstReadAgain", "intro1", 1, 2, false},
+                                           ShownDataCase{"secondReadAgain", "intro2", 2, 4, false},
+                                           ShownDataCase{"fourthReadAgain", "intro4", 4, 7, false},
+                                           ShownDataCase{"lastReadAgain", "intro5", -1, 0, true},
+                                           ShownDataCase{"anotherFile", "pilot", -1, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

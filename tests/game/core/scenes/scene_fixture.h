@@ -121,8 +121,8 @@ class SceneTest : public ::testing::Test {
 
     // The title opened on a known device, stepped until the records are in and the version
     // check has answered.
-    TitleScene& openTitleSignedIn() {
-        knownDevice();
+    TitleScene& openTitleSignedIn(int language = 23) {
+        knownDevice(language);
         open(kTitleSceneName);
         EXPECT_TRUE(stepUntil([&] {
             GameManager* gm = manager();

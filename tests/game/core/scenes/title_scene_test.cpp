@@ -1,10 +1,14 @@
 // The title scene: version check, consent, display name and the way on to the story or hub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
 #include "game/core/data/record_json.h"
 #include "scene_fixture.h"
 
@@ -161,6 +165,55 @@ TEST_F(Title, PrivacyDetailsOpenThePolicyPage) {
     EXPECT_FALSE(doubles_.application.openedUrls[0].empty());
     EXPECT_TRUE(isActive("privacyPopUp"));
 }
+
+// Relative luminance and contrast ratio of two colours, as readability guidelines count them.
+double luminance(const engine::Color& c) {
+    auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+TEST_F(Title, TheTypedNameIsReadableOnTheInputBox) {
+    openTitleSignedIn();
+    engine::GameObject* box = at("InputDialog/Child/input");
+    ASSERT_NE(box, nullptr);
+    auto* sprite = box->getComponent<engine::UISprite>();
+    auto* typed = box->find("text")->getComponent<engine::UILabel>();
+    ASSERT_TRUE(sprite && typed && sprite->spriteInfo());
+    const engine::Color& tint = sprite->color();
+    const engine::Color& picture = sprite->spriteInfo()->color;
+    const engine::Color background{tint.r * picture.r, tint.g * picture.g, tint.b * picture.b, 1};
+    const double a = luminance(background), b = luminance(typed->color());
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    EXPECT_GE(contrast, 4.5) << "typed text on the name box";
+}
+
+struct PrivacyCase {
+    const char* name;
+    int language;
+    bool korean;
+};
+
+class TitlePrivacy : public SceneTest, public ::testing::WithParamInterface<PrivacyCase> {};
+
+TEST_P(TitlePrivacy, KoreanPlayersGetTheKoreanPolicyPage) {
+    openTitleSignedIn(GetParam().language);
+    tap("StartButton");
+    tap("privacyPopUp/Child/detail");
+    ASSERT_EQ(doubles_.application.openedUrls.size(), 1u);
+    const GameSettings& settings = manager()->settings();
+    ASSERT_FALSE(settings.privacyUrlKorean.empty());
+    ASSERT_NE(settings.privacyUrlKorean, settings.privacyUrl);
+    EXPECT_EQ(doubles_.application.openedUrls[0],
+              GetParam().korean ? settings.privacyUrlKorean : settings.privacyUrl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TitlePrivacy,
+                         ::testing::Values(PrivacyCase{"Korean", 23, true},
+                                           PrivacyCase{"English", 10, false},
+                                           PrivacyCase{"Japanese", 22, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StartCase {
     const char* name;
