@@ -1,13 +1,14 @@
 # make run   - install what is missing, build, start the game (window with a display, headless otherwise)
 # make test  - install what is missing, build, run the whole test suite
 # make bench - build optimised and run the benchmarks
+# make fuzz  - build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (600)
 # PRESET=asan builds with the sanitizers (what CI does).
 
 PRESET ?= dev
 BUILD   = build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -29,6 +30,12 @@ test: build
 bench: PRESET = release
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+FUZZ_SECONDS ?= 600
+fuzz: PRESET = fuzz
+fuzz: configure
+	@cmake --build $(BUILD) --target fuzz_all -j $(JOBS)
+	@fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

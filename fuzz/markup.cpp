@@ -14,11 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         const engine::LabelSpan& s = spans[i];
         FUZZ_CHECK(!s.text.empty());
         FUZZ_CHECK(s.color.a == base.a);
-        if (!s.colored) FUZZ_CHECK(s.color.r == base.r && s.color.g == base.g && s.color.b == base.b);
+        if (!s.colored)
+            FUZZ_CHECK(s.color.r == base.r && s.color.g == base.g && s.color.b == base.b);
         if (i > 0) {
             const engine::LabelSpan& p = spans[i - 1];
-            const bool same = p.bold == s.bold && p.colored == s.colored && p.color.r == s.color.r &&
-                              p.color.g == s.color.g && p.color.b == s.color.b;
+            const bool same = p.bold == s.bold && p.colored == s.colored &&
+                              p.color.r == s.color.r && p.color.g == s.color.g &&
+                              p.color.b == s.color.b;
             FUZZ_CHECK(!same);
         }
         joined += s.text;

@@ -1,11 +1,21 @@
 // The stored records' JSON reader: it accepts exactly the texts nlohmann's parser accepts, and
 // a record it reads writes back to a text that reads as the same record and writes the same.
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "fuzz/check.h"
 #include "game/core/data/record_json.h"
 
 namespace {
+
+bool hasInfinity(const nlohmann::json& j) {
+    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+    if (j.is_structured())
+        for (const auto& v : j)
+            if (hasInfinity(v)) return true;
+    return false;
+}
 
 template <class R>
 void roundTrip(std::string_view text) {
@@ -36,7 +46,16 @@ void mapRoundTrip(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view text = fuzzText(data, size);
     const bool ours = record_json::Document::parse(text) != nullptr;
+    // nlohmann's parser takes a NUL byte for the end of the input and accepts what comes
+    // before it; JSON itself has no place for one, so ours refuses every such text.
+    if (text.find('\0') != std::string_view::npos) {
+        FUZZ_CHECK(!ours);
+        return 0;
+    }
     const bool theirs = nlohmann::json::accept(text);
+    // A number beyond the range of a double is refused by ours, while nlohmann takes it as an
+    // infinity: only the syntax is compared there.
+    if (theirs && !ours && hasInfinity(nlohmann::json::parse(text, nullptr, false))) return 0;
     FUZZ_CHECK(ours == theirs);
     if (!ours) return 0;
 

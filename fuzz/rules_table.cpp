@@ -12,14 +12,29 @@ namespace {
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\t': out += "&#9;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -43,7 +58,8 @@ void appendField(std::string& out, const Row& row, const TableField<Row, T>& f) 
 template <class Row>
 std::string writeTable(const OrderedMap<std::string, Row>& rows) {
     std::string out = "<root>";
-    for (const auto& [key, row] : rows) {
+    for (const auto& entry : rows) {
+        const Row& row = entry.second;
         out += "<t";
         std::apply([&](const auto&... f) { (appendField(out, row, f), ...); },
                    TableFields<Row>::list);
@@ -57,7 +73,8 @@ std::string writeTable(const OrderedMap<std::string, Row>& rows) {
 template <class Row>
 bool writable(const OrderedMap<std::string, Row>& rows) {
     bool ok = true;
-    for (const auto& [key, row] : rows) {
+    for (const auto& entry : rows) {
+        const Row& row = entry.second;
         std::apply(
             [&](const auto&... f) {
                 (([&](const auto& field) {

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             FUZZ_CHECK(d.findEvent(a.events[k].data.name) != nullptr);
         }
     }
-    for (const engine::SkeletonEventData& e : d.events()) FUZZ_CHECK(d.findEvent(e.name) != nullptr);
+    for (const engine::SkeletonEventData& e : d.events())
+        FUZZ_CHECK(d.findEvent(e.name) != nullptr);
     (void)engine::parseHexColor(text);
     return 0;
 }
