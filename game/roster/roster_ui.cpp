@@ -12,17 +12,6 @@
 
 namespace roster_ui {
 
-engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
-                          const std::string& atlas, const std::string& spriteName, int width,
-                          int height, int depth, engine::Vec3 at) {
-    auto& obj = engine::GameObject::create(name, &parent);
-    obj.transform().setLocalPosition(at);
-    auto& s = obj.addComponent<engine::UISprite>(atlas, spriteName);
-    s.setSize(width, height);
-    s.setDepth(depth);
-    return s;
-}
-
 engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
                       engine::Vec3 at, int width) {
     auto& obj = engine::GameObject::create(name, &parent);
@@ -39,16 +28,6 @@ engine::UILabel& text(engine::GameObject& parent, const std::string& name, int f
     }
     l.setAlignment(engine::UILabel::Alignment::Center);
     return l;
-}
-
-void clickable(engine::GameObject& obj, int width, int height, engine::GameObject& target,
-               const std::string& handler) {
-    obj.addComponent<engine::BoxCollider2D>(
-        engine::Vec2{static_cast<float>(width), static_cast<float>(height)});
-    engine::Ref<engine::GameObject> to(&target);
-    engine::UIEventListener::get(obj).onClicked = [to, handler](engine::GameObject& self) {
-        if (engine::GameObject* t = to.get()) engine::sendMessage(*t, handler, engine::Value(self));
-    };
 }
 
 void clickToOwner(engine::GameObject& obj, int width, int height, const std::string& handler) {

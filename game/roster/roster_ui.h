@@ -5,6 +5,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/core/scenes/scene_parts.h"
 
 namespace engine {
 class UILabel;
@@ -14,10 +15,7 @@ class UIGrid;
 
 namespace roster_ui {
 
-// A picture of an atlas.
-engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
-                          const std::string& atlas, const std::string& spriteName, int width,
-                          int height, int depth, engine::Vec3 at = {});
+using scene_parts::picture;
 // A label that shows its text as given (callers translate).
 engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
                       engine::Vec3 at = {}, int width = 0);
@@ -28,8 +26,10 @@ engine::GameObject& button(engine::GameObject& parent, const std::string& name,
                            engine::Vec3 at, engine::GameObject& target, const std::string& handler,
                            const std::string& korean = "");
 // Gives an object a hit area whose click sends `handler` with the object to `target`.
-void clickable(engine::GameObject& obj, int width, int height, engine::GameObject& target,
-               const std::string& handler);
+inline void clickable(engine::GameObject& obj, int width, int height, engine::GameObject& target,
+                      const std::string& handler) {
+    scene_parts::clickTo(obj, width, height, target, handler);
+}
 // Gives an object a hit area whose click sends `handler` with the object to the nearest
 // ancestor (or the object itself) that handles that name: for list entries, which are built on
 // their own and copied under a screen.

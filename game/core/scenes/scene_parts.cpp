@@ -38,6 +38,17 @@ engine::UILabel& label(engine::GameObject& parent, const std::string& name,
     return l;
 }
 
+engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
+                          std::string_view atlas, std::string_view spriteName, int width,
+                          int height, int depth, engine::Vec3 at) {
+    auto& obj = engine::GameObject::create(name, &parent);
+    obj.transform().setLocalPosition(at);
+    auto& s = obj.addComponent<engine::UISprite>(atlas, spriteName);
+    s.setSize(width, height);
+    s.setDepth(depth);
+    return s;
+}
+
 void clickTo(engine::GameObject& obj, int width, int height, engine::GameObject& target,
              const std::string& handler) {
     obj.addComponent<engine::BoxCollider2D>(

@@ -3,6 +3,7 @@
 // by name on a target object, popups with a dimmed backdrop, and the tap ripple.
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -20,6 +21,11 @@ namespace scene_parts {
 engine::UISprite& sprite(engine::GameObject& parent, const std::string& name,
                          const std::string& spriteName, int width, int height, int depth,
                          engine::Vec3 position = {}, engine::Color color = engine::Color::white());
+
+// A picture of any atlas.
+engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
+                          std::string_view atlas, std::string_view spriteName, int width,
+                          int height, int depth, engine::Vec3 at = {});
 
 // A label; `korean` is shown in the player's language (the text is a translation key).
 engine::UILabel& label(engine::GameObject& parent, const std::string& name,

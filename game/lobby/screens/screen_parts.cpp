@@ -29,17 +29,6 @@ engine::GameObject* uiCamera() {
     return cam ? &cam->gameObject() : nullptr;
 }
 
-engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
-                          std::string_view atlas, std::string_view spriteName, int width,
-                          int height, int depth, engine::Vec3 at) {
-    auto& obj = engine::GameObject::create(name, &parent);
-    obj.transform().setLocalPosition(at);
-    auto& s = obj.addComponent<engine::UISprite>(atlas, spriteName);
-    s.setSize(width, height);
-    s.setDepth(depth);
-    return s;
-}
-
 engine::UISprite& frame(engine::GameObject& parent, const std::string& name, int width, int height,
                         int depth, engine::Vec3 at, std::string_view spriteName) {
     engine::UISprite& s = picture(parent, name, "Common", spriteName, width, height, depth, at);

@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/ui/label.h"
+#include "game/core/scenes/scene_parts.h"
 
 namespace engine {
 class UISprite;
@@ -32,9 +33,7 @@ engine::GameObject* uiCamera();
 // that removes the popup once closed. Answers the body.
 engine::GameObject& popupBody(engine::GameObject& root, int depth, int width, int height);
 
-engine::UISprite& picture(engine::GameObject& parent, const std::string& name,
-                          std::string_view atlas, std::string_view spriteName, int width,
-                          int height, int depth, engine::Vec3 at = {});
+using scene_parts::picture;
 engine::UISprite& frame(engine::GameObject& parent, const std::string& name, int width, int height,
                         int depth, engine::Vec3 at = {}, std::string_view spriteName = "frame");
 
