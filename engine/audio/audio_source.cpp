@@ -106,6 +106,17 @@ AudioSource::AudioSource() {
     registry().live.push_back(this);
 }
 
+AudioSource::AudioSource(const AudioSource& other)
+    : Behaviour(other),
+      loop(other.loop),
+      mute(other.mute),
+      playOnAwake(other.playOnAwake),
+      clip_(other.clip_),
+      volume_(other.volume_) {
+    ensureSystem();
+    registry().live.push_back(this);
+}
+
 AudioSource::~AudioSource() {
     auto& v = registry().live;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());

@@ -18,6 +18,8 @@ namespace engine {
 class AudioSource : public Behaviour {
   public:
     AudioSource();
+    // A copy for a copied object: clip, loop, mute, play on awake and volume; it is stopped.
+    AudioSource(const AudioSource& other);
     ~AudioSource() override;
 
     const AudioClipRef& clip() const { return clip_; }

@@ -82,6 +82,7 @@ Vec3 Transform::position() const {
 void Transform::setPosition(Vec3 world) {
     Transform* p = parent();
     localPosition_ = p ? p->worldToLocal(world) : world;
+    detail::placementChanged();
 }
 
 float Transform::rotationZ() const {
@@ -115,6 +116,10 @@ GameObject::~GameObject() {
     for (GameObject* g : children_) delete g;
 }
 
+void GameObject::setCopier(Component& c, std::unique_ptr<Component> (*copier)(const Component&)) {
+    c.copier_ = copier;
+}
+
 GameObject& GameObject::create(std::string name, GameObject* parent) {
     return *EngineAccess::make(std::move(name), parent);
 }
@@ -123,6 +128,7 @@ void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     if (!isAlive()) return;
+    detail::placementChanged();
     EngineAccess::refreshHierarchy(*this);
 }
 
@@ -147,6 +153,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     }
     EngineAccess::detach(*this);
     EngineAccess::attachTo(*this, parent);
+    detail::placementChanged();
     if (keepWorld) {
         float parentRot = parent ? parent->transform().rotationZ() : 0.0f;
         Vec3 parentScale = parent ? parent->transform().lossyScale() : Vec3::one();

@@ -40,6 +40,19 @@ class GameObject;
 class Component;
 class Behaviour;
 
+namespace detail {
+template <class T>
+std::unique_ptr<Component> copyComponent(const Component& original);
+
+// Counts every change of a local transform, a parent, a layer or an activation (and of a
+// collider's shape): a cache of world placements (the collider queries keep one) is valid while
+// it stays the same.
+inline std::uint64_t placementVersion = 0;
+inline void placementChanged() {
+    ++placementVersion;
+}
+}  // namespace detail
+
 // Position, scale and rotation about z of one object, relative to its parent. World values
 // compose the chain: world = parent.position + rotate(parent.rotation, parent.scale * local).
 class Transform {
@@ -50,20 +63,35 @@ class Transform {
     Transform* parent() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalX(float x) { localPosition_.x = x; }
-    void setLocalY(float y) { localPosition_.y = y; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        detail::placementChanged();
+    }
+    void setLocalX(float x) {
+        localPosition_.x = x;
+        detail::placementChanged();
+    }
+    void setLocalY(float y) {
+        localPosition_.y = y;
+        detail::placementChanged();
+    }
     void setLocalZ(float z) { localPosition_.z = z; }
 
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
-    void setLocalScale(float s) { localScale_ = {s, s, s}; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        detail::placementChanged();
+    }
+    void setLocalScale(float s) { setLocalScale(Vec3{s, s, s}); }
 
     // Rotation about the view (z) axis in degrees, counter-clockwise positive.
     float localRotationZ() const { return localRotationZ_; }
-    void setLocalRotationZ(float degrees) { localRotationZ_ = degrees; }
+    void setLocalRotationZ(float degrees) {
+        localRotationZ_ = degrees;
+        detail::placementChanged();
+    }
     // Adds `degrees` to the rotation about z.
-    void rotateZ(float degrees) { localRotationZ_ += degrees; }
+    void rotateZ(float degrees) { setLocalRotationZ(localRotationZ_ + degrees); }
 
     // World values.
     Vec3 position() const;
@@ -93,7 +121,11 @@ class GameObject final : public Object {
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    // The layer (0 to 31) its colliders are on: see Layers in engine/physics/collider.h.
+    void setLayer(int layer) {
+        layer_ = layer;
+        detail::placementChanged();
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -127,6 +159,7 @@ class GameObject final : public Object {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        setCopier(ref, &detail::copyComponent<T>);
         attach(std::move(owned));
         return ref;
     }
@@ -177,11 +210,14 @@ class GameObject final : public Object {
     // The resource path of the template this object was instantiated from, if any.
     const std::string& templatePath() const { return templatePath_; }
 
+    GameObject(const GameObject&) = delete;
+
   private:
     friend class Engine;
     friend struct EngineAccess;
     friend class Transform;
     explicit GameObject(std::string name);
+    static void setCopier(Component& c, std::unique_ptr<Component> (*copier)(const Component&));
 
     void attach(std::unique_ptr<Component> component);
     template <class T>
@@ -231,14 +267,39 @@ class Component : public Object {
 
     bool awoken() const { return awoken_; }
 
+    // The copy of this component for a copy of its object (Templates::instantiate of a live
+    // object), not yet on any object; null when it cannot be copied (the copy of the object
+    // goes without it, logged). By default, for a component added with addComponent<T>, a copy
+    // made by T's copy constructor: every field is copied, and Refs into the copied tree point
+    // at the copies (ref.h). A class whose fields cannot be copied (a std::unique_ptr, ...) is
+    // left out unless it overrides this. The copy wakes like a new component (awake registers
+    // its handlers again); timers, routines and tweens of the original are not copied.
+    virtual std::unique_ptr<Component> clone() const { return copier_ ? copier_(*this) : nullptr; }
+
+  protected:
+    Component(const Component& other) : Object(other), copier_(other.copier_) {}
+
   private:
     friend class GameObject;
     friend class Engine;
     friend struct EngineAccess;
     GameObject* owner_ = nullptr;
+    std::unique_ptr<Component> (*copier_)(const Component&) = nullptr;
     bool awoken_ = false;
     bool destroying_ = false;
 };
+
+namespace detail {
+template <class T>
+std::unique_ptr<Component> copyComponent(const Component& original) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+        return std::make_unique<T>(static_cast<const T&>(original));
+    } else {
+        (void)original;
+        return nullptr;
+    }
+}
+}  // namespace detail
 
 // A component with an enabled flag, per-frame calls, handlers by name, named timers and
 // routines.
@@ -317,6 +378,10 @@ class Behaviour : public Component {
     RoutineId startRoutine(Routine routine);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
+
+  protected:
+    // A copy keeps the enabled flag only: handlers, timers and routines stay with the original.
+    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
 
   private:
     friend class Engine;

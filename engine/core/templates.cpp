@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/detail/access.h"
+#include "engine/core/detail/copy.h"
 #include "engine/core/detail/state.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -54,17 +55,64 @@ GameObject* Templates::instantiate(std::string_view path, GameObject* parent) {
     return build(path, parent, std::string(lastSegment(path)) + "(Clone)");
 }
 
+namespace {
+
+// Copies `original` and its components and children under `parent`, noting every original and
+// its copy. Components that cannot be copied are left out (logged).
+GameObject& copyTree(const GameObject& original, GameObject* parent, detail::CopyMap& map) {
+    GameObject& copy = GameObject::create(original.name(), parent);
+    map.add(original, copy);
+    copy.setTag(original.tag());
+    copy.setLayer(original.layer());
+    EngineAccess::setTemplatePath(copy, original.templatePath());
+    copy.transform().setLocalPosition(original.transform().localPosition());
+    copy.transform().setLocalRotationZ(original.transform().localRotationZ());
+    copy.transform().setLocalScale(original.transform().localScale());
+    if (!original.activeSelf()) copy.setActive(false);
+    // A copy of the list: a component's copy constructor could, in principle, touch it.
+    const std::vector<Component*> components = original.components();
+    for (Component* c : components) {
+        if (!c->isAlive()) continue;
+        detail::copyingRefs = true;
+        std::unique_ptr<Component> made = c->clone();
+        detail::copyingRefs = false;
+        if (!made) {
+            log("instantiate: a component of \"" + original.name() +
+                "\" cannot be copied; the copy goes without it");
+            continue;
+        }
+        map.add(*c, *made);
+        EngineAccess::attachComponent(copy, std::move(made));
+    }
+    const std::vector<GameObject*> children = original.children();
+    for (GameObject* child : children)
+        if (child->isAlive()) copyTree(*child, &copy, map);
+    return copy;
+}
+
+}  // namespace
+
 GameObject* Templates::instantiate(const GameObject& original, GameObject* parent) {
-    if (original.templatePath().empty()) {
-        log("instantiate: \"" + original.name() + "\" was not made from a template");
+    if (!original.isAlive()) {
+        log("instantiate: \"" + original.name() + "\" is destroyed; nothing is copied");
         return nullptr;
     }
-    Ref<GameObject> keep(const_cast<GameObject*>(&original));
-    GameObject* copy = build(original.templatePath(), parent, original.name() + "(Clone)");
-    if (copy && keep) {
-        copy->transform().setLocalPosition(original.transform().localPosition());
-        copy->transform().setLocalRotationZ(original.transform().localRotationZ());
-        copy->transform().setLocalScale(original.transform().localScale());
+    if (parent && (parent == &original || parent->isChildOf(original))) {
+        log("instantiate: \"" + original.name() + "\" cannot be copied into itself");
+        return nullptr;
+    }
+    GameObject* copy = nullptr;
+    {
+        // The copies wake once the whole tree is copied and its Refs point at the copies.
+        detail::BuildScope scope;
+        detail::CopyMap map;
+        auto& notes = detail::refNotes();
+        notes.clear();
+        copy = &copyTree(original, parent, map);
+        copy->setName(original.name() + "(Clone)");
+        std::vector<detail::RefNote> taken;
+        taken.swap(notes);
+        for (const detail::RefNote& n : taken) n.remap(n.ref, map);
     }
     return copy;
 }

@@ -26,14 +26,21 @@ class Templates {
     // A new copy of the template under `parent` (null: at the root), keeping the template's
     // local values. Unknown path: null and one log line.
     static GameObject* instantiate(std::string_view path, GameObject* parent = nullptr);
-    // A new copy of the template `original` was made from, named "<original name>(Clone)",
-    // with the original's local position, rotation and scale. Null (logged) when `original`
-    // did not come from a template.
+    // A copy of a live object (any object, not only a template's root) with its components
+    // and children, under `parent` (null: at the root), named "<original name>(Clone)"; every
+    // object of the copy keeps the original's name, tag, layer, own active flag and local
+    // position, rotation and scale. Each component is copied by Component::clone (its fields;
+    // Refs into the copied tree point at the copies, see ref.h); the copies wake once the whole
+    // tree is built, in the order of the tree, and those of inactive objects at their first
+    // activation. Null (logged) when the original is destroyed or `parent` lies inside it.
     static GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
 };
 
 inline GameObject* instantiate(std::string_view path, GameObject* parent = nullptr) {
     return Templates::instantiate(path, parent);
+}
+inline GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr) {
+    return Templates::instantiate(original, parent);
 }
 
 }  // namespace engine

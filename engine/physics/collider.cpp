@@ -80,6 +80,169 @@ void deliver(Collider2D& self, Collider2D& other) {
     }
 }
 
+// The pair test of the contact pass: shapes where they are now, or swept along the way a fast
+// one moved since the previous pass.
+struct Placed {
+    Collider2D* collider;
+    WorldBox bounds;     // of the shape where it is now
+    WorldCircle circle;  // circles
+    WorldBox sweep;      // bounds of the whole way moved (= bounds unless fast)
+    Vec2 move;           // the way moved since the previous pass (fast colliders)
+    std::size_t order;
+};
+
+Vec2 centerOf(const Placed& p) {
+    if (p.collider->shape() == Collider2D::Shape::Circle) return p.circle.center;
+    return {(p.bounds.min.x + p.bounds.max.x) * 0.5f, (p.bounds.min.y + p.bounds.max.y) * 0.5f};
+}
+
+Vec2 halfOf(const WorldBox& b) {
+    return {(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f};
+}
+
+// Whether the segment p0-p1 meets the circle (c, r).
+bool segmentCircle(Vec2 p0, Vec2 p1, Vec2 c, float r) {
+    const float dx = p1.x - p0.x;
+    const float dy = p1.y - p0.y;
+    const float fx = p0.x - c.x;
+    const float fy = p0.y - c.y;
+    const float len2 = dx * dx + dy * dy;
+    float t = 0.0f;
+    if (len2 > 0.0f) t = std::clamp(-(fx * dx + fy * dy) / len2, 0.0f, 1.0f);
+    const float qx = fx + dx * t;
+    const float qy = fy + dy * t;
+    return qx * qx + qy * qy <= r * r;
+}
+
+// Whether the segment p0-p1 meets the box of half extents h centred on c (slab test).
+bool segmentBox(Vec2 p0, Vec2 p1, Vec2 c, Vec2 h) {
+    float tmin = 0.0f;
+    float tmax = 1.0f;
+    const float o[2] = {p0.x, p0.y};
+    const float d[2] = {p1.x - p0.x, p1.y - p0.y};
+    const float lo[2] = {c.x - h.x, c.y - h.y};
+    const float hi[2] = {c.x + h.x, c.y + h.y};
+    for (int a = 0; a < 2; ++a) {
+        if (d[a] == 0.0f) {
+            if (o[a] < lo[a] || o[a] > hi[a]) return false;
+            continue;
+        }
+        float t1 = (lo[a] - o[a]) / d[a];
+        float t2 = (hi[a] - o[a]) / d[a];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    return true;
+}
+
+// Whether the segment meets the box of half extents h around c grown by a radius r (the shape
+// a circle's centre sweeps through while it touches the box).
+bool segmentRoundedBox(Vec2 p0, Vec2 p1, Vec2 c, Vec2 h, float r) {
+    if (segmentBox(p0, p1, c, {h.x + r, h.y}) || segmentBox(p0, p1, c, {h.x, h.y + r})) return true;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+            if (segmentCircle(p0, p1, {c.x + sx * h.x, c.y + sy * h.y}, r)) return true;
+    return false;
+}
+
+bool touchingNow(const Placed& a, const Placed& b) {
+    const bool ca = a.collider->shape() == Collider2D::Shape::Circle;
+    const bool cb = b.collider->shape() == Collider2D::Shape::Circle;
+    if (ca && cb) return circleCircle(a.circle, b.circle);
+    if (!ca && !cb) return boxBox(a.bounds, b.bounds);
+    return ca ? circleBox(a.circle, b.bounds) : circleBox(b.circle, a.bounds);
+}
+
+// A's way relative to B, against B's shape where it is now.
+bool touchingSwept(const Placed& a, const Placed& b) {
+    const Vec2 rel(a.move.x - b.move.x, a.move.y - b.move.y);
+    const Vec2 end = centerOf(a);
+    const Vec2 start(end.x - rel.x, end.y - rel.y);
+    const Vec2 cb = centerOf(b);
+    const bool circleA = a.collider->shape() == Collider2D::Shape::Circle;
+    const bool circleB = b.collider->shape() == Collider2D::Shape::Circle;
+    if (circleA && circleB) return segmentCircle(start, end, cb, a.circle.radius + b.circle.radius);
+    if (circleA) return segmentRoundedBox(start, end, cb, halfOf(b.bounds), a.circle.radius);
+    const Vec2 ha = halfOf(a.bounds);
+    if (circleB) return segmentRoundedBox(start, end, cb, ha, b.circle.radius);
+    const Vec2 hb = halfOf(b.bounds);
+    return segmentBox(start, end, cb, {ha.x + hb.x, ha.y + hb.y});
+}
+
+Placed place(Collider2D* c, const WorldFrame& f, std::size_t order) {
+    Placed p{c, {}, {}, {}, {}, order};
+    if (c->shape() == Collider2D::Shape::Circle) {
+        p.circle = static_cast<CircleCollider2D*>(c)->worldCircleIn(f);
+        p.bounds = {{p.circle.center.x - p.circle.radius, p.circle.center.y - p.circle.radius},
+                    {p.circle.center.x + p.circle.radius, p.circle.center.y + p.circle.radius}};
+    } else {
+        p.bounds = static_cast<BoxCollider2D*>(c)->worldBoundsIn(f);
+    }
+    p.sweep = p.bounds;
+    return p;
+}
+
+// The placed shapes of every active collider, kept while nothing has moved (queries).
+struct QueryCache {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<Placed> byMinX;  // sorted by bounds.min.x
+    float maxWidth = 0.0f;
+};
+
+QueryCache& queryCache() {
+    static QueryCache q;
+    return q;
+}
+
+const QueryCache& placedShapes() {
+    QueryCache& q = queryCache();
+    if (q.version == detail::placementVersion) return q;
+    Registry& r = registry();
+    q.byMinX.clear();
+    q.maxWidth = 0.0f;
+    WorldFrameCache frames;
+    for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
+        Collider2D* c = r.colliders2d[i];
+        if (!usable(c)) continue;
+        q.byMinX.push_back(place(c, frames.of(c->gameObject()), i));
+        q.maxWidth =
+            std::max(q.maxWidth, q.byMinX.back().bounds.max.x - q.byMinX.back().bounds.min.x);
+    }
+    std::stable_sort(q.byMinX.begin(), q.byMinX.end(), [](const Placed& a, const Placed& b) {
+        return a.bounds.min.x < b.bounds.min.x;
+    });
+    q.version = detail::placementVersion;
+    return q;
+}
+
+// Visits the placed shapes whose bounds meet `area` and whose layer is in the mask.
+template <class F>
+void forEachNear(const WorldBox& area, LayerMask mask, F&& f) {
+    const QueryCache& q = placedShapes();
+    const float from = area.min.x - q.maxWidth;
+    auto it = std::lower_bound(q.byMinX.begin(), q.byMinX.end(), from,
+                               [](const Placed& p, float x) { return p.bounds.min.x < x; });
+    for (; it != q.byMinX.end() && it->bounds.min.x <= area.max.x; ++it) {
+        const Placed& p = *it;
+        if (p.bounds.max.x < area.min.x || p.bounds.min.y > area.max.y ||
+            p.bounds.max.y < area.min.y)
+            continue;
+        if (!usable(p.collider) || !Layers::holds(mask, p.collider->layer())) continue;
+        f(p);
+    }
+}
+
+std::vector<Collider2D*> inOrder(std::vector<std::pair<std::size_t, Collider2D*>>& found) {
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Collider2D*> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
 }  // namespace
 
 void Physics2D::resetContacts() {
@@ -88,32 +251,30 @@ void Physics2D::resetContacts() {
 
 void Physics2D::runContacts() {
     Registry& r = registry();
-    struct Entry {
-        Collider2D* collider;
-        WorldBox bounds;
-        WorldCircle circle;  // for circles
-        std::size_t order;
-    };
-    static std::vector<Entry> entries;
+    static std::vector<Placed> entries;
     entries.clear();
     entries.reserve(r.colliders2d.size());
     WorldFrameCache frames;
     for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
         Collider2D* c = r.colliders2d[i];
         if (!usable(c)) continue;
-        const WorldFrame f = frames.of(c->gameObject());
-        Entry e{c, {}, {}, i};
-        if (c->shape() == Collider2D::Shape::Circle) {
-            e.circle = static_cast<CircleCollider2D*>(c)->worldCircleIn(f);
-            e.bounds = {{e.circle.center.x - e.circle.radius, e.circle.center.y - e.circle.radius},
-                        {e.circle.center.x + e.circle.radius, e.circle.center.y + e.circle.radius}};
-        } else {
-            e.bounds = static_cast<BoxCollider2D*>(c)->worldBoundsIn(f);
+        Placed e = place(c, frames.of(c->gameObject()), i);
+        if (c->fast_) {
+            const Vec2 now = centerOf(e);
+            if (c->hasPath_) {
+                e.move = {now.x - c->pathStart_.x, now.y - c->pathStart_.y};
+                e.sweep = {{std::min(e.bounds.min.x, e.bounds.min.x - e.move.x),
+                            std::min(e.bounds.min.y, e.bounds.min.y - e.move.y)},
+                           {std::max(e.bounds.max.x, e.bounds.max.x - e.move.x),
+                            std::max(e.bounds.max.y, e.bounds.max.y - e.move.y)}};
+            }
+            c->pathStart_ = now;
+            c->hasPath_ = true;
         }
         entries.push_back(e);
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.bounds.min.x < b.bounds.min.x; });
+              [](const Placed& a, const Placed& b) { return a.sweep.min.x < b.sweep.min.x; });
 
     struct NewPair {
         std::size_t orderA, orderB;
@@ -122,20 +283,17 @@ void Physics2D::runContacts() {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
     std::vector<NewPair> entered;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& a = entries[i];
+        const Placed& a = entries[i];
         for (std::size_t j = i + 1; j < entries.size(); ++j) {
-            const Entry& b = entries[j];
-            if (b.bounds.min.x > a.bounds.max.x) break;
+            const Placed& b = entries[j];
+            if (b.sweep.min.x > a.sweep.max.x) break;
             if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
-            if (b.bounds.min.y > a.bounds.max.y || a.bounds.min.y > b.bounds.max.y) continue;
+            if (b.sweep.min.y > a.sweep.max.y || a.sweep.min.y > b.sweep.max.y) continue;
             if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-            const bool ca = a.collider->shape() == Collider2D::Shape::Circle;
-            const bool cb = b.collider->shape() == Collider2D::Shape::Circle;
-            const bool touching = ca && cb     ? circleCircle(a.circle, b.circle)
-                                  : !ca && !cb ? true  // boxes: the bounds test above
-                                  : ca         ? circleBox(a.circle, b.bounds)
-                                               : circleBox(b.circle, a.bounds);
-            if (!touching) continue;
+            if (!a.collider->meets(*b.collider)) continue;
+            const bool moved =
+                a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
+            if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) continue;
             std::uint64_t ia = a.collider->instanceId();
             std::uint64_t ib = b.collider->instanceId();
             if (ia > ib) std::swap(ia, ib);
@@ -169,14 +327,24 @@ Collider2D::Collider2D(Shape shape) : shape_(shape) {
 
 Collider2D::~Collider2D() {
     eraseFrom(registry().colliders2d, this);
+    detail::placementChanged();
 }
 
 void Collider2D::onEnable() {
     addOnce(registry().colliders2d, this);
+    hasPath_ = false;
+    detail::placementChanged();
 }
 
 void Collider2D::onDisable() {
     eraseFrom(registry().colliders2d, this);
+    detail::placementChanged();
+}
+
+void Collider2D::setFast(bool fast) {
+    if (fast_ == fast) return;
+    fast_ = fast;
+    hasPath_ = false;
 }
 
 Vec2 Collider2D::worldCenter() const {
@@ -280,49 +448,159 @@ const std::vector<Collider2D*>& Physics2D::colliders() {
     return registry().colliders2d;
 }
 
-Collider2D* Physics2D::overlapPoint(Vec2 world) {
+namespace {
+
+bool inMask(const Collider2D* c, LayerMask mask) {
+    return usable(c) && Layers::holds(mask, c->layer());
+}
+
+// The distance along the unit ray (o, d) at which it enters the collider's shape, within
+// [0, limit]; negative when it does not.
+float entryDistance(const Collider2D& c, const WorldFrame& f, Vec2 o, Vec2 d, float limit) {
+    if (c.shape() == Collider2D::Shape::Circle) {
+        const WorldCircle wc = static_cast<const CircleCollider2D&>(c).worldCircleIn(f);
+        const float fx = o.x - wc.center.x;
+        const float fy = o.y - wc.center.y;
+        const float cc = fx * fx + fy * fy - wc.radius * wc.radius;
+        if (cc <= 0.0f) return 0.0f;
+        const float b = fx * d.x + fy * d.y;
+        const float disc = b * b - cc;
+        if (b > 0.0f || disc < 0.0f) return -1.0f;
+        const float t = -b - std::sqrt(disc);
+        return t <= limit ? std::max(t, 0.0f) : -1.0f;
+    }
+    // A box in its own space, so rotation and scale apply: the map is affine, so distances
+    // along the ray carry over.
+    Vec2 lo, l1;
+    if (!f.invert(o, lo) || !f.invert({o.x + d.x, o.y + d.y}, l1)) return -1.0f;
+    const auto& box = static_cast<const BoxCollider2D&>(c);
+    const float ld[2] = {l1.x - lo.x, l1.y - lo.y};
+    const float lp[2] = {lo.x, lo.y};
+    const float mn[2] = {c.offset().x - box.size().x * 0.5f, c.offset().y - box.size().y * 0.5f};
+    const float mx[2] = {c.offset().x + box.size().x * 0.5f, c.offset().y + box.size().y * 0.5f};
+    float tmin = 0.0f;
+    float tmax = limit;
+    for (int a = 0; a < 2; ++a) {
+        if (ld[a] == 0.0f) {
+            if (lp[a] < mn[a] || lp[a] > mx[a]) return -1.0f;
+            continue;
+        }
+        float t1 = (mn[a] - lp[a]) / ld[a];
+        float t2 = (mx[a] - lp[a]) / ld[a];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return -1.0f;
+    }
+    return tmin;
+}
+
+}  // namespace
+
+Collider2D* Physics2D::overlapPoint(Vec2 world, LayerMask mask) {
     for (Collider2D* c : registry().colliders2d) {
-        if (usable(c) && c->overlapPoint(world)) return c;
+        if (inMask(c, mask) && c->overlapPoint(world)) return c;
     }
     return nullptr;
 }
 
-std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 world) {
+std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 world, LayerMask mask) {
     std::vector<Collider2D*> out;
     for (Collider2D* c : registry().colliders2d) {
-        if (usable(c) && c->overlapPoint(world)) out.push_back(c);
+        if (inMask(c, mask) && c->overlapPoint(world)) out.push_back(c);
     }
     return out;
 }
 
-RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance) {
+std::vector<Collider2D*> Physics2D::overlapCircleAll(Vec2 center, float radius, LayerMask mask) {
+    std::vector<std::pair<std::size_t, Collider2D*>> found;
+    if (!(radius >= 0.0f) || !std::isfinite(radius)) return {};
+    const WorldCircle q{center, radius};
+    const WorldBox area{{center.x - radius, center.y - radius},
+                        {center.x + radius, center.y + radius}};
+    forEachNear(area, mask, [&](const Placed& p) {
+        const bool hit = p.collider->shape() == Collider2D::Shape::Circle
+                             ? circleCircle(q, p.circle)
+                             : circleBox(q, p.bounds);
+        if (hit) found.emplace_back(p.order, p.collider);
+    });
+    return inOrder(found);
+}
+
+Collider2D* Physics2D::overlapCircle(Vec2 center, float radius, LayerMask mask) {
+    Collider2D* best = nullptr;
+    std::size_t bestOrder = 0;
+    if (!(radius >= 0.0f) || !std::isfinite(radius)) return nullptr;
+    const WorldCircle q{center, radius};
+    const WorldBox area{{center.x - radius, center.y - radius},
+                        {center.x + radius, center.y + radius}};
+    forEachNear(area, mask, [&](const Placed& p) {
+        if (best && p.order > bestOrder) return;
+        const bool hit = p.collider->shape() == Collider2D::Shape::Circle
+                             ? circleCircle(q, p.circle)
+                             : circleBox(q, p.bounds);
+        if (hit) {
+            best = p.collider;
+            bestOrder = p.order;
+        }
+    });
+    return best;
+}
+
+std::vector<Collider2D*> Physics2D::overlapBoxAll(Vec2 center, Vec2 size, LayerMask mask) {
+    std::vector<std::pair<std::size_t, Collider2D*>> found;
+    if (!(size.x >= 0.0f) || !(size.y >= 0.0f)) return {};
+    const WorldBox area{{center.x - size.x * 0.5f, center.y - size.y * 0.5f},
+                        {center.x + size.x * 0.5f, center.y + size.y * 0.5f}};
+    forEachNear(area, mask, [&](const Placed& p) {
+        const bool hit = p.collider->shape() == Collider2D::Shape::Circle
+                             ? circleBox(p.circle, area)
+                             : boxBox(p.bounds, area);
+        if (hit) found.emplace_back(p.order, p.collider);
+    });
+    return inOrder(found);
+}
+
+Collider2D* Physics2D::overlapBox(Vec2 center, Vec2 size, LayerMask mask) {
+    std::vector<Collider2D*> all = overlapBoxAll(center, size, mask);
+    return all.empty() ? nullptr : all.front();
+}
+
+RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
     const float len = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    if (len == 0 || distance <= 0 || !std::isfinite(len)) {
-        Collider2D* c = overlapPoint(origin);
-        return {c, origin};
+    if (len == 0 || !(distance > 0) || !std::isfinite(len)) {
+        Collider2D* c = overlapPoint(origin, mask);
+        return {c, origin, 0.0f};
     }
-    // March along the ray in small steps: the game's rays are short.
     const Vec2 d(direction.x / len, direction.y / len);
-    const float limit = std::min(distance, 100000.0f);
-    const float stepLen = 1.0f;
-    for (float t = 0; t <= limit; t += stepLen) {
-        const Vec2 p(origin.x + d.x * t, origin.y + d.y * t);
-        if (Collider2D* c = overlapPoint(p)) return {c, p};
+    RaycastHit2D best;
+    float bestT = 0.0f;
+    WorldFrameCache frames;
+    for (Collider2D* c : registry().colliders2d) {
+        if (!inMask(c, mask)) continue;
+        const float t = entryDistance(*c, frames.of(c->gameObject()), origin, d, distance);
+        if (t < 0.0f || (best.collider && t >= bestT)) continue;
+        best.collider = c;
+        bestT = t;
     }
-    return {};
+    if (best.collider) {
+        best.point = {origin.x + d.x * bestT, origin.y + d.y * bestT};
+        best.distance = bestT;
+    }
+    return best;
 }
 
 const std::vector<BoxCollider*>& Physics::colliders() {
     return registry().colliders3d;
 }
 
-RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask) {
     RaycastHit best;
     const float len = direction.magnitude();
     if (len == 0 || !std::isfinite(len)) return best;
     const Vec3 d = direction / len;
     for (BoxCollider* c : registry().colliders3d) {
-        if (!c || !c->isAlive() || !c->isActive()) continue;
+        if (!c || !c->isAlive() || !c->isActive() || !Layers::holds(mask, c->layer())) continue;
         Vec3 mn, mx;
         c->worldBounds(mn, mx);
         // Slab test.

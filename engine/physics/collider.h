@@ -8,11 +8,25 @@
 // the absolute x and y world scales.
 //
 // Trigger contacts: each frame, in the trigger phase, every pair of enabled 2D colliders on
-// active objects of which at least one is a trigger and whose shapes newly overlap calls
-// onTriggerEnter2D(other) on every TriggerReceiver component of both objects, once per new
-// overlap (the first object's receivers first). A pair that stops overlapping, or whose
-// collider is disabled, removed or deactivated, may enter again later.
+// active objects of which at least one is a trigger, whose layers each other's contact mask
+// holds, and whose shapes newly overlap calls onTriggerEnter2D(other) on every TriggerReceiver
+// component of both objects, once per new overlap (the first object's receivers first). A pair
+// that stops overlapping, or whose collider is disabled, removed or deactivated, may enter
+// again later.
+//
+// Layers: a collider is on its object's layer (GameObject::setLayer, 0 to 31). Queries (point,
+// ray, circle, box) and a UI camera's hit test see only the layers of their mask; by default
+// every layer but IgnoreRaycast and Projectiles, so a projectile's trigger never takes a tap
+// meant for a button.
+//
+// Fast colliders (setFast): the contact pass checks the whole way such a collider moved since
+// the previous pass (its shape swept along the straight path, against the other's shape where
+// it is now, or along the other's path too when that one is fast as well), so a shot that
+// crosses a target within one frame still touches it. The path starts again when the collider
+// is enabled or activated, and at resetPath() (call it after placing a fast collider
+// somewhere new by a jump rather than by moving it).
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -22,6 +36,27 @@
 namespace engine {
 
 class Collider2D;
+
+// A set of layers: bit n holds layer n.
+using LayerMask = std::uint32_t;
+
+namespace Layers {
+inline constexpr int Default = 0;
+inline constexpr int IgnoreRaycast = 2;
+inline constexpr int UI = 5;
+inline constexpr int Units = 8;
+inline constexpr int Projectiles = 9;
+
+inline constexpr LayerMask All = 0xffffffffu;
+constexpr LayerMask bit(int layer) {
+    return layer >= 0 && layer < 32 ? LayerMask{1} << layer : LayerMask{0};
+}
+constexpr bool holds(LayerMask mask, int layer) {
+    return (mask & bit(layer)) != 0;
+}
+// What queries and UI cameras see unless given a mask.
+inline constexpr LayerMask DefaultRaycast = All & ~bit(IgnoreRaycast) & ~bit(Projectiles);
+}  // namespace Layers
 
 // Implemented by components that want trigger contacts of their object's colliders.
 class TriggerReceiver {
@@ -51,7 +86,26 @@ class Collider2D : public Behaviour {
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool trigger) { isTrigger_ = trigger; }
     Vec2 offset() const { return offset_; }
-    void setOffset(Vec2 offset) { offset_ = offset; }
+    void setOffset(Vec2 offset) {
+        offset_ = offset;
+        detail::placementChanged();
+    }
+
+    // The object's layer.
+    int layer() const { return gameObject().layer(); }
+    // The layers this collider meets in the contact pass (every layer by default).
+    LayerMask contactMask() const { return contactMask_; }
+    void setContactMask(LayerMask mask) { contactMask_ = mask; }
+    // Whether this collider and `other` meet by their layers and masks.
+    bool meets(const Collider2D& other) const {
+        return Layers::holds(contactMask_, other.layer()) &&
+               Layers::holds(other.contactMask_, layer());
+    }
+
+    // Swept checks in the contact pass (see above).
+    bool isFast() const { return fast_; }
+    void setFast(bool fast);
+    void resetPath() { hasPath_ = false; }
 
     // Enabled and on an object active in the hierarchy.
     bool isActive() const { return isActiveAndEnabled(); }
@@ -72,9 +126,14 @@ class Collider2D : public Behaviour {
     void onDisable() override;
 
   private:
+    friend class Physics2D;
     Shape shape_;
     bool isTrigger_ = false;
+    bool fast_ = false;
+    bool hasPath_ = false;
     Vec2 offset_{};
+    Vec2 pathStart_{};  // the world centre at the previous contact pass (fast colliders)
+    LayerMask contactMask_ = Layers::All;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -83,7 +142,10 @@ class CircleCollider2D : public Collider2D {
     explicit CircleCollider2D(float radius) : Collider2D(Shape::Circle), radius_(radius) {}
 
     float radius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius < 0 ? 0 : radius; }
+    void setRadius(float radius) {
+        radius_ = radius < 0 ? 0 : radius;
+        detail::placementChanged();
+    }
 
     WorldCircle worldCircle() const;
     WorldCircle worldCircleIn(const WorldFrame& frame) const;
@@ -101,7 +163,10 @@ class BoxCollider2D : public Collider2D {
     explicit BoxCollider2D(Vec2 size) : Collider2D(Shape::Box), size_(size) {}
 
     Vec2 size() const { return size_; }
-    void setSize(Vec2 size) { size_ = {size.x < 0 ? 0 : size.x, size.y < 0 ? 0 : size.y}; }
+    void setSize(Vec2 size) {
+        size_ = {size.x < 0 ? 0 : size.x, size.y < 0 ? 0 : size.y};
+        detail::placementChanged();
+    }
 
     bool overlapPoint(Vec2 world) const override;
     bool overlapPointIn(const WorldFrame& frame, Vec2 world) const override;
@@ -124,6 +189,7 @@ class BoxCollider : public Behaviour {
     Vec3 size() const { return size_; }
     void setSize(Vec3 s) { size_ = s; }
     bool isActive() const { return isActiveAndEnabled(); }
+    int layer() const { return gameObject().layer(); }
 
     // World bounds (axis-aligned, rotation ignored).
     void worldBounds(Vec3& min, Vec3& max) const;
@@ -139,6 +205,7 @@ class BoxCollider : public Behaviour {
 struct RaycastHit2D {
     Collider2D* collider = nullptr;
     Vec2 point;
+    float distance = 0.0f;  // from the ray's origin to `point`
     explicit operator bool() const { return collider != nullptr; }
 };
 
@@ -149,15 +216,29 @@ struct RaycastHit {
     explicit operator bool() const { return collider != nullptr; }
 };
 
+// Queries over the active 2D colliders of the layers in `mask`. Where several match, the first
+// in the order they were enabled wins; the "All" forms list them in that order.
 class Physics2D {
   public:
-    // The first active collider (in the order they were enabled) that holds the point.
-    static Collider2D* overlapPoint(Vec2 world);
-    // Every active collider that holds the point.
-    static std::vector<Collider2D*> overlapPointAll(Vec2 world);
-    // A ray from `origin` along `direction` up to `distance`; a zero direction (or distance)
-    // tests the origin point alone, as a zero-length ray at a screen point does.
-    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = 1e9f);
+    // The first collider that holds the point.
+    static Collider2D* overlapPoint(Vec2 world, LayerMask mask = Layers::DefaultRaycast);
+    static std::vector<Collider2D*> overlapPointAll(Vec2 world,
+                                                    LayerMask mask = Layers::DefaultRaycast);
+    // Colliders whose shape meets a circle (skill areas, splashes); touching counts.
+    static Collider2D* overlapCircle(Vec2 center, float radius,
+                                     LayerMask mask = Layers::DefaultRaycast);
+    static std::vector<Collider2D*> overlapCircleAll(Vec2 center, float radius,
+                                                     LayerMask mask = Layers::DefaultRaycast);
+    // Colliders whose shape meets an axis-aligned box of `size` centred on `center`.
+    static Collider2D* overlapBox(Vec2 center, Vec2 size, LayerMask mask = Layers::DefaultRaycast);
+    static std::vector<Collider2D*> overlapBoxAll(Vec2 center, Vec2 size,
+                                                  LayerMask mask = Layers::DefaultRaycast);
+    // The nearest collider along a ray from `origin` along `direction` up to `distance` (one
+    // that holds the origin is hit at distance 0); a zero direction (or distance) tests the
+    // origin point alone, as a zero-length ray at a screen point does. Boxes are hit as they
+    // are rotated and scaled.
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = 1e9f,
+                                LayerMask mask = Layers::DefaultRaycast);
     // Every active 2D collider, in the order they were enabled.
     static const std::vector<Collider2D*>& colliders();
 
@@ -168,8 +249,10 @@ class Physics2D {
 
 class Physics {
   public:
-    // The nearest active 3D box along the ray (origin inside a box counts, at distance 0).
-    static RaycastHit raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e9f);
+    // The nearest active 3D box of the mask's layers along the ray (origin inside a box
+    // counts, at distance 0).
+    static RaycastHit raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e9f,
+                              LayerMask mask = Layers::DefaultRaycast);
     static const std::vector<BoxCollider*>& colliders();
 };
 

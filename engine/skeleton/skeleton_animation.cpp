@@ -302,6 +302,30 @@ SkeletonAnimation::SkeletonAnimation(std::string_view dataName) : SkeletonAnimat
     setSkeletonDataName(dataName);
 }
 
+SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
+    : Behaviour(other),
+      startingAnimation(other.animationName().empty() ? other.startingAnimation
+                                                      : other.animationName()),
+      loop(other.loop),
+      timeScale(other.timeScale),
+      useUnscaledTime(other.useUnscaledTime),
+      data_(other.data_),
+      state_(this),
+      flipX_(other.flipX_),
+      color_(other.color_) {
+    ensureSystem();
+    registry().live.push_back(this);
+    state_.setData(data_);
+    state_.timeScale = other.state_.timeScale;
+    // Prepared here, so waking keeps the mirroring and tint.
+    initialized_ = true;
+    if (const TrackEntry* now = other.state_.getCurrent(0)) {
+        state_.setAnimation(0, now->animationName(), now->loop);
+    } else if (!startingAnimation.empty()) {
+        state_.setAnimation(0, startingAnimation, loop);
+    }
+}
+
 SkeletonAnimation::~SkeletonAnimation() {
     auto& live = registry().live;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());

@@ -137,6 +137,10 @@ class SkeletonAnimation : public Behaviour {
     SkeletonAnimation();
     // A skeleton of the named data ("robot", "Skeletons/robot").
     explicit SkeletonAnimation(std::string_view dataName);
+    // A copy for a copied object: data, time scales, mirroring and tint, starting on the
+    // animation the original plays on track 0 (or its starting animation); the original's
+    // tracks and subscriptions stay with it.
+    SkeletonAnimation(const SkeletonAnimation& other);
     ~SkeletonAnimation() override;
 
     // ---- data ------------------------------------------------------------------------

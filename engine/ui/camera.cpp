@@ -126,6 +126,11 @@ UICamera::UICamera() {
     state().cameras.push_back(this);
 }
 
+UICamera::UICamera(const UICamera& other) : Behaviour(other), eventMask_(other.eventMask_) {
+    Input::install();
+    state().cameras.push_back(this);
+}
+
 UICamera::~UICamera() {
     auto& v = state().cameras;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -171,15 +176,21 @@ Vec2 UICamera::toScreen(Vec3 world) {
 }
 
 std::vector<UIHit> UICamera::raycastAllWorld(Vec2 world) {
+    const UICamera* cam = main();
+    return raycastAllWorld(world, cam ? cam->eventMask() : Layers::DefaultRaycast);
+}
+
+std::vector<UIHit> UICamera::raycastAllWorld(Vec2 world, LayerMask mask) {
     std::vector<UIHit> hits;
     WorldFrameCache frames;
     for (Collider2D* c : Physics2D::colliders()) {
-        if (usable2d(c) && c->overlapPointIn(frames.of(c->gameObject()), world)) {
+        if (usable2d(c) && Layers::holds(mask, c->layer()) &&
+            c->overlapPointIn(frames.of(c->gameObject()), world)) {
             addHit(hits, c->gameObject(), world);
         }
     }
     for (BoxCollider* b : Physics::colliders()) {
-        if (!b || !b->isAlive() || !b->isActive()) continue;
+        if (!b || !b->isAlive() || !b->isActive() || !Layers::holds(mask, b->layer())) continue;
         Vec3 mn, mx;
         b->worldBounds(mn, mx);
         if (world.x >= mn.x && world.x <= mx.x && world.y >= mn.y && world.y <= mx.y) {

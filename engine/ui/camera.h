@@ -5,8 +5,9 @@
 // UICamera); popups are made children of the camera object. World units under the root are
 // pixels of the 1280 x 720 design screen; the window is mapped onto it by height.
 //
-// Hit test: among the enabled 2D colliders and 3D boxes on active objects that hold the point
-// (and are not clipped away by a panel above them), the topmost wins: the highest panel depth,
+// Hit test: among the enabled 2D colliders and 3D boxes on active objects of the layers in the
+// main camera's event mask that hold the point (and are not clipped away by a panel above
+// them), the topmost wins: the highest panel depth,
 // then the highest widget depth (the widget on the collider's object, else the lowest depth
 // among the widgets below it), then the one later in the hierarchy (drawn later).
 
@@ -15,6 +16,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/events.h"
 
 namespace engine {
@@ -42,6 +44,7 @@ struct UIHit {
 class UICamera : public Behaviour {
   public:
     UICamera();
+    UICamera(const UICamera& other);
     ~UICamera() override;
 
     // The first live, enabled UI camera (the main camera), or null.
@@ -55,12 +58,17 @@ class UICamera : public Behaviour {
     static Vec2 toScreen(Vec3 world);
 
     // ---- hit testing -------------------------------------------------------------------
-    // The topmost hit object at a screen point, or null.
+    // The layers this camera's hit test sees (Layers::DefaultRaycast unless set).
+    LayerMask eventMask() const { return eventMask_; }
+    void setEventMask(LayerMask mask) { eventMask_ = mask; }
+
+    // The topmost hit object at a screen point, or null (with the main camera's event mask).
     static GameObject* raycast(Vec2 screen);
     // At a world point.
     static GameObject* raycastWorld(Vec2 world);
-    // Every hit at a world point, topmost first.
+    // Every hit at a world point, topmost first: of the main camera's event mask, or of `mask`.
     static std::vector<UIHit> raycastAllWorld(Vec2 world);
+    static std::vector<UIHit> raycastAllWorld(Vec2 world, LayerMask mask);
 
     // ---- state during event delivery --------------------------------------------------
     // The object under the pointer of the event being delivered (also between events: the
@@ -95,6 +103,9 @@ class UICamera : public Behaviour {
     static void handleKey(KeyCode key);
     static void handleText(std::string_view text);
     static void resetState();
+
+  private:
+    LayerMask eventMask_ = Layers::DefaultRaycast;
 };
 
 // Delivery helpers: call the handler on every enabled UIEventHandler component of `obj`.

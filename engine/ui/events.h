@@ -42,6 +42,11 @@ class UIEventHandler {
 // callback receives the object itself first.
 class UIEventListener : public Behaviour, public UIEventHandler {
   public:
+    UIEventListener() = default;
+    // A copy for a copied object has no callbacks: they belong to the code that set them on the
+    // original.
+    UIEventListener(const UIEventListener& other) : Behaviour(other) {}
+
     // The listener of `obj`, added when it has none.
     static UIEventListener& get(GameObject& obj);
 

@@ -65,6 +65,20 @@ UIPanel::UIPanel() {
     UIDrawOrder::ensureRegistered();
 }
 
+UIPanel::UIPanel(const UIPanel& other)
+    : Behaviour(other),
+      depth_(other.depth_),
+      alpha_(other.alpha_),
+      sortingOrder_(other.sortingOrder_),
+      clipping_(other.clipping_),
+      clipCenter_(other.clipCenter_),
+      clipSize_(other.clipSize_),
+      softness_(other.softness_),
+      clipOffset_(other.clipOffset_) {
+    registry().panels.push_back(this);
+    UIDrawOrder::ensureRegistered();
+}
+
 UIPanel::~UIPanel() {
     eraseFrom(registry().panels, this);
 }
@@ -117,6 +131,17 @@ bool UIPanel::isVisible(Vec2 world) const {
 // ---- UIWidget
 
 UIWidget::UIWidget() {
+    registry().widgets.push_back(this);
+    UIDrawOrder::ensureRegistered();
+}
+
+UIWidget::UIWidget(const UIWidget& other)
+    : Behaviour(other),
+      depth_(other.depth_),
+      color_(other.color_),
+      width_(other.width_),
+      height_(other.height_),
+      pivot_(other.pivot_) {
     registry().widgets.push_back(this);
     UIDrawOrder::ensureRegistered();
 }

@@ -44,6 +44,8 @@ class UIPanel : public Behaviour {
     enum class Clipping { None, SoftClip, ConstrainButDontClip };
 
     UIPanel();
+    // A copy for a copied object: the settings, joining the panels like a new one.
+    UIPanel(const UIPanel& other);
     ~UIPanel() override;
 
     int depth() const { return depth_; }
@@ -116,6 +118,8 @@ struct UIDrawCall {
 class UIWidget : public Behaviour {
   public:
     UIWidget();
+    // A copy for a copied object: the settings, joining the widgets like a new one.
+    UIWidget(const UIWidget& other);
     ~UIWidget() override;
 
     int depth() const { return depth_; }
