@@ -39,14 +39,10 @@ class UIEventHandler {
 };
 
 // Callbacks for the events of its object, for code that does not derive a handler. Each
-// callback receives the object itself first.
+// callback receives the object itself first, so the callbacks a template sets keep working on
+// a copy of the object (a copy keeps them and fires them with the copy).
 class UIEventListener : public Behaviour, public UIEventHandler {
   public:
-    UIEventListener() = default;
-    // A copy for a copied object has no callbacks: they belong to the code that set them on the
-    // original.
-    UIEventListener(const UIEventListener& other) : Behaviour(other) {}
-
     // The listener of `obj`, added when it has none.
     static UIEventListener& get(GameObject& obj);
 

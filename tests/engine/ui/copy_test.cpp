@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/templates.h"
 #include "engine/core/testing/world.h"
 #include "engine/physics/collider.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/automation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/events.h"
 #include "engine/ui/label.h"
@@ -17,7 +19,7 @@ namespace {
 using engine::GameObject;
 
 // A copied row of a screen works as a row of its own: its widgets draw and take taps, its
-// panel orders them, its listener starts without the original's callbacks.
+// panel orders them, its listener's callbacks fire for the copy.
 TEST(KitCopies, ACopiedRowDrawsAndTakesTapsOfItsOwn) {
     engine::testing::World world;
     GameObject& root = engine::UIRoot::create();
@@ -27,8 +29,10 @@ TEST(KitCopies, ACopiedRowDrawsAndTakesTapsOfItsOwn) {
     GameObject& row = world.create("row", &list);
     row.addComponent<engine::UILabel>("첫 줄").setDepth(4);
     row.addComponent<engine::BoxCollider2D>(engine::Vec2{300, 60});
-    int clicks = 0;
-    engine::UIEventListener::get(row).onClicked = [&](GameObject&) { ++clicks; };
+    std::vector<GameObject*> clicked;
+    engine::UIEventListener::get(row).onClicked = [&](GameObject& self) {
+        clicked.push_back(&self);
+    };
 
     GameObject* copy = engine::instantiate(row, &list);
     ASSERT_NE(copy, nullptr);
@@ -44,9 +48,9 @@ TEST(KitCopies, ACopiedRowDrawsAndTakesTapsOfItsOwn) {
     EXPECT_NE(std::find(order.begin(), order.end(), label), order.end());
     EXPECT_EQ(engine::UICamera::raycastWorld({0, -100}), copy);
     EXPECT_EQ(engine::UICamera::raycastWorld({0, 0}), &row);
-    auto* listener = copy->getComponent<engine::UIEventListener>();
-    ASSERT_NE(listener, nullptr);
-    EXPECT_FALSE(listener->onClicked);
+    ASSERT_TRUE(engine::UIAutomation::tapObject(*copy));
+    world.step();
+    EXPECT_EQ(clicked, std::vector<GameObject*>{copy});
 }
 
 TEST(KitCopies, CopiedSoundsSkeletonsAndCollidersStartAfresh) {
