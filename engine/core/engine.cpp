@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -44,7 +45,9 @@ void Engine::reset() {
         if (r.handle) r.handle.destroy();
     s.routines.clear();
     s.deadRoutines = 0;
+    for (detail::TimerEntry* t : s.timers) delete t;
     s.timers.clear();
+    s.timersOf.clear();
     s.deadTimers = 0;
     tweens().reset();
     MainQueue::clear();
@@ -258,29 +261,67 @@ bool checkTime(float v, const char* what, const std::string& name) {
 void addTimer(Behaviour& b, std::string name, float first, float period, bool repeating) {
     if (!b.isAlive()) return;
     Engine& e = Engine::instance();
-    detail::TimerEntry t;
-    t.owner = &b;
-    t.name = std::move(name);
-    t.due = e.timeSeconds() + (first > 0.0f ? static_cast<double>(first) : 0.0);
-    t.period = static_cast<double>(period);
-    t.repeating = repeating;
-    t.armedFrame = e.frameCount();
-    state().timers.push_back(std::move(t));
+    auto& s = state();
+    detail::TimerEntry* t = nullptr;
+    if (!s.spareTimers.empty()) {
+        t = s.spareTimers.back();
+        s.spareTimers.pop_back();
+    } else {
+        t = new detail::TimerEntry();
+    }
+    t->owner = &b;
+    t->name = std::move(name);
+    t->due = e.timeSeconds() + (first > 0.0f ? static_cast<double>(first) : 0.0);
+    t->period = static_cast<double>(period);
+    t->repeating = repeating;
+    t->armedFrame = e.frameCount();
+    t->alive = true;
+    t->warned = false;
+    s.timers.push_back(t);
+    s.timersOf[&b].push_back(t);
     ++EngineAccess::timerCount(b);
-}
-
-void killTimer(detail::TimerEntry& t) {
-    if (!t.alive) return;
-    t.alive = false;
-    --EngineAccess::timerCount(*t.owner);
-    ++state().deadTimers;
 }
 
 void compactTimers() {
     auto& s = state();
     if (s.deadTimers == 0 || s.firingTimers) return;
-    std::erase_if(s.timers, [](const detail::TimerEntry& t) { return !t.alive; });
+    std::erase_if(s.timers, [&s](detail::TimerEntry* t) {
+        if (t->alive) return false;
+        s.spareTimers.push_back(t);
+        return true;
+    });
     s.deadTimers = 0;
+}
+
+// Cancels of single timers compact only once the dead are many, so a hundred behaviours
+// re-arming their timers stay linear.
+void compactSometimes() {
+    auto& s = state();
+    if (s.deadTimers > 64 && s.deadTimers * 2 > s.timers.size()) compactTimers();
+}
+
+void killTimer(detail::TimerEntry& t) {
+    if (!t.alive) return;
+    t.alive = false;
+    auto& s = state();
+    Behaviour& owner = *t.owner;
+    if (auto it = s.timersOf.find(&owner); it != s.timersOf.end()) {
+        auto& mine = it->second;
+        auto at = std::find(mine.begin(), mine.end(), &t);
+        if (at != mine.end()) {
+            *at = mine.back();
+            mine.pop_back();
+        }
+        if (mine.empty()) s.timersOf.erase(it);
+    }
+    --EngineAccess::timerCount(owner);
+    ++s.deadTimers;
+}
+
+std::vector<detail::TimerEntry*>* timersOf(const Behaviour& b) {
+    auto& s = state();
+    auto it = s.timersOf.find(&b);
+    return it == s.timersOf.end() ? nullptr : &it->second;
 }
 }  // namespace
 
@@ -301,22 +342,31 @@ void Behaviour::invokeRepeating(std::string name, float first, float period) {
 
 void Behaviour::cancelInvoke(std::string_view name) {
     if (timerCount_ == 0) return;
-    for (auto& t : state().timers)
-        if (t.alive && t.owner == this && t.name == name) killTimer(t);
-    compactTimers();
+    std::vector<detail::TimerEntry*>* mine = timersOf(*this);
+    if (!mine) return;
+    // Backwards: a cancel moves the last of the list into the cancelled one's place.
+    for (std::size_t i = mine->size(); i-- > 0;) {
+        if ((*mine)[i]->name == name) {
+            const bool last = mine->size() == 1;
+            killTimer(*(*mine)[i]);
+            if (last) break;  // the list itself is gone
+        }
+    }
+    compactSometimes();
 }
 
 void Behaviour::cancelInvoke() {
     if (timerCount_ == 0) return;
-    for (auto& t : state().timers)
-        if (t.alive && t.owner == this) killTimer(t);
-    compactTimers();
+    while (std::vector<detail::TimerEntry*>* mine = timersOf(*this)) killTimer(*mine->back());
+    compactSometimes();
 }
 
 bool Behaviour::isInvoking(std::string_view name) const {
     if (timerCount_ == 0) return false;
-    for (const auto& t : state().timers)
-        if (t.alive && t.owner == this && t.name == name) return true;
+    if (const std::vector<detail::TimerEntry*>* mine = timersOf(*this)) {
+        for (const detail::TimerEntry* t : *mine)
+            if (t->name == name) return true;
+    }
     return false;
 }
 
@@ -330,39 +380,42 @@ void runTimers() {
     auto& s = state();
     Engine& e = Engine::instance();
     const double now = e.timeSeconds();
+    const float frameDelta = e.deltaTime();
     const std::int64_t frame = e.frameCount();
     s.firingTimers = true;
     std::size_t n = s.timers.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!s.timers[i].alive || s.timers[i].armedFrame >= frame) continue;
-        if (s.timers[i].due > now + kEpsilon) continue;
+        // Entries stay in place while timers fire (no compaction), even when cancelled.
+        TimerEntry* t = s.timers[i];
+        if (!t->alive || t->armedFrame >= frame) continue;
+        if (t->due > now + kEpsilon) continue;
         int fired = 0;
-        // Index access throughout: a handler may add timers and grow the list.
-        while (s.timers[i].alive && s.timers[i].due <= now + kEpsilon) {
-            TimerEntry& t = s.timers[i];
-            Behaviour* owner = t.owner;
-            // A handler may add timers and move the list; keep the name aside (the buffer keeps
-            // its room, so this costs no allocation once warm).
-            static std::string name;
-            name.assign(t.name);
-            if (!t.repeating) {
-                killTimer(t);
-            } else if (t.period <= 0.0) {
-                t.due = now;  // every frame, once
-                t.armedFrame = frame;
+        while (t->alive && t->due <= now + kEpsilon) {
+            Behaviour* owner = t->owner;
+            // A repeating call reads the time of its own firing and its period as the frame
+            // time, so several firings caught up in one frame each step what they stand for.
+            const bool stepped = t->repeating && t->period > 0.0;
+            const double firedAt = t->due;
+            if (!t->repeating) {
+                killTimer(*t);
+            } else if (t->period <= 0.0) {
+                t->due = now;  // every frame, once
+                t->armedFrame = frame;
             } else {
-                t.due += t.period;
+                t->due += t->period;
             }
-            bool called = owner->callHandler(name);
-            if (!called && s.timers.size() > i && !s.timers[i].warned) {
-                log("invoke: \"" + name + "\" has no handler on \"" + owner->name() + "\"");
-                s.timers[i].warned = true;
+            if (stepped) EngineAccess::setClock(e, firedAt, static_cast<float>(t->period));
+            const bool called = owner->callHandler(t->name);
+            if (stepped) EngineAccess::setClock(e, now, frameDelta);
+            if (!called && !t->warned) {
+                log("invoke: \"" + t->name + "\" has no handler on \"" + owner->name() + "\"");
+                t->warned = true;
             }
-            if (!s.timers[i].alive || s.timers[i].armedFrame >= frame) break;
+            if (!t->alive || t->armedFrame >= frame) break;
             if (++fired >= kMaxCatchUp) {
-                log("invokeRepeating \"" + name +
+                log("invokeRepeating \"" + t->name +
                     "\": period too short for the frame; skipped ahead");
-                s.timers[i].due = now + s.timers[i].period;
+                t->due = now + t->period;
                 break;
             }
         }

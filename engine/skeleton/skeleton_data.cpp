@@ -134,7 +134,9 @@ SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view tex
     return {data, {}};
 }
 
-SkeletonDataLoad SkeletonData::load(std::string_view name) {
+namespace {
+// A load; a failure is remembered, and logged once unless the caller tells it otherwise.
+SkeletonDataLoad loadData(std::string_view name, bool logFailure) {
     const std::string base = baseName(name);
     auto& c = cache();
     if (auto it = c.find(base); it != c.end()) return it->second;
@@ -145,19 +147,65 @@ SkeletonDataLoad SkeletonData::load(std::string_view name) {
     if (!text) {
         result.error = "skeleton data " + file + " not found";
     } else {
-        result = parse(base, *text, file);
+        result = SkeletonData::parse(base, *text, file);
     }
-    if (!result.data) log(result.error);
+    if (!result.data && logFailure) log(result.error);
     c.emplace(base, result);
     return result;
 }
+}  // namespace
+
+SkeletonDataLoad SkeletonData::load(std::string_view name) {
+    return loadData(name, true);
+}
+
+namespace {
+
+// What a unit plays when its data file is missing or broken: the standard animations with
+// their events, so it still walks, attacks (its attack and skill events fire) and dies.
+constexpr const char* kStandIn = R"({
+  "scale": 0.5,
+  "bounds": {"x": -60, "y": 0, "width": 120, "height": 180},
+  "events": ["punch", "kick", "skill_end_120_40", "attack_end"],
+  "animations": [
+    {"name": "animation", "duration": 1.0},
+    {"name": "idle", "duration": 1.0},
+    {"name": "run", "duration": 0.6},
+    {"name": "move", "duration": 0.8},
+    {"name": "walk", "duration": 0.8},
+    {"name": "punch", "duration": 0.5, "events": [{"time": 0.25, "name": "punch"}]},
+    {"name": "kick", "duration": 0.55, "events": [{"time": 0.3, "name": "kick"}]},
+    {"name": "attack_range", "duration": 0.7, "events": [{"time": 0.35, "name": "punch"}]},
+    {"name": "attack1", "duration": 0.6, "events": [{"time": 0.35, "name": "attack_end"}]},
+    {"name": "skill", "duration": 1.2, "events": [{"time": 0.8, "name": "skill_end_120_40"}]},
+    {"name": "attacked", "duration": 0.4},
+    {"name": "death", "duration": 1.0}
+  ],
+  "look": {"color": "#9a9a9a", "shape": "robot"}
+})";
+
+std::map<std::string, SkeletonDataRef, std::less<>>& standIns() {
+    static auto* s = new std::map<std::string, SkeletonDataRef, std::less<>>();
+    return *s;
+}
+
+}  // namespace
 
 SkeletonDataRef SkeletonData::find(std::string_view name) {
-    return load(name).data;
+    const std::string base = baseName(name);
+    auto& s = standIns();
+    if (auto it = s.find(base); it != s.end()) return it->second;
+    SkeletonDataLoad loaded = loadData(name, false);
+    if (loaded.data) return loaded.data;
+    SkeletonDataRef standIn = parse(base, kStandIn, "the stand-in skeleton").data;
+    log(loaded.error + "; a stand-in with the standard animations is used");
+    s.emplace(base, standIn);
+    return standIn;
 }
 
 void SkeletonData::clearCache() {
     cache().clear();
+    standIns().clear();
 }
 
 const SkeletonAnimationData* SkeletonData::findAnimation(std::string_view name) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/detail/state.h"
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -262,6 +263,11 @@ struct EngineAccess {
     static void clearStartQueued(Behaviour& b) { b.startQueued_ = false; }
     static void setRegistryIndex(Behaviour& b, std::int32_t i) { b.registryIndex_ = i; }
     static std::int32_t& timerCount(Behaviour& b) { return b.timerCount_; }
+    // The clock a handler reads (Time::time, Time::deltaTime) while a repeating call fires.
+    static void setClock(Engine& e, double time, float delta) {
+        e.time_ = time;
+        e.deltaTime_ = delta;
+    }
     static std::int32_t& routineCount(Behaviour& b) { return b.routineCount_; }
 };
 

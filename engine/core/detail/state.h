@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -56,7 +57,11 @@ struct State {
     std::vector<GameObject*> deadObjects;       // to free
     std::vector<Component*> deadComponents;     // to free
 
-    std::vector<TimerEntry> timers;
+    // Every timer in the order it was armed (owned; dead ones until the next compaction), the
+    // live timers of each behaviour, and entries kept for reuse.
+    std::vector<TimerEntry*> timers;
+    std::unordered_map<const Behaviour*, std::vector<TimerEntry*>> timersOf;
+    std::vector<TimerEntry*> spareTimers;
     std::size_t deadTimers = 0;
     bool firingTimers = false;
 

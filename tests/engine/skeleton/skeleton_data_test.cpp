@@ -70,12 +70,43 @@ TEST(SkeletonData, BrokenFilesFailNamingTheFile) {
     }
 }
 
-TEST(SkeletonData, MissingDataIsLoggedOnce) {
+// A missing file leaves no unit without its events: find gives a stand-in with the standard
+// animations and events (logged once); load still reports the failure.
+TEST(SkeletonData, MissingDataFallsBackToAStandInLoggedOnce) {
     engine::SkeletonData::clearCache();
     engine::LogCapture capture;
-    EXPECT_FALSE(engine::SkeletonData::find("no_such_skeleton"));
-    EXPECT_FALSE(engine::SkeletonData::find("no_such_skeleton"));
+    engine::SkeletonDataRef a = engine::SkeletonData::find("no_such_skeleton");
+    engine::SkeletonDataRef b = engine::SkeletonData::find("Skeletons/no_such_skeleton");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(a->name(), "no_such_skeleton");
     EXPECT_EQ(capture.count("no_such_skeleton"), 1);
+    EXPECT_FALSE(engine::SkeletonData::load("no_such_skeleton").data);
+    struct Row {
+        const char* animation;
+        const char* event;  // "" for none
+    };
+    const Row rows[] = {{"idle", ""},
+                        {"run", ""},
+                        {"walk", ""},
+                        {"punch", "punch"},
+                        {"kick", "kick"},
+                        {"attack1", "attack_end"},
+                        {"skill", "skill_end_120_40"},
+                        {"attacked", ""},
+                        {"death", ""}};
+    for (const Row& r : rows) {
+        const auto* anim = a->findAnimation(r.animation);
+        ASSERT_NE(anim, nullptr) << r.animation;
+        EXPECT_GT(anim->duration, 0.0f) << r.animation;
+        if (*r.event) {
+            ASSERT_EQ(anim->events.size(), 1u) << r.animation;
+            EXPECT_EQ(anim->events[0].data.name, r.event);
+            EXPECT_LT(anim->events[0].time, anim->duration);
+        } else {
+            EXPECT_TRUE(anim->events.empty()) << r.animation;
+        }
+    }
 }
 
 }  // namespace
