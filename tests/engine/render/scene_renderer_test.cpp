@@ -512,7 +512,9 @@ TEST_F(SkeletonSceneTest, PoseTintAndMirroringShow) {
 TEST_F(SkeletonSceneTest, AModelWithoutDataShowsAPlaceholder) {
     engine::LogCapture quiet;
     GameObject& p = panel("p", 0);
-    model(p, "no_such_skeleton", 0, 0);
+    // A missing data file gives a stand-in (skeleton_data.h); a model left without data at all
+    // shows the placeholder.
+    model(p, "robot", 0, 0).setSkeletonData(nullptr);
     draw();
     EXPECT_EQ(renderer.lastFrame().placeholders, 1);
     EXPECT_EQ(at(-20, 20), (Rgba8{255, 0, 255, 255}));
