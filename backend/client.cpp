@@ -170,6 +170,15 @@ void Client::updateUserData(const UpdateUserDataRequest& req, DoneCallback onDon
         done(std::move(onDone)), std::move(onError));
 }
 
+void Client::updateUserDataAndCurrencies(const PaidUpdateRequest& req,
+                                         ResultCallback<PaidUpdateResult> onResult,
+                                         ErrorCallback onError) {
+    submit<PaidUpdateResult>(
+        state_, request::UpdateUserDataAndCurrencies,
+        [req](State& s) { return s.service.updateUserDataAndCurrencies(s.ticket, req); },
+        std::move(onResult), std::move(onError));
+}
+
 void Client::getInventory(ResultCallback<InventoryResult> onResult, ErrorCallback onError) {
     submit<InventoryResult>(
         state_, request::GetInventory, [](State& s) { return s.service.getInventory(s.ticket); },

@@ -42,6 +42,7 @@ inline constexpr const char* UpdateDisplayName = "updateDisplayName";
 inline constexpr const char* UpdateAvatarUrl = "updateAvatarUrl";
 inline constexpr const char* GetUserData = "getUserData";
 inline constexpr const char* UpdateUserData = "updateUserData";
+inline constexpr const char* UpdateUserDataAndCurrencies = "updateUserDataAndCurrencies";
 inline constexpr const char* GetInventory = "getInventory";
 inline constexpr const char* AddVirtualCurrency = "addVirtualCurrency";
 inline constexpr const char* SubtractVirtualCurrency = "subtractVirtualCurrency";
@@ -94,6 +95,10 @@ class Client {
     void updateUserData(const UpdateUserDataRequest& req, DoneCallback onDone = nullptr,
                         ErrorCallback onError = nullptr);
 
+    // A payment (or credit) and the records it buys, in one request: all or nothing.
+    void updateUserDataAndCurrencies(const PaidUpdateRequest& req,
+                                     ResultCallback<PaidUpdateResult> onResult,
+                                     ErrorCallback onError = nullptr);
     void getInventory(ResultCallback<InventoryResult> onResult, ErrorCallback onError = nullptr);
     void addVirtualCurrency(const std::string& currency, int amount,
                             ResultCallback<CurrencyResult> onResult = nullptr,

@@ -82,40 +82,51 @@ RechargeInfo rechargeInfo(const Balance& b, const CurrencyDef& def, std::int64_t
     return info;
 }
 
+}  // namespace
+
+CurrencyResult Service::Impl::applyCurrencyChange(const std::string& player,
+                                                  const std::string& currency,
+                                                  std::int64_t signedAmount) {
+    CurrencyDef def = currencyDef(db, currency);
+    std::int64_t now = nowTicks();
+    Balance before =
+        recharged(storedBalance(db, player, currency, def, accountCreatedAt(db, player)), def, now);
+    Balance after = before;
+    after.balance += signedAmount;
+    if (after.balance < 0) refuse(errc::InsufficientFunds, "not enough " + currency);
+    if (after.balance > INT32_MAX) refuse(errc::InvalidParams, "balance would overflow");
+    // Falling below the cap starts the recharge period now.
+    if (def.recharges() && before.balance >= def.rechargeMax && after.balance < def.rechargeMax) {
+        after.anchor = now;
+    }
+    db.query(
+          "INSERT INTO player_currencies (player_id, code, balance, anchor) "
+          "VALUES (?, ?, ?, ?) ON CONFLICT (player_id, code) DO UPDATE SET "
+          "balance = excluded.balance, anchor = excluded.anchor")
+        .bind(1, player)
+        .bind(2, currency)
+        .bind(3, after.balance)
+        .bind(4, after.anchor)
+        .run();
+    CurrencyResult r;
+    r.currency = currency;
+    r.balance = static_cast<std::int32_t>(after.balance);
+    r.balanceChange = static_cast<std::int32_t>(signedAmount);
+    return r;
+}
+
+namespace {
+
 Outcome<CurrencyResult> changeCurrency(Service::Impl& m, const char* name,
                                        const std::string& ticket, const CurrencyChange& c,
                                        int sign) {
     return m.run<CurrencyResult>(name, Kind::Write, [&] {
         const std::string& player = m.authenticate(ticket);
         checkOwnTarget(c.playerId, player, "change currency");
-        CurrencyDef def = currencyDef(m.db, c.currency);
+        currencyDef(m.db, c.currency);
         if (c.amount <= 0) refuse(errc::InvalidParams, "amount must be positive");
-        std::int64_t now = m.nowTicks();
-        Balance before = recharged(
-            storedBalance(m.db, player, c.currency, def, accountCreatedAt(m.db, player)), def, now);
-        Balance after = before;
-        after.balance += sign * static_cast<std::int64_t>(c.amount);
-        if (after.balance < 0) refuse(errc::InsufficientFunds, "not enough " + c.currency);
-        if (after.balance > INT32_MAX) refuse(errc::InvalidParams, "balance would overflow");
-        // Falling below the cap starts the recharge period now.
-        if (def.recharges() && before.balance >= def.rechargeMax &&
-            after.balance < def.rechargeMax) {
-            after.anchor = now;
-        }
-        m.db.query(
-                "INSERT INTO player_currencies (player_id, code, balance, anchor) "
-                "VALUES (?, ?, ?, ?) ON CONFLICT (player_id, code) DO UPDATE SET "
-                "balance = excluded.balance, anchor = excluded.anchor")
-            .bind(1, player)
-            .bind(2, c.currency)
-            .bind(3, after.balance)
-            .bind(4, after.anchor)
-            .run();
-        CurrencyResult r;
-        r.currency = c.currency;
-        r.balance = static_cast<std::int32_t>(after.balance);
-        r.balanceChange = sign * c.amount;
-        return r;
+        return m.applyCurrencyChange(player, c.currency,
+                                     sign * static_cast<std::int64_t>(c.amount));
     });
 }
 

@@ -62,41 +62,72 @@ Outcome<UserDataResult> Service::getUserData(const std::string& ticket,
     });
 }
 
+void Service::Impl::applyUserData(const std::string& player, const UpdateUserDataRequest& req) {
+    checkOwnTarget(req.playerId, player, "write data");
+    if (req.data.size() + req.keysToRemove.size() > limits::kMaxKeysPerUpdate) {
+        refuse(errc::InvalidParams, "too many keys in one update");
+    }
+    for (const auto& [key, value] : req.data) {
+        if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+        if (value.size() > limits::kMaxValueBytes) {
+            refuse(errc::ValueTooLarge, "value of " + key + " is larger than 256 KiB");
+        }
+    }
+    for (const std::string& key : req.keysToRemove) {
+        if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+        if (req.data.count(key) != 0) {
+            refuse(errc::InvalidParams, "key both written and removed: " + key);
+        }
+    }
+    bool isPublic = req.permission.value_or(Permission::Private) == Permission::Public;
+    for (const auto& [key, value] : req.data) writeUserData(player, key, value, isPublic);
+    for (const std::string& key : req.keysToRemove) {
+        db.query("DELETE FROM user_data WHERE player_id = ? AND key = ?")
+            .bind(1, player)
+            .bind(2, key)
+            .run();
+    }
+    auto q = db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?");
+    q.bind(1, player);
+    q.next();
+    if (static_cast<std::size_t>(q.int64(0)) > limits::kMaxKeysPerPlayer) {
+        refuse(errc::ValueTooLarge, "a player holds at most 64 keys");
+    }
+}
+
 Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUserDataRequest& req) {
     Impl& m = *impl_;
     return m.run<Unit>("updateUserData", Kind::Write, [&] {
-        const std::string& player = m.authenticate(ticket);
-        checkOwnTarget(req.playerId, player, "write data");
-        if (req.data.size() + req.keysToRemove.size() > limits::kMaxKeysPerUpdate) {
-            refuse(errc::InvalidParams, "too many keys in one update");
-        }
-        for (const auto& [key, value] : req.data) {
-            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
-            if (value.size() > limits::kMaxValueBytes) {
-                refuse(errc::ValueTooLarge, "value of " + key + " is larger than 256 KiB");
-            }
-        }
-        for (const std::string& key : req.keysToRemove) {
-            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
-            if (req.data.count(key) != 0) {
-                refuse(errc::InvalidParams, "key both written and removed: " + key);
-            }
-        }
-        bool isPublic = req.permission.value_or(Permission::Private) == Permission::Public;
-        for (const auto& [key, value] : req.data) m.writeUserData(player, key, value, isPublic);
-        for (const std::string& key : req.keysToRemove) {
-            m.db.query("DELETE FROM user_data WHERE player_id = ? AND key = ?")
-                .bind(1, player)
-                .bind(2, key)
-                .run();
-        }
-        auto q = m.db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?");
-        q.bind(1, player);
-        q.next();
-        if (static_cast<std::size_t>(q.int64(0)) > limits::kMaxKeysPerPlayer) {
-            refuse(errc::ValueTooLarge, "a player holds at most 64 keys");
-        }
+        m.applyUserData(m.authenticate(ticket), req);
         return Unit{};
+    });
+}
+
+Outcome<PaidUpdateResult> Service::updateUserDataAndCurrencies(const std::string& ticket,
+                                                               const PaidUpdateRequest& req) {
+    Impl& m = *impl_;
+    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::Write, [&] {
+        const std::string& player = m.authenticate(ticket);
+        checkOwnTarget(req.data.playerId, player, "write data");
+        if (req.currencies.size() > limits::kMaxKeysPerUpdate) {
+            refuse(errc::InvalidParams, "too many currency changes in one update");
+        }
+        for (const auto& [key, expected] : req.expectData) {
+            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+            auto q = m.db.query("SELECT value FROM user_data WHERE player_id = ? AND key = ?");
+            q.bind(1, player).bind(2, key);
+            const bool stored = q.next();
+            if (stored ? q.text(0) != expected : !expected.empty()) {
+                refuse(errc::DataChanged, "the stored value of " + key + " has changed");
+            }
+        }
+        PaidUpdateResult r;
+        for (const CurrencyDelta& d : req.currencies) {
+            if (d.amount == 0) refuse(errc::InvalidParams, "a currency change of zero");
+            r.currencies.push_back(m.applyCurrencyChange(player, d.currency, d.amount));
+        }
+        m.applyUserData(player, req.data);
+        return r;
     });
 }
 

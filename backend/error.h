@@ -27,6 +27,7 @@ inline constexpr int CouponAlreadyRedeemed = 1307;  // the player redeemed it be
 inline constexpr int FriendListFull = 1308;         // the list holds its maximum
 inline constexpr int NotFriends = 1309;             // no such entry on the list
 inline constexpr int TagNotFound = 1310;            // the player carries no such tag
+inline constexpr int DataChanged = 1311;            // a stored value differs from the expected one
 inline constexpr int StoreError = 1320;             // the store failed; nothing was changed
 inline constexpr int ConnectionError = 1330;        // the request never reached the service
 }  // namespace errc

@@ -110,6 +110,9 @@ class Service {
 
     Outcome<UserDataResult> getUserData(const std::string& ticket, const GetUserDataRequest& req);
     Outcome<Unit> updateUserData(const std::string& ticket, const UpdateUserDataRequest& req);
+    // A payment (or credit) and the records it pays for, all or nothing.
+    Outcome<PaidUpdateResult> updateUserDataAndCurrencies(const std::string& ticket,
+                                                          const PaidUpdateRequest& req);
 
     Outcome<InventoryResult> getInventory(const std::string& ticket);
     Outcome<CurrencyResult> addVirtualCurrency(const std::string& ticket,

@@ -101,6 +101,12 @@ struct Service::Impl {
     void writeStatistic(const std::string& playerId, const StatisticUpdate& update);
     void writeUserData(const std::string& playerId, const std::string& key,
                        const std::string& value, bool isPublic);
+    // The checks and writes of a data update, inside the caller's transaction.
+    void applyUserData(const std::string& playerId, const UpdateUserDataRequest& req);
+    // One signed currency change, inside the caller's transaction; refuses a balance below
+    // zero or past int32.
+    CurrencyResult applyCurrencyChange(const std::string& playerId, const std::string& currency,
+                                       std::int64_t signedAmount);
 };
 
 }  // namespace backend

@@ -88,6 +88,28 @@ struct CurrencyResult {
     std::int32_t balanceChange = 0;  // signed
 };
 
+// ---- a payment and the records it buys, together -----------------------------------------------
+
+// A signed change of one currency: positive adds, negative subtracts. Zero is refused.
+struct CurrencyDelta {
+    std::string currency;
+    std::int32_t amount = 0;
+};
+
+// Currency changes and a data update applied in one transaction: either all of them become
+// durable or none does (a subtraction below zero refuses the whole request).
+struct PaidUpdateRequest {
+    std::vector<CurrencyDelta> currencies;
+    UpdateUserDataRequest data;
+    // Keys whose stored values must equal these texts for the request to apply (a key given
+    // with an empty text must be absent); a difference refuses it with errc::DataChanged.
+    std::map<std::string, std::string> expectData;
+};
+
+struct PaidUpdateResult {
+    std::vector<CurrencyResult> currencies;  // in the order of the request
+};
+
 // ---- statistics and leaderboards --------------------------------------------------------------
 
 struct StatisticUpdate {

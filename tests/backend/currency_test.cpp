@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/backend/support.h"
 
 namespace backend {
@@ -175,6 +180,102 @@ TEST_F(Currency, RechargedUnitsCanBeSpent) {
     EXPECT_EQ(r->balance, 0);
     // The spend of a recharged unit starts a fresh period at once.
     EXPECT_EQ(inventory().rechargeTimes["BO"].secondsToRecharge, bo.rechargeSeconds);
+}
+
+// ---- a payment and its records in one request ----
+
+class PaidUpdate : public Currency {
+  protected:
+    std::optional<std::string> stored(const std::string& key) {
+        GetUserDataRequest req;
+        req.keys.push_back(key);
+        auto r = s.getUserData(t, req);
+        EXPECT_TRUE(r.ok());
+        if (!r.ok() || r->data.count(key) == 0) return std::nullopt;
+        return r->data.at(key).value;
+    }
+    PaidUpdateRequest buy(std::vector<CurrencyDelta> deltas, std::string robots) {
+        PaidUpdateRequest req;
+        req.currencies = std::move(deltas);
+        req.data.data["robotList"] = std::move(robots);
+        return req;
+    }
+};
+
+TEST_F(PaidUpdate, ThePaymentAndTheRecordsItBuysAreWrittenTogether) {
+    ASSERT_TRUE(add("RB", 300).ok());
+    auto r = s.updateUserDataAndCurrencies(t, buy({{"RB", -100}, {"FD", 1}}, "{\"7\":{}}"));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->currencies.size(), 2u);
+    EXPECT_EQ(r->currencies[0].currency, "RB");
+    EXPECT_EQ(r->currencies[0].balance, 200);
+    EXPECT_EQ(r->currencies[0].balanceChange, -100);
+    EXPECT_EQ(r->currencies[1].currency, "FD");
+    EXPECT_EQ(balance("RB"), 200);
+    EXPECT_EQ(stored("robotList"), "{\"7\":{}}");
+}
+
+struct RefusedPaidUpdate {
+    const char* what;
+    std::vector<CurrencyDelta> deltas;
+    std::map<std::string, std::string> expect;
+    const char* key;
+    int error;
+};
+
+TEST_F(PaidUpdate, ARefusedPartRefusesTheWholeRequest) {
+    ASSERT_TRUE(add("RB", 100).ok());
+    PaidUpdateRequest before = buy({}, "old");
+    before.data.data["phonekey"] = "\"AB\"";
+    ASSERT_TRUE(s.updateUserDataAndCurrencies(t, before).ok());
+    const int fd = balance("FD");
+    const RefusedPaidUpdate cases[] = {
+        {"not enough rubies after a credit",
+         {{"FD", 1}, {"RB", -101}},
+         {},
+         "robotList",
+         errc::InsufficientFunds},
+        {"unknown currency", {{"RB", -10}, {"XX", 1}}, {}, "robotList", errc::UnknownCurrency},
+        {"zero change", {{"RB", 0}}, {}, "robotList", errc::InvalidParams},
+        {"bad data key", {{"RB", -10}}, {}, "bad key", errc::InvalidParams},
+        {"another device's key",
+         {{"RB", -10}},
+         {{"phonekey", "\"CD\""}},
+         "robotList",
+         errc::DataChanged},
+        {"a key expected absent",
+         {{"RB", -10}},
+         {{"phonekey", ""}},
+         "robotList",
+         errc::DataChanged},
+    };
+    for (const auto& c : cases) {
+        PaidUpdateRequest req;
+        req.currencies = c.deltas;
+        req.expectData = c.expect;
+        req.data.data[c.key] = "new";
+        auto r = s.updateUserDataAndCurrencies(t, req);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_EQ(r.error().code, c.error) << c.what;
+        EXPECT_EQ(balance("RB"), 100) << c.what;
+        EXPECT_EQ(balance("FD"), fd) << c.what;
+        EXPECT_EQ(stored("robotList"), "old") << c.what;
+    }
+    // The matching device key lets it through.
+    PaidUpdateRequest ok = buy({{"RB", -10}}, "new");
+    ok.expectData["phonekey"] = "\"AB\"";
+    ASSERT_TRUE(s.updateUserDataAndCurrencies(t, ok).ok());
+    EXPECT_EQ(stored("robotList"), "new");
+}
+
+TEST_F(PaidUpdate, AnotherPlayersDataIsRefused) {
+    std::string otherId;
+    signIn(s, "other", &otherId);
+    PaidUpdateRequest req = buy({{"FD", 1}}, "x");
+    req.data.playerId = otherId;
+    auto r = s.updateUserDataAndCurrencies(t, req);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::PermissionDenied);
 }
 
 }  // namespace

@@ -158,6 +158,21 @@ class GameManager : public engine::Behaviour {
     // ---- save loop ------------------------------------------------------------------------
     void saveUserDataToServer(const std::map<std::string, std::string>& updateData);
     void saveAllUserDataToServer();
+    // A payment (or credit) and the records it pays for, made durable in one request: the
+    // currency changes (signed) and `records` (key -> record JSON text) are written together
+    // or not at all, after the one-device check. On success the local ruby balance follows the
+    // answer and `onDone` runs; on any failure (a refused payment among them) nothing changed
+    // and `onError` runs. Pending saves of the same keys are superseded by `records` (and
+    // restored if the request fails). Callers build the records on a copy and apply them to
+    // their state in `onDone`, behind a busy flag so a repeated tap never pays twice.
+    using PaidDone = std::function<void(const backend::PaidUpdateResult&)>;
+    using PaidError = std::function<void(const backend::Error&)>;
+    void saveWithPayment(std::vector<backend::CurrencyDelta> changes,
+                         std::map<std::string, std::string> records, PaidDone onDone,
+                         PaidError onError);
+    void saveWithPayment(std::vector<backend::CurrencyDelta> changes,
+                         std::map<std::string, std::string> records, std::function<void()> onDone,
+                         PaidError onError);
     void saveTotalTime();
     void OnApiCallError(const backend::Error& error);
     // The error report as a callback for backend requests.

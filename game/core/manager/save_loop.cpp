@@ -1,5 +1,6 @@
 // The save loop with the one-device rule, the error report, rubies and the account reset.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,89 @@ void GameManager::writeIfSameDevice(const backend::UserDataResult& result) {
             }
         },
         apiErrorCallback());
+}
+
+void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
+                                  std::map<std::string, std::string> records,
+                                  std::function<void()> onDone, PaidError onError) {
+    saveWithPayment(
+        std::move(changes), std::move(records),
+        [onDone = std::move(onDone)](const backend::PaidUpdateResult&) {
+            if (onDone) onDone();
+        },
+        std::move(onError));
+}
+
+void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
+                                  std::map<std::string, std::string> records, PaidDone onDone,
+                                  PaidError onError) {
+    auto fail = [onError](int code, std::string message) {
+        if (onError) onError(backend::Error{code, std::move(message)});
+    };
+    for (const auto& [key, text] : records) {
+        if (!online_->recordLoad.writable(key)) {
+            fail(backend::errc::InvalidParams, "\"" + key + "\" was not read from the store");
+            return;
+        }
+    }
+    // The records sent supersede older pending texts of the same keys; those come back if the
+    // request fails and nothing newer was queued meanwhile.
+    auto superseded = std::make_shared<std::map<std::string, std::string>>();
+    for (const auto& [key, text] : records) {
+        auto it = AllSaveData.find(key);
+        if (it == AllSaveData.end()) continue;
+        superseded->emplace(key, std::move(it->second));
+        AllSaveData.erase(it);
+    }
+    const engine::Ref<GameManager> self(this);
+    auto failed = [self, superseded, onError](const backend::Error& e) {
+        if (!self) return;
+        for (auto& [key, text] : *superseded) self->AllSaveData.emplace(key, std::move(text));
+        engine::log("payment refused (" + std::to_string(e.code) + "): " + e.message);
+        if (onError) onError(e);
+    };
+
+    backend::PaidUpdateRequest req;
+    req.currencies = std::move(changes);
+    req.data.data = std::move(records);
+    req.data.permission = backend::Permission::Public;
+    backend::GetUserDataRequest read;
+    read.keys.emplace_back(ServerDataKeys::phonekey);
+    client().getUserData(
+        read,
+        [self, req = std::move(req), onDone = std::move(onDone),
+         failed](const backend::UserDataResult& r) mutable {
+            if (!self) return;
+            // The one-device rule: another device's key means this one must stop. The stored
+            // key is also the request's precondition, so a takeover in between refuses it.
+            auto stored = r.data.find(std::string(ServerDataKeys::phonekey));
+            if (stored != r.data.end()) {
+                const auto storedKey = RecordJson::readString(stored->second.value);
+                if (!storedKey || *storedKey != self->phonekey) {
+                    failed(backend::Error{backend::errc::DataChanged, "another device"});
+                    self->AlertDialog(
+                        self->getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
+                        [] { manager_detail::quitApplication(); }, true);
+                    return;
+                }
+                req.expectData.emplace(std::string(ServerDataKeys::phonekey), stored->second.value);
+            } else {
+                // Like the save loop, nothing is written while no device key is stored.
+                failed(backend::Error{backend::errc::DataChanged, "no device key is stored"});
+                return;
+            }
+            self->client().updateUserDataAndCurrencies(
+                req,
+                [self, onDone = std::move(onDone)](const backend::PaidUpdateResult& result) {
+                    if (!self) return;
+                    for (const backend::CurrencyResult& c : result.currencies) {
+                        if (c.currency == "RB") self->RB = c.balance;
+                    }
+                    if (onDone) onDone(result);
+                },
+                failed);
+        },
+        failed);
 }
 
 void GameManager::OnApiCallError(const backend::Error& error) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "backend/client.h"
 #include "game/core/data/record_json.h"
 #include "manager_fixture.h"
@@ -127,6 +132,81 @@ TEST_F(SaveLoop, TickStandsStillWhileTheGameIsFrozen) {
     world().step(5);
     EXPECT_EQ(stored("tester", "userData"), R"({"gold":5})");
     engine::Time::setTimeScale(1.0f);
+}
+
+// ---- a payment and its records ----
+
+class Payment : public SaveLoop {
+  protected:
+    void pay(std::vector<backend::CurrencyDelta> changes,
+             std::map<std::string, std::string> records) {
+        done_ = 0;
+        error_.reset();
+        gm_->saveWithPayment(
+            std::move(changes), std::move(records), [this] { ++done_; },
+            [this](const backend::Error& e) { error_ = e.code; });
+        world().step(5);
+    }
+    int done_ = 0;
+    std::optional<int> error_;
+};
+
+TEST_F(Payment, RubiesAndTheRecordTheyBuyAreStoredTogetherAndSupersedeAnOlderPendingText) {
+    ASSERT_TRUE(service().addVirtualCurrency(ticketOf("tester"), {"RB", 150, {}}).ok());
+    gm_->saveUserDataToServer({{"robotList", R"({"old":1})"}});
+    pay({{"RB", -100}}, {{"robotList", R"({"new":1})"}});
+    EXPECT_EQ(done_, 1);
+    EXPECT_FALSE(error_);
+    EXPECT_EQ(balance("tester", "RB"), 50);
+    EXPECT_EQ(gm_->RB, 50);
+    EXPECT_EQ(stored("tester", "robotList"), R"({"new":1})");
+    // The older text must not come back over the paid one at the next tick.
+    EXPECT_EQ(gm_->AllSaveData.count("robotList"), 0u);
+    tick();
+    EXPECT_EQ(stored("tester", "robotList"), R"({"new":1})");
+}
+
+TEST_F(Payment, ARefusedPaymentGivesNothingAndKeepsTheOlderPendingText) {
+    ASSERT_TRUE(service().addVirtualCurrency(ticketOf("tester"), {"RB", 50, {}}).ok());
+    gm_->saveUserDataToServer({{"robotList", R"({"old":1})"}});
+    pay({{"RB", -100}}, {{"robotList", R"({"new":1})"}});
+    EXPECT_EQ(done_, 0);
+    EXPECT_EQ(error_, backend::errc::InsufficientFunds);
+    EXPECT_EQ(balance("tester", "RB"), 50);
+    EXPECT_EQ(stored("tester", "robotList"), "");
+    ASSERT_EQ(gm_->AllSaveData.count("robotList"), 1u);
+    EXPECT_EQ(gm_->AllSaveData.at("robotList"), R"({"old":1})");
+}
+
+TEST_F(Payment, AnotherDevicesKeyOrNoKeyWritesNothing) {
+    ASSERT_TRUE(service().addVirtualCurrency(ticketOf("tester"), {"RB", 150, {}}).ok());
+    const struct {
+        const char* what;
+        bool removeKey;
+    } cases[] = {{"another device", false}, {"no device key", true}};
+    for (const auto& c : cases) {
+        backend::UpdateUserDataRequest req;
+        if (c.removeKey) {
+            req.keysToRemove = {"phonekey"};
+        } else {
+            req.data["phonekey"] = RecordJson::writeString("ZZ");
+        }
+        ASSERT_TRUE(service().updateUserData(ticketOf("tester"), req).ok());
+        pay({{"RB", -100}}, {{"robotList", R"({"new":1})"}});
+        EXPECT_EQ(done_, 0) << c.what;
+        EXPECT_EQ(error_, backend::errc::DataChanged) << c.what;
+        EXPECT_EQ(balance("tester", "RB"), 150) << c.what;
+        EXPECT_EQ(stored("tester", "robotList"), "") << c.what;
+    }
+}
+
+TEST_F(Payment, ACreditWithoutRecordsIsOneRequest) {
+    gm_->client().clearSentRequests();
+    pay({{"RB", 30}}, {});
+    EXPECT_EQ(done_, 1);
+    EXPECT_EQ(gm_->RB, 30);
+    EXPECT_EQ(sentCount(*gm_, backend::request::UpdateUserDataAndCurrencies), 1);
+    EXPECT_EQ(sentCount(*gm_, UpdateUserData), 0);
 }
 
 }  // namespace
