@@ -5,8 +5,6 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/register.h"
 
-namespace {
-
 std::unique_ptr<backend::Service> inMemoryService(backend::ManualClock& clock) {
     backend::ServiceOptions o;
     o.databasePath = ":memory:";
@@ -14,8 +12,6 @@ std::unique_ptr<backend::Service> inMemoryService(backend::ManualClock& clock) {
     o.clock = clock.clock();
     return std::make_unique<backend::Service>(o);
 }
-
-}  // namespace
 
 GameTestWorld::GameTestWorld(int seed, float dt)
     : doubles_(std::make_unique<engine::testing::PlatformDoubles>()),

@@ -27,6 +27,9 @@
 #include "engine/platform/testing.h"
 #include "game/core/testing/stub_game_services.h"
 
+// A backend service on an in-memory store seeded from resources/backend, on `clock`.
+std::unique_ptr<backend::Service> inMemoryService(backend::ManualClock& clock);
+
 class GameTestWorld {
   public:
     explicit GameTestWorld(int seed = 1234, float dt = 1.0f / 40.0f);

@@ -24,6 +24,7 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/register.h"
 #include "game/core/scenes/scenes.h"
+#include "game/core/testing/game_test_world.h"
 #include "game/lobby/lobby_link.h"
 #include "game/lobby/lobby_scene.h"
 #include "game/lobby/register.h"
@@ -36,7 +37,7 @@ class LobbyTest : public ::testing::Test {
 
     LobbyTest()
         : clock_(backend::fromTickSeconds(kNow)),
-          service_(makeService(clock_)),
+          service_(inMemoryService(clock_)),
           world_(std::make_unique<engine::testing::World>()) {
         GameManager::isShuttingDown = false;
         GameManager::useBackend(service_.get());
@@ -47,14 +48,6 @@ class LobbyTest : public ::testing::Test {
         world_.reset();
         GameManager::useBackend(nullptr);
         GameManager::isShuttingDown = false;
-    }
-
-    static std::unique_ptr<backend::Service> makeService(backend::ManualClock& clock) {
-        backend::ServiceOptions o;
-        o.databasePath = ":memory:";
-        o.seedDirectory = engine::Resources::root() + "/backend";
-        o.clock = clock.clock();
-        return std::make_unique<backend::Service>(o);
     }
 
     // A battle scene that only marks that it was loaded.

@@ -20,13 +20,14 @@
 #include "engine/platform/testing.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/register.h"
+#include "game/core/testing/game_test_world.h"
 #include "tests/game/core/account_store.h"
 
 class ManagerTest : public ::testing::Test {
   protected:
     ManagerTest()
         : clock_(backend::fromTickSeconds(63'850'000'000)),
-          service_(makeService(clock_)),
+          service_(inMemoryService(clock_)),
           world_(std::make_unique<engine::testing::World>()) {
         GameManager::isShuttingDown = false;
         GameManager::useBackend(service_.get());
@@ -36,14 +37,6 @@ class ManagerTest : public ::testing::Test {
         world_.reset();
         GameManager::useBackend(nullptr);
         GameManager::isShuttingDown = false;
-    }
-
-    static std::unique_ptr<backend::Service> makeService(backend::ManualClock& clock) {
-        backend::ServiceOptions o;
-        o.databasePath = ":memory:";
-        o.seedDirectory = engine::Resources::root() + "/backend";
-        o.clock = clock.clock();
-        return std::make_unique<backend::Service>(o);
     }
 
     engine::testing::World& world() { return *world_; }
