@@ -23,6 +23,7 @@
 #include "game/lobby/screens/rank_page.h"
 #include "game/lobby/screens/setting_popup.h"
 #include "game/lobby/screens/shop.h"
+#include "game/roster/pilot_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/team_popup.h"
@@ -139,6 +140,7 @@ void LobbyScene::bindScreen(engine::GameObject& screen) {
     if (auto* s = screen.getComponent<RobotSelectPopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<RobotUpgradePopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<TeamPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<PilotPopup>()) s->lobbyScene = hub;
 }
 
 Shop* LobbyScene::showShopPopUP() {

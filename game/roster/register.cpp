@@ -13,6 +13,8 @@
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/core/widgets/ui_model_renderer.h"
+#include "game/roster/over_popup.h"
+#include "game/roster/pilot_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_ui.h"
@@ -30,6 +32,8 @@ constexpr const char* kRobotEntry = "Prefabs/roster/robotEntry";
 constexpr const char* kPilotChoice = "Prefabs/roster/pilotChoice";
 constexpr const char* kPickRobot = "Prefabs/roster/pickRobot";
 constexpr const char* kPickPilot = "Prefabs/roster/pickPilot";
+constexpr const char* kPilotEntry = "Prefabs/roster/pilotEntry";
+constexpr const char* kRobotChoice = "Prefabs/roster/robotChoice";
 
 // An entry of the robot list: picture, grade stars, team and pilot marks, selection frame.
 void buildRobotEntry(GameObject& entry) {
@@ -55,6 +59,32 @@ void buildPilotChoice(GameObject& entry) {
     ride.setText(ui::tr("탑승중"));
     ride.setColor({1.0f, 0.85f, 0.2f, 1.0f});
     ui::clickToOwner(entry, 128, 152, "selectPilot");
+}
+
+// An entry of the pilot list: picture, grade stars, riding mark, selection frame.
+void buildPilotEntry(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 250, 108, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "p1", 88, 88, 3, {-70, 0, 0});
+    ui::stars(entry, 6, 20, 4, {45, 26, 0});
+    auto& ride = ui::text(entry, "r", 20, 5, {45, -24, 0}, 140);
+    ride.setText(ui::tr("탑승중"));
+    ride.setColor({1.0f, 0.85f, 0.2f, 1.0f});
+    ui::picture(entry, "select", "Common", "select", 256, 114, 6)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::setActive(entry, "select", false);
+    ui::clickToOwner(entry, 250, 108, "pilotClick");
+}
+
+// An entry of the pilot screen's robot choice: picture, stars, job and the pilot mark.
+void buildRobotChoice(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 128, 172, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "robot1", 90, 90, 3, {0, 30, 0});
+    ui::stars(entry, 6, 18, 4, {0, -28, 0});
+    ui::text(entry, "job", 16, 4, {0, -54, 0}, 120);
+    auto& pmark = ui::picture(entry, "p", "Common", "btn_round", 30, 30, 5, {44, 66, 0});
+    ui::text(pmark.gameObject(), "text", 18, 6).setText("P");
+    pmark.gameObject().setActive(false);
+    ui::clickToOwner(entry, 128, 172, "robotSelectClick");
 }
 
 // An entry of the first pick's lists.
@@ -107,6 +137,33 @@ HealthBar& gauge(GameObject& parent, const std::string& name, Vec3 at, int width
     bar.Fore = &fore;
     bar.hpText = &label;
     return bar;
+}
+
+// The three level-upgrade rows "0_hp", "1_attack", "2_defense" with their buttons.
+engine::UIGrid& upgradeRows(GameObject& body, GameObject& root) {
+    auto& up = node(body, "upgrade", {470, 50, 0});
+    auto& rows = up.addComponent<engine::UIGrid>();
+    rows.arrangement = engine::UIGrid::Arrangement::Vertical;
+    rows.cellHeight = 150.0f;
+    rows.cellWidth = 280.0f;
+    rows.pivot = engine::Pivot::Center;
+    static constexpr const char* kRows[3][2] = {
+        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
+    for (const auto& r : kRows) {
+        auto& row = node(up, r[0]);
+        ui::picture(row, "bg", "Common", "frame", 270, 142, 2)
+            .setType(engine::UISprite::Type::Sliced);
+        auto& cap = ui::text(row, "caption", 20, 4, {-80, 52, 0}, 100);
+        cap.setText(ui::tr(r[1]));
+        ui::text(row, "level", 20, 4, {80, 52, 0}, 100);
+        ui::text(row, "des", 20, 4, {0, 22, 0}, 256);
+        ui::text(row, "rate", 18, 4, {0, -6, 0}, 256);
+        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
+        auto& btn = ui::button(row, "up", "btn_green", 170, 44, 3, {0, -58, 0}, root, "upClick");
+        ui::picture(btn, "item", "Icons", "i_gold", 32, 32, 5, {-56, 0, 0});
+        ui::text(btn, "num", 22, 5, {16, 0, 0}, 110);
+    }
+    return rows;
 }
 
 void buildRobotScreen(GameObject& root) {
@@ -185,31 +242,14 @@ void buildRobotScreen(GameObject& root) {
     }
 
     // Level-upgrade rows.
-    auto& up = node(body, "upgrade", {470, 50, 0});
-    screen.upgradeT = &up;
-    auto& rows = up.addComponent<engine::UIGrid>();
-    rows.arrangement = engine::UIGrid::Arrangement::Vertical;
-    rows.cellHeight = 150.0f;
-    rows.cellWidth = 280.0f;
-    rows.pivot = engine::Pivot::Center;
+    auto& rows = upgradeRows(body, root);
+    screen.upgradeT = &rows.gameObject();
     screen.upgradegrid = &rows;
-    static constexpr const char* kRows[3][2] = {
-        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
-    for (const auto& r : kRows) {
-        auto& row = node(up, r[0]);
-        ui::picture(row, "bg", "Common", "frame", 270, 142, 2)
-            .setType(engine::UISprite::Type::Sliced);
-        auto& cap = ui::text(row, "caption", 20, 4, {-80, 52, 0}, 100);
-        cap.setText(ui::tr(r[1]));
-        ui::text(row, "level", 20, 4, {80, 52, 0}, 100);
-        ui::text(row, "des", 20, 4, {0, 22, 0}, 256);
-        ui::text(row, "rate", 18, 4, {0, -6, 0}, 256);
-        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
-        auto& btn = ui::button(row, "up", "btn_green", 170, 44, 3, {0, -58, 0}, root, "upClick");
-        ui::picture(btn, "item", "Icons", "i_gold", 32, 32, 5, {-56, 0, 0});
-        ui::text(btn, "num", 22, 5, {16, 0, 0}, 110);
-    }
 
+    ui::button(body, "overBtn", "btn_green", 130, 64, 3, {75, -282, 0}, root, "CharOverClick",
+               "초월");
+    ui::button(body, "saleBtn", "btn_red", 130, 64, 3, {220, -282, 0}, root, "saleBtnClick",
+               "판매");
     auto& teamBtn = ui::button(body, "teamBtn", "btn_blue", 150, 64, 3, {380, -282, 0}, root,
                                "teamBtnClick", "팀 편성");
     screen.teamBtnText = teamBtn.find("text")->getComponent<engine::UILabel>();
@@ -234,6 +274,93 @@ void buildRobotScreen(GameObject& root) {
     ui::entryTemplate(*pgrid.gameObject().parent(), kPilotChoice, "pilot");
     choice.setActive(false);
     screen.pilotselectPopup = &choice;
+}
+
+void buildPilotScreen(GameObject& root) {
+    auto& body = popupRoot(root, 20, 1260, 700);
+    auto& screen = root.addComponent<PilotPopup>();
+    closablePopup(root, body, {598, 318, 0});
+
+    auto& grid =
+        ui::scrollList(body, "list", "pilotgrid", {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
+    screen.pilotgrid = &grid;
+    ui::entryTemplate(*grid.gameObject().parent(), kPilotEntry, "pilot");
+
+    // The selected pilot.
+    auto& pilot = node(body, "pilot", {-170, 0, 0});
+    screen.pilotT = &pilot;
+    ui::text(node(pilot, "title", {0, 296, 0}), "name", 34, 4, {}, 320);
+    ui::stars(pilot, 6, 24, 4, {0, 250, 0});
+    auto& figure = node(pilot, "skeleton", {0, -90, 0});
+    auto& skel = figure.addComponent<engine::SkeletonAnimation>("pilot");
+    skel.startingAnimation = "idle";
+    skel.loop = true;
+    figure.addComponent<UiModelRenderer>().setDepth(5);
+    figure.transform().setLocalScale(1.6f);
+    screen.pilotSkeleton = &skel;
+    auto& have = node(pilot, "have", {0, -170, 0});
+    ui::picture(have, "image", "Icons", "p1", 44, 44, 4, {-120, 0, 0});
+    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
+    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
+    bar.gameObject().find("bg")->addComponent<ShowTip>();
+    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
+
+    // The robot it rides.
+    auto& robot = ui::picture(body, "robot", "Common", "slot", 100, 100, 3, {-40, 170, 0});
+    robot.setType(engine::UISprite::Type::Sliced);
+    screen.robotT = &robot.gameObject();
+    ui::picture(robot.gameObject(), "image", "Common", "empty", 84, 84, 4);
+    ui::picture(robot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
+        .gameObject()
+        .setActive(false);
+    ui::text(robot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("탑승 로봇"));
+    ui::clickable(robot.gameObject(), 100, 100, root, "changeRobot");
+
+    // Team buff and battle items.
+    auto& des = node(body, "des", {170, 0, 0});
+    screen.desT = &des;
+    static constexpr const char* kLines[8][2] = {{"buff", "팀 버프"},
+                                                 {"bombpwr", "폭탄 공격력"},
+                                                 {"bombnum", "낙하 폭탄 개수"},
+                                                 {"bombspd", "폭탄 쿨타임"},
+                                                 {"shieldduraiton", "보호막 지속시간"},
+                                                 {"shieldspd", "보호막 쿨타임"},
+                                                 {"boosterduraiton", "부스터 지속시간"},
+                                                 {"boosterspd", "부스터 쿨타임"}};
+    for (int i = 0; i < 8; ++i) {
+        auto& row = node(des, kLines[i][0], {0, 290.0f - 60.0f * static_cast<float>(i), 0});
+        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        cap.setText(ui::tr(kLines[i][1]));
+        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
+        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
+    }
+
+    auto& rows = upgradeRows(body, root);
+    screen.upgradeT = &rows.gameObject();
+    screen.upgradegrid = &rows;
+
+    ui::button(body, "overBtn", "btn_green", 130, 64, 3, {75, -282, 0}, root, "CharOverClick",
+               "초월");
+    ui::button(body, "saleBtn", "btn_red", 130, 64, 3, {220, -282, 0}, root, "saleBtnClick",
+               "해고");
+    ui::button(body, "rideBtn", "btn_blue", 150, 64, 3, {380, -282, 0}, root, "changeRobot",
+               "탑승");
+
+    // The robot choice.
+    auto& choice = node(body, "robotselect");
+    choice.addComponent<engine::UIPanel>().setDepth(30);
+    auto& cdim = ui::picture(choice, "dim", "Common", "dim", 4000, 4000, 0);
+    cdim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& cbody = node(choice, "Child");
+    ui::picture(cbody, "bg", "Common", "popup_bg", 760, 460, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::text(cbody, "title", 30, 3, {0, 190, 0}).setText(ui::tr("로봇 선택"));
+    ui::button(cbody, "CloseBtn", "btn_close", 64, 64, 4, {350, 200, 0}, root, "closeCharList");
+    auto& list = node(cbody, "charlist", {0, -30, 0});
+    auto& rgrid = ui::scrollList(list, "scroll", "grid", {}, 700, 340, 31, 136, 180, 5);
+    ui::entryTemplate(*rgrid.gameObject().parent(), kRobotChoice, "robot");
+    choice.setActive(false);
+    screen.CharListPopup = &choice;
 }
 
 void buildTeamScreen(GameObject& root) {
@@ -284,6 +411,29 @@ void buildFirstPick(GameObject& root) {
     ui::button(body, "OkBtn", "btn_blue", 240, 68, 3, {0, -290, 0}, root, "OkBtnClick", "확인");
 }
 
+// The transcendence confirmation: text, price with the ruby picture, yes and no.
+void buildOverPopup(GameObject& root) {
+    auto& body = popupRoot(root, 60, 700, 420);
+    auto& popup = closablePopup(root, body, {318, 178, 0});
+    ui::text(body, "title", 32, 3, {0, 160, 0}).setText(ui::tr("초월"));
+    auto& text = ui::text(body, "text", 24, 3, {0, 50, 0});
+    text.setOverflow(engine::UILabel::Overflow::ShrinkContent);
+    text.setSize(620, 150);
+    auto& ruby = node(body, "ruby", {0, -60, 0});
+    ui::picture(ruby, "image", "Icons", "i_ruby", 40, 40, 3, {-40, 0, 0});
+    ui::text(ruby, "num", 28, 3, {20, 0, 0}, 120);
+    auto& yes = ui::picture(body, "yesButton", "Common", "btn_blue", 200, 68, 3, {-120, -150, 0});
+    yes.setType(engine::UISprite::Type::Sliced);
+    yes.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{200.0f, 68.0f});
+    ui::text(yes.gameObject(), "text", 26, 4, {}, 180).setText(ui::tr("예"));
+    auto& no = ui::picture(body, "noButton", "Common", "btn_gray", 200, 68, 3, {120, -150, 0});
+    no.setType(engine::UISprite::Type::Sliced);
+    no.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{200.0f, 68.0f});
+    ui::text(no.gameObject(), "text", 26, 4, {}, 180).setText(ui::tr("아니오"));
+    popup.yesButton = &engine::UIEventListener::get(yes.gameObject());
+    popup.noButton = &engine::UIEventListener::get(no.gameObject());
+}
+
 // The robot figure of each robot key, unless the battle registered its own.
 void buildFigure(GameObject& root) {
     root.addComponent<engine::SkeletonAnimation>("robot");
@@ -294,13 +444,17 @@ void buildFigure(GameObject& root) {
 void registerRoster() {
     engine::Templates::add(kRobotEntry, buildRobotEntry);
     engine::Templates::add(kPilotChoice, buildPilotChoice);
+    engine::Templates::add(kPilotEntry, buildPilotEntry);
+    engine::Templates::add(kRobotChoice, buildRobotChoice);
     engine::Templates::add(kPickRobot,
                            [](GameObject& e) { buildPickEntry(e, 4, "robot1", "robotClick"); });
     engine::Templates::add(kPickPilot,
                            [](GameObject& e) { buildPickEntry(e, 3, "p1", "pilotClick"); });
     engine::Templates::add(RobotUpgradePopup::kTemplate, buildRobotScreen);
+    engine::Templates::add(PilotPopup::kTemplate, buildPilotScreen);
     engine::Templates::add(TeamPopup::kTemplate, buildTeamScreen);
     engine::Templates::add(RobotSelectPopup::kTemplate, buildFirstPick);
+    engine::Templates::add(over_popup::kTemplate, buildOverPopup);
     for (int k = 1; k <= kRobotTypes; ++k) {
         const std::string path = "Prefabs/char/char" + std::to_string(k);
         if (!engine::Templates::has(path)) engine::Templates::add(path, buildFigure);

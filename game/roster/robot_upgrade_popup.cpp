@@ -27,6 +27,7 @@
 #include "game/equipment/part_record.h"
 #include "game/roster/robot_stats.h"
 #include "game/roster/roster_hub.h"
+#include "game/roster/roster_rules.h"
 #include "game/roster/roster_ui.h"
 #include "game/roster/team_popup.h"
 
@@ -128,6 +129,8 @@ void RobotUpgradePopup::awake() {
     handle("moduleBtnClick", &RobotUpgradePopup::moduleBtnClick);
     handle("closePilotSelect", &RobotUpgradePopup::closePilotSelect);
     handle("showtuto", &RobotUpgradePopup::showtuto);
+    handle("CharOverClick", &RobotUpgradePopup::CharOverClick);
+    handle("saleBtnClick", &RobotUpgradePopup::saleBtnClick);
     handle("refreshRobot", &RobotUpgradePopup::refreshRobot);
     // By name (the hub's walking robots): a robot key, or nothing for "not in the team".
     handle("setFocus", [this](const engine::Value& v) {
@@ -164,16 +167,7 @@ void RobotUpgradePopup::openingSequence() {
     g.Effect_sound("Sounds/robotselect");
     if (robotgrid) BrelkoUtils::DestroyAllChild(robotgrid->transform());
 
-    // Grade, then transcendence, highest first; equal robots keep their order.
-    std::vector<std::pair<std::string, RobotData>> entries;
-    for (const auto& [k, v] : g.robotList) entries.emplace_back(k, v);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
-        return a.second.over > b.second.over;
-    });
-    RobotMap sorted;
-    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
-    g.robotList = std::move(sorted);
+    sortRobotList();
 
     // The leader; a team that is empty or names no owned robot falls back to the first robot.
     clickkey = "0";
@@ -229,6 +223,20 @@ void RobotUpgradePopup::openingSequence() {
     invoke("showtuto", 0.2f);
 }
 
+void RobotUpgradePopup::sortRobotList() {
+    GameManager& g = gm();
+    // Grade, then transcendence, highest first; equal robots keep their order.
+    std::vector<std::pair<std::string, RobotData>> entries;
+    for (const auto& [k, v] : g.robotList) entries.emplace_back(k, v);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
+        return a.second.over > b.second.over;
+    });
+    RobotMap sorted;
+    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
+    g.robotList = std::move(sorted);
+}
+
 void RobotUpgradePopup::setFocus(const std::optional<std::string>& key) {
     if (key) {
         firstkey = *key;
@@ -243,6 +251,7 @@ void RobotUpgradePopup::setFocus(const std::optional<std::string>& key) {
 }
 
 void RobotUpgradePopup::robotClick(engine::GameObject& item) {
+    if (busy_) return;
     gm().Effect_sound("Sounds/robotselect");
     std::string key = item.name();
     if (key.rfind("robot_", 0) == 0) key.erase(0, 6);
@@ -522,6 +531,7 @@ void RobotUpgradePopup::updateDetail() {
 }
 
 void RobotUpgradePopup::upClick(engine::GameObject& button) {
+    if (busy_) return;
     GameManager& g = gm();
     engine::GameObject* item = button.find("item");
     engine::GameObject* num = button.find("num");
@@ -535,9 +545,7 @@ void RobotUpgradePopup::upClick(engine::GameObject& button) {
     if (row == nullptr || row->name().empty()) return;
     const int r = row->name()[0] - '0';
     if (r < 0 || r > 2) return;
-    RobotData* rec = g.robotList.get(clickkey);
-    if (rec == nullptr) return;
-    RosterHub* hub = rosterHub(lobbyScene);
+    if (!g.robotList.contains(clickkey)) return;
 
     if (currency == "i_ruby") {
         if (static_cast<std::int64_t>(g.RB) < price) {
@@ -557,38 +565,61 @@ void RobotUpgradePopup::upClick(engine::GameObject& button) {
     } else {
         return;  // no known currency: nothing is paid and nothing changes
     }
-    if (currency == "i_ruby") {
-        g.addRuby(static_cast<std::int32_t>(-price));
-        if (hub) hub->UpdateRuby();
-    } else if (currency == "i_gold") {
-        g.userData.gold -= price;
-        if (hub) hub->setGoldNum(g.userData.gold);
-    } else {
-        g.userData.bolt -= price;
-        if (hub) hub->setBoltNum(g.userData.bolt);
-    }
+    // The roll is made now and becomes durable with the payment, in one request.
     const bool success = engine::Random::value() <= successRate[r];
+    std::int32_t RobotData::*field = r == 0   ? &RobotData::hp
+                                     : r == 1 ? &RobotData::atk
+                                              : &RobotData::def;
+    roster_rules::UpgradeOrder order;
+    order.currency = currency;
+    order.price = price;
+    order.success = success;
+    order.questCounts = roster_rules::upgradeQuestRuns();
     if (success) {
-        std::int32_t RobotData::*field = r == 0   ? &RobotData::hp
-                                         : r == 1 ? &RobotData::atk
-                                                  : &RobotData::def;
-        rec->*field += 1;
-        g.saveUserDataToServer({{"robotList", RecordJson::writeMap(g.robotList)},
-                                {"userData", RecordJson::write(g.userData)}});
-        refreshRobot();
-        g.Effect_sound("Sounds/upsuccess");
-        g.Toast(tr("강화에 성공하였습니다."));
-        if (const QuestData* q = g.QuestList.get("3")) {
-            if (q->sec > g.serverSeconds() && q->num == 0) g.userData.upgradeOn1 += 1;
-        }
-    } else {
-        g.Effect_sound("Sounds/upfail");
-        g.saveUserDataToServer({{"userData", RecordJson::write(g.userData)}});
-        g.Toast(tr("강화에 실패하였습니다."));
+        RobotMap next = g.robotList;
+        next.get(clickkey)->*field += 1;
+        order.listKey = "robotList";
+        order.listJson = RecordJson::writeMap(next);
     }
-    // Rubies left the backend at once: the records they paid for go now too, not up to five
-    // seconds later.
-    if (currency == "i_ruby") g.saveAllUserDataToServer();
+    busy_ = true;
+    const engine::Ref<RobotUpgradePopup> self(this);
+    const std::string key = clickkey;
+    roster_rules::sendUpgrade(
+        order,
+        [key, field, success] {
+            if (!success) return;
+            if (RobotData* live = gm().robotList.get(key)) live->*field += 1;
+        },
+        [self, currency, success] {
+            if (!self) return;
+            self->busy_ = false;
+            GameManager& gg = gm();
+            if (RosterHub* h = rosterHub(self->lobbyScene)) {
+                if (currency == "i_ruby") h->UpdateRuby();
+                if (currency == "i_gold") h->setGoldNum(gg.userData.gold);
+                if (currency == "i_bolt") h->setBoltNum(gg.userData.bolt);
+            }
+            if (success) {
+                self->refreshRobot();
+                gg.Effect_sound("Sounds/upsuccess");
+                gg.Toast(tr("강화에 성공하였습니다."));
+            } else {
+                gg.Effect_sound("Sounds/upfail");
+                gg.Toast(tr("강화에 실패하였습니다."));
+            }
+        },
+        [self, currency](const backend::Error& e) {
+            if (!self) return;
+            self->busy_ = false;
+            roster_rules::onPaidRefused(e, [self, currency] {
+                if (!self) return;
+                if (currency == "i_ruby") {
+                    self->NotEnoughRuby();
+                } else {
+                    self->NotEnoughMaterial();
+                }
+            });
+        });
 }
 
 void RobotUpgradePopup::NotEnoughRuby() {
@@ -654,6 +685,7 @@ void RobotUpgradePopup::refreshRobotTeamText() {
 }
 
 void RobotUpgradePopup::teamBtnClick(engine::GameObject& obj) {
+    if (busy_) return;
     (void)obj;
     GameManager& g = gm();
     auto& team = g.userData.teamlist;
@@ -749,6 +781,7 @@ bool RobotUpgradePopup::isPilotOn(const std::string& key) {
 }
 
 void RobotUpgradePopup::changePilot(engine::GameObject& obj) {
+    if (busy_) return;
     (void)obj;
     GameManager& g = gm();
     if (g.pilotList.empty()) {
@@ -784,6 +817,7 @@ void RobotUpgradePopup::closePilotSelect(engine::GameObject& obj) {
 }
 
 void RobotUpgradePopup::selectPilot(engine::GameObject& obj) {
+    if (busy_) return;
     GameManager& g = gm();
     std::string P = obj.name();
     if (P.rfind("pilot_", 0) == 0) P.erase(0, 6);

@@ -94,6 +94,18 @@ class RobotUpgradePopup : public engine::Behaviour,
     void NotEnoughRuby();
     void NotEnoughMaterial();
 
+    // ---- transcendence and sale ------------------------------------------------------------
+    // Asks to spend spare copies and rubies on the next transcendence of the selected robot.
+    void CharOverClick();
+    // Asks to sell the selected robot (not a robot-team member) for rubies.
+    void saleBtnClick(engine::GameObject& obj);
+    // The confirmations: each acts on the robot and the figures it showed.
+    void confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
+                     std::int32_t price, float chance);
+    void confirmSale(const std::string& key, std::int32_t refund);
+    // A paid request is on its way: the screen's actions wait for its answer.
+    bool busy() const { return busy_; }
+
     // ---- robot team, pilot, part slots -----------------------------------------------------
     void teamBtnClick(engine::GameObject& obj);
     void DeleteTeamMeber();
@@ -123,13 +135,18 @@ class RobotUpgradePopup : public engine::Behaviour,
     void onDisable() override;
     void onDestroy() override;
 
+    // Re-orders the manager's robots: grade, then transcendence, highest first (stable).
+    static void sortRobotList();
+
     // The opening sequence (also run again after a sale rebuilds the list).
     void openingSequence();
 
   private:
+    void reopenOnLeader();
     void saveTeam();
     void postAvatar();
     void destroyScreen();
     void afterHidden();
     bool hiddenReported_ = false;
+    bool busy_ = false;
 };

@@ -87,33 +87,39 @@ TEST_F(RobotScreenTest, UpgradePaysFirstThenRollsAndSavesWhatChanged) {
     world().step();
     EXPECT_EQ(child(Screen::kName), nullptr);
 
-    // A balance equal to the price passes and leaves 0; level 0 always succeeds.
+    // A balance equal to the price passes and leaves 0; level 0 always succeeds. The payment
+    // and the records it bought are stored in one request before anything changes here.
     Screen& t = openScreen();
     engine::GameObject& rows2 = t.upgradegrid->gameObject();
     gm_->userData.bolt = std::stoll(hpPrice);
-    gm_->AllSaveData.clear();
     tap(rows2, "0_hp/up");
+    EXPECT_TRUE(t.busy());
+    tap(rows2, "0_hp/up");  // ignored while the first is on its way
+    world().step(5);
+    EXPECT_FALSE(t.busy());
     EXPECT_EQ(gm_->userData.bolt, 0);
     EXPECT_EQ(gm_->robotList.get("11")->hp, 1);
-    EXPECT_TRUE(gm_->AllSaveData.count("robotList"));
-    EXPECT_TRUE(gm_->AllSaveData.count("userData"));
+    EXPECT_NE(stored("tester", "robotList").find(R"("hp":1,)"), std::string::npos);
+    EXPECT_NE(stored("tester", "userData").find(R"("bolt":0,)"), std::string::npos);
     EXPECT_EQ(text(rows2, "0_hp/level"), "lv 1");
 
-    // A failed roll keeps the payment, the level, and saves only "userData".
+    // A failed roll keeps the payment and the level, and stores only "userData".
     gm_->robotList.get("11")->def = 29;
     t.refreshRobot();
     gm_->userData.gold = 1'000'000;
-    gm_->AllSaveData.clear();
+    const std::string robotsBefore = stored("tester", "robotList");
     int failures = 0;
     for (int i = 0; i < 40 && failures == 0; ++i) {
         const auto before = gm_->userData.gold;
-        gm_->AllSaveData.clear();
         tap(rows2, "2_defense/up");
+        world().step(5);
         EXPECT_LT(gm_->userData.gold, before);
         if (gm_->robotList.get("11")->def == 29) {
             ++failures;
-            EXPECT_FALSE(gm_->AllSaveData.count("robotList"));
-            EXPECT_TRUE(gm_->AllSaveData.count("userData"));
+            EXPECT_EQ(stored("tester", "robotList"), robotsBefore);
+            EXPECT_NE(stored("tester", "userData")
+                          .find("\"gold\":" + std::to_string(gm_->userData.gold) + ","),
+                      std::string::npos);
         } else {
             gm_->robotList.get("11")->def = 29;
             t.refreshRobot();

@@ -1,0 +1,718 @@
+#include "game/roster/pilot_popup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/core/templates.h"
+#include "engine/core/tween.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/text/format.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "game/core/data/brelko_utils.h"
+#include "game/core/data/record_json.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/roster/over_popup.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_hub.h"
+#include "game/roster/roster_rules.h"
+#include "game/roster/roster_ui.h"
+#include "game/summon/artefacts.h"
+
+using roster_ui::tr;
+
+namespace {
+
+GameManager& gm() {
+    return *GameManager::Instance();
+}
+
+// A whole number written in `text`; nothing when it is not one.
+std::optional<std::int32_t> readInt(std::string_view text) {
+    std::int32_t v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::int64_t readPrice(std::string_view text) {
+    std::int64_t v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    return r.ec == std::errc() ? v : 0;
+}
+
+std::string currencySprite(std::string_view letter) {
+    if (letter == "r") return "i_ruby";
+    if (letter == "g") return "i_gold";
+    if (letter == "b") return "i_bolt";
+    return {};
+}
+
+const char* jobLabel(int job) {
+    switch (job) {
+        case 0:
+            return "직업 : 방어";
+        case 1:
+            return "직업 : 공격";
+        case 2:
+            return "직업 : 슈퍼";
+        case 3:
+            return "직업 : 수리";
+        case 4:
+            return "직업 : 저격";
+    }
+    return nullptr;
+}
+
+const char* buffLabel(std::string_view stat) {
+    if (stat == "hp") return "팀 로봇 체력 {0:0.#}%";
+    if (stat == "atk") return "팀 로봇 공격력 {0:0.#}%";
+    if (stat == "def") return "팀 로봇 방어력 {0:0.#}%";
+    if (stat == "crt") return "팀 로봇 치명타 {0:0.#}%";
+    return nullptr;
+}
+
+std::string images(const engine::Ref<engine::Component>& lobbyScene) {
+    RosterHub* hub = rosterHub(lobbyScene);
+    return hub ? hub->Images() : "Icons";
+}
+
+std::string overToast(std::int32_t need) {
+    return engine::format(tr("체력과 공격력이 20% 상승하고 최대 강화 레벨이 {0}단계 "
+                             "올라갑니다.조각이 {1}개 이상이어야 초월이 가능합니다."),
+                          RobotUpgradePopup::OverAddedLevel, need);
+}
+
+}  // namespace
+
+std::int32_t PilotPopup::levelCap(const PilotData& p) {
+    return MaxLevel + p.over * RobotUpgradePopup::OverAddedLevel;
+}
+
+// ---- life cycle ------------------------------------------------------------------------------
+
+void PilotPopup::awake() {
+    handle("pilotClick", &PilotPopup::pilotClick);
+    handle("upClick", &PilotPopup::upClick);
+    handle("CharOverClick", &PilotPopup::CharOverClick);
+    handle("saleBtnClick", &PilotPopup::saleBtnClick);
+    handle("changeRobot", &PilotPopup::changeRobot);
+    handle("robotSelectClick", &PilotPopup::robotSelectClick);
+    handle("closeCharList", &PilotPopup::closeCharList);
+}
+
+void PilotPopup::start() {
+    openingSequence();
+}
+
+void PilotPopup::onDisable() {
+    GameManager* g = GameManager::_instance.get();
+    if (g == nullptr || GameManager::isShuttingDown) return;
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->refreshQuestNew();
+    RobotUpgradePopup::updateStatRank();
+}
+
+void PilotPopup::openingSequence() {
+    GameManager& g = gm();
+    if (g.pilotList.empty()) {
+        g.AlertDialog(tr("파일럿이 없습니다."));
+        engine::destroy(gameObject());
+        return;
+    }
+    if (pilotgrid) BrelkoUtils::DestroyAllChild(pilotgrid->transform());
+
+    // Grade, then transcendence, highest first; equal pilots keep their order.
+    std::vector<std::pair<std::string, PilotData>> entries;
+    for (const auto& [k, v] : g.pilotList) entries.emplace_back(k, v);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
+        return a.second.over > b.second.over;
+    });
+    PilotMap sorted;
+    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
+    g.pilotList = std::move(sorted);
+
+    clickkey = g.pilotList.begin()->first;
+    for (const auto& [key, rec] : g.pilotList) addPilot(key);
+    playVoice();
+    if (pilotgrid) {
+        pilotgrid->reposition();
+        const engine::Ref<engine::UIGrid> grid = pilotgrid;
+        engine::tweens().moveLocalZ(pilotgrid->transform(), 0.0f, 0.1f).onComplete([grid] {
+            if (grid) roster_ui::resetList(*grid);
+        });
+    }
+    charUpgradeMax = levelCap(*g.pilotList.get(clickkey));
+    refreshPilot();
+    updatePilotsInfo();
+    loadFigure();
+}
+
+void PilotPopup::addPilot(const std::string& key) {
+    GameManager& g = gm();
+    const PilotData* rec = g.pilotList.get(key);
+    if (rec == nullptr || !pilotgrid) return;
+    engine::GameObject* view = pilotgrid->gameObject().parent();
+    engine::GameObject* entryTemplate = view ? view->find("pilot") : nullptr;
+    if (entryTemplate == nullptr) return;
+    engine::GameObject* e =
+        engine::Templates::instantiate(*entryTemplate, &pilotgrid->gameObject());
+    if (e == nullptr) return;
+    e->setActive(true);
+    e->setName("pilot" + key);
+    e->transform().setLocalScale(1.0f);
+    e->transform().setLocalPosition({});
+    roster_ui::setActive(*e, "select", key == clickkey);
+    roster_ui::setSprite(*e, "image", images(lobbyScene), "p" + key);
+    roster_ui::showStars(*e, rec->rank);
+}
+
+void PilotPopup::pilotClick(engine::GameObject& obj) {
+    if (busy_) return;
+    std::string key = obj.name();
+    if (key.rfind("pilot", 0) == 0) key.erase(0, 5);
+    const PilotData* rec = gm().pilotList.get(key);
+    if (rec == nullptr) return;
+    if (pilotgrid) {
+        if (auto* old = pilotgrid->gameObject().find("pilot" + clickkey + "/select"))
+            old->setActive(false);
+    }
+    clickkey = key;
+    if (pilotgrid) {
+        if (auto* sel = pilotgrid->gameObject().find("pilot" + key + "/select"))
+            sel->setActive(true);
+    }
+    charUpgradeMax = levelCap(*rec);
+    refreshPilot();
+    loadFigure();
+    playVoice();
+}
+
+void PilotPopup::loadFigure() {
+    engine::SkeletonAnimation* skel = pilotSkeleton.get();
+    if (skel == nullptr) return;
+    const std::string path = "Prefabs/pilot/pilot" + clickkey;
+    if (!engine::Templates::has(path)) return;
+    engine::SkeletonDataRef data;
+    if (engine::GameObject* copy = engine::instantiate(path)) {
+        if (auto* s = copy->getComponentInChildren<engine::SkeletonAnimation>(true))
+            data = s->skeletonData();
+        engine::destroyImmediate(*copy);
+    }
+    if (data) skel->setSkeletonData(data);
+    skel->initialize(true);
+}
+
+void PilotPopup::playVoice() {
+    const PilotExcel* T = gm().PilotExcels.get(clickkey);
+    gm().Effect_sound(T != nullptr && T->boy != 0 ? "Sounds/voice_boyselect"
+                                                  : "Sounds/voice_girlselect");
+}
+
+std::string PilotPopup::getRobotKeyForPilot(std::int32_t pilot) {
+    // Robots without a pilot hold 0: no pilot key reads as 0 or less.
+    if (pilot < 1) return {};
+    for (const auto& [k, rec] : gm().robotList)
+        if (rec.pilot == pilot) return k;
+    return {};
+}
+
+std::int32_t PilotPopup::getRobotPilotOn(const std::string& key) {
+    const auto p = readInt(key);
+    if (!p) return 0;
+    const std::string robot = getRobotKeyForPilot(*p);
+    return robot.empty() ? 0 : readInt(robot).value_or(0);
+}
+
+void PilotPopup::updatePilotsInfo() {
+    if (!pilotgrid) return;
+    for (const auto& [P, rec] : gm().pilotList) {
+        engine::GameObject* e = pilotgrid->gameObject().find("pilot" + P);
+        if (e == nullptr) continue;
+        const auto p = readInt(P);
+        roster_ui::setActive(*e, "r", p && !getRobotKeyForPilot(*p).empty());
+        if (P == clickkey) roster_ui::setActive(*e, "select", true);
+    }
+}
+
+// ---- panel -----------------------------------------------------------------------------------
+
+void PilotPopup::refreshPilot() {
+    GameManager& g = gm();
+    const PilotExcel* T = g.PilotExcels.get(clickkey);
+    const PilotData* D = g.pilotList.get(clickkey);
+    if (T == nullptr || D == nullptr) return;
+    const std::string atlas = images(lobbyScene);
+    if (pilotT) {
+        engine::GameObject& pt = *pilotT;
+        roster_ui::setText(pt, "title/name", tr(T->title));
+        roster_ui::showStars(pt, T->rank);
+        roster_ui::setSprite(pt, "have/image", atlas, "p" + clickkey);
+    }
+    neededOverNum = roster_rules::neededCopies(D->over, MinOverNum);
+    if (pilotT) {
+        if (engine::GameObject* hpObj = pilotT->find("have/hp")) {
+            if (auto* bar = hpObj->getComponent<HealthBar>()) {
+                bar->fillAmount(static_cast<float>(D->have) / static_cast<float>(neededOverNum));
+                bar->setText(engine::format("{0}/{1}", D->have, neededOverNum));
+            }
+            if (engine::GameObject* bg = hpObj->find("bg"))
+                if (auto* tip = bg->getComponent<ShowTip>())
+                    tip->tip = engine::format(
+                        tr("조각이 {0}개가 모이면 {1}번째 초월이 가능합니다. 초월을 하면 체력과 "
+                           "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
+                        neededOverNum, D->over + 1, RobotUpgradePopup::OverAddedLevel);
+        }
+        roster_ui::setText(*pilotT, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+    }
+    if (robotT) {
+        const std::int32_t r = getRobotPilotOn(clickkey);
+        engine::GameObject* img = robotT->find("image");
+        auto* sp = img ? img->getComponent<engine::UISprite>() : nullptr;
+        if (sp != nullptr) {
+            if (r >= 1) {
+                sp->setAtlasName(atlas);
+                sp->setSpriteName("robot" + std::to_string(r));
+            } else if (engine::GameObject* empty = robotT->find("empty")) {
+                if (auto* es = empty->getComponent<engine::UISprite>()) sp->setImage(es->image());
+            }
+        }
+    }
+    if (desT) {
+        engine::GameObject& dt = *desT;
+        const auto us = T->buff.find('_');
+        if (us != std::string::npos) {
+            const std::string stat = T->buff.substr(0, us);
+            const std::string num = T->buff.substr(us + 1);
+            float percent = 0.0f;
+            std::from_chars(num.data(), num.data() + num.size(), percent);
+            if (const char* label = buffLabel(stat))
+                roster_ui::setText(dt, "buff/num", engine::format(tr(label), percent));
+        }
+        roster_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
+        roster_ui::setText(dt, "bombnum/num",
+                           engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
+        roster_ui::setText(dt, "bombspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
+        roster_ui::setText(dt, "shieldduraiton/num",
+                           engine::format(tr("{0:0.##}초"), T->shieldduraiton));
+        roster_ui::setText(dt, "shieldspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
+        roster_ui::setText(dt, "boosterduraiton/num",
+                           engine::format(tr("{0:0.##}초"), T->boosterduraiton));
+        roster_ui::setText(dt, "boosterspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
+    }
+    updateDetail();
+}
+
+void PilotPopup::updateDetail() {
+    GameManager& g = gm();
+    const PilotExcel* T = g.PilotExcels.get(clickkey);
+    const PilotData* D = g.pilotList.get(clickkey);
+    if (T == nullptr || D == nullptr || !upgradegrid) return;
+    const Artefacts art(g.TreasureList, g.TreasureExcels);
+    const float over = static_cast<float>(D->over) * 0.2f + 1.0f;
+    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
+    const float bases[3] = {T->hp * over, T->atk * over, T->def};
+    const std::string_view arts[3] = {artefact::PilotHp, artefact::PilotAtk, artefact::PilotDef};
+    const std::string* costs[3] = {&T->hpcost, &T->atkcost, &T->defcost};
+    const std::int32_t levels[3] = {D->hp, D->atk, D->def};
+    const float g5 = RobotUpgradePopup::charUpRate;
+    for (int r = 0; r < 3; ++r) {
+        engine::GameObject* row = upgradegrid->gameObject().find(kRows[r]);
+        if (row == nullptr) continue;
+        const std::int32_t L = levels[r];
+        const float B = art.raised(arts[r], bases[r]);
+        const float now = B * BrelkoUtils::PercentValue(g5, L);
+        const float next = B * BrelkoUtils::PercentValue(g5, L + 1);
+        std::string des;
+        if (r == 0) {
+            des = engine::format("[F6FF00FF]{0:0.#} ► {1:0.#}", now, next);
+        } else if (r == 1) {
+            des = engine::format("[F6FF00FF]{0:0.##} ► {1:0.##}", now, next);
+        } else {
+            des = engine::format("[F6FF00FF]{0:0.#}% ► {1:0.#}%",
+                                 B * 100.0f * BrelkoUtils::PercentValue(g5, L),
+                                 B * 100.0f * BrelkoUtils::PercentValue(g5, L + 1));
+        }
+        roster_ui::setText(*row, "des", des);
+        successRate[r] = BrelkoUtils::PercentValue(-4.0f, L);
+        roster_ui::setText(
+            *row, "rate",
+            engine::format("[{0}] : {1:0.##}%", tr("성공 확률"), successRate[r] * 100.0f));
+        if (engine::GameObject* gauge = row->find("hp"))
+            if (auto* bar = gauge->getComponent<HealthBar>())
+                bar->fillAmount(static_cast<float>(L + 1) / static_cast<float>(charUpgradeMax + 1));
+        const std::string& cost = *costs[r];
+        const auto colon = cost.find(':');
+        const std::string icon = currencySprite(cost.substr(0, colon));
+        float base = 0.0f;
+        if (colon != std::string::npos) {
+            std::string amount = cost.substr(colon + 1);
+            amount = amount.substr(0, amount.find(':'));
+            std::from_chars(amount.data(), amount.data() + amount.size(), base);
+        }
+        const float c = std::trunc(base);
+        if (!icon.empty()) {
+            roster_ui::setSprite(*row, "up/item", "Icons", icon);
+            if (engine::GameObject* item = row->find("up/item"))
+                if (auto* s = item->getComponent<engine::UISprite>()) {
+                    s->makePixelPerfect();
+                    s->setSize(static_cast<int>(s->width() * 0.8f),
+                               static_cast<int>(s->height() * 0.8f));
+                }
+        }
+        roster_ui::setText(*row, "up/num",
+                           engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, L) * c));
+        // A row whose cost names no known currency cannot be bought.
+        const bool buyable = L < charUpgradeMax && !icon.empty();
+        roster_ui::setText(*row, "level",
+                           L < charUpgradeMax ? engine::format("lv {0}", L) : std::string("Max"));
+        roster_ui::setActive(*row, "up", buyable);
+    }
+}
+
+// ---- level upgrade ---------------------------------------------------------------------------
+
+void PilotPopup::upClick(engine::GameObject& obj) {
+    GameManager& g = gm();
+    if (busy_) return;
+    if (!g.pilotList.contains(clickkey)) {
+        g.Toast(tr("파일럿을 구매해야 업그레이드가 가능합니다."));
+        return;
+    }
+    engine::GameObject* item = obj.find("item");
+    engine::GameObject* num = obj.find("num");
+    auto* itemSprite = item ? item->getComponent<engine::UISprite>() : nullptr;
+    auto* numLabel = num ? num->getComponent<engine::UILabel>() : nullptr;
+    if (itemSprite == nullptr || numLabel == nullptr) return;
+    std::string currency = itemSprite->spriteName();
+    if (auto at = currency.find("(Clone)"); at != std::string::npos) currency.erase(at, 7);
+    const std::int64_t price = readPrice(numLabel->text());
+    engine::GameObject* row = obj.parent();
+    if (row == nullptr || row->name().empty()) return;
+    const int r = row->name()[0] - '0';
+    if (r < 0 || r > 2) return;
+
+    if (currency == "i_ruby") {
+        if (static_cast<std::int64_t>(g.RB) < price) {
+            NotEnoughRuby();
+            return;
+        }
+    } else if (currency == "i_gold") {
+        if (g.userData.gold < price) {
+            NotEnoughMaterial();
+            return;
+        }
+    } else if (currency == "i_bolt") {
+        if (g.userData.bolt < price) {
+            NotEnoughMaterial();
+            return;
+        }
+    } else {
+        return;  // no known currency: nothing is paid and nothing changes
+    }
+    const bool success = engine::Random::value() <= successRate[r];
+    std::int32_t PilotData::*field = r == 0   ? &PilotData::hp
+                                     : r == 1 ? &PilotData::atk
+                                              : &PilotData::def;
+    roster_rules::UpgradeOrder order;
+    order.currency = currency;
+    order.price = price;
+    order.success = success;
+    order.questCounts = roster_rules::upgradeQuestRuns();
+    if (success) {
+        PilotMap next = g.pilotList;
+        next.get(clickkey)->*field += 1;
+        order.listKey = "pilotList";
+        order.listJson = RecordJson::writeMap(next);
+    }
+    busy_ = true;
+    const engine::Ref<PilotPopup> self(this);
+    const std::string key = clickkey;
+    roster_rules::sendUpgrade(
+        order,
+        [key, field, success] {
+            if (!success) return;
+            if (PilotData* live = gm().pilotList.get(key)) live->*field += 1;
+        },
+        [self, currency, success] {
+            if (!self) return;
+            self->busy_ = false;
+            GameManager& gg = gm();
+            if (RosterHub* hub = rosterHub(self->lobbyScene)) {
+                if (currency == "i_ruby") hub->UpdateRuby();
+                if (currency == "i_gold") hub->setGoldNum(gg.userData.gold);
+                if (currency == "i_bolt") hub->setBoltNum(gg.userData.bolt);
+            }
+            if (success) {
+                self->refreshPilot();
+                gg.Effect_sound("Sounds/upsuccess");
+                gg.Toast(tr("강화에 성공하였습니다."));
+            } else {
+                gg.Effect_sound("Sounds/upfail");
+                gg.Toast(tr("강화에 실패하였습니다."));
+            }
+        },
+        [self, currency](const backend::Error& e) {
+            if (!self) return;
+            self->busy_ = false;
+            roster_rules::onPaidRefused(e, [self, currency] {
+                if (!self) return;
+                if (currency == "i_ruby") {
+                    self->NotEnoughRuby();
+                } else {
+                    self->NotEnoughMaterial();
+                }
+            });
+        });
+}
+
+void PilotPopup::NotEnoughRuby() {
+    const engine::Ref<PilotPopup> self(this);
+    gm().Dialog("", tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        if (!self) return;
+        RosterHub* hub = rosterHub(self->lobbyScene);
+        engine::destroy(self->gameObject());
+        if (hub) hub->openShopTab(0);
+    });
+}
+
+void PilotPopup::NotEnoughMaterial() {
+    const engine::Ref<PilotPopup> self(this);
+    gm().Dialog("", tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        if (!self) return;
+        RosterHub* hub = rosterHub(self->lobbyScene);
+        engine::destroy(self->gameObject());
+        if (hub) hub->openShopTab(3);
+    });
+}
+
+// ---- transcendence ---------------------------------------------------------------------------
+
+void PilotPopup::CharOverClick() {
+    GameManager& g = gm();
+    if (busy_) return;
+    const PilotData* rec = g.pilotList.get(clickkey);
+    if (rec == nullptr) return;
+    const std::int32_t need = roster_rules::neededCopies(rec->over, MinOverNum);
+    if (rec->have < need) {
+        g.Toast(overToast(need));
+        return;
+    }
+    const std::int32_t price = roster_rules::overPrice(rec->rank, rec->over);
+    const float chance = roster_rules::overChance(rec->over);
+    const engine::Ref<PilotPopup> self(this);
+    const std::string key = clickkey;
+    const std::int32_t over = rec->over;
+    over_popup::open(gameObject(), need, chance, over + 1, price,
+                     [self, key, over, need, price, chance] {
+                         if (self) self->confirmOver(key, over, need, price, chance);
+                     });
+}
+
+void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
+                             std::int32_t price, float chance) {
+    GameManager& g = gm();
+    if (busy_) return;
+    // A confirmation left open behind an earlier transcendence of the same pilot no longer
+    // matches the record and does nothing.
+    const PilotData* rec = g.pilotList.get(key);
+    if (rec == nullptr || rec->over != over) return;
+    if (rec->have < need) {
+        g.Toast(overToast(need));
+        return;
+    }
+    if (static_cast<std::int64_t>(g.RB) < price) {
+        NotEnoughRuby();
+        return;
+    }
+    const bool success = engine::Random::value() <= chance;
+    PilotMap next = g.pilotList;
+    PilotData& n = *next.get(key);
+    n.have -= need;
+    if (success) n.over += 1;
+    std::vector<backend::CurrencyDelta> pay;
+    if (price > 0) pay.push_back({"RB", -price});
+    busy_ = true;
+    const engine::Ref<PilotPopup> self(this);
+    g.saveWithPayment(
+        std::move(pay), {{"pilotList", RecordJson::writeMap(next)}},
+        [self, key, need, success] {
+            GameManager& gg = gm();
+            PilotData* live = gg.pilotList.get(key);
+            if (live != nullptr) {
+                live->have -= need;
+                if (success) live->over += 1;
+            }
+            if (!self) return;
+            self->busy_ = false;
+            if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
+            const std::int32_t now = live ? live->over : 0;
+            if (success) {
+                gg.Effect_sound("Sounds/upsuccess");
+                gg.Toast(engine::format(tr("초월 {0}단계가 성공하였습니다."), now));
+            } else {
+                gg.Effect_sound("Sounds/upfail");
+                gg.Toast(engine::format(tr("초월 {0}단계가 실패하였습니다."), now + 1));
+            }
+            self->refreshPilot();
+        },
+        [self](const backend::Error& e) {
+            if (!self) return;
+            self->busy_ = false;
+            roster_rules::onPaidRefused(e, [self] {
+                if (self) self->NotEnoughRuby();
+            });
+        });
+}
+
+// ---- sale ------------------------------------------------------------------------------------
+
+void PilotPopup::saleBtnClick(engine::GameObject& obj) {
+    (void)obj;
+    GameManager& g = gm();
+    if (busy_) return;
+    if (g.pilotList.size() < 2) {
+        g.AlertDialog(tr("파일럿이 한명으로 해고 할수 없습니다."));
+        return;
+    }
+    const PilotData* rec = g.pilotList.get(clickkey);
+    if (rec == nullptr) return;
+    const std::int32_t refund = roster_rules::saleRefund(rec->rank, rec->have, rec->over);
+    const engine::Ref<PilotPopup> self(this);
+    // The dialog dismisses the pilot it was opened for.
+    const std::string key = clickkey;
+    g.Dialog("",
+             engine::format(tr("파일럿을 해고하면 [ff0000]{0}[-]개의 루비를 받을수 있습니다.\n"
+                               "해고 하시겠습니까?"),
+                            refund),
+             [self, key, refund] {
+                 if (self) self->confirmSale(key, refund);
+             });
+}
+
+void PilotPopup::confirmSale(const std::string& key, std::int32_t refund) {
+    GameManager& g = gm();
+    if (busy_) return;
+    // Checked again at yes: a second dialog after the first sale finds the pilot gone, or the
+    // player down to one pilot, and pays nothing.
+    const PilotData* rec = g.pilotList.get(key);
+    if (rec == nullptr || g.pilotList.size() < 2) return;
+    if (roster_rules::saleRefund(rec->rank, rec->have, rec->over) != refund) return;
+    const std::int32_t p = readInt(key).value_or(0);
+    PilotMap pilots = g.pilotList;
+    pilots.erase(key);
+    RobotMap robots = g.robotList;
+    if (p >= 1)
+        for (auto& [k, r] : robots)
+            if (r.pilot == p) r.pilot = 0;
+    std::vector<backend::CurrencyDelta> credit;
+    if (refund > 0) credit.push_back({"RB", refund});
+    busy_ = true;
+    const engine::Ref<PilotPopup> self(this);
+    g.saveWithPayment(
+        std::move(credit),
+        {{"pilotList", RecordJson::writeMap(pilots)}, {"robotList", RecordJson::writeMap(robots)}},
+        [self, key, p] {
+            GameManager& gg = gm();
+            gg.pilotList.erase(key);
+            // The robot it rode carries no pilot now.
+            if (p >= 1)
+                for (auto& [k, r] : gg.robotList)
+                    if (r.pilot == p) r.pilot = 0;
+            if (!self) return;
+            self->busy_ = false;
+            gg.Effect_sound("Sounds/itemget");
+            if (RosterHub* hub = rosterHub(self->lobbyScene)) {
+                hub->UpdateRuby();
+                hub->getRobots();
+            }
+            self->openingSequence();
+        },
+        [self](const backend::Error& e) {
+            if (!self) return;
+            self->busy_ = false;
+            roster_rules::onPaidRefused(e, nullptr);
+        });
+}
+
+// ---- riding ----------------------------------------------------------------------------------
+
+void PilotPopup::changeRobot(engine::GameObject& obj) {
+    (void)obj;
+    GameManager& g = gm();
+    if (busy_) return;
+    if (g.robotList.empty()) {
+        g.Toast(tr("로봇이 없습니다. 로봇을 먼저 소환하세요."));
+        return;
+    }
+    if (!CharListPopup) return;
+    CharListPopup->setActive(true);
+    engine::GameObject* gridObj = CharListPopup->find("Child/charlist/scroll/grid");
+    auto* grid = gridObj ? gridObj->getComponent<engine::UIGrid>() : nullptr;
+    if (grid == nullptr) return;
+    BrelkoUtils::DestroyAllChild(grid->transform());
+    RobotUpgradePopup::sortRobotList();
+    engine::GameObject* entryTemplate =
+        gridObj->parent() ? gridObj->parent()->find("robot") : nullptr;
+    const std::string own = getRobotKeyForPilot(readInt(clickkey).value_or(0));
+    const std::string atlas = images(lobbyScene);
+    int shown = 0;
+    for (const auto& [R, rec] : g.robotList) {
+        if (R == own || entryTemplate == nullptr) continue;
+        engine::GameObject* e = engine::Templates::instantiate(*entryTemplate, gridObj);
+        if (e == nullptr) continue;
+        e->setActive(true);
+        e->setName("hero" + R);
+        e->transform().setLocalScale(1.0f);
+        e->transform().setLocalPosition({});
+        roster_ui::setActive(*e, "p", rec.pilot > 0);
+        roster_ui::setSprite(*e, "image", atlas, "robot" + R);
+        const RobotExcel* T = g.RobotExcels.get(R);
+        roster_ui::showStars(*e, T ? T->rank : 0);
+        if (const char* job = T ? jobLabel(T->job) : nullptr)
+            roster_ui::setText(*e, "job", tr(job));
+        ++shown;
+    }
+    if (shown > 0) {
+        roster_ui::resetList(*grid);
+    } else {
+        g.Toast(tr("팀원으로 선택할 로봇이 없습니다. 로봇을 먼저 소환하세요."));
+    }
+}
+
+void PilotPopup::closeCharList(engine::GameObject& obj) {
+    (void)obj;
+    if (CharListPopup) CharListPopup->setActive(false);
+}
+
+void PilotPopup::robotSelectClick(engine::GameObject& g) {
+    GameManager& m = gm();
+    if (busy_) return;
+    std::string R = g.name();
+    if (R.rfind("hero", 0) == 0) R.erase(0, 4);
+    const auto p = readInt(clickkey);
+    RobotData* target = m.robotList.get(R);
+    if (!p || *p < 1 || target == nullptr || !m.pilotList.contains(clickkey)) return;
+    for (auto& [k, rec] : m.robotList)
+        if (rec.pilot == *p) rec.pilot = 0;
+    target->pilot = *p;
+    m.Effect_sound("Sounds/riderobot");
+    m.saveUserDataToServer({{"robotList", RecordJson::writeMap(m.robotList)}});
+    if (CharListPopup) CharListPopup->setActive(false);
+    refreshPilot();
+    updatePilotsInfo();
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->getRobots();
+}
