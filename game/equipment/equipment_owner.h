@@ -3,6 +3,7 @@
 // the roster, so the robot screen derives from EquipmentOwner and the parts screen reaches it
 // through its `robotUpgradePopup` back reference.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/object.h"
@@ -21,6 +22,13 @@ class EquipmentOwner {
     virtual void setNewBox(bool shown) = 0;
     // A grade 5 or 6 part came out of a box: the robot screen asks for a review when it closes.
     virtual void setFeelSoGood() = 0;
+    // Counts the hub's ruby, gold and bolt labels to the new balances.
+    virtual void UpdateRuby() {}
+    virtual void setGoldNum(std::int64_t gold) { (void)gold; }
+    virtual void setBoltNum(std::int64_t bolt) { (void)bolt; }
+    // A shortage's yes: closes the robot screen and the parts screen and opens the shop on the
+    // tab of this index (0 rubies, 3 gold and bolts).
+    virtual void leaveForShop(int tabIndex) { (void)tabIndex; }
     // The atlas of part and robot pictures, and the frame picture of a grade (1 to 6).
     virtual std::string Images() const { return "Icons"; }
     virtual engine::SpriteImage classImage(int grade) const {

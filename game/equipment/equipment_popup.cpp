@@ -2,58 +2,30 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/templates.h"
+#include "engine/core/tween.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/text/format.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "game/core/data/brelko_utils.h"
+#include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/equipment/equipment_owner.h"
 #include "game/equipment/part_record.h"
+#include "game/equipment/popup_parts.h"
 
 namespace {
 
-GameManager& gm() {
-    return *GameManager::Instance();
-}
-
-std::string tr(const std::string& ko) {
-    return gm().getString(ko);
-}
-
-void show(engine::GameObject& root, const std::string& path, bool on) {
-    if (engine::GameObject* o = root.find(path)) o->setActive(on);
-}
-
-void text(engine::GameObject& root, const std::string& path, const std::string& t) {
-    if (engine::GameObject* o = root.find(path))
-        if (auto* l = o->getComponent<engine::UILabel>()) l->setText(t);
-}
-
-engine::UISprite* spriteAt(engine::GameObject& root, const std::string& path) {
-    engine::GameObject* o = root.find(path);
-    return o ? o->getComponent<engine::UISprite>() : nullptr;
-}
-
-// The range text of a table range as percentages: "a%~b%" or "a%".
-std::string percentRange(const std::string& range) {
-    const auto tilde = range.find('~');
-    float a = 0.0f, b = 0.0f;
-    const std::string first = range.substr(0, tilde);
-    std::from_chars(first.data(), first.data() + first.size(), a);
-    if (tilde == std::string::npos) return engine::format("{0:0.###}%", a * 100.0f);
-    std::string second = range.substr(tilde + 1);
-    second = second.substr(0, second.find('~'));
-    std::from_chars(second.data(), second.data() + second.size(), b);
-    return engine::format("{0:0.###}%~{1:0.###}%", a * 100.0f, b * 100.0f);
-}
+using namespace parts_ui;
 
 const char* const kKindWords[] = {"engine", "engine", "battery", "cpu", "metal"};
 
@@ -64,15 +36,32 @@ void EquipmentPopup::awake() {
     handle("slotClick", &EquipmentPopup::slotClick);
     handle("closeDetail", &EquipmentPopup::closeDetail);
     handle("closeScreen", &EquipmentPopup::closeScreen);
+    handle("closePanel", &EquipmentPopup::closePanel);
+    handle("drawClick", &EquipmentPopup::drawClick);
+    handle("buyBoxClick", &EquipmentPopup::buyBoxClick);
+    handle("openBtnClick", &EquipmentPopup::openBtnClick);
+    handle("boxOkClick", &EquipmentPopup::boxOkClick);
+    handle("ShowtotalBoxOpenPopUP", &EquipmentPopup::ShowtotalBoxOpenPopUP);
+    handle("openTotalBtnClick", &EquipmentPopup::openTotalBtnClick);
+    handle("rateClick", &EquipmentPopup::rateClick);
+    handle("EquipmentBtnClick", &EquipmentPopup::EquipmentBtnClick);
+    handle("ShowTotalsalePopUp", &EquipmentPopup::ShowTotalsalePopUp);
+    handle("totalsaleClick", &EquipmentPopup::totalsaleClick);
+    handle("plusClick", &EquipmentPopup::plusClick);
+    handle("invenUpClick", &EquipmentPopup::invenUpClick);
+    handle("successAddRate", &EquipmentPopup::successAddRate);
+    handle("upClick", &EquipmentPopup::upClick);
+    handle("mergeClick", &EquipmentPopup::mergeClick);
+    handle("revalueClick", &EquipmentPopup::revalueClick);
+    handle("reinforceClick", &EquipmentPopup::reinforceClick);
 }
 
 void EquipmentPopup::Init() {
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
-    engine::Random::initState(static_cast<int>(ticks + ms));
+    // A fresh random sequence: the tick count of the game's clock plus its current millisecond
+    // (the game's clock, so a headless run stays reproducible).
+    const auto ticks =
+        static_cast<std::int64_t>(engine::Engine::instance().realtimeSeconds() * 1000.0);
+    engine::Random::initState(static_cast<int>((ticks + ticks % 1000) & 0x7fffffff));
     setTap(0);
     showCount();
 }
@@ -260,47 +249,7 @@ void EquipmentPopup::ShowDetails() {
          engine::format(L < MaxLevel ? "{0} : {1}" : "{0} : Max({1})", tr("레벨"), L));
     text(d, "Child/rate", engine::format("{0} : {1:0.###}%", tr("출현 확률"), R.rate * 100.0f));
 
-    struct KindText {
-        const char* stat;
-        const char* format;
-        float m;
-        const char* bonusFormat;
-        const char* bonusWord;
-        const char* r1;
-        const char* r3;
-    };
-    static const KindText kEngine{"공격력",
-                                  "[FFE200]{0} {1}(+{2})  [sub][FFFFFF]{3}",
-                                  5.0f,
-                                  "{0} +{1}",
-                                  "공격 범위",
-                                  "기본공격력 {0:F0}% 추가",
-                                  "기본공격범위 {0:F0}% 추가"};
-    static const KindText kBattery{"방어력",
-                                   "[FFE200]{0} {1:0.##}%(+{2:0.##}%)  [sub][FFFFFF]{3}",
-                                   1.0f,
-                                   "{0} -{1}",
-                                   "이동속도",
-                                   "기본방어력 {0:F0}% 추가",
-                                   "기본이동속도 {0:F0}% 추가"};
-    static const KindText kCpu{"회피율",
-                               "[FFE200]{0} {1:0.##}%(+{2:0.##}%)  [sub][FFFFFF]{3}",
-                               2.0f,
-                               "{0} -{1}",
-                               "이동속도",
-                               "기본회피력 {0:F0}% 추가",
-                               "기본이동속도 {0:F0}% 추가"};
-    static const KindText kMetal{"체력",
-                                 "[FFE200]{0} {1}(+{2})  [sub][FFFFFF]{3}",
-                                 5.0f,
-                                 "{0} -{1}",
-                                 "이동속도",
-                                 "기본체력 {0:F0}% 추가",
-                                 "기본이동속도 {0:F0}% 추가"};
-    const KindText& k = kind == "battery" ? kBattery
-                        : kind == "cpu"   ? kCpu
-                        : kind == "metal" ? kMetal
-                                          : kEngine;
+    const KindText& k = kindText(kind);
     const float gain = p->s * BrelkoUtils::PercentValue(k.m, L) - p->s;
     const bool percent = kind == "battery" || kind == "cpu";
     std::string mainText;
@@ -339,4 +288,119 @@ void EquipmentPopup::closeDetail(engine::GameObject& obj) {
 void EquipmentPopup::closeScreen(engine::GameObject& obj) {
     (void)obj;
     engine::destroy(gameObject());
+}
+
+void EquipmentPopup::closePanel(engine::GameObject& obj) {
+    for (engine::GameObject* o = &obj; o != nullptr && o != &gameObject(); o = o->parent()) {
+        if (auto* popup = o->getComponent<UIPopup>()) {
+            popup->OnFinished();
+            return;
+        }
+    }
+}
+
+// ---- one durable step per payment ------------------------------------------------------------
+
+void EquipmentPopup::pay(Step step, std::function<void(EquipmentPopup&)> after) {
+    if (busy_) return;
+    GameManager& g = gm();
+    std::map<std::string, std::string> records;
+    if (step.user) {
+        UserData copy = g.userData;
+        step.user(copy);
+        records.emplace("userData", RecordJson::write(copy));
+    }
+    if (step.inven) {
+        InvenMap copy = g.invenList;
+        step.inven(copy);
+        records.emplace("invenList", RecordJson::writeMap(copy));
+    }
+    if (step.robots) {
+        RobotMap copy = g.robotList;
+        step.robots(copy);
+        records.emplace("robotList", RecordJson::writeMap(copy));
+    }
+    std::vector<backend::CurrencyDelta> currencies;
+    for (const auto& c : step.currencies)
+        if (c.amount != 0) currencies.push_back(c);
+    busy_ = true;
+    const engine::Ref<EquipmentPopup> self(this);
+    g.saveWithPayment(
+        std::move(currencies), std::move(records),
+        [self, user = step.user, inven = step.inven, robots = step.robots,
+         after = std::move(after)]() {
+            // The records are stored: the manager's copies follow even when the screen has gone.
+            GameManager& g = gm();
+            if (user) user(g.userData);
+            if (inven) inven(g.invenList);
+            if (robots) robots(g.robotList);
+            if (!self) return;
+            self->busy_ = false;
+            if (after) after(*self);
+        },
+        [self](const backend::Error& e) {
+            if (!self) return;
+            self->busy_ = false;
+            if (e.code == backend::errc::InsufficientFunds) {
+                self->notEnoughRuby();
+            } else if (e.code != backend::errc::DataChanged) {
+                gm().OnApiCallError(e);
+            }
+        });
+}
+
+void EquipmentPopup::notEnoughRuby() {
+    const engine::Ref<EquipmentPopup> self(this);
+    gm().Dialog("", tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        if (!self) return;
+        if (EquipmentOwner* owner = equipmentOwner(self->robotUpgradePopup)) {
+            owner->leaveForShop(0);
+        } else {
+            engine::destroy(self->gameObject());
+        }
+    });
+}
+
+void EquipmentPopup::notEnoughMaterial() {
+    const engine::Ref<EquipmentPopup> self(this);
+    gm().Dialog("", tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
+        if (!self) return;
+        if (EquipmentOwner* owner = equipmentOwner(self->robotUpgradePopup)) {
+            owner->leaveForShop(3);
+        } else {
+            engine::destroy(self->gameObject());
+        }
+    });
+}
+
+// ---- the enhancement effect of a panel's card ------------------------------------------------
+
+bool EquipmentPopup::effectRunning(engine::GameObject* panel) const {
+    if (panel == nullptr) return false;
+    engine::GameObject* fx = panel->find("Child/item/image/skeletonEffect");
+    return fx != nullptr && fx->activeSelf();
+}
+
+void EquipmentPopup::playEffect(engine::GameObject& panel, const std::string& gradeText,
+                                float seconds, std::function<void(EquipmentPopup&)> done) {
+    engine::GameObject* fx = panel.find("Child/item/image/skeletonEffect");
+    const engine::Ref<engine::GameObject> fxRef(fx);
+    if (fx != nullptr) {
+        fx->setActive(true);
+        if (auto* skeleton = fx->getComponent<engine::SkeletonAnimation>()) {
+            skeleton->initialize(true);
+            const char* name = (gradeText == "6" || gradeText == "5") ? "equipment_upgrade_5"
+                               : gradeText == "4"                     ? "equipment_upgrade_4"
+                                                                      : "equipment_upgrade";
+            skeleton->state().setAnimation(0, name, false);
+        }
+    }
+    if (auto* popup = panel.getComponent<UIPopup>())
+        popup->checkBeforeCloseCallback = [fxRef] { return fxRef && fxRef->activeSelf(); };
+    const engine::Ref<EquipmentPopup> self(this);
+    engine::tweens().delay(seconds, &gameObject()).onComplete([self, fxRef, done] {
+        if (!self) return;
+        if (fxRef) fxRef->setActive(false);
+        if (done) done(*self);
+    });
 }

@@ -6,9 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "backend/types.h"
+#include "game/core/data/records.h"
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -67,9 +72,100 @@ class EquipmentPopup : public engine::Behaviour {
     void closeDetail(engine::GameObject& obj);
     void closeScreen(engine::GameObject& obj);
 
+    // ---- part boxes ---------------------------------------------------------------------------
+    void drawClick(engine::GameObject& obj);
+    void buyBoxClick(engine::GameObject& button);
+    void openBtnClick(engine::GameObject& button);
+    void boxOkClick(engine::GameObject& obj);
+    void ShowtotalBoxOpenPopUP(engine::GameObject& obj);
+    void openTotalBtnClick(engine::GameObject& obj);
+    void rateClick(engine::GameObject& obj);
+    // Opening fee of one box of key k: 2 × k × k.
+    static std::int64_t openFee(int boxKey);
+
+    // ---- fitting and sale ---------------------------------------------------------------------
+    void EquipmentBtnClick(engine::GameObject& button);
+    void ShowTotalsalePopUp(engine::GameObject& obj);
+    void totalsaleClick(engine::GameObject& button);
+    // The unworn parts a sell-all button offers ("total", "5", "4", "3"), in inventory order.
+    static std::vector<std::string> totalSaleKeys(const std::string& button);
+    // Sale price of a part of grade g: g × g rubies.
+    static std::int32_t salePrice(const std::string& f);
+
+    // ---- inventory expansion ------------------------------------------------------------------
+    void plusClick(engine::GameObject& obj);
+    void invenUpClick(engine::GameObject& obj);
+    // Price of the step from capacity n to n + 5.
+    static std::int32_t expansionPrice(std::int32_t n);
+
+    // ---- part upgrade -------------------------------------------------------------------------
+    void successAddRate(engine::GameObject& toggle);
+    void upClick(engine::GameObject& obj);
+    // Success chance of an upgrade attempt at level L: PercentValue(-10, L).
+    static float upgradeChance(std::int32_t level);
+
+    // ---- part merge ---------------------------------------------------------------------------
+    void refreshMergeRate();
+    void mergeClick(engine::GameObject& obj);
+    // What one material of this grade adds to the merge chance.
+    static float mergeRatePer(const std::string& gradeText);
+    // The unworn parts of the selected part's grade, other than itself.
+    static std::vector<std::string> mergeMaterials(const std::string& selected);
+
+    // ---- revalue and reinforce ----------------------------------------------------------------
+    void revalueClick(engine::GameObject& obj);
+    void reinforceClick(engine::GameObject& obj);
+    static float getReinforceValue();
+
+    // Hides the sub-panel that holds the pressed control (its close check may keep it open).
+    void closePanel(engine::GameObject& obj);
+
+    // A payment and the records it buys are being written (taps on paid buttons wait).
+    bool paying() const { return busy_; }
+
     void awake() override;
 
   private:
+    // One durable step: the currency changes and the records the changes below make, built on
+    // copies and sent together. On success the changes are made to the manager's records,
+    // whether or not this screen still exists, then `after` runs on the screen when it does.
+    // A refused payment shows the ruby shortage; nothing changes on any failure.
+    struct Step {
+        std::vector<backend::CurrencyDelta> currencies;
+        std::function<void(UserData&)> user;
+        std::function<void(InvenMap&)> inven;
+        std::function<void(RobotMap&)> robots;
+    };
+    void pay(Step step, std::function<void(EquipmentPopup&)> after);
+
     void showCount();
     void fillCard(engine::GameObject& card, const std::string& key);
+    void showUpgradePopup();
+    void showMergePopup();
+    void showRevaluePopup();
+    void showReInforcePopup();
+    void fillDrawPopup();
+    void fillTotalBoxOpen();
+    void fillInvenSize();
+    void notEnoughRuby();
+    void notEnoughMaterial();
+    void revealBox(const std::string& key, int grade);
+    void runOpenAll(std::vector<std::pair<int, std::string>> opened, std::size_t i);
+    void sellOne(const std::string& key, const std::string& f, std::int32_t price);
+    void sellAll(std::vector<std::string> keys, std::int32_t total);
+    void toggleInstall();
+    void startReroll(bool reinforce);
+    // Plays the enhancement effect of a panel's card for `seconds`, refusing to close the panel
+    // meanwhile, then runs `done` on the screen.
+    void playEffect(engine::GameObject& panel, const std::string& gradeText, float seconds,
+                    std::function<void(EquipmentPopup&)> done);
+    bool effectRunning(engine::GameObject* panel) const;
+
+    bool busy_ = false;
+    // The open-all sequence is under way.
+    bool openingAll_ = false;
+    // The gold the hub's counter shows while the open-all sequence counts it down.
+    std::int64_t runningGold_ = 0;
+    // The merge's own chance (the upgrade's stays in successRate).
+    float mergeRate_ = 0.0f;
 };

@@ -101,7 +101,10 @@ float rollRange(std::string_view text) {
     return engine::Random::range(a, b);
 }
 
-std::optional<std::string> rollFromBox(GameManager& gm, const std::string& boxKey) {
+namespace {
+
+std::optional<WeightedRandomization::WeightedRandomizer<int>> boxGrades(const GameManager& gm,
+                                                                        const std::string& boxKey) {
     const DrawExcel* box = gm.DrawExcels.get(boxKey);
     if (box == nullptr) return std::nullopt;
     using WeightedRandomization::percentWeight;
@@ -115,35 +118,60 @@ std::optional<std::string> rollFromBox(GameManager& gm, const std::string& boxKe
         1, percentWeight(100.0f -
                          ((((box->star6 + box->star5) + box->star4) + box->star3) + box->star2)));
     if (!grades.WeightsAddUpToOne()) return std::nullopt;
-    const int grade = grades.GetNext();
-    const int variant = engine::Random::range(1, 4);
-    static constexpr const char* kKinds[] = {"metal", "cpu", "battery", "engine"};
-    const std::string kind = kKinds[engine::Random::range(0, 4)];
+    return grades;
+}
 
-    EquipmentData p;
-    p.f = kind + "_" + std::to_string(grade) + "_" + std::to_string(variant);
-    const EquipmentExcel* row = gm.EquipmentExcels.get(p.f);
-    if (row == nullptr) return std::nullopt;
-    p.s = rollRange(row->stat);
-    p.c = rollRange(row->crt);
+}  // namespace
 
-    std::string key;
-    do {
-        key = BrelkoUtils::RandomString(2);
-    } while (gm.invenList.contains(key));
-    gm.invenList.insert_or_assign(key, p);
+bool boxRolls(const GameManager& gm, const std::string& boxKey) {
+    return boxGrades(gm, boxKey).has_value();
+}
 
-    // Highest grade first; parts of one grade keep their order, so the new one comes last.
+void sortByGrade(InvenMap& inven) {
+    // Highest grade first; parts of one grade keep their order, so a new one comes last.
     std::vector<std::pair<std::string, EquipmentData>> entries;
-    for (const auto& [k, v] : gm.invenList) entries.emplace_back(k, v);
+    for (const auto& [k, v] : inven) entries.emplace_back(k, v);
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return gradeTextOf(a.second.f) > gradeTextOf(b.second.f);
     });
     InvenMap sorted;
     for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
-    gm.invenList = std::move(sorted);
+    inven = std::move(sorted);
+}
 
-    gm.saveUserDataToServer({{"invenList", RecordJson::writeMap(gm.invenList)}});
+std::optional<EquipmentData> rollPart(const GameManager& gm, const std::string& f) {
+    const EquipmentExcel* row = gm.EquipmentExcels.get(f);
+    if (row == nullptr) return std::nullopt;
+    EquipmentData p;
+    p.f = f;
+    p.s = rollRange(row->stat);
+    p.c = rollRange(row->crt);
+    return p;
+}
+
+std::optional<std::string> rollInto(const GameManager& gm, InvenMap& inven,
+                                    const std::string& boxKey) {
+    auto grades = boxGrades(gm, boxKey);
+    if (!grades) return std::nullopt;
+    const int grade = grades->GetNext();
+    const int variant = engine::Random::range(1, 4);
+    static constexpr const char* kKinds[] = {"metal", "cpu", "battery", "engine"};
+    const std::string kind = kKinds[engine::Random::range(0, 4)];
+    auto p = rollPart(gm, kind + "_" + std::to_string(grade) + "_" + std::to_string(variant));
+    if (!p) return std::nullopt;
+
+    std::string key;
+    do {
+        key = BrelkoUtils::RandomString(2);
+    } while (inven.contains(key));
+    inven.insert_or_assign(key, *p);
+    sortByGrade(inven);
+    return key;
+}
+
+std::optional<std::string> rollFromBox(GameManager& gm, const std::string& boxKey) {
+    auto key = rollInto(gm, gm.invenList, boxKey);
+    if (key) gm.saveUserDataToServer({{"invenList", RecordJson::writeMap(gm.invenList)}});
     return key;
 }
 

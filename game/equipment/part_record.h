@@ -50,6 +50,23 @@ std::string reinforceClass(float f);
 // counts as 0.
 float rollRange(std::string_view text);
 
+// Whether box row `boxKey` exists and its grade weights add up to 1 (a roll can be made).
+bool boxRolls(const GameManager& gm, const std::string& boxKey);
+
+// Re-orders the inventory by the grade piece of `f` (as text), highest first; parts of one grade
+// keep their order.
+void sortByGrade(InvenMap& inven);
+
+// Rolls a new part from box row `boxKey` into `inven` under a key that is free there and
+// re-orders it by grade; nothing is saved. Nothing when the box has no row, its weights do not
+// add up to 1, or the rolled identity has no part-table row.
+std::optional<std::string> rollInto(const GameManager& gm, InvenMap& inven,
+                                    const std::string& boxKey);
+
+// A new part of identity `f` with its values rolled from the row's ranges; nothing when the
+// part table has no row `f`.
+std::optional<EquipmentData> rollPart(const GameManager& gm, const std::string& f);
+
 // Rolls a new part from box row `boxKey` into `gm.invenList` (sorted by grade afterwards) and
 // queues "invenList" for saving. Nothing when the box has no row, its weights do not add up to
 // 1, or the rolled identity has no part-table row.

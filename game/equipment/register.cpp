@@ -4,6 +4,7 @@
 
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/events.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/widget.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/equipment/equipment_popup.h"
 
@@ -99,10 +101,270 @@ void buildSlot(GameObject& slot) {
     clickUp(hit, 96, 96, "slotClick");
 }
 
-GameObject& subPanel(GameObject& body, const std::string& name) {
+// A sub-panel of the parts screen: its own panel depth, a dim that takes the taps behind it, a
+// background, a close button and a popup that hides it (its close check may refuse).
+GameObject& subPanel(GameObject& body, const std::string& name, int w, int h, int depth,
+                     const std::string& title) {
     auto& p = node(body, name);
+    p.addComponent<engine::UIPanel>().setDepth(depth);
+    auto& dim = picture(p, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.setAlpha(0.6f);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& c = node(p, "Child");
+    picture(c, "bg", "Common", "popup_bg", w, h, 1).setType(engine::UISprite::Type::Sliced);
+    if (!title.empty())
+        label(c, "titleText", 28, 4, {0, h / 2.0f - 40, 0}, w - 120).setText(tr(title));
+    auto& close = button(c, "CloseBtn", "btn_close", 56, 56, 8, {w / 2.0f - 36, h / 2.0f - 36, 0},
+                         "closePanel", "");
+    auto& popup = p.addComponent<UIPopup>();
+    popup.closeButton = &engine::UIEventListener::get(close);
     p.setActive(false);
     return p;
+}
+
+// A price: the currency picture "item"-like object `name` with its label "num" beside it.
+GameObject& price(GameObject& parent, const std::string& name, const std::string& icon, Vec3 at,
+                  int depth) {
+    auto& s = picture(parent, name, "Icons", icon, 34, 34, depth, at);
+    label(s.gameObject(), "num", 24, depth + 1, {70, 0, 0}, 90)
+        .setAlignment(engine::UILabel::Alignment::Left);
+    return s.gameObject();
+}
+
+// A card with the enhancement effect under its picture.
+void effectCard(GameObject& c, int size, int depth) {
+    card(c, size, depth);
+    if (GameObject* image = c.find("image")) {
+        auto& fx = node(*image, "skeletonEffect");
+        fx.addComponent<engine::SkeletonAnimation>("effect");
+        fx.setActive(false);
+    }
+}
+
+void buildBoxShop(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "drawPopup", 900, 420, 30, "부품 상자");
+    screen.drawPopup = &p;
+    GameObject& c = *p.find("Child");
+    for (int k = 1; k <= 4; ++k) {
+        auto& item = node(c, "item" + std::to_string(k), {-330.0f + 220.0f * (k - 1), -10, 0});
+        picture(item, "image", "Icons", "box" + std::to_string(k), 120, 100, 3, {0, 60, 0});
+        label(item, "title", 20, 4, {0, -10, 0}, 200);
+        label(item, "have", 20, 4, {0, -40, 0}, 200);
+        auto& buy =
+            button(item, "buyBtn", "btn_green", 170, 56, 4, {0, -110, 0}, "buyBoxClick", "");
+        price(buy, "ruby", "i_ruby", {-40, 0, 0}, 5);
+    }
+}
+
+void buildBoxPanels(GameObject& body, EquipmentPopup& screen) {
+    // Opening one box.
+    auto& box = subPanel(body, "boxPopup", 520, 480, 31, "");
+    GameObject& bc = *box.find("Child");
+    picture(bc, "ray", "Common", "ripple", 300, 300, 2, {0, 80, 0});
+    auto& bitem = node(bc, "item", {0, 120, 0});
+    effectCard(bitem, 140, 3);
+    picture(bc, "successbg", "Common", "cover", 300, 60, 2, {0, -40, 0});
+    label(*bc.find("successbg"), "text", 20, 3).setText(tr("상자를 열어 부품을 얻으세요."));
+    auto& open = button(bc, "openBtn", "btn_green", 200, 60, 3, {0, -160, 0}, "openBtnClick", "");
+    price(open, "item", "i_gold", {-40, 0, 0}, 4);
+    button(bc, "okBtn", "btn_blue", 200, 60, 3, {0, -160, 0}, "boxOkClick", "확인");
+    label(bc, "itemtitle", 26, 4, {0, -50, 0}, 400);
+    screen.boxPopup = &box;
+
+    // Opening all boxes: the confirmation.
+    auto& all = subPanel(body, "totalBoxOpenPopUP", 900, 400, 30, "상자 모두 열기");
+    screen.totalBoxOpenPopUP = &all;
+    GameObject& ac = *all.find("Child");
+    for (int k = 1; k <= 4; ++k) {
+        auto& item = node(ac, "item" + std::to_string(k), {-330.0f + 220.0f * (k - 1), 40, 0});
+        picture(item, "image", "Icons", "box" + std::to_string(k), 120, 100, 3, {0, 30, 0});
+        label(item, "have", 22, 4, {0, -45, 0}, 200);
+    }
+    auto& gold = node(ac, "gold", {-60, -80, 0});
+    picture(gold, "icon", "Icons", "i_gold", 34, 34, 4);
+    label(gold, "num", 24, 4, {70, 0, 0}, 110).setAlignment(engine::UILabel::Alignment::Left);
+    button(ac, "openTotalBtn", "btn_green", 220, 60, 4, {0, -150, 0}, "openTotalBtnClick",
+           "모두 열기");
+
+    // Opening all boxes: the results.
+    auto& result = subPanel(body, "totalboxPopup", 980, 600, 32, "");
+    screen.totalboxPopup = &result;
+    GameObject& rc = *result.find("Child");
+    auto& view = node(rc, "scroll", {0, 0, 0});
+    auto& panel = view.addComponent<engine::UIPanel>();
+    panel.setDepth(33);
+    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
+    panel.setBaseClipRegion({0, 0}, {920.0f, 520.0f});
+    auto& scroll = view.addComponent<engine::UIScrollView>();
+    scroll.movement = engine::UIScrollView::Movement::Vertical;
+    scroll.disableDragIfFits = true;
+    auto& gridObj = node(view, "grid", {-920 / 2.0f + 75, 520 / 2.0f - 80, 0});
+    auto& grid = gridObj.addComponent<engine::UIGrid>();
+    grid.maxPerLine = 6;
+    grid.cellWidth = 150.0f;
+    grid.cellHeight = 160.0f;
+    grid.pivot = engine::Pivot::TopLeft;
+    auto& tpl = node(view, "item");
+    picture(tpl, "bg", "Common", "slot", 128, 128, 2).setType(engine::UISprite::Type::Sliced);
+    picture(tpl, "image", "Icons", "i_box", 112, 114, 3);
+    auto& fg = picture(tpl, "fg", "Common", "grade1", 128, 128, 4);
+    fg.setType(engine::UISprite::Type::Sliced);
+    for (const char* fx : {"5starEffect", "4starEffect", "effect"}) {
+        auto& e = picture(fg.gameObject(), fx, "Common", "ripple", 150, 150, 1);
+        e.gameObject().setActive(false);
+    }
+    label(tpl, "itemtitle", 18, 5, {0, -76, 0}, 146);
+    auto& fx = node(tpl, "skeletonEffect");
+    fx.addComponent<engine::SkeletonAnimation>("effect");
+    fx.setActive(false);
+    tpl.setActive(false);
+
+    // The rates of the four boxes.
+    auto& rates = subPanel(body, "RatePopup", 760, 420, 30, "상자 확률");
+    screen.RatePopup = &rates;
+    GameObject& rg = node(*rates.find("Child"), "grid", {0, 20, 0});
+    static constexpr const char* kRows[4][2] = {{"B", "B 등급 부품 상자"},
+                                                {"A", "A 등급 부품 상자"},
+                                                {"S", "S 등급 부품 상자"},
+                                                {"SS", "SS 등급 부품 상자"}};
+    for (int i = 0; i < 4; ++i) {
+        auto& row = node(rg, kRows[i][0], {0, 90.0f - 70.0f * i, 0});
+        label(row, "name", 22, 4, {-250, 0, 0}, 200).setText(tr(kRows[i][1]));
+        label(row, "text", 20, 4, {90, 0, 0}, 460).setAlignment(engine::UILabel::Alignment::Left);
+    }
+}
+
+void buildSellAll(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "totalsalePopup", 620, 360, 30, "일괄 판매");
+    screen.totalsalePopup = &p;
+    GameObject& c = *p.find("Child");
+    label(c, "des", 20, 4, {0, 80, 0}, 560).setText(tr("장착된 부품은 판매되지 않습니다."));
+    static constexpr const char* kButtons[4][2] = {
+        {"3", "3성 이하"}, {"4", "4성 이하"}, {"5", "5성 이하"}, {"total", "전체"}};
+    for (int i = 0; i < 4; ++i)
+        button(c, kButtons[i][0], i == 3 ? "btn_red" : "btn_gray", 130, 60, 4,
+               {-210.0f + 140.0f * i, -40, 0}, "totalsaleClick", kButtons[i][1]);
+}
+
+void buildInvenSize(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "invenSizePopup", 560, 340, 30, "인벤 확장");
+    screen.invenSizePopup = &p;
+    GameObject& c = *p.find("Child");
+    auto& des = node(c, "des", {0, 20, 0});
+    label(des, "up", 24, 4, {0, 40, 0}, 480);
+    price(des, "ruby", "i_ruby", {-40, -20, 0}, 4);
+    button(c, "invenUpBtn", "btn_green", 200, 60, 4, {0, -110, 0}, "invenUpClick", "확장");
+}
+
+void buildUpgrade(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "upgradePopup", 620, 600, 30, "강화");
+    screen.upgradePopup = &p;
+    GameObject& c = *p.find("Child");
+    auto& item = node(c, "item", {0, 170, 0});
+    effectCard(item, 120, 3);
+    auto& stat = node(c, "stat", {0, 60, 0});
+    label(stat, "up", 24, 4, {0, 20, 0}, 560);
+    auto& costObj = node(stat, "cost", {-120, -30, 0});
+    auto& costGrid = costObj.addComponent<engine::UIGrid>();
+    costGrid.cellWidth = 130.0f;
+    costGrid.cellHeight = 40.0f;
+    costGrid.pivot = engine::Pivot::Left;
+    auto& costItem = picture(stat, "item", "Icons", "i_gold", 34, 34, 4);
+    label(costItem.gameObject(), "num", 22, 5, {40, 0, 0}, 90)
+        .setAlignment(engine::UILabel::Alignment::Left);
+    costItem.gameObject().setActive(false);
+    auto& success = node(c, "successbg", {0, -40, 0});
+    label(success, "succes", 22, 4, {0, 10, 0}, 560);
+    label(success, "fail", 18, 4, {0, -20, 0}, 560)
+        .setText(tr("실패하면 레벨이 내려갈 수 있습니다."));
+    auto& plus = node(c, "plus", {0, -110, 0});
+    auto toggle = [&](GameObject& parent, const std::string& name, Vec3 at, const char* what,
+                      const std::string& message) -> ToggleBtn& {
+        auto& t = picture(parent, name, "Common", "toggle_off", 40, 40, 5, at);
+        t.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{40.0f, 40.0f});
+        auto& tb = t.gameObject().addComponent<ToggleBtn>();
+        tb.Images = {{"Common", "toggle_off"}, {"Common", "toggle_on"}};
+        tb.message = message;
+        tb.target = &screen.gameObject();
+        label(parent, name + "text", 20, 5, {at.x + 120, at.y, 0}, 180).setText(tr(what));
+        return tb;
+    };
+    toggle(plus, "check", {-260, 0, 0}, "성공 확률 +5%", "successAddRate");
+    price(plus, "ruby", "i_ruby", {-60, 0, 0}, 5);
+    auto& nofail = node(plus, "nofail", {290, 0, 0});
+    toggle(nofail, "check", {-260, 0, 0}, "레벨 하락 방지", "");
+    price(nofail, "ruby", "i_ruby", {-60, 0, 0}, 5);
+    button(c, "UpgradeBtn", "btn_green", 220, 60, 4, {0, -220, 0}, "upClick", "강화");
+}
+
+void buildMerge(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "mergePopup", 900, 620, 30, "합성");
+    screen.mergePopup = &p;
+    GameObject& c = *p.find("Child");
+    auto& item = node(c, "item", {-300, 150, 0});
+    effectCard(item, 120, 3);
+    auto& rate = node(c, "rate", {-300, 40, 0});
+    auto& barObj = node(rate, "mergehp");
+    picture(barObj, "back", "Common", "bar_bg", 220, 28, 3).setType(engine::UISprite::Type::Sliced);
+    auto& fore = picture(barObj, "fore", "Common", "bar_fore", 220, 28, 4);
+    fore.setType(engine::UISprite::Type::Filled);
+    fore.setFillAmount(0.0f);
+    auto& bar = barObj.addComponent<HealthBar>();
+    bar.Fore = &fore;
+    bar.hpText = &label(barObj, "text", 20, 5, {}, 200);
+    label(c, "des", 18, 4, {-300, -20, 0}, 260).setText(tr("합성에 사용될 부품을 선택해 주세요."));
+    auto& view = node(c, "scroll", {130, -10, 0});
+    auto& panel = view.addComponent<engine::UIPanel>();
+    panel.setDepth(31);
+    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
+    panel.setBaseClipRegion({0, 0}, {560.0f, 480.0f});
+    auto& scroll = view.addComponent<engine::UIScrollView>();
+    scroll.movement = engine::UIScrollView::Movement::Vertical;
+    scroll.disableDragIfFits = true;
+    auto& gridObj = node(view, "grid", {-560 / 2.0f + 55, 480 / 2.0f - 55, 0});
+    auto& grid = gridObj.addComponent<engine::UIGrid>();
+    grid.maxPerLine = 5;
+    grid.cellWidth = 110.0f;
+    grid.cellHeight = 110.0f;
+    grid.pivot = engine::Pivot::TopLeft;
+    auto& tpl = node(view, "item");
+    card(tpl, 96, 2);
+    if (GameObject* badge = tpl.find("install")) engine::destroy(*badge);
+    auto& check = picture(tpl, "check", "Common", "toggle_off", 36, 36, 6, {30, 30, 0});
+    check.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
+    auto& tb = check.gameObject().addComponent<ToggleBtn>();
+    tb.Images = {{"Common", "toggle_off"}, {"Common", "toggle_on"}};
+    tpl.setActive(false);
+    button(c, "MergeBtn", "btn_green", 220, 60, 4, {-300, -220, 0}, "mergeClick", "합성");
+}
+
+void buildRevalue(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "revaluePopup", 620, 520, 30, "재설정");
+    screen.revaluePopup = &p;
+    GameObject& c = *p.find("Child");
+    auto& item = node(c, "item", {0, 140, 0});
+    effectCard(item, 120, 3);
+    auto& statBg = node(c, "statBg", {0, 10, 0});
+    label(statBg, "stat", 20, 4, {0, 30, 0}, 560);
+    label(statBg, "bonus", 20, 4, {0, 0, 0}, 560);
+    label(statBg, "critical", 20, 4, {0, -30, 0}, 560);
+    auto& cost = node(c, "cost", {-20, -100, 0});
+    price(cost, "item", "i_ruby", {}, 4);
+    button(c, "revalueBtn", "btn_green", 220, 60, 4, {0, -180, 0}, "revalueClick", "재설정");
+}
+
+void buildReinforce(GameObject& body, EquipmentPopup& screen) {
+    auto& p = subPanel(body, "reinforcePopup", 620, 520, 30, "증폭");
+    screen.reinforcePopup = &p;
+    GameObject& c = *p.find("Child");
+    auto& item = node(c, "item", {0, 140, 0});
+    effectCard(item, 120, 3);
+    auto& bg = node(c, "reinforeBg", {0, 10, 0});
+    for (int i = 1; i <= 3; ++i)
+        label(bg, std::to_string(i), 20, 4, {0, 60.0f - 30.0f * i, 0}, 560);
+    auto& cost = node(c, "cost", {-20, -100, 0});
+    price(cost, "item", "i_ruby", {}, 4);
+    button(c, "reinforceBtn", "btn_green", 220, 60, 4, {0, -180, 0}, "reinforceClick", "증폭");
 }
 
 void buildPartsScreen(GameObject& root) {
@@ -150,8 +412,14 @@ void buildPartsScreen(GameObject& root) {
         slot->setActive(false);
         screen.item = slot;
     }
-    screen.invenText = &label(body, "invenText", 24, 3, {-175, -312, 0}, 200);
-    button(body, "totalsaleBtn", "btn_red", 190, 56, 3, {120, -312, 0}, "ShowTotalsalePopUp",
+    screen.invenText = &label(body, "invenText", 24, 3, {-190, -312, 0}, 140);
+    button(body, "plusBtn", "btn_blue", 56, 56, 3, {-90, -312, 0}, "plusClick", "+");
+    button(body, "drawBtn", "btn_green", 150, 56, 3, {-590 + 75 + 10, -312, 0}, "drawClick",
+           "상자 구매");
+    button(body, "totalOpenBtn", "btn_green", 150, 56, 3, {-590 + 235 + 10, -312, 0},
+           "ShowtotalBoxOpenPopUP", "모두 열기");
+    button(body, "rateBtn", "btn_gray", 96, 56, 3, {-8, -312, 0}, "rateClick", "확률");
+    button(body, "totalsaleBtn", "btn_red", 150, 56, 3, {125, -312, 0}, "ShowTotalsalePopUp",
            "일괄 판매");
     for (int k = 1; k <= 4; ++k) screen.boxes[k - 1] = {"Icons", "box" + std::to_string(k)};
 
@@ -184,34 +452,14 @@ void buildPartsScreen(GameObject& root) {
     button(d, "CloseBtn", "btn_close", 48, 48, 6, {-160, 280, 0}, "closeDetail", "");
     detail.setActive(false);
 
-    // The box panel (opened by the part boxes).
-    auto& box = node(body, "boxPopup");
-    box.addComponent<engine::UIPanel>().setDepth(28);
-    auto& bc = node(box, "Child");
-    picture(bc, "bg", "Common", "popup_bg", 520, 460, 1).setType(engine::UISprite::Type::Sliced);
-    picture(bc, "CloseBtn", "Common", "btn_close", 56, 56, 5, {240, 210, 0});
-    auto& bitem = node(bc, "item");
-    card(bitem, 140, 2);
-    picture(bc, "successbg", "Common", "cover", 300, 60, 2, {0, -40, 0});
-    auto& open = button(bc, "openBtn", "btn_green", 200, 60, 3, {0, -150, 0}, "openBox", "");
-    auto& oitem = picture(open, "item", "Icons", "i_ruby", 36, 36, 4, {-60, 0, 0});
-    label(oitem.gameObject(), "num", 24, 5, {80, 0, 0}, 100);
-    button(bc, "okBtn", "btn_blue", 200, 60, 3, {0, -150, 0}, "boxOk", "확인");
-    picture(bc, "ray", "Common", "ripple", 300, 300, 1);
-    label(bc, "itemtitle", 26, 4, {0, 30, 0}, 400);
-    box.setActive(false);
-    screen.boxPopup = &box;
-
-    screen.upgradePopup = &subPanel(body, "upgradePopup");
-    screen.invenSizePopup = &subPanel(body, "invenSizePopup");
-    screen.revaluePopup = &subPanel(body, "revaluePopup");
-    screen.reinforcePopup = &subPanel(body, "reinforcePopup");
-    screen.drawPopup = &subPanel(body, "drawPopup");
-    screen.mergePopup = &subPanel(body, "mergePopup");
-    screen.totalsalePopup = &subPanel(body, "totalsalePopup");
-    screen.totalBoxOpenPopUP = &subPanel(body, "totalBoxOpenPopUP");
-    screen.totalboxPopup = &subPanel(body, "totalboxPopup");
-    screen.RatePopup = &subPanel(body, "RatePopup");
+    buildBoxShop(body, screen);
+    buildBoxPanels(body, screen);
+    buildSellAll(body, screen);
+    buildInvenSize(body, screen);
+    buildUpgrade(body, screen);
+    buildMerge(body, screen);
+    buildRevalue(body, screen);
+    buildReinforce(body, screen);
 }
 
 }  // namespace

@@ -644,6 +644,26 @@ void RobotUpgradePopup::NotEnoughMaterial() {
 
 void RobotUpgradePopup::setNewBox(bool shown) {
     if (newBox) newBox->setActive(shown);
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->setMarker("newEquipment", shown);
+}
+
+void RobotUpgradePopup::UpdateRuby() {
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->UpdateRuby();
+}
+
+void RobotUpgradePopup::setGoldNum(std::int64_t gold) {
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->setGoldNum(gold);
+}
+
+void RobotUpgradePopup::setBoltNum(std::int64_t bolt) {
+    if (RosterHub* hub = rosterHub(lobbyScene)) hub->setBoltNum(bolt);
+}
+
+void RobotUpgradePopup::leaveForShop(int tabIndex) {
+    RosterHub* hub = rosterHub(lobbyScene);
+    if (equipmentPopup) engine::destroy(equipmentPopup->gameObject());
+    destroyScreen();
+    if (hub) hub->openShopTab(tabIndex);
 }
 
 std::string RobotUpgradePopup::Images() const {

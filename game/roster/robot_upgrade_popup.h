@@ -127,6 +127,10 @@ class RobotUpgradePopup : public engine::Behaviour,
     std::string ownerRobotKey() const override { return clickkey; }
     void setNewBox(bool shown) override;
     void setFeelSoGood() override { FeelSoGood = true; }
+    void UpdateRuby() override;
+    void setGoldNum(std::int64_t gold) override;
+    void setBoltNum(std::int64_t bolt) override;
+    void leaveForShop(int tabIndex) override;
     std::string Images() const override;
     engine::SpriteImage classImage(int grade) const override;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -28,6 +29,11 @@ class RosterHub {
     // Rebuilds the robots walking in the hub and reads the "stat" place.
     virtual void getRobots() {}
     virtual void refreshQuestNew() {}
+    // Shows or hides one of the hub's markers ("newEquipment": unopened part boxes).
+    virtual void setMarker(std::string_view marker, bool shown) {
+        (void)marker;
+        (void)shown;
+    }
     // Opens the shop on the tab of this index (0 rubies, 3 gold and bolts).
     virtual void openShopTab(int tabIndex) { (void)tabIndex; }
     virtual void showReivewPopUp() {}

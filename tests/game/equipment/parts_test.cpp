@@ -129,6 +129,7 @@ TEST_F(PartsTest, TabsShowTheCapacityAndTheDetailPanelTheValues) {
     EXPECT_EQ(screen.invenKeyList.back(), "1");
     tap(grid, "item0/btn");
     EXPECT_EQ(text(*screen.boxPopup, "Child/openBtn/item/num"), "32");
+    screen.boxPopup->setActive(false);
 
     screen.setTap(1);
     EXPECT_EQ(screen.invenKeyList, (std::vector<std::string>{"CC", "BB", "DD"}));
