@@ -241,8 +241,9 @@ TEST(PackagedTablesTest, QuestsArtefactsPartsAndDraws) {
         } else {
             float rest = 100 - ((((d.star6 + d.star5) + d.star4) + d.star3) + d.star2);
             EXPECT_GE(rest, 0) << key;
-            EXPECT_TRUE(weightsSumToOne({d.star6 * 0.01f, d.star5 * 0.01f, d.star4 * 0.01f,
-                                         d.star3 * 0.01f, d.star2 * 0.01f, rest * 0.01f}))
+            // As the box roll weighs them: percent / 100, the nearest float of each share.
+            EXPECT_TRUE(weightsSumToOne({d.star6 / 100.0f, d.star5 / 100.0f, d.star4 / 100.0f,
+                                         d.star3 / 100.0f, d.star2 / 100.0f, rest / 100.0f}))
                 << key;
         }
     }
