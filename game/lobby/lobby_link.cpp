@@ -3,6 +3,7 @@
 #include "engine/ui/label.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/lobby/lobby_scene.h"
+#include "game/roster/robot_upgrade_popup.h"
 
 namespace {
 
@@ -131,4 +132,16 @@ engine::SpriteImage LobbyLink::classImage(int grade) const {
     if (hub && grade >= 1 && static_cast<std::size_t>(grade) <= hub->classImages.size())
         return hub->classImages[static_cast<std::size_t>(grade - 1)];
     return RosterHub::classImage(grade);
+}
+
+void LobbyLink::updateStatRank() {
+    RobotUpgradePopup::updateStatRank();
+}
+
+std::int32_t LobbyLink::freedraw() const {
+    return hub ? hub->freedraw : 0;
+}
+
+void LobbyLink::setFreedraw(std::int32_t n) {
+    if (hub) hub->freedraw = n;
 }

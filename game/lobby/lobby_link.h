@@ -1,8 +1,8 @@
 #pragma once
 // The hub as the screens see it: a component beside LobbyScene that answers the calls of the hub
-// screens (ScreensHub) and of the robot screens (RosterHub) from the hub's own fields and
-// operations. It is what the hub hands to a
-// screen as its `lobbyScene`; the hub's fields and the screens' calls share names
+// screens (ScreensHub), the robot screens (RosterHub) and the draw screens (SummonHub) from the
+// hub's own fields and operations. It is what the hub hands to a screen as its `lobbyScene`; the
+// hub's fields and the screens' calls share names
 // (`statRank`, `bossPlayNum`, `serverCINum`, `robyT`, `Images`), so they live on two classes.
 
 #include <cstdint>
@@ -14,10 +14,11 @@
 #include "engine/ui/atlas.h"
 #include "game/lobby/screens/screens_hub.h"
 #include "game/roster/roster_hub.h"
+#include "game/summon/summon_hub.h"
 
 class LobbyScene;
 
-class LobbyLink : public engine::Behaviour, public ScreensHub, public RosterHub {
+class LobbyLink : public engine::Behaviour, public ScreensHub, public RosterHub, public SummonHub {
   public:
     engine::Ref<LobbyScene> hub;
 
@@ -46,4 +47,8 @@ class LobbyLink : public engine::Behaviour, public ScreensHub, public RosterHub 
     void getRobots() override;
     void showReivewPopUp() override;
     engine::SpriteImage classImage(int grade) const override;
+    // Of the draw and artefact screens.
+    void updateStatRank() override;
+    std::int32_t freedraw() const override;
+    void setFreedraw(std::int32_t n) override;
 };

@@ -27,6 +27,7 @@
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/team_popup.h"
+#include "game/summon/draw_popup.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void LobbyScene::bindScreen(engine::GameObject& screen) {
     if (auto* s = screen.getComponent<RobotUpgradePopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<TeamPopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<PilotPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<DrawPopup>()) s->lobbyScene = hub;
 }
 
 Shop* LobbyScene::showShopPopUP() {

@@ -1,3 +1,9 @@
 #include "game/summon/register.h"
 
-void registerSummon() {}
+#include "engine/core/templates.h"
+#include "game/summon/draw_popup.h"
+#include "game/summon/summon_layout.h"
+
+void registerSummon() {
+    engine::Templates::add(DrawPopup::kTemplate, buildDrawScreen);
+}

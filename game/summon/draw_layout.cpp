@@ -1,0 +1,282 @@
+// The draw screen's template: the door, the four page tabs and panels, the guarantee gauge, the
+// week's pickup, the result panels of one robot, one pilot and the ten-draw, and the rates panel.
+#include "game/summon/summon_layout.h"
+
+#include <string>
+
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/increasing_num.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/core/widgets/ui_model_renderer.h"
+#include "game/summon/draw_popup.h"
+#include "game/summon/summon_ui.h"
+
+using engine::GameObject;
+using engine::Vec3;
+namespace ui = summon_ui;
+
+namespace summon_layout {
+
+GameObject& node(GameObject& parent, const std::string& name, Vec3 at) {
+    auto& o = GameObject::create(name, &parent);
+    o.transform().setLocalPosition(at);
+    return o;
+}
+
+GameObject& popupRoot(GameObject& root, int depth, int width, int height) {
+    root.addComponent<engine::UIPanel>().setDepth(depth);
+    auto& dim = ui::picture(root, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& body = node(root, "Child");
+    ui::picture(body, "bg", "Common", "popup_bg", width, height, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    return body;
+}
+
+UIPopup& closable(GameObject& root, GameObject& closeParent, Vec3 closeAt, bool destroy) {
+    auto& popup = root.addComponent<UIPopup>();
+    auto& close = ui::picture(closeParent, "CloseBtn", "Common", "btn_close", 64, 64, 8, closeAt);
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
+    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
+    popup.objectdestoy = destroy;
+    return popup;
+}
+
+GameObject& subPopup(GameObject& parent, const std::string& name, int depth, int width,
+                     int height) {
+    auto& root = node(parent, name);
+    auto& body = popupRoot(root, depth, width, height);
+    closable(root, body, {width / 2.0f - 36.0f, height / 2.0f - 36.0f, 0}, false);
+    root.setActive(false);
+    return root;
+}
+
+engine::SkeletonAnimation& model(GameObject& parent, const std::string& name,
+                                 const std::string& data, Vec3 at, float scale, int depth) {
+    auto& o = node(parent, name, at);
+    auto& s = o.addComponent<engine::SkeletonAnimation>(data);
+    s.startingAnimation = "idle";
+    s.loop = true;
+    o.addComponent<UiModelRenderer>().setDepth(depth);
+    o.transform().setLocalScale(scale);
+    return s;
+}
+
+engine::UILabel& leftText(GameObject& parent, const std::string& name, int size, int depth, Vec3 at,
+                          int width) {
+    auto& l = ui::text(parent, name, size, depth, at, width);
+    l.setAlignment(engine::UILabel::Alignment::Left);
+    return l;
+}
+
+}  // namespace summon_layout
+
+namespace {
+
+using namespace summon_layout;
+
+// A draw button: the button "buyBtn" under the group "item{N}", with the currency picture and
+// its number, the caption "grade" above it.
+GameObject& drawButton(GameObject& page, GameObject& screen, const std::string& group, Vec3 at,
+                       const std::string& icon, const std::string& number,
+                       const std::string& caption) {
+    auto& item = node(page, "item" + group, at);
+    auto& btn = ui::button(item, "buyBtn", group == "10" ? "btn_green" : "btn_blue", 250, 84, 4, {},
+                           screen, "charDrawClick");
+    const bool ticket = icon.rfind("i_ticket", 0) == 0;
+    auto& pic = ui::picture(btn, ticket ? "ticket" : "ruby", "Icons", icon, 44, 44, 5, {-50, 0, 0});
+    ui::text(pic.gameObject(), "num", 28, 6, {80, 0, 0}, 120).setText(number);
+    auto& grade = ui::text(item, "grade", 24, 5, {0, 62, 0}, 250);
+    grade.setText(ui::tr(caption));
+    return item;
+}
+
+void buildRobotPanel(GameObject& body) {
+    model(body, "BG1", "draw_bg", {0, -40, 0}, 1.0f, 2);
+    model(body, "char", "robot", {-240, -120, 0}, 1.5f, 4);
+    ui::text(body, "title", 34, 5, {-240, 220, 0}, 360);
+    ui::stars(body, 6, 26, 5, {-240, 180, 0});
+    ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
+    auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
+    news.gameObject().setActive(false);
+    auto& des = node(body, "des", {180, 230, 0});
+    const char* rows[] = {"job",  "hp",    "atk", "def",    "range",  "skillrange", "aspd",
+                          "mspd", "avoid", "crt", "crtpwr", "pierce", "skillspd",   "skillpwr"};
+    float y = 0;
+    for (const char* r : rows) {
+        leftText(des, r, 20, 5, {0, y, 0}, 420);
+        y -= 26;
+    }
+    auto& have = node(body, "have", {380, -250, 0});
+    ui::picture(have, "image", "Icons", "robot1", 48, 48, 5, {-160, 0, 0});
+    ui::text(have, "text", 24, 5, {-90, 0, 0}, 100);
+}
+
+void buildPilotPanel(GameObject& body) {
+    model(body, "BG1", "draw_bg", {0, -40, 0}, 1.0f, 2);
+    model(body, "pilot", "pilot", {-240, -120, 0}, 1.5f, 4);
+    ui::text(body, "title", 34, 5, {-240, 220, 0}, 360);
+    ui::stars(body, 6, 26, 5, {-240, 180, 0});
+    ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
+    auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
+    news.gameObject().setActive(false);
+    auto& des = node(body, "des", {180, 230, 0});
+    const char* rows[] = {"buff",      "hp",
+                          "atk",       "def",
+                          "bombpwr",   "bombnum",
+                          "bombspd",   "shieldduraiton",
+                          "shieldspd", "boosterduraiton",
+                          "boosterspd"};
+    float y = 0;
+    for (const char* r : rows) {
+        leftText(des, r, 20, 5, {0, y, 0}, 420);
+        y -= 30;
+    }
+    auto& have = node(body, "have", {380, -250, 0});
+    ui::picture(have, "image", "Icons", "p1", 48, 48, 5, {-160, 0, 0});
+    ui::text(have, "text", 24, 5, {-90, 0, 0}, 100);
+}
+
+void buildTenPanel(GameObject& root, GameObject& body, GameObject& screen) {
+    (void)root;
+    ui::text(body, "title", 30, 5, {0, 290, 0}, 400).setText(ui::tr("10회 소환"));
+    auto& grid = ui::scrollList(body, "scroll", "grid", {0, 20, 0}, 1060, 500, 42, 212, 250, 5);
+    auto& item = node(*grid.gameObject().parent(), "item");
+    item.setActive(false);
+    ui::picture(item, "bg", "Common", "slot", 196, 236, 2).setType(engine::UISprite::Type::Sliced);
+    auto& fg = ui::picture(item, "fg", "Common", "grade3", 150, 150, 3, {0, 22, 0});
+    ui::picture(fg.gameObject(), "5starEffect", "Common", "select", 170, 170, 6)
+        .gameObject()
+        .setActive(false);
+    ui::picture(fg.gameObject(), "4starEffect", "Common", "frame", 164, 164, 6)
+        .gameObject()
+        .setActive(false);
+    ui::picture(item, "image", "Icons", "robot1", 120, 120, 4, {0, 22, 0});
+    ui::text(item, "itemtitle", 20, 5, {0, -84, 0}, 190);
+    ui::picture(item, "new", "Common", "new", 60, 30, 7, {-60, 96, 0})
+        .gameObject()
+        .setActive(false);
+    auto& effect = model(item, "skeletonEffect", "effect", {0, 22, 0}, 0.8f, 8);
+    effect.startingAnimation = "equipment_upgrade";
+    effect.loop = false;
+    auto& again = ui::button(body, "againBtn", "btn_green", 260, 80, 5, {0, -280, 0}, screen,
+                             "charDraw10Again");
+    auto& pic = ui::picture(again, "ruby", "Icons", "i_ruby", 40, 40, 6, {-50, 0, 0});
+    ui::text(pic.gameObject(), "num", 28, 7, {80, 0, 0}, 120).setText("1000");
+}
+
+void buildRatePanel(GameObject& body) {
+    ui::text(body, "title", 30, 5, {0, 290, 0}, 400).setText(ui::tr("소환 확률"));
+    auto column = [&](const std::string& kind, float x, int rows) {
+        auto& col = node(body, kind, {x, 0, 0});
+        for (int g = 3; g <= 5; ++g)
+            leftText(col, std::to_string(g), 22, 5, {0, 240.0f - (g - 3) * 34.0f, 0}, 440);
+        GameObject* five = col.find("5");
+        auto& grid = node(*five, "grid", {0, -50, 0});
+        for (int k = 1; k <= rows; ++k) {
+            auto& row = leftText(grid, std::to_string(k), 20, 5, {20, -(k - 1) * 30.0f, 0}, 260);
+            leftText(row.gameObject(), "rate", 20, 5, {280, 0, 0}, 140);
+        }
+    };
+    column("robot", -240, 12);
+    column("pilot", 250, 6);
+}
+
+}  // namespace
+
+void buildDrawScreen(GameObject& root) {
+    auto& body = popupRoot(root, 30, 1260, 700);
+    auto& screen = root.addComponent<DrawPopup>();
+
+    auto& door = model(body, "door", "draw_door", {-150, -120, 0}, 1.0f, 3);
+    screen.DrawDoor = &door;
+
+    auto& ruby = node(body, "ruby", {-520, 300, 0});
+    ui::picture(ruby, "item", "Icons", "i_ruby", 40, 40, 4, {-60, 0, 0});
+    auto& rubyLabel = ui::text(ruby, "num", 28, 4, {20, 0, 0}, 140);
+    auto& counter = rubyLabel.gameObject().addComponent<IncreasingNum>();
+    screen.rubyNum = &counter;
+    ui::button(body, "rateBtn", "btn_gray", 170, 56, 4, {-520, 236, 0}, root, "rateClick",
+               "확률 정보");
+
+    // The guarantee gauge.
+    auto& gauge = node(body, "gauge", {-150, 250, 0});
+    ui::text(gauge, "text", 22, 4, {0, 34, 0}, 360);
+    auto& bg = ui::picture(gauge, "bg", "Common", "bar_bg", 380, 30, 4);
+    bg.setType(engine::UISprite::Type::Sliced);
+    bg.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{380.0f, 30.0f});
+    bg.gameObject().addComponent<ShowTip>();
+    auto& bar = node(gauge, "gage");
+    auto& fore = ui::picture(bar, "Fore", "Common", "bar_blue", 374, 24, 5);
+    fore.setType(engine::UISprite::Type::Filled);
+    auto& barText = ui::text(bar, "num", 20, 6, {}, 360);
+    auto& health = bar.addComponent<HealthBar>();
+    health.Fore = &fore;
+    health.hpText = &barText;
+    screen.gage = &health;
+
+    // The tabs, with the screen's close button.
+    auto& tabs = node(body, "tap", {520, 0, 0});
+    const char* captions[4] = {"일반 소환", "4성 소환권", "5성 소환권", "픽업 소환"};
+    for (int i = 0; i < 4; ++i) {
+        auto& tab = ui::picture(tabs, "tap" + std::to_string(i + 1), "Common", "tab_off", 190, 80,
+                                4, {0, 180.0f - i * 96.0f, 0});
+        tab.setType(engine::UISprite::Type::Sliced);
+        auto& collider =
+            tab.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{190.0f, 80.0f});
+        ui::text(tab.gameObject(), "text", 24, 5, {}, 180).setText(ui::tr(captions[i]));
+        auto& toggle = tab.gameObject().addComponent<ToggleBtn>();
+        toggle.target = &root;
+        toggle.message = "TabBtnClick";
+        toggle.boxcollider = &collider;
+        toggle.uiSprite = &tab;
+        toggle.Images = {{"Common", "tab_off"}, {"Common", "tab_on"}};
+        screen.TabBtn.push_back(&tab.gameObject());
+    }
+    closable(root, tabs, {78, 318, 0}, true);
+
+    // The pages.
+    auto& pages = node(body, "btns", {0, -126, 0});
+    for (int i = 0; i < 4; ++i) screen.objects.push_back(&node(pages, std::to_string(i + 1)));
+    GameObject& normal = *screen.objects[0];
+    auto& single = drawButton(normal, root, "1", {-290, -190, 0}, "i_ruby", "100", "1회 소환");
+    screen.lefttime = &ui::text(single, "lefttime", 20, 5, {0, 96, 0}, 300);
+    drawButton(normal, root, "10", {0, -190, 0}, "i_ruby", "1000", "10회 소환");
+    drawButton(*screen.objects[1], root, "1", {-150, -190, 0}, "i_ticket4", "[ffffff][0/1]",
+               "4성 확정 소환");
+    drawButton(*screen.objects[2], root, "1", {-150, -190, 0}, "i_ticket5", "[ffffff][0/1]",
+               "5성 확정 소환");
+    GameObject& pickupPage = *screen.objects[3];
+    drawButton(pickupPage, root, "1", {-290, -190, 0}, "i_ruby", "100", "1회 소환");
+    drawButton(pickupPage, root, "10", {0, -190, 0}, "i_ruby", "1000", "10회 소환");
+    auto& pickup = node(pickupPage, "pickup", {-470, 150, 0});
+    ui::picture(pickup, "frame", "Common", "slot", 230, 300, 3)
+        .setType(engine::UISprite::Type::Sliced);
+    screen.pickuprobotImage =
+        &ui::picture(pickup, "image", "Icons", "robot21", 140, 140, 4, {0, 40, 0});
+    ui::text(pickup, "text", 24, 5, {0, -54, 0}, 220);
+    ui::text(pickup, "job", 20, 5, {0, -86, 0}, 220);
+    ui::text(pickup, "date", 20, 5, {0, -116, 0}, 220);
+
+    // The result panels.
+    auto& robotPanel = subPopup(body, "getRobotPopup", 40, 1000, 600);
+    buildRobotPanel(*robotPanel.find("Child"));
+    screen.getRobotPopup = &robotPanel;
+    auto& pilotPanel = subPopup(body, "getPilotPopup", 40, 1000, 600);
+    buildPilotPanel(*pilotPanel.find("Child"));
+    screen.getPilotPopup = &pilotPanel;
+    auto& ten = subPopup(body, "draw10Popup", 40, 1160, 680);
+    buildTenPanel(ten, *ten.find("Child"), root);
+    screen.draw10Popup = &ten;
+    auto& rates = subPopup(body, "RatePopup", 45, 1040, 660);
+    buildRatePanel(*rates.find("Child"));
+    screen.RatePopup = &rates;
+}

@@ -1,0 +1,149 @@
+#include "game/summon/summon_ui.h"
+
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/events.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/manager/game_manager.h"
+
+namespace summon_ui {
+
+engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
+                      engine::Vec3 at, int width) {
+    auto& obj = engine::GameObject::create(name, &parent);
+    obj.transform().setLocalPosition(at);
+    auto& l = obj.addComponent<engine::UILabel>();
+    l.setFontSize(fontSize);
+    l.setDepth(depth);
+    if (width > 0) {
+        l.setSize(width, fontSize + 8);
+        l.setOverflow(engine::UILabel::Overflow::ShrinkContent);
+    } else {
+        l.setSize(600, fontSize + 8);
+        l.setOverflow(engine::UILabel::Overflow::ResizeFreely);
+    }
+    l.setAlignment(engine::UILabel::Alignment::Center);
+    return l;
+}
+
+void clickToOwner(engine::GameObject& obj, int width, int height, const std::string& handler) {
+    obj.addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(width), static_cast<float>(height)});
+    engine::UIEventListener::get(obj).onClicked = [handler](engine::GameObject& self) {
+        for (engine::GameObject* o = &self; o != nullptr; o = o->parent()) {
+            for (engine::Component* c : o->components()) {
+                auto* b = dynamic_cast<engine::Behaviour*>(c);
+                if (b != nullptr && b->hasHandler(handler)) {
+                    engine::sendMessage(*o, handler, engine::Value(self));
+                    return;
+                }
+            }
+        }
+    };
+}
+
+engine::GameObject* entryTemplate(engine::GameObject& parent, const std::string& path,
+                                  const std::string& name) {
+    engine::GameObject* e = engine::instantiate(path, &parent);
+    if (e == nullptr) return nullptr;
+    e->setName(name);
+    e->setActive(false);
+    return e;
+}
+
+engine::GameObject& button(engine::GameObject& parent, const std::string& name,
+                           const std::string& spriteName, int width, int height, int depth,
+                           engine::Vec3 at, engine::GameObject& target, const std::string& handler,
+                           const std::string& korean) {
+    engine::UISprite& s = picture(parent, name, "Common", spriteName, width, height, depth, at);
+    s.setType(engine::UISprite::Type::Sliced);
+    clickable(s.gameObject(), width, height, target, handler);
+    if (!korean.empty()) {
+        text(s.gameObject(), "text", 24, depth + 1, {}, width - 12).setText(tr(korean));
+    }
+    return s.gameObject();
+}
+
+engine::UIGrid& stars(engine::GameObject& parent, int count, int size, int depth, engine::Vec3 at) {
+    auto& obj = engine::GameObject::create("star", &parent);
+    obj.transform().setLocalPosition(at);
+    auto& grid = obj.addComponent<engine::UIGrid>();
+    grid.cellWidth = static_cast<float>(size);
+    grid.cellHeight = static_cast<float>(size);
+    grid.pivot = engine::Pivot::Center;
+    for (int i = 1; i <= count; ++i) {
+        picture(obj, "star" + std::to_string(i), "Common", "star", size, size, depth);
+    }
+    return grid;
+}
+
+engine::UIGrid& scrollList(engine::GameObject& parent, const std::string& name,
+                           const std::string& gridName, engine::Vec3 at, int width, int height,
+                           int depth, int cellWidth, int cellHeight, int perLine) {
+    auto& view = engine::GameObject::create(name, &parent);
+    view.transform().setLocalPosition(at);
+    auto& panel = view.addComponent<engine::UIPanel>();
+    panel.setDepth(depth);
+    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
+    panel.setBaseClipRegion({0, 0}, {static_cast<float>(width), static_cast<float>(height)});
+    auto& scroll = view.addComponent<engine::UIScrollView>();
+    scroll.movement = engine::UIScrollView::Movement::Vertical;
+    scroll.disableDragIfFits = true;
+    auto& g = engine::GameObject::create(gridName, &view);
+    g.transform().setLocalPosition(
+        {-width / 2.0f + cellWidth / 2.0f, height / 2.0f - cellHeight / 2.0f, 0});
+    auto& grid = g.addComponent<engine::UIGrid>();
+    grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
+    grid.maxPerLine = perLine;
+    grid.cellWidth = static_cast<float>(cellWidth);
+    grid.cellHeight = static_cast<float>(cellHeight);
+    grid.pivot = engine::Pivot::TopLeft;
+    return grid;
+}
+
+void showStars(engine::GameObject& entry, int count) {
+    engine::GameObject* star = entry.find("star");
+    if (star == nullptr) return;
+    for (engine::GameObject* c : star->children()) c->setActive(false);
+    for (int i = 1; i <= count; ++i) {
+        if (engine::GameObject* s = star->find("star" + std::to_string(i))) s->setActive(true);
+    }
+    if (auto* grid = star->getComponent<engine::UIGrid>()) grid->reposition();
+}
+
+void resetList(engine::UIGrid& grid) {
+    grid.reposition();
+    engine::GameObject* view = grid.gameObject().parent();
+    if (view == nullptr) return;
+    if (auto* scroll = view->getComponent<engine::UIScrollView>()) scroll->resetPosition();
+}
+
+std::string tr(const std::string& ko) {
+    GameManager* gm = GameManager::_instance.get();
+    return gm ? gm->getString(ko) : ko;
+}
+
+void setActive(engine::GameObject& root, const std::string& path, bool on) {
+    if (engine::GameObject* o = root.find(path)) o->setActive(on);
+}
+
+void setText(engine::GameObject& root, const std::string& path, const std::string& t) {
+    if (engine::GameObject* o = root.find(path))
+        if (auto* l = o->getComponent<engine::UILabel>()) l->setText(t);
+}
+
+void setSprite(engine::GameObject& root, const std::string& path, const std::string& atlas,
+               const std::string& sprite) {
+    if (engine::GameObject* o = root.find(path)) {
+        if (auto* s = o->getComponent<engine::UISprite>()) {
+            s->setAtlasName(atlas);
+            s->setSpriteName(sprite);
+        }
+    }
+}
+
+}  // namespace summon_ui
