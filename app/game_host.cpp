@@ -1,5 +1,7 @@
 #include "app/game_host.h"
 
+#include <charconv>
+
 #include "app/register_game.h"
 #include "engine/core/templates.h"
 
@@ -210,7 +212,27 @@ bool GameHost::step() {
 }
 
 engine::GameObject* GameHost::find(std::string_view path) {
-    return engine::findObject(path, true);
+    // A segment "#N" stands for the N-th child (from 0) of the object before it: for list
+    // entries named by something a script cannot know, such as an account id.
+    const std::size_t hash = path.find("/#");
+    if (hash == std::string_view::npos) return engine::findObject(path, true);
+    engine::GameObject* g = engine::findObject(path.substr(0, hash), true);
+    std::string_view rest = path.substr(hash + 1);
+    while (g != nullptr && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view seg = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (!seg.empty() && seg.front() == '#') {
+            std::size_t n = 0;
+            const auto r = std::from_chars(seg.data() + 1, seg.data() + seg.size(), n);
+            const auto children = g->children();
+            if (r.ec != std::errc() || n >= children.size()) return nullptr;
+            g = children[n];
+        } else {
+            g = g->find(seg);
+        }
+    }
+    return g;
 }
 
 bool GameHost::tap(engine::GameObject& target, std::string* why) {

@@ -13,12 +13,14 @@
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/core/widgets/ui_model_renderer.h"
+#include "game/roster/dogam_popup.h"
 #include "game/roster/over_popup.h"
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_ui.h"
 #include "game/roster/team_popup.h"
+#include "game/roster/user_char_popup.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -34,6 +36,9 @@ constexpr const char* kPickRobot = "Prefabs/roster/pickRobot";
 constexpr const char* kPickPilot = "Prefabs/roster/pickPilot";
 constexpr const char* kPilotEntry = "Prefabs/roster/pilotEntry";
 constexpr const char* kRobotChoice = "Prefabs/roster/robotChoice";
+constexpr const char* kBookEntry = "Prefabs/roster/bookEntry";
+constexpr const char* kOtherRobot = "Prefabs/roster/otherRobot";
+constexpr const char* kOtherPilot = "Prefabs/roster/otherPilot";
 
 // An entry of the robot list: picture, grade stars, team and pilot marks, selection frame.
 void buildRobotEntry(GameObject& entry) {
@@ -411,6 +416,197 @@ void buildFirstPick(GameObject& root) {
     ui::button(body, "OkBtn", "btn_blue", 240, 68, 3, {0, -290, 0}, root, "OkBtnClick", "확인");
 }
 
+// An entry of the collection book: picture, lock, stars and name; it reacts to no tap.
+void buildBookEntry(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 136, 176, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "robot1", 96, 96, 3, {0, 26, 0});
+    auto& lock = ui::picture(entry, "lock", "Common", "dim", 96, 96, 5, {0, 26, 0});
+    ui::picture(lock.gameObject(), "icon", "Common", "lock", 44, 44, 6);
+    ui::stars(entry, 6, 18, 4, {0, -38, 0});
+    ui::text(entry, "des", 18, 4, {0, -66, 0}, 128);
+}
+
+void buildBook(GameObject& root) {
+    auto& body = popupRoot(root, 40, 1240, 680);
+    auto& screen = root.addComponent<DogamPopup>();
+    closablePopup(root, body, {588, 308, 0});
+    ui::text(body, "title", 34, 3, {0, 300, 0}).setText(ui::tr("도감"));
+    ui::text(body, "robotTitle", 26, 3, {-215, 254, 0}).setText(ui::tr("로봇"));
+    ui::text(body, "pilotTitle", 26, 3, {405, 254, 0}).setText(ui::tr("파일럿"));
+    auto& robots = ui::scrollList(body, "robots", "robotSelectgrid", {-215, -40, 0}, 740, 560, 41,
+                                  146, 184, 5);
+    ui::entryTemplate(*robots.gameObject().parent(), kBookEntry, "robot");
+    auto& pilots =
+        ui::scrollList(body, "pilots", "pilotSelectgrid", {405, -40, 0}, 440, 560, 41, 146, 184, 3);
+    ui::entryTemplate(*pilots.gameObject().parent(), kBookEntry, "pilot");
+    screen.robotSelectgrid = &robots;
+    screen.pilotSelectgrid = &pilots;
+}
+
+// Entries of the other player's lists.
+void buildOtherRobot(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 180, 150, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "robot1", 96, 96, 3, {0, 16, 0});
+    ui::stars(entry, 6, 20, 4, {0, -52, 0});
+    auto& pmark = ui::picture(entry, "p", "Common", "btn_round", 30, 30, 5, {70, 54, 0});
+    ui::text(pmark.gameObject(), "text", 18, 6).setText("P");
+    pmark.gameObject().setActive(false);
+    ui::clickToOwner(entry, 180, 150, "robotClick");
+}
+
+void buildOtherPilot(GameObject& entry) {
+    ui::picture(entry, "bg", "Common", "slot", 128, 140, 2).setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, "image", "Icons", "p1", 84, 84, 3, {0, 14, 0});
+    ui::stars(entry, 6, 18, 4, {0, -48, 0});
+    ui::clickToOwner(entry, 128, 140, "pilotClick");
+}
+
+// Level rows that only show: "des", the gauge "hp" and "level".
+engine::UIGrid& viewRows(GameObject& parent, Vec3 at) {
+    auto& up = node(parent, "upgrade", at);
+    auto& rows = up.addComponent<engine::UIGrid>();
+    rows.arrangement = engine::UIGrid::Arrangement::Vertical;
+    rows.cellHeight = 120.0f;
+    rows.cellWidth = 280.0f;
+    rows.pivot = engine::Pivot::Center;
+    static constexpr const char* kRows[3][2] = {
+        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
+    for (const auto& r : kRows) {
+        auto& row = node(up, r[0]);
+        ui::picture(row, "bg", "Common", "frame", 270, 110, 2)
+            .setType(engine::UISprite::Type::Sliced);
+        ui::text(row, "caption", 20, 4, {-80, 34, 0}, 100).setText(ui::tr(r[1]));
+        ui::text(row, "level", 20, 4, {80, 34, 0}, 100);
+        ui::text(row, "des", 22, 4, {0, 0, 0}, 256);
+        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
+    }
+    return rows;
+}
+
+// A detail overlay of the other player's view: dim, body and close button.
+GameObject& detailPanel(GameObject& root, const std::string& name, const std::string& handler) {
+    auto& panel = node(root, name);
+    panel.addComponent<engine::UIPanel>().setDepth(70);
+    auto& dim = ui::picture(panel, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& body = node(panel, "Child");
+    ui::picture(body, "bg", "Common", "popup_bg", 1200, 640, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::button(body, "CloseBtn", "btn_close", 64, 64, 8, {540, 262, 0}, root, handler);
+    panel.setActive(false);
+    return body;
+}
+
+void buildOtherView(GameObject& root) {
+    auto& body = popupRoot(root, 60, 1240, 680);
+    auto& screen = root.addComponent<UserCharPopup>();
+    closablePopup(root, body, {588, 308, 0});
+    screen.NameText = &ui::text(body, "name", 32, 3, {-380, 290, 0}, 420);
+    screen.timetext = &ui::text(body, "time", 22, 3, {-380, 250, 0}, 420);
+    screen.totalstat = &ui::text(body, "totalstat", 28, 3, {300, 280, 0}, 500);
+    ui::text(body, "robotTitle", 24, 3, {0, 206, 0}).setText(ui::tr("로봇"));
+    auto& robots =
+        ui::scrollList(body, "robots", "robotgrid", {0, 106, 0}, 960, 170, 61, 192, 160, 5);
+    ui::entryTemplate(*robots.gameObject().parent(), kOtherRobot, "robot");
+    screen.robotgrid = &robots;
+    ui::text(body, "pilotTitle", 24, 3, {0, -6, 0}).setText(ui::tr("파일럿"));
+    auto& pilots =
+        ui::scrollList(body, "pilots", "pilotgrid", {0, -172, 0}, 1120, 300, 61, 140, 150, 8);
+    ui::entryTemplate(*pilots.gameObject().parent(), kOtherPilot, "pilot");
+    screen.pilotgrid = &pilots;
+    screen.classImages.clear();
+    for (int g = 1; g <= 6; ++g)
+        screen.classImages.push_back({"Common", "grade" + std::to_string(g)});
+
+    // The robot panel.
+    auto& rbody = detailPanel(root, "robotDetail", "closeRobotDetail");
+    screen.RobotDetail = rbody.parent();
+    auto& robot = node(rbody, "robot", {-370, 0, 0});
+    screen.robotT = &robot;
+    ui::text(robot, "name", 34, 4, {0, 270, 0}, 320);
+    ui::stars(robot, 6, 24, 4, {0, 228, 0});
+    ui::text(robot, "job", 22, 4, {0, 194, 0}, 320);
+    auto& figure = node(robot, "skeleton", {0, -100, 0});
+    auto& skel = figure.addComponent<engine::SkeletonAnimation>("robot");
+    skel.startingAnimation = "idle";
+    skel.loop = true;
+    figure.addComponent<UiModelRenderer>().setDepth(5);
+    figure.transform().setLocalScale(1.6f);
+    auto& have = node(robot, "have", {0, -140, 0});
+    ui::picture(have, "image", "Icons", "robot1", 44, 44, 4, {-60, 0, 0});
+    ui::text(have, "overtext", 22, 4, {30, 0, 0}, 160);
+    auto& pilot = ui::picture(rbody, "pilot", "Common", "slot", 100, 100, 3, {-200, 150, 0});
+    pilot.setType(engine::UISprite::Type::Sliced);
+    screen.pilotT = &pilot.gameObject();
+    ui::picture(pilot.gameObject(), "image", "Common", "empty", 84, 84, 4);
+    ui::picture(pilot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
+        .gameObject()
+        .setActive(false);
+    ui::text(pilot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("파일럿"));
+    static constexpr const char* kSlots[4] = {"engine", "battery", "cpu", "metal"};
+    static constexpr const char* kSlotNames[4] = {"엔진", "배터리", "CPU", "장갑"};
+    auto& wears = node(rbody, "wears", {-370, -240, 0});
+    for (int i = 0; i < 4; ++i) {
+        auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
+                                 {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
+        slot.setType(engine::UISprite::Type::Sliced);
+        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
+        screen.Wears[i] = &pic;
+        screen.emptyImages[i] = {"Common", "empty"};
+        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
+            .setType(engine::UISprite::Type::Sliced);
+        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
+        ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
+    }
+    auto& des = node(rbody, "des", {40, 0, 0});
+    screen.desT = &des;
+    static constexpr const char* kStats[9][2] = {
+        {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
+        {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
+        {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
+    for (int i = 0; i < 9; ++i) {
+        auto& row = node(des, kStats[i][0], {0, 260.0f - 60.0f * static_cast<float>(i), 0});
+        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        cap.setText(ui::tr(kStats[i][1]));
+        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
+        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
+    }
+    screen.upgradegrid = &viewRows(rbody, {420, 0, 0});
+
+    // The pilot panel.
+    auto& pbody = detailPanel(root, "pilotDetail", "closePilotDetail");
+    screen.PilotDetail = pbody.parent();
+    auto& p2 = node(pbody, "pilot", {-370, 0, 0});
+    screen.pilotT2 = &p2;
+    ui::text(node(p2, "title", {0, 270, 0}), "name", 34, 4, {}, 320);
+    ui::stars(p2, 6, 24, 4, {0, 228, 0});
+    auto& pfig = node(p2, "skeleton", {0, -80, 0});
+    auto& pskel = pfig.addComponent<engine::SkeletonAnimation>("pilot");
+    pskel.startingAnimation = "idle";
+    pskel.loop = true;
+    pfig.addComponent<UiModelRenderer>().setDepth(5);
+    pfig.transform().setLocalScale(1.6f);
+    screen.pilotSkeleton = &pskel;
+    auto& phave = node(p2, "have", {0, -170, 0});
+    ui::picture(phave, "image", "Icons", "p1", 44, 44, 4, {-60, 0, 0});
+    ui::text(phave, "overtext", 22, 4, {30, 0, 0}, 160);
+    auto& pdes = node(pbody, "des", {40, 0, 0});
+    screen.desT2 = &pdes;
+    static constexpr const char* kLines[7][2] = {
+        {"bombpwr", "폭탄 공격력"},     {"bombnum", "낙하 폭탄 개수"},
+        {"bombspd", "폭탄 쿨타임"},     {"shieldduraiton", "보호막 지속시간"},
+        {"shieldspd", "보호막 쿨타임"}, {"boosterduraiton", "부스터 지속시간"},
+        {"boosterspd", "부스터 쿨타임"}};
+    for (int i = 0; i < 7; ++i) {
+        auto& row = node(pdes, kLines[i][0], {0, 240.0f - 70.0f * static_cast<float>(i), 0});
+        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        cap.setText(ui::tr(kLines[i][1]));
+        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
+        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
+    }
+    screen.upgradegrid2 = &viewRows(pbody, {420, 0, 0});
+}
+
 // The transcendence confirmation: text, price with the ruby picture, yes and no.
 void buildOverPopup(GameObject& root) {
     auto& body = popupRoot(root, 60, 700, 420);
@@ -455,6 +651,11 @@ void registerRoster() {
     engine::Templates::add(TeamPopup::kTemplate, buildTeamScreen);
     engine::Templates::add(RobotSelectPopup::kTemplate, buildFirstPick);
     engine::Templates::add(over_popup::kTemplate, buildOverPopup);
+    engine::Templates::add(kBookEntry, buildBookEntry);
+    engine::Templates::add(DogamPopup::kTemplate, buildBook);
+    engine::Templates::add(kOtherRobot, buildOtherRobot);
+    engine::Templates::add(kOtherPilot, buildOtherPilot);
+    engine::Templates::add(UserCharPopup::kTemplate, buildOtherView);
     for (int k = 1; k <= kRobotTypes; ++k) {
         const std::string path = "Prefabs/char/char" + std::to_string(k);
         if (!engine::Templates::has(path)) engine::Templates::add(path, buildFigure);

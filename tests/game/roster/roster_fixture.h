@@ -64,7 +64,7 @@ class RosterTest : public ManagerTest {
         EXPECT_NE(obj, nullptr);
         obj->setName(name);
         auto* s = obj->getComponent<Screen>();
-        s->lobbyScene = hub_;
+        if constexpr (requires { s->lobbyScene; }) s->lobbyScene = hub_;
         if constexpr (std::is_same_v<Screen, RobotUpgradePopup>) {
             if (formation) s->teamPopup = formation;
             if (focus) s->setFocus(*focus);

@@ -1,0 +1,447 @@
+#include "game/roster/user_char_popup.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/templates.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/text/format.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/sprite.h"
+#include "game/core/data/brelko_utils.h"
+#include "game/core/data/stored_records.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/equipment/part_record.h"
+#include "game/roster/pilot_popup.h"
+#include "game/roster/robot_stats.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_ui.h"
+#include "game/summon/artefacts.h"
+
+using roster_ui::tr;
+
+namespace {
+
+GameManager& gm() {
+    return *GameManager::Instance();
+}
+
+const char* jobLabel(int job) {
+    switch (job) {
+        case 0:
+            return "직업 : 방어";
+        case 1:
+            return "직업 : 공격";
+        case 2:
+            return "직업 : 슈퍼";
+        case 3:
+            return "직업 : 수리";
+        case 4:
+            return "직업 : 저격";
+    }
+    return nullptr;
+}
+
+float PV(float u, std::int64_t n) {
+    return BrelkoUtils::PercentValue(u, n);
+}
+
+// The front and back reach of a "skill_end_{front}_{back}" event name, in skeleton units.
+void skillReach(const std::string& name, float& front, float& back) {
+    std::string rest = name;
+    const std::string prefix = "skill_end_";
+    for (auto at = rest.find(prefix); at != std::string::npos; at = rest.find(prefix))
+        rest.erase(at, prefix.size());
+    const auto us = rest.find('_');
+    const std::string first = rest.substr(0, us);
+    std::from_chars(first.data(), first.data() + first.size(), front);
+    if (us != std::string::npos) {
+        std::string_view sv = std::string_view(rest).substr(us + 1);
+        sv = sv.substr(0, sv.find('_'));
+        std::from_chars(sv.data(), sv.data() + sv.size(), back);
+    }
+}
+
+engine::SkeletonDataRef skeletonOf(const std::string& path) {
+    engine::SkeletonDataRef data;
+    if (!engine::Templates::has(path)) return data;
+    if (engine::GameObject* copy = engine::instantiate(path)) {
+        if (auto* s = copy->getComponentInChildren<engine::SkeletonAnimation>(true))
+            data = s->skeletonData();
+        engine::destroyImmediate(*copy);
+    }
+    return data;
+}
+
+void setLevelRow(engine::GameObject& row, const std::string& des, std::int32_t level,
+                 std::int32_t cap) {
+    roster_ui::setText(row, "des", des);
+    if (engine::GameObject* gauge = row.find("hp"))
+        if (auto* bar = gauge->getComponent<HealthBar>())
+            bar->fillAmount(static_cast<float>(level + 1) / static_cast<float>(cap + 1));
+    roster_ui::setText(row, "level",
+                       level < cap ? engine::format("lv {0}", level) : std::string("Max"));
+}
+
+}  // namespace
+
+void UserCharPopup::awake() {
+    handle("robotClick", &UserCharPopup::robotClick);
+    handle("pilotClick", &UserCharPopup::pilotClick);
+    handle("closeRobotDetail", &UserCharPopup::closeRobotDetail);
+    handle("closePilotDetail", &UserCharPopup::closePilotDetail);
+    // By name: the account id and the shown name on two lines.
+    handle("setPlayerData", [this](const engine::Value& v) {
+        if (v.kind() != engine::Value::Kind::String) return;
+        const std::string& s = v.asString();
+        const auto nl = s.find('\n');
+        setPlayerData(s.substr(0, nl), nl == std::string::npos ? std::string() : s.substr(nl + 1));
+    });
+}
+
+void UserCharPopup::setPlayerData(const std::string& obj, const std::string& name) {
+    if (NameText) {
+        // The name is the player's own text: shown as written, never read as colour tags.
+        NameText->setSupportEncoding(false);
+        NameText->setText(name);
+    }
+    GameManager* g = GameManager::Instance();
+    if (g == nullptr || obj.empty()) return;
+    backend::GetUserDataRequest req;
+    req.playerId = obj;
+    req.keys = {"lobbyData", "userData", "robotList", "TreasureList", "pilotList", "invenList"};
+    const engine::Ref<UserCharPopup> self(this);
+    // A failed request is not reported: the view keeps its look with the name.
+    g->client().getUserData(
+        req,
+        [self](const backend::UserDataResult& r) {
+            if (!self) return;
+            std::map<std::string, std::string> answer;
+            for (const auto& [k, rec] : r.data) answer.emplace(k, rec.value);
+            self->showAnswer(answer);
+        },
+        [](const backend::Error&) {});
+}
+
+void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer) {
+    // A key that is absent or does not read leaves the initial record.
+    OtherUserData other = OtherUserData::decode(answer);
+    lobbyData = std::move(other.lobbyData);
+    userData = std::move(other.userData);
+    robotList = std::move(other.robotList);
+    TreasureList = std::move(other.TreasureList);
+    pilotList = std::move(other.pilotList);
+    invenList = std::move(other.invenList);
+
+    // The robot team; a team key without a robot record is left out of the list and the sum.
+    if (robotgrid) {
+        BrelkoUtils::DestroyAllChild(robotgrid->transform());
+        engine::GameObject* view = robotgrid->gameObject().parent();
+        engine::GameObject* tmpl = view ? view->find("robot") : nullptr;
+        for (const std::string& key : userData.teamlist) {
+            const RobotData* rec = robotList.get(key);
+            if (rec == nullptr || tmpl == nullptr) continue;
+            engine::GameObject* e = engine::Templates::instantiate(*tmpl, &robotgrid->gameObject());
+            if (e == nullptr) continue;
+            e->setActive(true);
+            e->setName("robot_" + key);
+            e->transform().setLocalScale(1.0f);
+            e->transform().setLocalPosition({});
+            if (rec->pilot >= 1) roster_ui::setActive(*e, "p", true);
+            roster_ui::setSprite(*e, "image", Images, "robot" + key);
+            roster_ui::showStars(*e, rec->rank);
+        }
+        roster_ui::resetList(*robotgrid);
+    }
+    if (pilotgrid) {
+        BrelkoUtils::DestroyAllChild(pilotgrid->transform());
+        engine::GameObject* view = pilotgrid->gameObject().parent();
+        engine::GameObject* tmpl = view ? view->find("pilot") : nullptr;
+        for (const auto& [key, rec] : pilotList) {
+            if (tmpl == nullptr) break;
+            engine::GameObject* e = engine::Templates::instantiate(*tmpl, &pilotgrid->gameObject());
+            if (e == nullptr) continue;
+            e->setActive(true);
+            e->setName("pilot" + key);
+            e->transform().setLocalScale(1.0f);
+            e->transform().setLocalPosition({});
+            roster_ui::setSprite(*e, "image", Images, "p" + key);
+            roster_ui::showStars(*e, rec.rank);
+        }
+        roster_ui::resetList(*pilotgrid);
+    }
+    if (timetext) {
+        timetext->setText(
+            lobbyData.lastCheckInTime >= 1
+                ? engine::format("{0:yyyy-MM-dd}", engine::DateTicks{lobbyData.lastCheckInTime *
+                                                                     backend::kTicksPerSecond})
+                : std::string());
+    }
+    std::int64_t sum = 0;
+    for (const std::string& key : userData.teamlist) {
+        const RobotData* rec = robotList.get(key);
+        if (rec == nullptr) continue;
+        sum += RobotUpgradePopup::GetTotalStat(userData, key, *rec, invenList, TreasureList,
+                                               pilotList);
+    }
+    if (totalstat) totalstat->setText(engine::format(tr("{0} : {1}"), tr("팀전투력"), sum));
+}
+
+// ---- robot panel -----------------------------------------------------------------------------
+
+void UserCharPopup::robotClick(engine::GameObject& obj) {
+    gm().Effect_sound("Sounds/robotselect");
+    std::string key = obj.name();
+    for (auto at = key.find("robot_"); at != std::string::npos; at = key.find("robot_"))
+        key.erase(at, 6);
+    clickkey = key;
+    refreshRobot();
+}
+
+void UserCharPopup::closeRobotDetail(engine::GameObject& obj) {
+    (void)obj;
+    if (RobotDetail) RobotDetail->setActive(false);
+}
+
+void UserCharPopup::closePilotDetail(engine::GameObject& obj) {
+    (void)obj;
+    if (PilotDetail) PilotDetail->setActive(false);
+}
+
+void UserCharPopup::refreshRobot() {
+    if (RobotDetail) RobotDetail->setActive(true);
+    GameManager& g = gm();
+    const RobotData* rec = robotList.get(clickkey);
+    const RobotExcel* T = g.RobotExcels.get(clickkey);
+    if (rec == nullptr || T == nullptr) return;
+    robotData = *rec;
+    const RobotData& R = robotData;
+
+    engine::SkeletonAnimation* skel = nullptr;
+    if (robotT)
+        if (engine::GameObject* so = robotT->find("skeleton"))
+            skel = so->getComponent<engine::SkeletonAnimation>();
+    if (skel != nullptr) {
+        if (auto data = skeletonOf("Prefabs/char/char" + clickkey)) skel->setSkeletonData(data);
+        skel->initialize(true);
+        engine::Ref<engine::SkeletonAnimation> ref(skel);
+        skel->state().onComplete.add([ref](engine::TrackEntry&) {
+            if (ref) ref->state().setAnimation(0, "idle", true);
+        });
+        skel->state().setAnimation(0, "punch", false);
+    }
+    if (robotT) {
+        engine::GameObject& rt = *robotT;
+        roster_ui::setText(rt, "name", tr(T->title));
+        roster_ui::showStars(rt, T->rank);
+        if (const char* job = jobLabel(T->job)) roster_ui::setText(rt, "job", tr(job));
+        roster_ui::setSprite(rt, "have/image", Images, "robot" + clickkey);
+        roster_ui::setText(rt, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
+    }
+    if (pilotT) {
+        engine::GameObject* img = pilotT->find("image");
+        auto* sp = img ? img->getComponent<engine::UISprite>() : nullptr;
+        if (sp != nullptr) {
+            if (R.pilot < 1) {
+                engine::GameObject* empty = pilotT->find("empty");
+                if (auto* es = empty ? empty->getComponent<engine::UISprite>() : nullptr)
+                    sp->setImage(es->image());
+            } else {
+                sp->setAtlasName(Images);
+                sp->setSpriteName("p" + std::to_string(R.pilot));
+            }
+        }
+    }
+    const DerivedStats d = derivedStats(g, clickkey, R, invenList, TreasureList);
+    float front = 0.0f, back = 0.0f;
+    if (skel != nullptr && skel->skeletonData()) {
+        const auto& data = *skel->skeletonData();
+        // The first "skill_end" event gives the reach.
+        for (const auto& ev : data.events()) {
+            if (ev.name.find("skill_end") == std::string::npos) continue;
+            float a = 0.0f, b = 0.0f;
+            skillReach(ev.name, a, b);
+            front = a * data.scale();
+            back = std::fabs(b * data.scale());
+            break;
+        }
+    }
+    if (desT) {
+        engine::GameObject& dt = *desT;
+        roster_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
+        roster_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
+        roster_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+        roster_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+        roster_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
+        roster_ui::setText(dt, "range/num", engine::format("{0:F0}", d.range));
+        roster_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+        roster_ui::setText(dt, "skillspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
+        std::string skill;
+        if (T->job == 3) {
+            skill = engine::format(tr("동료 체력 {0:0.#}% 회복"), d.skillpwr);
+        } else if (T->job == 2) {
+            skill = engine::format(tr("적체력 {0:0.#}% 감소"), d.skillpwr);
+        } else {
+            // Table attack with the attack artefact, plus the skill power with its artefact.
+            const Artefacts art(TreasureList, g.TreasureExcels);
+            skill = engine::format(tr("공격력 {0:0.#}"),
+                                   (T->atk + art.term(artefact::Atk, T->atk)) + d.skillpwr);
+        }
+        roster_ui::setText(dt, "skilldes/num", skill);
+    }
+    getInstall();
+    setWear();
+    updateDetail();
+}
+
+void UserCharPopup::getInstall() {
+    auto identity = [&](const std::string& key, const char* none) {
+        const EquipmentData* p = part::fitted(invenList, key);
+        return p ? p->f : std::string(none);
+    };
+    enginetext = identity(robotData.wkey, "engine_0_0");
+    cputext = identity(robotData.hkey, "cpu_0_0");
+    metaltext = identity(robotData.akey, "metal_0_0");
+    batterytext = identity(robotData.skey, "battery_0_0");
+}
+
+void UserCharPopup::setWear() {
+    const std::string* keys[4] = {&robotData.wkey, &robotData.skey, &robotData.hkey,
+                                  &robotData.akey};
+    for (int i = 0; i < 4; ++i) {
+        engine::UISprite* wear = Wears[i].get();
+        if (wear == nullptr) continue;
+        engine::GameObject* parent = wear->gameObject().parent();
+        engine::GameObject* level = parent ? parent->find("level") : nullptr;
+        engine::GameObject* fg = parent ? parent->find("fg") : nullptr;
+        const EquipmentData* p = part::fitted(invenList, *keys[i]);
+        auto* levelLabel = level ? level->getComponent<engine::UILabel>() : nullptr;
+        if (p != nullptr) {
+            wear->setAtlasName(Images);
+            wear->setSpriteName(p->f);
+            if (levelLabel) levelLabel->setText(std::to_string(p->l));
+            if (fg) {
+                const int grade = part::gradeOf(p->f);
+                auto* s = fg->getComponent<engine::UISprite>();
+                if (s && grade >= 1 && static_cast<std::size_t>(grade) <= classImages.size())
+                    s->setImage(classImages[static_cast<std::size_t>(grade - 1)]);
+                fg->setActive(true);
+            }
+        } else {
+            wear->setImage(emptyImages[i]);
+            if (levelLabel) levelLabel->setText("");
+            if (fg) fg->setActive(false);
+        }
+    }
+}
+
+void UserCharPopup::updateDetail() {
+    GameManager& g = gm();
+    if (!upgradegrid || g.RobotExcels.get(clickkey) == nullptr) return;
+    const RobotStatInput in{g, clickkey, robotData, invenList, TreasureList, pilotList};
+    UpgradeRows rows = upgradeRows(in);
+    // The pilot's share as this view counts it: the pilot table's stat grown with the full
+    // rate by the pilot's level, no transcendence factor, then its artefact.
+    rows.S[0] = rows.S[1] = rows.S[2] = 0.0f;
+    const std::string pilotKey = std::to_string(robotData.pilot);
+    const PilotData* pd = robotData.pilot >= 1 ? pilotList.get(pilotKey) : nullptr;
+    const PilotExcel* pt = robotData.pilot >= 1 ? g.PilotExcels.get(pilotKey) : nullptr;
+    if (pd != nullptr && pt != nullptr) {
+        const Artefacts art(TreasureList, g.TreasureExcels);
+        const float g5 = RobotUpgradePopup::charUpRate;
+        rows.S[0] = art.raised(artefact::PilotHp, pt->hp * PV(g5, pd->hp));
+        rows.S[1] = art.raised(artefact::PilotAtk, pt->atk * PV(g5, pd->atk));
+        rows.S[2] = art.raised(artefact::PilotDef, pt->def * PV(g5, pd->def));
+    }
+    const std::int32_t cap = RobotUpgradePopup::levelCap(robotData);
+    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
+    const std::int32_t levels[3] = {robotData.hp, robotData.atk, robotData.def};
+    for (int r = 0; r < 3; ++r) {
+        engine::GameObject* row = upgradegrid->gameObject().find(kRows[r]);
+        if (row == nullptr) continue;
+        const float now = rows.value(r, levels[r]);
+        const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)
+                                : r == 1 ? engine::format("[F6FF00FF]{0:0.##}", now)
+                                         : engine::format("[F6FF00FF]{0:0.##}%", now * 100.0f);
+        setLevelRow(*row, des, levels[r], cap);
+    }
+}
+
+// ---- pilot panel -----------------------------------------------------------------------------
+
+void UserCharPopup::pilotClick(engine::GameObject& obj) {
+    std::string key = obj.name();
+    for (auto at = key.find("pilot"); at != std::string::npos; at = key.find("pilot"))
+        key.erase(at, 5);
+    clickkey = key;
+    if (PilotDetail) PilotDetail->setActive(true);
+    refreshPilot();
+    if (engine::SkeletonAnimation* skel = pilotSkeleton.get()) {
+        if (auto data = skeletonOf("Prefabs/pilot/pilot" + clickkey)) skel->setSkeletonData(data);
+        skel->initialize(true);
+    }
+    const PilotExcel* T = gm().PilotExcels.get(clickkey);
+    gm().Effect_sound(T != nullptr && T->boy != 0 ? "Sounds/voice_boyselect"
+                                                  : "Sounds/voice_girlselect");
+}
+
+void UserCharPopup::refreshPilot() {
+    GameManager& g = gm();
+    const PilotExcel* T = g.PilotExcels.get(clickkey);
+    const PilotData* D = pilotList.get(clickkey);
+    if (T == nullptr || D == nullptr) return;
+    if (pilotT2) {
+        engine::GameObject& pt = *pilotT2;
+        roster_ui::setText(pt, "title/name", tr(T->title));
+        roster_ui::showStars(pt, T->rank);
+        roster_ui::setSprite(pt, "have/image", Images, "p" + clickkey);
+        roster_ui::setText(pt, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+    }
+    if (desT2) {
+        engine::GameObject& dt = *desT2;
+        roster_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
+        roster_ui::setText(dt, "bombnum/num",
+                           engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
+        roster_ui::setText(dt, "bombspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
+        roster_ui::setText(dt, "shieldduraiton/num",
+                           engine::format(tr("{0:0.##}초"), T->shieldduraiton));
+        roster_ui::setText(dt, "shieldspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
+        roster_ui::setText(dt, "boosterduraiton/num",
+                           engine::format(tr("{0:0.##}초"), T->boosterduraiton));
+        roster_ui::setText(dt, "boosterspd/num",
+                           engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
+    }
+    updateDetailPilot();
+}
+
+void UserCharPopup::updateDetailPilot() {
+    GameManager& g = gm();
+    const PilotExcel* T = g.PilotExcels.get(clickkey);
+    const PilotData* D = pilotList.get(clickkey);
+    if (T == nullptr || D == nullptr || !upgradegrid2) return;
+    const Artefacts art(TreasureList, g.TreasureExcels);
+    const float over = static_cast<float>(D->over) * 0.2f + 1.0f;
+    const float bases[3] = {art.raised(artefact::PilotHp, T->hp * over),
+                            art.raised(artefact::PilotAtk, T->atk * over),
+                            art.raised(artefact::PilotDef, T->def)};
+    const std::int32_t levels[3] = {D->hp, D->atk, D->def};
+    const std::int32_t cap = PilotPopup::levelCap(*D);
+    const float g5 = RobotUpgradePopup::charUpRate;
+    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
+    for (int r = 0; r < 3; ++r) {
+        engine::GameObject* row = upgradegrid2->gameObject().find(kRows[r]);
+        if (row == nullptr) continue;
+        const float now = bases[r] * PV(g5, levels[r]);
+        const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)
+                                : r == 1 ? engine::format("[F6FF00FF]{0:0.##}", now)
+                                         : engine::format("[F6FF00FF]{0:0.#}%", now * 100.0f);
+        setLevelRow(*row, des, levels[r], cap);
+    }
+}
