@@ -95,6 +95,10 @@ std::string overToast(std::int32_t need) {
 
 }  // namespace
 
+bool PilotPopup::busy() const {
+    return busy_ || roster_rules::paymentPending();
+}
+
 std::int32_t PilotPopup::levelCap(const PilotData& p) {
     return MaxLevel + p.over * RobotUpgradePopup::OverAddedLevel;
 }
@@ -178,7 +182,7 @@ void PilotPopup::addPilot(const std::string& key) {
 }
 
 void PilotPopup::pilotClick(engine::GameObject& obj) {
-    if (busy_) return;
+    if (busy()) return;
     std::string key = obj.name();
     if (key.rfind("pilot", 0) == 0) key.erase(0, 5);
     const PilotData* rec = gm().pilotList.get(key);
@@ -387,7 +391,7 @@ void PilotPopup::updateDetail() {
 
 void PilotPopup::upClick(engine::GameObject& obj) {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     if (!g.pilotList.contains(clickkey)) {
         g.Toast(tr("파일럿을 구매해야 업그레이드가 가능합니다."));
         return;
@@ -503,7 +507,7 @@ void PilotPopup::NotEnoughMaterial() {
 
 void PilotPopup::CharOverClick() {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     const PilotData* rec = g.pilotList.get(clickkey);
     if (rec == nullptr) return;
     const std::int32_t need = roster_rules::neededCopies(rec->over, MinOverNum);
@@ -525,7 +529,7 @@ void PilotPopup::CharOverClick() {
 void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
                              std::int32_t price, float chance) {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     // A confirmation left open behind an earlier transcendence of the same pilot no longer
     // matches the record and does nothing.
     const PilotData* rec = g.pilotList.get(key);
@@ -547,7 +551,7 @@ void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int
     if (price > 0) pay.push_back({"RB", -price});
     busy_ = true;
     const engine::Ref<PilotPopup> self(this);
-    g.saveWithPayment(
+    roster_rules::pay(
         std::move(pay), {{"pilotList", RecordJson::writeMap(next)}},
         [self, key, need, success] {
             GameManager& gg = gm();
@@ -583,7 +587,7 @@ void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int
 void PilotPopup::saleBtnClick(engine::GameObject& obj) {
     (void)obj;
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     if (g.pilotList.size() < 2) {
         g.AlertDialog(tr("파일럿이 한명으로 해고 할수 없습니다."));
         return;
@@ -605,7 +609,7 @@ void PilotPopup::saleBtnClick(engine::GameObject& obj) {
 
 void PilotPopup::confirmSale(const std::string& key, std::int32_t refund) {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     // Checked again at yes: a second dialog after the first sale finds the pilot gone, or the
     // player down to one pilot, and pays nothing.
     const PilotData* rec = g.pilotList.get(key);
@@ -622,7 +626,7 @@ void PilotPopup::confirmSale(const std::string& key, std::int32_t refund) {
     if (refund > 0) credit.push_back({"RB", refund});
     busy_ = true;
     const engine::Ref<PilotPopup> self(this);
-    g.saveWithPayment(
+    roster_rules::pay(
         std::move(credit),
         {{"pilotList", RecordJson::writeMap(pilots)}, {"robotList", RecordJson::writeMap(robots)}},
         [self, key, p] {
@@ -653,7 +657,7 @@ void PilotPopup::confirmSale(const std::string& key, std::int32_t refund) {
 void PilotPopup::changeRobot(engine::GameObject& obj) {
     (void)obj;
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     if (g.robotList.empty()) {
         g.Toast(tr("로봇이 없습니다. 로봇을 먼저 소환하세요."));
         return;
@@ -700,7 +704,7 @@ void PilotPopup::closeCharList(engine::GameObject& obj) {
 
 void PilotPopup::robotSelectClick(engine::GameObject& g) {
     GameManager& m = gm();
-    if (busy_) return;
+    if (busy()) return;
     std::string R = g.name();
     if (R.rfind("hero", 0) == 0) R.erase(0, 4);
     const auto p = readInt(clickkey);

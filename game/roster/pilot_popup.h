@@ -70,7 +70,7 @@ class PilotPopup : public engine::Behaviour {
                      std::int32_t price, float chance);
     void confirmSale(const std::string& key, std::int32_t refund);
     // A paid request is on its way: the screen's actions wait for its answer.
-    bool busy() const { return busy_; }
+    bool busy() const;
 
     void awake() override;
     void start() override;

@@ -32,9 +32,13 @@ bool inTeam(const std::string& key) {
 
 }  // namespace
 
+bool RobotUpgradePopup::busy() const {
+    return busy_ || roster_rules::paymentPending();
+}
+
 void RobotUpgradePopup::CharOverClick() {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     const RobotData* rec = g.robotList.get(clickkey);
     if (rec == nullptr) return;
     const std::int32_t need = roster_rules::neededCopies(rec->over, MinOverNum);
@@ -58,7 +62,7 @@ void RobotUpgradePopup::CharOverClick() {
 void RobotUpgradePopup::confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
                                     std::int32_t price, float chance) {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     // The confirmation holds what it showed; one left open behind an earlier transcendence of
     // the same robot no longer matches the record and does nothing.
     const RobotData* rec = g.robotList.get(key);
@@ -84,7 +88,7 @@ void RobotUpgradePopup::confirmOver(const std::string& key, std::int32_t over, s
     const engine::Ref<RobotUpgradePopup> self(this);
     std::vector<backend::CurrencyDelta> pay;
     if (price > 0) pay.push_back({"RB", -price});
-    g.saveWithPayment(
+    roster_rules::pay(
         std::move(pay), {{"robotList", RecordJson::writeMap(next)}},
         [self, key, need, success] {
             GameManager& gg = gm();
@@ -124,7 +128,7 @@ void RobotUpgradePopup::reopenOnLeader() {
 void RobotUpgradePopup::saleBtnClick(engine::GameObject& obj) {
     (void)obj;
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     if (inTeam(clickkey)) {
         g.AlertDialog(tr("팀에 편성되어 있어 판매할수 없습니다.\n팀 해제를 하세요."));
         return;
@@ -146,7 +150,7 @@ void RobotUpgradePopup::saleBtnClick(engine::GameObject& obj) {
 
 void RobotUpgradePopup::confirmSale(const std::string& key, std::int32_t refund) {
     GameManager& g = gm();
-    if (busy_) return;
+    if (busy()) return;
     // Gone already (a second dialog after the first sold it), or joined the team meanwhile:
     // nothing is paid.
     const RobotData* rec = g.robotList.get(key);
@@ -158,7 +162,7 @@ void RobotUpgradePopup::confirmSale(const std::string& key, std::int32_t refund)
     const engine::Ref<RobotUpgradePopup> self(this);
     std::vector<backend::CurrencyDelta> credit;
     if (refund > 0) credit.push_back({"RB", refund});
-    g.saveWithPayment(
+    roster_rules::pay(
         std::move(credit), {{"robotList", RecordJson::writeMap(next)}},
         [self, key] {
             GameManager& gg = gm();

@@ -251,7 +251,7 @@ void RobotUpgradePopup::setFocus(const std::optional<std::string>& key) {
 }
 
 void RobotUpgradePopup::robotClick(engine::GameObject& item) {
-    if (busy_) return;
+    if (busy()) return;
     gm().Effect_sound("Sounds/robotselect");
     std::string key = item.name();
     if (key.rfind("robot_", 0) == 0) key.erase(0, 6);
@@ -531,7 +531,7 @@ void RobotUpgradePopup::updateDetail() {
 }
 
 void RobotUpgradePopup::upClick(engine::GameObject& button) {
-    if (busy_) return;
+    if (busy()) return;
     GameManager& g = gm();
     engine::GameObject* item = button.find("item");
     engine::GameObject* num = button.find("num");
@@ -705,7 +705,7 @@ void RobotUpgradePopup::refreshRobotTeamText() {
 }
 
 void RobotUpgradePopup::teamBtnClick(engine::GameObject& obj) {
-    if (busy_) return;
+    if (busy()) return;
     (void)obj;
     GameManager& g = gm();
     auto& team = g.userData.teamlist;
@@ -801,7 +801,7 @@ bool RobotUpgradePopup::isPilotOn(const std::string& key) {
 }
 
 void RobotUpgradePopup::changePilot(engine::GameObject& obj) {
-    if (busy_) return;
+    if (busy()) return;
     (void)obj;
     GameManager& g = gm();
     if (g.pilotList.empty()) {
@@ -837,7 +837,7 @@ void RobotUpgradePopup::closePilotSelect(engine::GameObject& obj) {
 }
 
 void RobotUpgradePopup::selectPilot(engine::GameObject& obj) {
-    if (busy_) return;
+    if (busy()) return;
     GameManager& g = gm();
     std::string P = obj.name();
     if (P.rfind("pilot_", 0) == 0) P.erase(0, 6);

@@ -104,7 +104,7 @@ class RobotUpgradePopup : public engine::Behaviour,
                      std::int32_t price, float chance);
     void confirmSale(const std::string& key, std::int32_t refund);
     // A paid request is on its way: the screen's actions wait for its answer.
-    bool busy() const { return busy_; }
+    bool busy() const;
 
     // ---- robot team, pilot, part slots -----------------------------------------------------
     void teamBtnClick(engine::GameObject& obj);

@@ -10,6 +10,31 @@
 
 namespace roster_rules {
 
+namespace {
+int pendingPayments = 0;
+}  // namespace
+
+bool paymentPending() {
+    return pendingPayments > 0;
+}
+
+void pay(std::vector<backend::CurrencyDelta> changes, std::map<std::string, std::string> records,
+         std::function<void()> onDone, std::function<void(const backend::Error&)> onError) {
+    GameManager* g = GameManager::Instance();
+    if (g == nullptr) return;
+    ++pendingPayments;
+    g->saveWithPayment(
+        std::move(changes), std::move(records),
+        [onDone = std::move(onDone)] {
+            --pendingPayments;
+            if (onDone) onDone();
+        },
+        [onError = std::move(onError)](const backend::Error& e) {
+            --pendingPayments;
+            if (onError) onError(e);
+        });
+}
+
 void onPaidRefused(const backend::Error& e, const std::function<void()>& shortage) {
     if (e.code == backend::errc::InsufficientFunds) {
         if (shortage) shortage();
@@ -35,9 +60,9 @@ void sendUpgrade(const UpgradeOrder& order, std::function<void()> applyRecord,
     GameManager* g = GameManager::Instance();
     if (g == nullptr) return;
     UserData user = g->userData;
-    std::vector<backend::CurrencyDelta> pay;
+    std::vector<backend::CurrencyDelta> changes;
     if (order.currency == "i_ruby") {
-        if (order.price > 0) pay.push_back({"RB", -clampToInt32(order.price)});
+        if (order.price > 0) changes.push_back({"RB", -clampToInt32(order.price)});
     } else if (order.currency == "i_gold") {
         user.gold -= order.price;
     } else if (order.currency == "i_bolt") {
@@ -49,8 +74,8 @@ void sendUpgrade(const UpgradeOrder& order, std::function<void()> applyRecord,
     if (order.success) records.emplace(order.listKey, order.listJson);
     const std::string currency = order.currency;
     const std::int64_t price = order.price;
-    g->saveWithPayment(
-        std::move(pay), std::move(records),
+    roster_rules::pay(
+        std::move(changes), std::move(records),
         [currency, price, counts, applyRecord = std::move(applyRecord),
          onDone = std::move(onDone)] {
             GameManager* gg = GameManager::Instance();

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "backend/error.h"
+#include "backend/types.h"
 #include "game/core/data/brelko_utils.h"
 
 namespace roster_rules {
@@ -43,6 +46,15 @@ inline std::int32_t saleRefund(std::int32_t rank, std::int32_t have, std::int32_
         return std::numeric_limits<std::int32_t>::max();
     return clampToInt32(static_cast<std::int64_t>(v));
 }
+
+// Whether a paid request of a roster screen is on its way. Every roster screen waits for its
+// answer before it pays again: a screen closed and opened anew meanwhile still holds the records
+// of before the payment.
+bool paymentPending();
+
+// GameManager::saveWithPayment, marked pending until its answer.
+void pay(std::vector<backend::CurrencyDelta> changes, std::map<std::string, std::string> records,
+         std::function<void()> onDone, std::function<void(const backend::Error&)> onError);
 
 // What a screen does when a paid request was refused: a shortage of funds runs `shortage`; a
 // refusal because another device took over is already on screen; anything else is the

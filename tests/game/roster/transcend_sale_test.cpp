@@ -286,3 +286,33 @@ TEST_F(TranscendSaleTest, APaidAnswerAfterTheScreenClosedStillUpdatesTheRecords)
     EXPECT_EQ(gm_->robotList.get("11")->have, 0);
     EXPECT_EQ(balance("tester", "RB"), 52);
 }
+
+TEST_F(TranscendSaleTest, AScreenOpenedAnewWaitsForThePaymentOfTheOneBefore) {
+    own("11", 4);
+    own("7", 4);
+    team({"11"});
+    Screen& s = openScreen();
+    s.robotSelect("7");
+    s.saleBtnClick(s.gameObject());
+    gm_->client().holdAnswers(true);
+    tap(*dialogs()[0], "Child/yesButton");
+    engine::destroy(s.gameObject());
+    world().step(4);
+    // The new screen still holds robot 7 until the sale is stored: its own sale waits.
+    Screen& t = openScreen();
+    ASSERT_TRUE(gm_->robotList.contains("7"));
+    EXPECT_TRUE(t.busy());
+    t.robotSelect("7");
+    t.saleBtnClick(t.gameObject());
+    EXPECT_TRUE(dialogs().empty());
+    gm_->client().holdAnswers(false);
+    gm_->client().releaseHeld();
+    for (int i = 0; i < 4; ++i) {
+        world().step(2);
+        gm_->client().releaseHeld();
+    }
+    settle();
+    EXPECT_FALSE(t.busy());
+    EXPECT_FALSE(gm_->robotList.contains("7"));
+    EXPECT_EQ(balance("tester", "RB"), 16);
+}
