@@ -122,12 +122,20 @@ GameObject& subPanel(GameObject& body, const std::string& name, int w, int h, in
     return p;
 }
 
+// A label whose text starts at its position.
+engine::UILabel& leftLabel(GameObject& parent, const std::string& name, int size, int depth,
+                           Vec3 at, int width) {
+    auto& l = label(parent, name, size, depth, at, width);
+    l.setAlignment(engine::UILabel::Alignment::Left);
+    l.setPivot(engine::Pivot::Left);
+    return l;
+}
+
 // A price: the currency picture "item"-like object `name` with its label "num" beside it.
 GameObject& price(GameObject& parent, const std::string& name, const std::string& icon, Vec3 at,
                   int depth) {
     auto& s = picture(parent, name, "Icons", icon, 34, 34, depth, at);
-    label(s.gameObject(), "num", 24, depth + 1, {70, 0, 0}, 90)
-        .setAlignment(engine::UILabel::Alignment::Left);
+    leftLabel(s.gameObject(), "num", 24, depth + 1, {24, 0, 0}, 100);
     return s.gameObject();
 }
 
@@ -257,44 +265,45 @@ void buildInvenSize(GameObject& body, EquipmentPopup& screen) {
 }
 
 void buildUpgrade(GameObject& body, EquipmentPopup& screen) {
-    auto& p = subPanel(body, "upgradePopup", 620, 600, 30, "강화");
+    auto& p = subPanel(body, "upgradePopup", 740, 620, 30, "강화");
     screen.upgradePopup = &p;
     GameObject& c = *p.find("Child");
-    auto& item = node(c, "item", {0, 170, 0});
-    effectCard(item, 120, 3);
-    auto& stat = node(c, "stat", {0, 60, 0});
-    label(stat, "up", 24, 4, {0, 20, 0}, 560);
-    auto& costObj = node(stat, "cost", {-120, -30, 0});
+    auto& item = node(c, "item", {0, 150, 0});
+    effectCard(item, 96, 3);
+    auto& stat = node(c, "stat", {0, 40, 0});
+    label(stat, "up", 24, 4, {0, 20, 0}, 660);
+    auto& costObj = node(stat, "cost", {-90, -30, 0});
     auto& costGrid = costObj.addComponent<engine::UIGrid>();
-    costGrid.cellWidth = 130.0f;
-    costGrid.cellHeight = 40.0f;
+    costGrid.cellWidth = 180.0f;
+    costGrid.cellHeight = 56.0f;
     costGrid.pivot = engine::Pivot::Left;
     auto& costItem = picture(stat, "item", "Icons", "i_gold", 34, 34, 4);
-    label(costItem.gameObject(), "num", 22, 5, {40, 0, 0}, 90)
-        .setAlignment(engine::UILabel::Alignment::Left);
+    leftLabel(costItem.gameObject(), "num", 22, 5, {40, 0, 0}, 110);
     costItem.gameObject().setActive(false);
-    auto& success = node(c, "successbg", {0, -40, 0});
-    label(success, "succes", 22, 4, {0, 10, 0}, 560);
-    label(success, "fail", 18, 4, {0, -20, 0}, 560)
+    auto& success = node(c, "successbg", {0, -60, 0});
+    label(success, "succes", 22, 4, {0, 10, 0}, 660);
+    label(success, "fail", 18, 4, {0, -20, 0}, 660)
         .setText(tr("실패하면 레벨이 내려갈 수 있습니다."));
-    auto& plus = node(c, "plus", {0, -110, 0});
+    auto& plus = node(c, "plus", {0, -130, 0});
     auto toggle = [&](GameObject& parent, const std::string& name, Vec3 at, const char* what,
                       const std::string& message) -> ToggleBtn& {
-        auto& t = picture(parent, name, "Common", "toggle_off", 40, 40, 5, at);
-        t.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{40.0f, 40.0f});
+        auto& t = picture(parent, name, "Common", "toggle_off", 48, 28, 5, at);
+        t.setType(engine::UISprite::Type::Sliced);
+        t.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{48.0f, 40.0f});
         auto& tb = t.gameObject().addComponent<ToggleBtn>();
         tb.Images = {{"Common", "toggle_off"}, {"Common", "toggle_on"}};
+        tb.toggleCount = 2;
         tb.message = message;
-        tb.target = &screen.gameObject();
-        label(parent, name + "text", 20, 5, {at.x + 120, at.y, 0}, 180).setText(tr(what));
+        if (!message.empty()) tb.target = &screen.gameObject();
+        leftLabel(parent, name + "text", 20, 5, {at.x + 34, at.y, 0}, 150).setText(tr(what));
         return tb;
     };
-    toggle(plus, "check", {-260, 0, 0}, "성공 확률 +5%", "successAddRate");
-    price(plus, "ruby", "i_ruby", {-60, 0, 0}, 5);
-    auto& nofail = node(plus, "nofail", {290, 0, 0});
-    toggle(nofail, "check", {-260, 0, 0}, "레벨 하락 방지", "");
-    price(nofail, "ruby", "i_ruby", {-60, 0, 0}, 5);
-    button(c, "UpgradeBtn", "btn_green", 220, 60, 4, {0, -220, 0}, "upClick", "강화");
+    toggle(plus, "check", {-330, 0, 0}, "성공 확률 +5%", "successAddRate");
+    price(plus, "ruby", "i_ruby", {-110, 0, 0}, 5);
+    auto& nofail = node(plus, "nofail", {360, 0, 0});
+    toggle(nofail, "check", {-330, 0, 0}, "레벨 하락 방지", "");
+    price(nofail, "ruby", "i_ruby", {-110, 0, 0}, 5);
+    button(c, "UpgradeBtn", "btn_green", 220, 60, 4, {0, -230, 0}, "upClick", "강화");
 }
 
 void buildMerge(GameObject& body, EquipmentPopup& screen) {
@@ -334,6 +343,7 @@ void buildMerge(GameObject& body, EquipmentPopup& screen) {
     check.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
     auto& tb = check.gameObject().addComponent<ToggleBtn>();
     tb.Images = {{"Common", "toggle_off"}, {"Common", "toggle_on"}};
+    tb.toggleCount = 2;
     tpl.setActive(false);
     button(c, "MergeBtn", "btn_green", 220, 60, 4, {-300, -220, 0}, "mergeClick", "합성");
 }
@@ -342,8 +352,8 @@ void buildRevalue(GameObject& body, EquipmentPopup& screen) {
     auto& p = subPanel(body, "revaluePopup", 620, 520, 30, "재설정");
     screen.revaluePopup = &p;
     GameObject& c = *p.find("Child");
-    auto& item = node(c, "item", {0, 140, 0});
-    effectCard(item, 120, 3);
+    auto& item = node(c, "item", {0, 125, 0});
+    effectCard(item, 110, 3);
     auto& statBg = node(c, "statBg", {0, 10, 0});
     label(statBg, "stat", 20, 4, {0, 30, 0}, 560);
     label(statBg, "bonus", 20, 4, {0, 0, 0}, 560);
@@ -357,8 +367,8 @@ void buildReinforce(GameObject& body, EquipmentPopup& screen) {
     auto& p = subPanel(body, "reinforcePopup", 620, 520, 30, "증폭");
     screen.reinforcePopup = &p;
     GameObject& c = *p.find("Child");
-    auto& item = node(c, "item", {0, 140, 0});
-    effectCard(item, 120, 3);
+    auto& item = node(c, "item", {0, 125, 0});
+    effectCard(item, 110, 3);
     auto& bg = node(c, "reinforeBg", {0, 10, 0});
     for (int i = 1; i <= 3; ++i)
         label(bg, std::to_string(i), 20, 4, {0, 60.0f - 30.0f * i, 0}, 560);
