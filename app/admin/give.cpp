@@ -64,6 +64,8 @@ GiftTables GiftTables::load(const std::string& resourceDir) {
             [&](const std::string& r) { t.robotRank[attr(r, "index")] = toInt(attr(r, "rank")); });
     eachRow(readFile(resourceDir + "/XmlData/pilot.xml"),
             [&](const std::string& r) { t.pilotRank[attr(r, "name")] = toInt(attr(r, "rank")); });
+    eachRow(readFile(resourceDir + "/XmlData/treasure.xml"),
+            [&](const std::string& r) { t.artefactMax[attr(r, "name")] = toInt(attr(r, "max")); });
     eachRow(readFile(resourceDir + "/XmlData/equipment.xml"), [&](const std::string& r) {
         t.partValues[attr(r, "name")] = {low(attr(r, "stat")), low(attr(r, "crt"))};
     });
@@ -78,13 +80,13 @@ bool applyGift(const Gift& gift, const GiftTables& tables,
                                                         : Json::parse(it->second, nullptr, false);
         return !out->is_discarded() && out->is_object();
     };
-    Json user, robots, pilots, inven;
+    Json user, robots, pilots, inven, artefacts;
     if (stored.count("userData") == 0 || !parse("userData", &user)) {
         *error = "the player has no stored userData (play the first launch first)";
         return false;
     }
     if (!parse("robotList", &robots) || !parse("pilotList", &pilots) ||
-        !parse("invenList", &inven)) {
+        !parse("invenList", &inven) || !parse("TreasureList", &artefacts)) {
         *error = "a stored record does not read as JSON";
         return false;
     }
@@ -98,6 +100,23 @@ bool applyGift(const Gift& gift, const GiftTables& tables,
     addNumber("bolt", gift.bolts);
     addNumber("ticket4", gift.ticket4);
     addNumber("ticket5", gift.ticket5);
+    addNumber("treasures", gift.treasures);
+    // An artefact given for the first time is owned at level 0 with the copies given.
+    for (const auto& [key, copies] : gift.artefacts) {
+        if (tables.artefactMax.count(key) == 0) {
+            *error = "no artefact " + key + " in the artefact table";
+            return false;
+        }
+        if (artefacts.contains(key)) {
+            artefacts[key]["h"] = artefacts[key].value("h", 0) + copies;
+        } else {
+            Json a;
+            a["lv"] = 0;
+            a["h"] = copies;
+            artefacts[key] = a;
+        }
+        changed["TreasureList"] = true;
+    }
     for (const auto& [key, copies] : gift.robots) {
         auto rank = tables.robotRank.find(key);
         if (rank == tables.robotRank.end()) {
@@ -180,6 +199,7 @@ bool applyGift(const Gift& gift, const GiftTables& tables,
     if (changed.count("robotList")) stored["robotList"] = robots.dump();
     if (changed.count("pilotList")) stored["pilotList"] = pilots.dump();
     if (changed.count("invenList")) stored["invenList"] = inven.dump();
+    if (changed.count("TreasureList")) stored["TreasureList"] = artefacts.dump();
     return true;
 }
 

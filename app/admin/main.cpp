@@ -29,9 +29,10 @@ commands:
       raid friends both ways
   give --id CUSTOMID [--rubies N] [--gold N] [--bolts N] [--ticket4 N] [--ticket5 N]
        [--robots KEY[:COPIES],...] [--pilots KEY[:COPIES],...] [--parts IDENTITY,...]
-       [--boxes 1,2,...]
+       [--boxes 1,2,...] [--artefacts KEY[:COPIES],...] [--treasures N]
       adds to an existing player: currencies, robots and pilots (spare copies when already
-      owned or given with :COPIES), parts of the part table at their lowest values, part boxes
+      owned or given with :COPIES), parts of the part table at their lowest values, part boxes,
+      artefacts (level 0 with COPIES spare copies, or COPIES more) and free artefact draws
   show --id CUSTOMID
       the player's account, currencies and every stored key
   list [--limit N]
@@ -226,9 +227,13 @@ int give(backend::Service& s, const Args& args) {
         !intOption(args, "ticket4", &gift.ticket4, &error) ||
         !intOption(args, "ticket5", &gift.ticket5, &error) ||
         !keysWithCopies(option(args, "robots"), &gift.robots, &error) ||
-        !keysWithCopies(option(args, "pilots"), &gift.pilots, &error)) {
+        !keysWithCopies(option(args, "pilots"), &gift.pilots, &error) ||
+        !keysWithCopies(option(args, "artefacts"), &gift.artefacts, &error)) {
         return fail(error);
     }
+    int treasures = 0;
+    if (!intOption(args, "treasures", &treasures, &error)) return fail(error);
+    gift.treasures = treasures;
     gift.gold = gold;
     gift.bolts = bolts;
     gift.parts = splitList(option(args, "parts"));
@@ -238,7 +243,7 @@ int give(backend::Service& s, const Args& args) {
     if (!signInExisting(s, id, &ticket, &playerId, &rc)) return rc;
 
     backend::GetUserDataRequest read;
-    read.keys = {"userData", "robotList", "pilotList", "invenList"};
+    read.keys = {"userData", "robotList", "pilotList", "invenList", "TreasureList"};
     auto data = s.getUserData(ticket, read);
     if (!data.ok()) return fail(data.error());
     std::map<std::string, std::string> stored;

@@ -28,6 +28,7 @@
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/team_popup.h"
 #include "game/summon/draw_popup.h"
+#include "game/summon/treasure_popup.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void LobbyScene::bindScreen(engine::GameObject& screen) {
     if (auto* s = screen.getComponent<TeamPopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<PilotPopup>()) s->lobbyScene = hub;
     if (auto* s = screen.getComponent<DrawPopup>()) s->lobbyScene = hub;
+    if (auto* s = screen.getComponent<TreasurePopup>()) s->lobbyScene = hub;
 }
 
 Shop* LobbyScene::showShopPopUP() {

@@ -74,6 +74,7 @@ engine::UILabel& leftText(GameObject& parent, const std::string& name, int size,
                           int width) {
     auto& l = ui::text(parent, name, size, depth, at, width);
     l.setAlignment(engine::UILabel::Alignment::Left);
+    l.setPivot(engine::Pivot::Left);
     return l;
 }
 
@@ -107,7 +108,7 @@ void buildRobotPanel(GameObject& body) {
     ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
     auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
     news.gameObject().setActive(false);
-    auto& des = node(body, "des", {180, 230, 0});
+    auto& des = node(body, "des", {20, 230, 0});
     const char* rows[] = {"job",  "hp",    "atk", "def",    "range",  "skillrange", "aspd",
                           "mspd", "avoid", "crt", "crtpwr", "pierce", "skillspd",   "skillpwr"};
     float y = 0;
@@ -128,7 +129,7 @@ void buildPilotPanel(GameObject& body) {
     ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
     auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
     news.gameObject().setActive(false);
-    auto& des = node(body, "des", {180, 230, 0});
+    auto& des = node(body, "des", {20, 230, 0});
     const char* rows[] = {"buff",      "hp",
                           "atk",       "def",
                           "bombpwr",   "bombnum",
@@ -178,16 +179,16 @@ void buildRatePanel(GameObject& body) {
     auto column = [&](const std::string& kind, float x, int rows) {
         auto& col = node(body, kind, {x, 0, 0});
         for (int g = 3; g <= 5; ++g)
-            leftText(col, std::to_string(g), 22, 5, {0, 240.0f - (g - 3) * 34.0f, 0}, 440);
+            leftText(col, std::to_string(g), 22, 5, {0, 240.0f - (g - 3) * 34.0f, 0}, 420);
         GameObject* five = col.find("5");
         auto& grid = node(*five, "grid", {0, -50, 0});
         for (int k = 1; k <= rows; ++k) {
             auto& row = leftText(grid, std::to_string(k), 20, 5, {20, -(k - 1) * 30.0f, 0}, 260);
-            leftText(row.gameObject(), "rate", 20, 5, {280, 0, 0}, 140);
+            leftText(row.gameObject(), "rate", 20, 5, {290, 0, 0}, 130);
         }
     };
-    column("robot", -240, 12);
-    column("pilot", 250, 6);
+    column("robot", -460, 12);
+    column("pilot", 60, 6);
 }
 
 }  // namespace

@@ -33,3 +33,4 @@ engine::UILabel& leftText(engine::GameObject& parent, const std::string& name, i
 }  // namespace summon_layout
 
 void buildDrawScreen(engine::GameObject& root);
+void buildArtefactScreen(engine::GameObject& root);
