@@ -42,7 +42,8 @@ engine::Routine DrawPopup::Open10Items(std::vector<draw_rules::Result> results) 
         tenBusy_ = false;
         co_return;
     }
-    for (engine::GameObject* c : grid->children()) engine::destroy(c);
+    const std::vector<engine::GameObject*> old = grid->children();
+    for (engine::GameObject* c : old) engine::destroy(c);
     if (engine::GameObject* view = grid->parent()) view->transform().setLocalPosition({});
     GameManager& g = *GameManager::Instance();
     for (std::size_t i = 0; i < results.size(); ++i) {

@@ -73,15 +73,14 @@ void buildArtefactScreen(GameObject& root) {
     // One drawn artefact.
     auto& one = subPopup(body, "drawPopup", 40, 640, 560);
     GameObject& oneBody = *one.find("Child");
-    ui::picture(oneBody, "ray", "Common", "select", 300, 300, 2, {0, 60, 0});
-    auto& itemNode = node(oneBody, "item", {0, 60, 0});
-    ui::picture(itemNode, "image", "Icons", "treasure_1", 160, 160, 3);
-    ui::text(oneBody, "itemtitle", 32, 4, {0, -80, 0}, 560);
-    ui::text(oneBody, "des", 22, 4, {0, -124, 0}, 560);
+    ui::picture(oneBody, "ray", "Common", "select", 230, 230, 2, {0, 110, 0});
+    auto& itemNode = node(oneBody, "item", {0, 110, 0});
+    ui::picture(itemNode, "image", "Icons", "treasure_1", 150, 150, 3);
+    ui::text(oneBody, "itemtitle", 32, 4, {0, -36, 0}, 560);
+    ui::text(oneBody, "des", 22, 4, {0, -82, 0}, 580);
     auto& again =
         ui::button(oneBody, "drawBtn", "btn_blue", 240, 76, 4, {0, -210, 0}, root, "drawClick");
     ui::text(again, "drawnum", 20, 5, {0, 52, 0}, 300);
-    ui::text(again, "text", 22, 5, {}, 200).setText(ui::tr("1회 소환"));
     priceLook(again, "100", 6);
     screen.drawPopup = &one;
 

@@ -148,8 +148,10 @@ void TreasurePopup::showEntry(engine::GameObject& entry, const std::string& key)
 
 void TreasurePopup::RefreshTreasurePopUp() {
     GameManager& g = *GameManager::Instance();
-    if (grid)
-        for (engine::GameObject* c : grid->gameObject().children()) engine::destroy(c);
+    if (grid) {
+        const std::vector<engine::GameObject*> old = grid->gameObject().children();
+        for (engine::GameObject* c : old) engine::destroy(c);
+    }
     if (drawBtn) drawBtn->setActive(getTrasureDraw(1) != "no");
     if (draw10Btn) draw10Btn->setActive(getTrasureDraw(10) != "no");
     if (drawnum)
@@ -411,7 +413,8 @@ engine::Routine TreasurePopup::OpenRelics(std::vector<std::string> keys) {
     engine::GameObject* templ = panel ? panel->find("Child/scroll/item") : nullptr;
     GameManager& g = *GameManager::Instance();
     if (list && templ) {
-        for (engine::GameObject* c : list->children()) engine::destroy(c);
+        const std::vector<engine::GameObject*> old = list->children();
+        for (engine::GameObject* c : old) engine::destroy(c);
         SummonHub* h = hub();
         const std::string atlas = h ? h->Images() : "Icons";
         for (std::size_t i = 0; i < keys.size(); ++i) {

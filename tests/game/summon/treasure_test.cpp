@@ -97,6 +97,11 @@ TEST_F(ArtefactScreen, AFreeDrawSpendsTheFreeDrawAndAPaidOneTheRubiesEachStoredW
     for (const auto& [key, rec] : storedArtefacts()) copies += rec.h;
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(gm_->TreasureList, storedArtefacts());
+    // The list is rebuilt after each draw: one entry per artefact, in table order.
+    engine::GameObject* list = s.find("Child/list/grid");
+    ASSERT_EQ(list->childCount(), gm_->TreasureExcels.size());
+    EXPECT_EQ(list->children().front()->name(), "1");
+    EXPECT_EQ(list->children()[1]->name(), "2");
 }
 
 TEST_F(ArtefactScreen, TenDrawsEmptyAPoolOfTenStoredAtOnceAndRevealedOverFiveSeconds) {
