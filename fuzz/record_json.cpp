@@ -1,21 +1,11 @@
 // The stored records' JSON reader: it accepts exactly the texts nlohmann's parser accepts, and
 // a record it reads writes back to a text that reads as the same record and writes the same.
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "fuzz/check.h"
 #include "game/core/data/record_json.h"
 
 namespace {
-
-bool hasInfinity(const nlohmann::json& j) {
-    if (j.is_number_float()) return !std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& v : j)
-            if (hasInfinity(v)) return true;
-    return false;
-}
 
 template <class R>
 void roundTrip(std::string_view text) {
@@ -52,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(!ours);
         return 0;
     }
-    const bool theirs = nlohmann::json::accept(text);
-    // A number beyond the range of a double is refused by ours, while nlohmann takes it as an
-    // infinity: only the syntax is compared there.
-    if (theirs && !ours && hasInfinity(nlohmann::json::parse(text, nullptr, false))) return 0;
-    FUZZ_CHECK(ours == theirs);
+    FUZZ_CHECK(ours == nlohmann::json::accept(text));
     if (!ours) return 0;
 
     roundTrip<UserData>(text);

@@ -223,4 +223,17 @@ std::optional<float> parseFloatText(std::string_view jsonNumber) {
     return parseDecimal(jsonNumber, negative);
 }
 
+bool withinDoubleRange(std::string_view jsonNumber) {
+    if (!jsonNumber.empty() && jsonNumber.front() == '-') jsonNumber.remove_prefix(1);
+    double value = 0;
+    auto res = std::from_chars(jsonNumber.data(), jsonNumber.data() + jsonNumber.size(), value,
+                               std::chars_format::general);
+    if (res.ptr != jsonNumber.data() + jsonNumber.size()) return false;
+    if (res.ec == std::errc()) return true;
+    if (res.ec != std::errc::result_out_of_range) return false;
+    // Out of range both ways: only a value above one overflows.
+    std::optional<long long> power = leadingPower(jsonNumber);
+    return !power || *power < 0;
+}
+
 }  // namespace number_text

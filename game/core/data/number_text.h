@@ -29,4 +29,9 @@ std::optional<float> parseTableFloat(std::string_view text);
 // nearest float. Too large gives nothing; too small reads as zero.
 std::optional<float> parseFloatText(std::string_view jsonNumber);
 
+// Whether well-formed JSON number text stands for a value a double can hold once rounded to
+// the nearest one: beyond the largest finite double (1e309, 1 followed by 400 zeros) is not;
+// values too small for one (1e-400) are, as zero.
+bool withinDoubleRange(std::string_view jsonNumber);
+
 }  // namespace number_text

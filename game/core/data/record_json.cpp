@@ -330,7 +330,10 @@ class Parser {
                 }
             }
         }
-        // Decimals, exponents and integers too long for 64 bits keep their text.
+        // Decimals, exponents and integers too long for 64 bits keep their text. One beyond
+        // the range of a double is refused, as the game's other JSON reader refuses it, even
+        // where the value would be ignored: both readers take exactly the same texts.
+        if (!number_text::withinDoubleRange(text)) return false;
         out = addNode(Kind::Float);
         impl_.nodes[out].text = text;
         return true;

@@ -11,7 +11,8 @@
 // latter at its nearest whole value (a half to the even neighbour); a float field takes any
 // number. Text that is not JSON, a value of the wrong kind, or a number that does not fit its
 // field (an int32 past its range, a float past the float range) fails the whole text: nothing
-// is returned.
+// is returned. A number beyond the range of a double is not taken as JSON anywhere in the text,
+// not even in an ignored member; one too small for a double reads as zero.
 // A map's entries keep the order of the object's members.
 
 #include <cstddef>

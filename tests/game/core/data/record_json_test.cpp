@@ -295,6 +295,28 @@ TEST(RecordJsonReadTest, JsonSyntax) {
     for (const char* json : badDocuments) {
         EXPECT_FALSE(RecordJson::read<UserData>(json)) << json;
     }
+    // Numbers beyond the range of a double fail the text even in an ignored member, as JSON
+    // readers refuse them; numbers too small for one read as zero.
+    const std::string zeros400(400, '0');
+    const std::pair<std::string, bool> doubleRange[] = {
+        {"1.7976931348623157e308", true},
+        {"-1.7976931348623157E+308", true},
+        {"1.7976931348623159e308", false},
+        {"2e910", false},
+        {"-1e309", false},
+        {"6665555333333.63333333336666533333336E3333", false},
+        {"1" + zeros400, false},
+        {"1" + zeros400 + "e-100", true},
+        {"1" + zeros400 + ".5e-500", true},
+        {"0." + zeros400 + "1e800", false},
+        {"0." + zeros400 + "1e700", true},
+        {"1e-400", true},
+        {"-0.5e-99999999999999999999", true},
+    };
+    for (const auto& [number, ok] : doubleRange) {
+        const std::string json = R"({"stage":3,"x":[)" + number + "]}";
+        EXPECT_EQ(ok, RecordJson::read<UserData>(json).has_value()) << number;
+    }
     EXPECT_EQ(-0.0f, RecordJson::read<EquipmentData>(R"({"s":-0})")->s);
     EXPECT_EQ(100, RecordJson::read<UserData>(R"({"gold":1E2})")->gold);
 
