@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Crash test: starts the headless game on one data folder again and again and kills it (SIGKILL)
-# at a random moment of its start-up, sign-in and save loop, then checks what a player would
-# lose: after every kill the store still opens and passes its quick check, it holds at most one
-# account and always the same one, the preferences are never found unreadable and the device
-# identifier never changes. Bounded in kills and in time.
+# at a random moment, then checks what a player would lose. The game runs paced (a fixed number
+# of frames a real second) so that the kills land in its start-up, sign-in and play, and only a
+# run that was still going when the signal came counts as a kill.
+#
+# First launches: a new player on the title. After every kill the store still opens and passes
+# its quick check, it holds at most one account and always the same one, the preferences are
+# never found unreadable and the device identifier never changes.
+#
+# Check-ins: a stored player goes from the title to the hub and checks in for the day (a day
+# and an hour later each run, so that every run has a new right). After every kill the stored
+# check-in day is the one before the run or the next one, never another; a check-in that the
+# run had read back from the store (acknowledged) is never lost; a run that ended by itself
+# checked in. The kills are spread over the time a whole run takes.
+#
+# Bounded in kills and in time; prints the kills survived and the acknowledged check-ins kept.
 #   tests/crash/crash_test.sh BUILD_DIR [KILLS (40)] [SECONDS (120)] [SEED]
 set -uo pipefail
 build="${1:?usage: crash_test.sh BUILD_DIR [KILLS] [SECONDS] [SEED]}"
@@ -14,16 +25,48 @@ game="$build/app/robot-battle"
 admin="$build/app/admin/robot-battle-admin"
 [[ -x "$game" && -x "$admin" ]] || { echo "crash test: build $build first" >&2; exit 2; }
 
-data="$(mktemp -d "${TMPDIR:-/tmp}/rb-crash-XXXXXX")"
-trap 'rm -rf "$data"' EXIT
-store="$data/backend.sqlite"
+root="$(mktemp -d "${TMPDIR:-/tmp}/rb-crash-XXXXXX")"
+trap 'rm -rf "$root"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 
+data=""
+survived=0
 fail() {
   echo "crash test: FAILED after $survived kills: $*" >&2
   ls -la "$data" >&2
+  [[ -f "$data/game.log" ]] && tail -n 20 "$data/game.log" >&2
   exit 1
 }
+
+# Starts the game with ARGS at FPS frames a real second and kills it at a random moment of its
+# first MS milliseconds. Sets `killed` (1 when the run was still going) and `rc` (its exit
+# status otherwise).
+run_and_kill() {
+  local fps="$1" ms="$2"
+  shift 2
+  "$game" --headless --data-dir "$data" --speed "$fps" "$@" >"$data/game.log" 2>&1 &
+  local pid=$!
+  local delay=$((10 + (RANDOM * 32768 + RANDOM) % ms))
+  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rc=$?
+  killed=0
+  if ((rc == 128 + 9)); then
+    killed=1
+    survived=$((survived + 1))
+  fi
+}
+
+unreadable_prefs() {
+  compgen -G "$data/prefs.json.unreadable-*" >/dev/null
+}
+
+# ---- first launches ----------------------------------------------------------------------------
+
+data="$root/first"
+mkdir -p "$data"
+store="$data/backend.sqlite"
 
 # The device identifier the preferences hold ("" before the first save).
 device() {
@@ -31,10 +74,8 @@ device() {
   grep -o '"privateKey": *"[^"]*"' "$data/prefs.json" | sed 's/.*: *"//; s/"$//'
 }
 
-check() {
-  if compgen -G "$data/prefs.json.unreadable-*" >/dev/null; then
-    fail "the preferences were found unreadable"
-  fi
+check_first() {
+  unreadable_prefs && fail "the preferences were found unreadable"
   local now
   now="$(device)"
   if [[ -n "$key" && "$now" != "$key" ]]; then fail "the device identifier changed ($key -> $now)"; fi
@@ -54,23 +95,119 @@ check() {
 
 key=""
 account=""
-survived=0
 start=$SECONDS
-while ((survived < kills && SECONDS - start < limit)); do
-  "$game" --headless --data-dir "$data" --max-seconds 600 --seed "$RANDOM" >"$data/game.log" 2>&1 &
-  pid=$!
-  # A moment from the first frames to well into the save loop: 20 ms to 2.5 s.
-  sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
-  ((RANDOM % 2)) && sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  survived=$((survived + 1))
-  check
+half=$(((kills + 1) / 2))
+while ((survived < half && SECONDS - start < limit / 2)); do
+  run_and_kill 200 2500 --max-seconds 600 --seed "$RANDOM"
+  check_first
 done
+firstKills=$survived
 
 # A last start runs to its end: it signs in to the same account.
 "$game" --headless --data-dir "$data" --max-seconds 30 >"$data/game.log" 2>&1 ||
-  fail "the game did not run after the kills: $(tail -n 5 "$data/game.log")"
-check
+  fail "the game did not run after the kills"
+check_first
 [[ -n "$account" ]] || fail "no account was ever stored"
-echo "crash test: $survived kills survived in $((SECONDS - start)) s; one account ($account), device $key"
+
+# ---- check-ins ---------------------------------------------------------------------------------
+
+data="$root/checkin"
+mkdir -p "$data"
+store="$data/backend.sqlite"
+export RB_DEVICE_ID=crash-test-device
+"$admin" --db "$store" create-player --id "$RB_DEVICE_ID" --name 출석왕 --team 1 --stage 5 \
+  >"$data/admin.log" 2>&1 || fail "the admin command could not create the player: $(cat "$data/admin.log")"
+
+# The first launch of the player sees the story and the news (three dialogs) once; every later
+# one goes straight to the hub.
+cat >"$data/first.script" <<'EOF'
+until "UI Root/Camera/TitleScene" active 5
+until "UI Root/Camera/Connecting" inactive 30
+tap "UI Root/Camera/StartButton"
+until "UI Root/Camera/IntroScene" active 10
+wait 3
+tap "UI Root/Camera/SkipButton"
+until "UI Root/Lobby" active 10
+wait 6
+back
+back
+back
+wait 0.6
+expect "UI Root/Camera/Dialog" missing
+EOF
+"$game" --headless --data-dir "$data" --server-clock 2027-01-04T09:00:00Z \
+  --script "$data/first.script" >"$data/game.log" 2>&1 || fail "the player's first launch failed"
+
+stored_day() {
+  local shown
+  shown="$("$admin" --db "$store" show --id "$RB_DEVICE_ID" 2>&1)" || fail "the store does not open: $shown"
+  grep -o '"checkInDay":[0-9]*' <<<"$shown" | grep -o '[0-9]*$'
+}
+
+# One check-in run: the script checks in for the day after the stored one and reads it back.
+write_script() {
+  cat >"$data/run.script" <<EOF
+until "UI Root/Camera/TitleScene" active 5
+until "UI Root/Camera/Connecting" inactive 30
+tap "UI Root/Camera/StartButton"
+until "UI Root/Lobby" active 10
+wait 2
+tap "UI Root/Lobby/leftPanel/checkIn"
+until "UI Root/Camera/checkInPopup" active 5
+wait 1
+tap "UI Root/Camera/checkInPopup/Child/des/grid/$((day + 1))"
+wait 1
+expect-stored lobbyData checkInDay $next
+log acknowledged check-in $next
+EOF
+}
+clock=$(date -u -d 2027-01-05T09:00:00Z +%s)
+clock_text() { date -u -d "@$clock" +%Y-%m-%dT%H:%M:%SZ; }
+
+# Checks a check-in run ended one way or the other, and moves on to the next day.
+check_checkin() {
+  clock=$((clock + 90000))  # a day and an hour: the right has come back, whenever it was spent
+  unreadable_prefs && fail "the preferences were found unreadable"
+  local now
+  now="$(stored_day)"
+  if ((killed == 0)); then
+    ((rc == 0)) || fail "a run that was not killed failed (exit $rc)"
+    [[ "$now" == "$next" ]] || fail "a finished run left check-in day $now, not $next"
+    finished=$((finished + 1))
+  fi
+  if grep -q "^acknowledged check-in $next\$" "$data/game.log"; then
+    [[ "$now" == "$next" ]] || fail "the acknowledged check-in $next was lost (day $now)"
+    acknowledged=$((acknowledged + 1))
+  elif [[ "$now" != "$day" && "$now" != "$next" ]]; then
+    fail "the check-in day went from $day to $now"
+  fi
+  day="$now"
+  next=$(((day + 1) % 14))
+}
+
+fps=1000
+day="$(stored_day)"
+[[ -n "$day" ]] || fail "the player has no check-in day"
+next=$(((day + 1) % 14))
+acknowledged=0
+finished=0
+# A first run is not killed: how long it takes is the span the kills are spread over.
+write_script
+began=$(date +%s%N)
+"$game" --headless --data-dir "$data" --speed "$fps" --seed "$RANDOM" --server-clock "$(clock_text)" \
+  --script "$data/run.script" >"$data/game.log" 2>&1
+rc=$?
+span=$((($(date +%s%N) - began) / 1000000 + 100))
+killed=0
+check_checkin
+while ((survived - firstKills < kills - half && SECONDS - start < limit)); do
+  write_script
+  run_and_kill "$fps" "$span" --seed "$RANDOM" --server-clock "$(clock_text)" --script "$data/run.script"
+  check_checkin
+done
+
+echo "crash test: $survived kills survived in $((SECONDS - start)) s ($firstKills on first" \
+  "launches: one account ($account), device $key; $((survived - firstKills)) on check-ins" \
+  "spread over $span ms: $acknowledged acknowledged check-ins kept, $finished runs ended" \
+  "by themselves)"
+((survived > 0)) || fail "no run was ever killed"
