@@ -551,16 +551,21 @@ void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int
     if (price > 0) pay.push_back({"RB", -price});
     busy_ = true;
     const engine::Ref<PilotPopup> self(this);
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
     roster_rules::pay(
         std::move(pay), {{"pilotList", RecordJson::writeMap(next)}},
-        [self, key, need, success] {
+        [self, hubRef, key, need, success] {
             GameManager& gg = gm();
             PilotData* live = gg.pilotList.get(key);
             if (live != nullptr) {
                 live->have -= need;
                 if (success) live->over += 1;
             }
-            if (!self) return;
+            if (!self) {
+                // The screen closed meanwhile: the hub's counter still follows.
+                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
+                return;
+            }
             self->busy_ = false;
             if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
             const std::int32_t now = live ? live->over : 0;
@@ -626,17 +631,22 @@ void PilotPopup::confirmSale(const std::string& key, std::int32_t refund) {
     if (refund > 0) credit.push_back({"RB", refund});
     busy_ = true;
     const engine::Ref<PilotPopup> self(this);
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
     roster_rules::pay(
         std::move(credit),
         {{"pilotList", RecordJson::writeMap(pilots)}, {"robotList", RecordJson::writeMap(robots)}},
-        [self, key, p] {
+        [self, hubRef, key, p] {
             GameManager& gg = gm();
             gg.pilotList.erase(key);
             // The robot it rode carries no pilot now.
             if (p >= 1)
                 for (auto& [k, r] : gg.robotList)
                     if (r.pilot == p) r.pilot = 0;
-            if (!self) return;
+            if (!self) {
+                // The screen closed meanwhile: the hub's counter still follows.
+                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
+                return;
+            }
             self->busy_ = false;
             gg.Effect_sound("Sounds/itemget");
             if (RosterHub* hub = rosterHub(self->lobbyScene)) {

@@ -88,9 +88,10 @@ void RobotUpgradePopup::confirmOver(const std::string& key, std::int32_t over, s
     const engine::Ref<RobotUpgradePopup> self(this);
     std::vector<backend::CurrencyDelta> pay;
     if (price > 0) pay.push_back({"RB", -price});
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
     roster_rules::pay(
         std::move(pay), {{"robotList", RecordJson::writeMap(next)}},
-        [self, key, need, success] {
+        [self, hubRef, key, need, success] {
             GameManager& gg = gm();
             // The records follow what is stored, whether or not the screen is still open.
             RobotData* live = gg.robotList.get(key);
@@ -98,7 +99,11 @@ void RobotUpgradePopup::confirmOver(const std::string& key, std::int32_t over, s
                 live->have -= need;
                 if (success) live->over += 1;
             }
-            if (!self) return;
+            if (!self) {
+                // The screen closed meanwhile: the hub's counter still follows.
+                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
+                return;
+            }
             self->busy_ = false;
             if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
             const std::int32_t now = live ? live->over : 0;
@@ -162,12 +167,17 @@ void RobotUpgradePopup::confirmSale(const std::string& key, std::int32_t refund)
     const engine::Ref<RobotUpgradePopup> self(this);
     std::vector<backend::CurrencyDelta> credit;
     if (refund > 0) credit.push_back({"RB", refund});
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
     roster_rules::pay(
         std::move(credit), {{"robotList", RecordJson::writeMap(next)}},
-        [self, key] {
+        [self, hubRef, key] {
             GameManager& gg = gm();
             gg.robotList.erase(key);
-            if (!self) return;
+            if (!self) {
+                // The screen closed meanwhile: the hub's counter still follows.
+                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
+                return;
+            }
             self->busy_ = false;
             gg.Effect_sound("Sounds/itemget");
             if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
