@@ -329,7 +329,8 @@ void EquipmentPopup::runOpenAll(std::vector<std::pair<int, std::string>> opened,
     const auto& [box, key] = opened[i];
     const EquipmentData* p = g.invenList.get(key);
     if (grid == nullptr || tpl == nullptr || p == nullptr) {
-        runOpenAll(std::move(opened), opened.size());
+        const std::size_t end = opened.size();
+        runOpenAll(std::move(opened), end);
         return;
     }
     engine::GameObject* item = engine::Templates::instantiate(*tpl, grid);
