@@ -31,6 +31,8 @@ std::vector<std::string> EquipmentPopup::totalSaleKeys(const std::string& button
 }
 
 void EquipmentPopup::EquipmentBtnClick(engine::GameObject& button) {
+    // While a payment is written the records it changes must not change under it.
+    if (busy_) return;
     const std::string& name = button.name();
     if (name == "SaleBtn") {
         const EquipmentData* p = gm().invenList.get(selectkey);

@@ -53,6 +53,20 @@ TEST_F(Boxes, ABackendThatRefusesThePaymentGivesNoBox) {
     EXPECT_FALSE(screen.paying());
 }
 
+TEST_F(Boxes, AnAnswerAfterTheScreenClosedStillKeepsTheGameAndTheStoreTogether) {
+    rubies(30);
+    EquipmentPopup& screen = openParts();
+    tap(screen.gameObject(), "Child/drawBtn");
+    screen.buyBoxClick(*screen.drawPopup->find("Child/item1/buyBtn"));
+    engine::destroy(screen.gameObject());
+    settle();
+    EXPECT_EQ(balance("tester", "RB"), 0);
+    EXPECT_EQ(storedUser().boxlist, (std::vector<std::string>{"1"}));
+    // The game's own record follows the stored one, so its next save cannot drop the box.
+    EXPECT_EQ(gm_->userData.boxlist, (std::vector<std::string>{"1"}));
+    EXPECT_FALSE(owner_->newBox);
+}
+
 TEST_F(Boxes, AnOpenedBoxAndItsPartAreStoredBeforeTheRevealEvenIfTheScreenCloses) {
     gm_->userData.boxlist = {"3", "1", "3"};
     gm_->userData.gold = 100;
