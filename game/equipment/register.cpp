@@ -171,12 +171,15 @@ void buildBoxPanels(GameObject& body, EquipmentPopup& screen) {
     picture(bc, "ray", "Common", "ripple", 300, 300, 2, {0, 80, 0});
     auto& bitem = node(bc, "item", {0, 120, 0});
     effectCard(bitem, 140, 3);
+    // A box and the part it gives are nobody's: no wearer badge, no level.
+    for (const char* c : {"install", "level"})
+        if (GameObject* o = bitem.find(c)) o->setActive(false);
     picture(bc, "successbg", "Common", "cover", 300, 60, 2, {0, -40, 0});
     label(*bc.find("successbg"), "text", 20, 3).setText(tr("상자를 열어 부품을 얻으세요."));
     auto& open = button(bc, "openBtn", "btn_green", 200, 60, 3, {0, -160, 0}, "openBtnClick", "");
     price(open, "item", "i_gold", {-40, 0, 0}, 4);
     button(bc, "okBtn", "btn_blue", 200, 60, 3, {0, -160, 0}, "boxOkClick", "확인");
-    label(bc, "itemtitle", 26, 4, {0, -50, 0}, 400);
+    label(bc, "itemtitle", 26, 4, {0, -95, 0}, 400);
     screen.boxPopup = &box;
 
     // Opening all boxes: the confirmation.
@@ -190,7 +193,7 @@ void buildBoxPanels(GameObject& body, EquipmentPopup& screen) {
     }
     auto& gold = node(ac, "gold", {-60, -80, 0});
     picture(gold, "icon", "Icons", "i_gold", 34, 34, 4);
-    label(gold, "num", 24, 4, {70, 0, 0}, 110).setAlignment(engine::UILabel::Alignment::Left);
+    leftLabel(gold, "num", 24, 4, {24, 0, 0}, 110);
     button(ac, "openTotalBtn", "btn_green", 220, 60, 4, {0, -150, 0}, "openTotalBtnClick",
            "모두 열기");
 
