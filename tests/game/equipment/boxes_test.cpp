@@ -118,6 +118,35 @@ TEST_F(Boxes, TheRevealShowsThePartAndTheLastBoxSwitchesTheMarkerOff) {
     EXPECT_FALSE(bp.activeSelf());
 }
 
+TEST_F(Boxes, TopGradesAreAnnouncedAtTheRevealAndAskForAReview) {
+    const struct {
+        const char* what;
+        float star6, star4;
+        bool announced;
+    } cases[] = {{"grade 6", 100, 0, true}, {"grade 4", 0, 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawExcel& row = gm_->DrawExcels.at("1");
+        row.star6 = c.star6;
+        row.star4 = c.star4;
+        row.star3 = row.star2 = 0;
+        gm_->userData.boxlist = {"1"};
+        gm_->userData.gold = 2;
+        owner_->feelSoGood = false;
+        EquipmentPopup& screen = openParts();
+        tap(*screen.grid, "item0/btn");
+        tap(*screen.boxPopup, "Child/openBtn");
+        settle();
+        gm_->client().clearSentRequests();
+        EXPECT_FALSE(owner_->feelSoGood);  // not before the reveal
+        world().step(150);
+        EXPECT_EQ(owner_->feelSoGood, c.announced);
+        EXPECT_EQ(sentCount(*gm_, backend::request::GetPlayerTags) > 0, c.announced);
+        engine::destroy(screen.gameObject());
+        world().step();
+    }
+}
+
 TEST_F(Boxes, OpeningOneBoxIsRefusedWithoutRoomGoldOrARowToRollFrom) {
     for (int i = 0; i < 19; ++i) addPart(std::string{char('A' + i), 'Z'}, "cpu_1_1");
     gm_->userData.boxlist = {"2", "2"};
