@@ -165,6 +165,8 @@ class GameManager : public engine::Behaviour {
     // and `onError` runs. Pending saves of the same keys are superseded by `records` (and
     // restored if the request fails). Callers build the records on a copy and apply them to
     // their state in `onDone`, behind a busy flag so a repeated tap never pays twice.
+    // A written record that differs after `onDone` from the text sent (a change made while the
+    // request was on its way) is queued again as it is then, so no stale save wins.
     using PaidDone = std::function<void(const backend::PaidUpdateResult&)>;
     using PaidError = std::function<void(const backend::Error&)>;
     void saveWithPayment(std::vector<backend::CurrencyDelta> changes,
@@ -174,6 +176,9 @@ class GameManager : public engine::Behaviour {
                          std::map<std::string, std::string> records, std::function<void()> onDone,
                          PaidError onError);
     void saveTotalTime();
+    // The JSON text of one of the manager's records as it is now ("userData", "robotList",
+    // ...); none for a key that is not one of them.
+    std::optional<std::string> recordText(std::string_view key) const;
     void OnApiCallError(const backend::Error& error);
     // The error report as a callback for backend requests.
     backend::ErrorCallback apiErrorCallback();

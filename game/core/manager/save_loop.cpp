@@ -65,7 +65,8 @@ void GameManager::writeIfSameDevice(const backend::UserDataResult& result) {
             it = AllSaveData.erase(it);
             continue;
         }
-        if (!online_->recordLoad.writable(it->first)) {
+        if (!online_->recordLoad.writable(it->first) ||
+            online_->paidInFlight.count(it->first) != 0) {
             ++it;
             continue;
         }
@@ -106,28 +107,49 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
 void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
                                   std::map<std::string, std::string> records, PaidDone onDone,
                                   PaidError onError) {
-    auto fail = [onError](int code, std::string message) {
-        if (onError) onError(backend::Error{code, std::move(message)});
-    };
     for (const auto& [key, text] : records) {
         if (!online_->recordLoad.writable(key)) {
-            fail(backend::errc::InvalidParams, "\"" + key + "\" was not read from the store");
+            if (onError) {
+                onError(backend::Error{backend::errc::InvalidParams,
+                                       "\"" + key + "\" was not read from the store"});
+            }
             return;
         }
     }
     // The records sent supersede older pending texts of the same keys; those come back if the
-    // request fails and nothing newer was queued meanwhile.
-    auto superseded = std::make_shared<std::map<std::string, std::string>>();
+    // request fails and nothing newer was queued meanwhile. Until the answer, the save loop
+    // holds the keys' pending texts.
+    auto keys = std::make_shared<std::map<std::string, std::string>>();
     for (const auto& [key, text] : records) {
+        online_->paidInFlight.insert(key);
         auto it = AllSaveData.find(key);
         if (it == AllSaveData.end()) continue;
-        superseded->emplace(key, std::move(it->second));
+        keys->emplace(key, std::move(it->second));
         AllSaveData.erase(it);
     }
+    for (const auto& [key, text] : records) keys->try_emplace(key);  // no older text: ""
+
     const engine::Ref<GameManager> self(this);
-    auto failed = [self, superseded, onError](const backend::Error& e) {
+    // Ends the hold; on failure brings back the superseded texts.
+    auto finish = [self, keys](bool ok) {
         if (!self) return;
-        for (auto& [key, text] : *superseded) self->AllSaveData.emplace(key, std::move(text));
+        for (auto& [key, older] : *keys) {
+            auto& inFlight = self->online_->paidInFlight;
+            if (auto it = inFlight.find(key); it != inFlight.end()) inFlight.erase(it);
+            if (ok) {
+                // A save queued while the request was on its way was built without what
+                // onDone applied: it goes out as the record is now.
+                auto pending = self->AllSaveData.find(key);
+                if (pending == self->AllSaveData.end()) continue;
+                if (auto now = self->recordText(key)) pending->second = std::move(*now);
+            } else if (!older.empty()) {
+                self->AllSaveData.emplace(key, std::move(older));
+            }
+        }
+    };
+    auto failed = [self, finish, onError](const backend::Error& e) {
+        if (!self) return;
+        finish(false);
         engine::log("payment refused (" + std::to_string(e.code) + "): " + e.message);
         if (onError) onError(e);
     };
@@ -140,39 +162,52 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
     read.keys.emplace_back(ServerDataKeys::phonekey);
     client().getUserData(
         read,
-        [self, req = std::move(req), onDone = std::move(onDone),
+        [self, req = std::move(req), onDone = std::move(onDone), finish,
          failed](const backend::UserDataResult& r) mutable {
             if (!self) return;
             // The one-device rule: another device's key means this one must stop. The stored
             // key is also the request's precondition, so a takeover in between refuses it.
             auto stored = r.data.find(std::string(ServerDataKeys::phonekey));
-            if (stored != r.data.end()) {
-                const auto storedKey = RecordJson::readString(stored->second.value);
-                if (!storedKey || *storedKey != self->phonekey) {
-                    failed(backend::Error{backend::errc::DataChanged, "another device"});
-                    self->AlertDialog(
-                        self->getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
-                        [] { manager_detail::quitApplication(); }, true);
-                    return;
-                }
-                req.expectData.emplace(std::string(ServerDataKeys::phonekey), stored->second.value);
-            } else {
+            if (stored == r.data.end()) {
                 // Like the save loop, nothing is written while no device key is stored.
                 failed(backend::Error{backend::errc::DataChanged, "no device key is stored"});
                 return;
             }
+            const auto storedKey = RecordJson::readString(stored->second.value);
+            if (!storedKey || *storedKey != self->phonekey) {
+                failed(backend::Error{backend::errc::DataChanged, "another device"});
+                self->AlertDialog(
+                    self->getString("동시에 두개의 폰에서 게임 사용 금지입니다."),
+                    [] { manager_detail::quitApplication(); }, true);
+                return;
+            }
+            req.expectData.emplace(std::string(ServerDataKeys::phonekey), stored->second.value);
             self->client().updateUserDataAndCurrencies(
                 req,
-                [self, onDone = std::move(onDone)](const backend::PaidUpdateResult& result) {
+                [self, onDone = std::move(onDone),
+                 finish](const backend::PaidUpdateResult& result) {
                     if (!self) return;
                     for (const backend::CurrencyResult& c : result.currencies) {
                         if (c.currency == "RB") self->RB = c.balance;
                     }
                     if (onDone) onDone(result);
+                    finish(true);
                 },
                 failed);
         },
         failed);
+}
+
+std::optional<std::string> GameManager::recordText(std::string_view key) const {
+    if (key == ServerDataKeys::lobbyData) return RecordJson::write(lobbyData);
+    if (key == ServerDataKeys::userData) return RecordJson::write(userData);
+    if (key == ServerDataKeys::QuestList) return RecordJson::writeMap(QuestList);
+    if (key == ServerDataKeys::TreasureList) return RecordJson::writeMap(TreasureList);
+    if (key == ServerDataKeys::robotList) return RecordJson::writeMap(robotList);
+    if (key == ServerDataKeys::pilotList) return RecordJson::writeMap(pilotList);
+    if (key == ServerDataKeys::towerList) return RecordJson::writeMap(towerList);
+    if (key == ServerDataKeys::invenList) return RecordJson::writeMap(invenList);
+    return std::nullopt;
 }
 
 void GameManager::OnApiCallError(const backend::Error& error) {

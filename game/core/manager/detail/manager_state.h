@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct GameManager::Online {
     // Which record keys the sign-in decoded; a key that failed is never written back.
     RecordLoad recordLoad;
     bool decodeDone = false;
+    // Record keys written by a payment request on its way: the save loop holds their pending
+    // texts until it is answered, so a stale text never lands after the paid one.
+    std::multiset<std::string> paidInFlight;
 
     // Sign-in.
     bool loginInFlight = false;

@@ -209,4 +209,46 @@ TEST_F(Payment, ACreditWithoutRecordsIsOneRequest) {
     EXPECT_EQ(sentCount(*gm_, UpdateUserData), 0);
 }
 
+TEST_F(Payment, ASaveQueuedWhileThePaymentIsOnItsWayKeepsWhatThePaymentBought) {
+    gm_->client().setLatencyFrames(3);
+    UserData bought = gm_->userData;
+    bought.gold += 100;
+    gm_->saveWithPayment(
+        {{"FD", 1}}, {{"userData", RecordJson::write(bought)}},
+        [this] {
+            ++done_;
+            gm_->userData.gold += 100;
+        },
+        nullptr);
+    // Another screen saves the records before the answer: its text lacks the gold.
+    gm_->userData.bolt += 7;
+    gm_->saveUserDataToServer({{"userData", RecordJson::write(gm_->userData)}});
+    world().step(12);
+    ASSERT_EQ(done_, 1);
+    tick();
+    world().step(12);
+    const std::string now = stored("tester", "userData");
+    EXPECT_NE(now.find("\"gold\":" + std::to_string(bought.gold)), std::string::npos) << now;
+    EXPECT_NE(now.find("\"bolt\":" + std::to_string(gm_->userData.bolt)), std::string::npos) << now;
+}
+
+TEST_F(Payment, TheSaveLoopHoldsTheKeysOfAPaymentOnItsWay) {
+    gm_->client().holdAnswers(true);
+    gm_->saveWithPayment(
+        {{"FD", 1}}, {{"robotList", R"({"paid":1})"}}, [this] { ++done_; }, nullptr);
+    gm_->saveUserDataToServer({{"robotList", R"({"stale":1})"}, {"userData", R"({"gold":4})"}});
+    gm_->saveAllUserDataToServer();
+    // The save loop's device check is answered while the payment waits for its own.
+    gm_->client().releaseHeld({1});
+    world().step(3);
+    gm_->client().releaseHeld({1});
+    world().step(3);
+    EXPECT_EQ(stored("tester", "userData"), R"({"gold":4})");
+    EXPECT_EQ(stored("tester", "robotList"), "");
+    gm_->client().holdAnswers(false);
+    gm_->client().releaseHeld();
+    ASSERT_TRUE(stepUntil([&] { return done_ == 1; }));
+    EXPECT_EQ(stored("tester", "robotList"), R"({"paid":1})");
+}
+
 }  // namespace
