@@ -374,20 +374,20 @@ void LobbyScene::pvpCountdown(std::int32_t seconds) {
 void LobbyScene::collectFuel(std::int32_t fu) {
     GameManager* gm = manager();
     if (!gm || fu <= 0 || fuelPending_) return;
-    // The backend gives up the fuel first; only what it really gave is credited, and at once
-    // stored, so a failed subtraction pays nothing and a quick quit loses nothing.
+    // The gathered fuel leaves the backend and enters the records in one stored step, so a
+    // failed subtraction pays nothing and a quit at any moment loses nothing.
     fuelPending_ = true;
     engine::Ref<LobbyScene> self(this);
-    gm->client().subtractVirtualCurrency(
-        "FU", fu,
-        [self, fu](const backend::CurrencyResult&) {
+    const bool pass = gm->lobbyData.month_fuel2 > gm->serverSeconds();
+    const std::int64_t gain = pass ? 2 * static_cast<std::int64_t>(fu) : fu;
+    UserData next = gm->userData;
+    next.fuel += gain;
+    gm->saveWithPayment(
+        {{"FU", -fu}}, {{std::string(ServerDataKeys::userData), RecordJson::write(next)}},
+        [self, gain] {
             GameManager* gm = GameManager::Instance();
             if (!gm) return;
-            const bool pass = gm->lobbyData.month_fuel2 > gm->serverSeconds();
-            gm->userData.fuel += pass ? 2 * static_cast<std::int64_t>(fu) : fu;
-            gm->saveUserDataToServer(
-                {{std::string(ServerDataKeys::userData), RecordJson::write(gm->userData)}});
-            gm->saveAllUserDataToServer();
+            gm->userData.fuel += gain;
             if (LobbyScene* hub = self.get()) {
                 hub->fuelPending_ = false;
                 if (hub->fuelNum) hub->fuelNum->SetNum(gm->userData.fuel);

@@ -151,6 +151,13 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
         if (!self) return;
         finish(false);
         engine::log("payment refused (" + std::to_string(e.code) + "): " + e.message);
+        // A balance the game believed larger than the stored one is read again.
+        if (e.code == backend::errc::InsufficientFunds) {
+            self->client().getInventory([self](const backend::InventoryResult& inv) {
+                auto rb = inv.virtualCurrency.find("RB");
+                if (self && rb != inv.virtualCurrency.end()) self->RB = rb->second;
+            });
+        }
         if (onError) onError(e);
     };
 

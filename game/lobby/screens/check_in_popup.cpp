@@ -1,6 +1,7 @@
 #include "game/lobby/screens/check_in_popup.h"
 
 #include <string_view>
+#include <vector>
 
 #include "engine/core/templates.h"
 #include "engine/text/format.h"
@@ -34,40 +35,53 @@ engine::GameObject* cellAt(engine::GameObject* grid, std::int32_t index) {
 
 }  // namespace
 
-bool payCheckIn(const std::string& kind, std::int64_t amount,
-                const engine::Ref<engine::Component>& lobbyScene) {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return false;
-    UserData& u = gm->userData;
-    ScreensHub& hub = screensHub(lobbyScene);
-    if (kind == "i_ruby") {
-        gm->addRuby(static_cast<std::int32_t>(amount));
-        hub.UpdateRuby();
-    } else if (kind == "i_gold") {
-        hub.setCounter("gold", u.gold += amount);
+bool addCheckInReward(const std::string& kind, std::int64_t amount, UserData& u) {
+    if (kind == "i_gold") {
+        u.gold += amount;
     } else if (kind == "i_bolt") {
-        hub.setCounter("bolt", u.bolt += amount);
+        u.bolt += amount;
     } else if (kind == "i_fuel") {
-        hub.setCounter("fuel", u.fuel += amount);
+        u.fuel += amount;
     } else if (kind == "i_booster") {
-        hub.setCounter("booster", u.booster += amount);
+        u.booster += amount;
     } else if (kind == "i_shield") {
-        hub.setCounter("shield", u.shield += amount);
+        u.shield += amount;
     } else if (kind == "i_bomb") {
-        hub.setCounter("bomb", u.bomb += static_cast<std::int32_t>(amount));
+        u.bomb += static_cast<std::int32_t>(amount);
     } else if (kind == "i_oopats") {
         u.treasures += amount;
-        hub.setMarker("newTreasure", true);
     } else if (kind == "i_ticket4") {
         u.ticket4 += static_cast<std::int32_t>(amount);
     } else if (kind == "i_ticket5") {
         u.ticket5 += static_cast<std::int32_t>(amount);
     } else if (kind == "box_1" || kind == "box_2" || kind == "box_3") {
         for (std::int64_t i = 0; i < amount && i < 1000; ++i) u.boxlist.push_back(kind.substr(4));
-        hub.setMarker("newEquipment", true);
     } else {
         return false;
     }
+    return true;
+}
+
+bool payCheckIn(const std::string& kind, std::int64_t amount,
+                const engine::Ref<engine::Component>& lobbyScene, bool rubiesStored) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return false;
+    ScreensHub& hub = screensHub(lobbyScene);
+    if (kind == "i_ruby") {
+        if (!rubiesStored) gm->addRuby(static_cast<std::int32_t>(amount));
+        hub.UpdateRuby();
+        return true;
+    }
+    UserData& u = gm->userData;
+    if (!addCheckInReward(kind, amount, u)) return false;
+    if (kind == "i_gold") hub.setCounter("gold", u.gold);
+    if (kind == "i_bolt") hub.setCounter("bolt", u.bolt);
+    if (kind == "i_fuel") hub.setCounter("fuel", u.fuel);
+    if (kind == "i_booster") hub.setCounter("booster", u.booster);
+    if (kind == "i_shield") hub.setCounter("shield", u.shield);
+    if (kind == "i_bomb") hub.setCounter("bomb", u.bomb);
+    if (kind == "i_oopats") hub.setMarker("newTreasure", true);
+    if (kind.rfind("box_", 0) == 0) hub.setMarker("newEquipment", true);
     return true;
 }
 
@@ -174,24 +188,34 @@ void CheckInPopup::checkInClick(engine::GameObject& obj) {
     invokeRepeating("checkInTimer", 1.0f, 1.0f);
     showCountdown();
 
-    // The day's right is spent first; the reward is paid once the backend took it, so a right
-    // already used (on another device) pays nothing.
+    // The day's right and the reward become durable in one stored step: a right already used
+    // (on another device) pays nothing, and a quit can never keep the right spent without the
+    // reward. The reward is worked out on a copy of the records and applied once stored.
+    UserData nextUser = gm->userData;
+    LobbyData nextLobby = gm->lobbyData;
+    std::vector<backend::CurrencyDelta> changes{{"CI", -1}};
+    if (kind == "i_ruby") {
+        changes.push_back({"RB", static_cast<std::int32_t>(amount)});
+    } else {
+        addCheckInReward(kind, amount, nextUser);
+    }
+    nextLobby.checkInDay = nextLobby.checkInDay + 1 > 13 ? 0 : nextLobby.checkInDay + 1;
     engine::Ref<engine::Component> hubRef = lobbyScene;
-    gm->client().subtractVirtualCurrency(
-        "CI", 1,
-        [kind, amount, hubRef](const backend::CurrencyResult&) {
+    gm->saveWithPayment(
+        std::move(changes),
+        {{"lobbyData", RecordJson::write(nextLobby)}, {"userData", RecordJson::write(nextUser)}},
+        [kind, amount, hubRef] {
             GameManager* m = GameManager::Instance();
             if (!m) return;
-            payCheckIn(kind, amount, hubRef);
+            payCheckIn(kind, amount, hubRef, true);
             m->lobbyData.checkInDay += 1;
             if (m->lobbyData.checkInDay > 13) m->lobbyData.checkInDay = 0;
-            m->saveUserDataToServer({{"lobbyData", RecordJson::write(m->lobbyData)},
-                                     {"userData", RecordJson::write(m->userData)}});
-            m->saveAllUserDataToServer();
             m->Effect_sound("Sounds/itemget");
             m->Toast(m->getString("출석 보상을 받았습니다."));
         },
-        gm->apiErrorCallback());
+        [](const backend::Error& e) {
+            if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+        });
 }
 
 // ---- template

@@ -11,6 +11,7 @@
 #include "backend/types.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/core/data/records.h"
 
 class CheckInPopup : public engine::Behaviour {
   public:
@@ -35,8 +36,11 @@ class CheckInPopup : public engine::Behaviour {
 };
 
 // What a day cell pays: the kind by its picture's name ("i_ruby", "i_gold", ... "box_1"), the
-// amount. Answers whether the kind is one that pays.
+// amount, into the records and the hub's counters. Answers whether the kind is one that pays.
+// With `rubiesStored` a ruby reward is already in the balance (stored with the claim).
 bool payCheckIn(const std::string& kind, std::int64_t amount,
-                const engine::Ref<engine::Component>& lobbyScene);
+                const engine::Ref<engine::Component>& lobbyScene, bool rubiesStored = false);
+// The record change of a reward other than rubies; false for a kind that is not one of them.
+bool addCheckInReward(const std::string& kind, std::int64_t amount, UserData& u);
 
 void registerCheckInPopup();

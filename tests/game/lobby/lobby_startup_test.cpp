@@ -109,7 +109,7 @@ TEST_F(LobbyStartup, AFailedFuelSubtractionCreditsNothing) {
     setBalance("FU", 7);
     engine::Prefs::setString("playerId", "tester");
     GameManager* manager = GameManager::Instance();
-    manager->client().failRequests(backend::request::SubtractVirtualCurrency);
+    manager->client().failRequests(backend::request::UpdateUserDataAndCurrencies);
     openHub();
     seconds(1);
     EXPECT_EQ(gm().userData.fuel, 3);

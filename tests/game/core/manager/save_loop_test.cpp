@@ -173,6 +173,9 @@ TEST_F(Payment, ARefusedPaymentGivesNothingAndKeepsTheOlderPendingText) {
     EXPECT_EQ(done_, 0);
     EXPECT_EQ(error_, backend::errc::InsufficientFunds);
     EXPECT_EQ(balance("tester", "RB"), 50);
+    // The game's own balance follows the store again.
+    world().step(5);
+    EXPECT_EQ(gm_->RB, 50);
     EXPECT_EQ(stored("tester", "robotList"), "");
     ASSERT_EQ(gm_->AllSaveData.count("robotList"), 1u);
     EXPECT_EQ(gm_->AllSaveData.at("robotList"), R"({"old":1})");

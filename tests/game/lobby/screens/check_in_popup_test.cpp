@@ -61,6 +61,18 @@ TEST_F(CheckIn, ARightSpentElsewhereMeanwhilePaysNothing) {
     EXPECT_EQ(gm_->lobbyData.checkInDay, 0);
 }
 
+TEST_F(CheckIn, TheRightAndTheRewardAreStoredTogether) {
+    CheckInPopup& c = openCheckIn();
+    const std::int64_t gold = gm_->userData.gold;
+    // The write fails: the right stays unspent and nothing is paid.
+    gm_->client().failRequests(backend::request::UpdateUserDataAndCurrencies);
+    claim(c, 0);
+    EXPECT_EQ(balance("tester", "CI"), 1);
+    EXPECT_EQ(gm_->userData.gold, gold);
+    EXPECT_EQ(gm_->lobbyData.checkInDay, 0);
+    EXPECT_EQ(storedRecord<LobbyData>("lobbyData").checkInDay, 0);
+}
+
 TEST_F(CheckIn, TheLastDayWrapsToTheFirstAndAStoredDayPastTheCycleIsTheFirst) {
     gm_->lobbyData.checkInDay = 13;
     CheckInPopup& c = openCheckIn();
