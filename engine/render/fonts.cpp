@@ -51,7 +51,9 @@ void FontLibrary::configureDefaults() {
     default_ = "Nanum";
     specs_.clear();
     specs_["Nanum"] = {{"NanumGothic", "NanumBarunGothic", "Noto Sans CJK KR"}, "ko", "Santos"};
-    specs_["Santos"] = {{"Noto Sans CJK JP", "Noto Sans CJK SC", "NanumGothic"}, "ja", "Nanum"};
+    specs_["Santos"] = {{"Noto Sans CJK JP", "Noto Sans CJK SC", "NanumGothic"}, "ja", "Symbols"};
+    // Signs (arrows, shapes) that the Korean and CJK fonts lack.
+    specs_["Symbols"] = {{"DejaVu Sans"}, "en", "Nanum"};
     faces_.clear();
     warnedNames_.clear();
 }
@@ -202,6 +204,17 @@ const FontFace* FontLibrary::face(std::string_view fontName, bool bold) {
 std::string FontLibrary::fallbackName(std::string_view fontName) {
     const std::string name = resolveName(fontName);
     return specs_.at(name).fallback;
+}
+
+std::vector<std::string> FontLibrary::fallbackChain(std::string_view fontName) {
+    const std::string self = resolveName(fontName);
+    std::vector<std::string> chain;
+    for (std::string next = specs_.at(self).fallback; !next.empty() && next != self;
+         next = specs_.at(next).fallback) {
+        if (std::find(chain.begin(), chain.end(), next) != chain.end()) break;
+        chain.push_back(next);
+    }
+    return chain;
 }
 
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {

@@ -9,7 +9,8 @@
 //              "Santos": {"families": ["Noto Sans CJK JP", ...], "lang": "ja"}}}
 //
 // A font's "fallback" names the font that draws the characters it lacks (Chinese characters
-// that a Korean font does not have, for instance).
+// that a Korean font does not have, for instance); a character the fallback lacks too goes on
+// to the fallback's fallback, and so on along the chain.
 
 #include <map>
 #include <memory>
@@ -66,6 +67,9 @@ class FontLibrary {
 
     // The font resource name that stands in for characters a font lacks; "" when none.
     std::string fallbackName(std::string_view fontName);
+    // The fallback, its fallback and so on, each font once, without the font itself: the
+    // fonts tried in order for a character the font lacks.
+    std::vector<std::string> fallbackChain(std::string_view fontName);
 
     // An opened font of the face at a pixel size (kept open), or null when it cannot be
     // opened.

@@ -19,7 +19,8 @@ struct Piece {
     Rgba8 color;
     bool bold = false;
     int width = 0;
-    bool fallback = false;  // drawn with the fallback font (glyphs the font lacks)
+    // 0: the label's font; k: the k-th font of its fallback chain (glyphs the font lacks)
+    int fallback = 0;
 };
 
 struct Line {
@@ -118,8 +119,9 @@ TextRequest TextRequest::plain(std::string_view text, Color color, int pixelSize
 struct TextRenderer::Layout {
     TTF_Font* regular = nullptr;
     TTF_Font* bold = nullptr;
-    TTF_Font* fallback = nullptr;
-    TTF_Font* fallbackBold = nullptr;
+    // The fonts of the fallback chain in order, regular and bold (null until used).
+    std::vector<TTF_Font*> fallback;
+    std::vector<TTF_Font*> fallbackBold;
     int ascent = 0;
     std::vector<Line> lines;
     int widest = 0;
@@ -168,28 +170,29 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
         }
         return out.bold;
     };
-    // The font that stands in for characters the label's font lacks.
-    const std::string fallbackName = fonts_.fallbackName(r.font);
-    bool fallbackTried = false;
-    auto fallbackFont = [&](bool b) -> TTF_Font* {
-        if (!fallbackTried) {
-            fallbackTried = true;
-            if (!fallbackName.empty()) {
-                const FontFace* f = fonts_.face(fallbackName, false);
-                out.fallback = f ? fonts_.open(*f, size) : nullptr;
-            }
+    // The fonts that stand in for characters the label's font lacks, tried in chain order.
+    const std::vector<std::string> chain = fonts_.fallbackChain(r.font);
+    out.fallback.assign(chain.size(), nullptr);
+    out.fallbackBold.assign(chain.size(), nullptr);
+    std::vector<bool> opened(chain.size(), false);
+    auto fallbackFont = [&](std::size_t k, bool b) -> TTF_Font* {
+        if (!opened[k]) {
+            opened[k] = true;
+            const FontFace* f = fonts_.face(chain[k], false);
+            out.fallback[k] = f ? fonts_.open(*f, size) : nullptr;
         }
-        if (!b || !out.fallback) return out.fallback;
-        if (!out.fallbackBold) {
-            const FontFace* f = fonts_.face(fallbackName, true);
-            out.fallbackBold = f ? fonts_.open(*f, size) : nullptr;
-            if (!out.fallbackBold) out.fallbackBold = out.fallback;
+        if (!b || !out.fallback[k]) return out.fallback[k];
+        if (!out.fallbackBold[k]) {
+            const FontFace* f = fonts_.face(chain[k], true);
+            out.fallbackBold[k] = f ? fonts_.open(*f, size) : nullptr;
+            if (!out.fallbackBold[k]) out.fallbackBold[k] = out.fallback[k];
         }
-        return out.fallbackBold;
+        return out.fallbackBold[k];
     };
     auto fontOf = [&](const Piece& p) -> TTF_Font* {
-        if (p.fallback) {
-            if (TTF_Font* f = fallbackFont(p.bold)) return f;
+        if (p.fallback > 0) {
+            if (TTF_Font* f = fallbackFont(static_cast<std::size_t>(p.fallback - 1), p.bold))
+                return f;
         }
         return p.bold ? boldFont() : out.regular;
     };
@@ -220,14 +223,16 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
         for (Piece& p : line.pieces) {
             TTF_Font* own = p.bold ? boldFont() : out.regular;
             std::size_t start = 0;
-            bool runFallback = false;
+            int runFallback = 0;
             for (std::size_t i = 0; i < p.text.size();) {
                 const std::size_t n = utf8Length(p.text, i);
                 const std::uint32_t cp = decodeAt(p.text, i, n);
-                bool needs = false;
+                int needs = 0;
                 if (cp > 0x7F && !TTF_GlyphIsProvided32(own, cp)) {
-                    TTF_Font* fb = fallbackFont(p.bold);
-                    needs = fb && TTF_GlyphIsProvided32(fb, cp);
+                    for (std::size_t k = 0; k < chain.size() && needs == 0; ++k) {
+                        TTF_Font* fb = fallbackFont(k, p.bold);
+                        if (fb && TTF_GlyphIsProvided32(fb, cp)) needs = static_cast<int>(k) + 1;
+                    }
                 }
                 if (needs != runFallback && i > start) {
                     Piece part = p;
@@ -316,11 +321,12 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
     }
     out.lineHeight = std::max(TTF_FontLineSkip(out.regular), 1);
     out.ascent = TTF_FontAscent(out.regular);
-    if (out.fallback) {
-        // Room for the taller of the two fonts.
-        const int below = std::max(out.lineHeight - out.ascent,
-                                   TTF_FontLineSkip(out.fallback) - TTF_FontAscent(out.fallback));
-        out.ascent = std::max(out.ascent, TTF_FontAscent(out.fallback));
+    for (TTF_Font* fb : out.fallback) {
+        if (!fb) continue;
+        // Room for the tallest of the fonts used.
+        const int below =
+            std::max(out.lineHeight - out.ascent, TTF_FontLineSkip(fb) - TTF_FontAscent(fb));
+        out.ascent = std::max(out.ascent, TTF_FontAscent(fb));
         out.lineHeight = out.ascent + below;
     }
     const int n = static_cast<int>(lines.size());
@@ -360,8 +366,11 @@ std::shared_ptr<const RenderedText> TextRenderer::build(const TextRequest& r) {
         if (r.align == TextAlign::Right) x = lay.widest - line.width;
         for (const Piece& p : line.pieces) {
             TTF_Font* font = p.bold && lay.bold ? lay.bold : lay.regular;
-            if (p.fallback && lay.fallback) {
-                font = p.bold && lay.fallbackBold ? lay.fallbackBold : lay.fallback;
+            if (p.fallback > 0) {
+                const auto k = static_cast<std::size_t>(p.fallback - 1);
+                if (k < lay.fallback.size() && lay.fallback[k]) {
+                    font = p.bold && lay.fallbackBold[k] ? lay.fallbackBold[k] : lay.fallback[k];
+                }
             }
             SDL_Surface* s = TTF_RenderUTF8_Blended(
                 font, p.text.c_str(), SDL_Color{p.color.r, p.color.g, p.color.b, 255});

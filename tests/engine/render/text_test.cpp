@@ -234,6 +234,30 @@ TEST_F(TextTest, CharactersTheFontLacksComeFromItsFallback) {
         << "without a fallback the font's box shows";
 }
 
+TEST_F(TextTest, ASignNeitherFontHasComesFromTheNextFontOfTheChain) {
+    // "►" is in neither the Korean nor the CJK font; the chain goes on to the signs font.
+    auto ink = [](const Image& img) {
+        long sum = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) sum += img.at(x, y) >> 24;
+        return sum;
+    };
+    TextRequest sign = TextRequest::plain("►", Color::white(), 40);
+    sign.font = "Font/Symbols";
+    const long fromSigns = ink(text.render(sign)->image);
+    const long viaChain = ink(text.render(TextRequest::plain("►", Color::white(), 40))->image);
+    EXPECT_NEAR(static_cast<double>(viaChain), static_cast<double>(fromSigns), fromSigns * 0.05);
+
+    // A chain that comes back to where it began ends there.
+    ASSERT_TRUE(fonts.configure(R"({"default": "A", "fonts": {
+        "A": {"families": ["NanumGothic"], "fallback": "B"},
+        "B": {"families": ["Noto Sans CJK JP"], "fallback": "A"}}})"));
+    EXPECT_EQ(fonts.fallbackChain("A"), std::vector<std::string>{"B"});
+    TextRenderer looped(fonts);
+    const long boxed = ink(looped.render(TextRequest::plain("►", Color::white(), 40))->image);
+    EXPECT_GT(std::abs(boxed - fromSigns), fromSigns / 10) << "without the signs font a box shows";
+}
+
 TEST_F(TextTest, EmptyAndBrokenTextIsHarmless) {
     EXPECT_TRUE(text.render(marked(""))->image.empty());
     EXPECT_TRUE(text.render(marked("\n\n"))->image.empty());
