@@ -4,7 +4,7 @@
 #include "engine/ui/layout.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
-#include "game/roster/roster_ui.h"
+#include "game/core/scenes/screen_ui.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ void addEntry(engine::UIGrid& grid, const std::string& atlas, const std::string&
     e->setName(name);
     e->transform().setLocalScale(1.0f);
     e->transform().setLocalPosition({});
-    roster_ui::setText(*e, "des", roster_ui::tr(title));
-    roster_ui::setSprite(*e, "image", atlas, picture);
-    if (owned) roster_ui::setActive(*e, "lock", false);
-    roster_ui::showStars(*e, rank);
+    screen_ui::setText(*e, "des", screen_ui::tr(title));
+    screen_ui::setSprite(*e, "image", atlas, picture);
+    if (owned) screen_ui::setActive(*e, "lock", false);
+    screen_ui::showStars(*e, rank);
 }
 
 }  // namespace
@@ -42,13 +42,13 @@ void DogamPopup::build() {
         for (const auto& [key, row] : g->RobotExcels)
             addEntry(*robotSelectgrid, Images, "robot", "robot_" + row.index, row.title,
                      "robot" + row.index, row.rank, g->robotList.contains(row.index));
-        roster_ui::resetList(*robotSelectgrid);
+        screen_ui::resetList(*robotSelectgrid);
     }
     if (pilotSelectgrid) {
         BrelkoUtils::DestroyAllChild(pilotSelectgrid->transform());
         for (const auto& [key, row] : g->PilotExcels)
             addEntry(*pilotSelectgrid, Images, "pilot", "pilot_" + row.name, row.title,
                      "p" + row.name, row.rank, g->pilotList.contains(row.name));
-        roster_ui::resetList(*pilotSelectgrid);
+        screen_ui::resetList(*pilotSelectgrid);
     }
 }

@@ -5,8 +5,8 @@
 #include "engine/core/templates.h"
 #include "engine/text/format.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/roster/robot_upgrade_popup.h"
-#include "game/roster/roster_ui.h"
 
 namespace over_popup {
 
@@ -17,13 +17,13 @@ engine::GameObject* open(engine::GameObject& screen, std::int32_t copies, float 
     if (obj == nullptr) return nullptr;
     obj->setName("OverPopup");
     obj->transform().setLocalScale(1.0f);
-    roster_ui::setText(
+    screen_ui::setText(
         *obj, "Child/text",
-        engine::format(roster_ui::tr("{0}개 조각이 사용되어 {1:0.#}%의 확률로 기본 체력과 공격력이 "
+        engine::format(screen_ui::tr("{0}개 조각이 사용되어 {1:0.#}%의 확률로 기본 체력과 공격력이 "
                                      "20% 상승하고 최대 강화 레벨이 {2}단계 올라갑니다. {3}번째 "
                                      "초월 하시겠습니까 ?"),
                        copies, chance * 100.0f, RobotUpgradePopup::OverAddedLevel, nextOver));
-    roster_ui::setText(*obj, "Child/ruby/num", std::to_string(price));
+    screen_ui::setText(*obj, "Child/ruby/num", std::to_string(price));
     if (auto* popup = obj->getComponent<UIPopup>()) {
         popup->OnYesCallback = [onYes = std::move(onYes)](engine::GameObject&) {
             if (onYes) onYes();

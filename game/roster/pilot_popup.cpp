@@ -20,16 +20,16 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/roster/over_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
-#include "game/roster/roster_ui.h"
 #include "game/summon/artefacts.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 namespace {
 
@@ -153,7 +153,7 @@ void PilotPopup::openingSequence() {
         pilotgrid->reposition();
         const engine::Ref<engine::UIGrid> grid = pilotgrid;
         engine::tweens().moveLocalZ(pilotgrid->transform(), 0.0f, 0.1f).onComplete([grid] {
-            if (grid) roster_ui::resetList(*grid);
+            if (grid) screen_ui::resetList(*grid);
         });
     }
     charUpgradeMax = levelCap(*g.pilotList.get(clickkey));
@@ -176,9 +176,9 @@ void PilotPopup::addPilot(const std::string& key) {
     e->setName("pilot" + key);
     e->transform().setLocalScale(1.0f);
     e->transform().setLocalPosition({});
-    roster_ui::setActive(*e, "select", key == clickkey);
-    roster_ui::setSprite(*e, "image", images(lobbyScene), "p" + key);
-    roster_ui::showStars(*e, rec->rank);
+    screen_ui::setActive(*e, "select", key == clickkey);
+    screen_ui::setSprite(*e, "image", images(lobbyScene), "p" + key);
+    screen_ui::showStars(*e, rec->rank);
 }
 
 void PilotPopup::pilotClick(engine::GameObject& obj) {
@@ -244,8 +244,8 @@ void PilotPopup::updatePilotsInfo() {
         engine::GameObject* e = pilotgrid->gameObject().find("pilot" + P);
         if (e == nullptr) continue;
         const auto p = readInt(P);
-        roster_ui::setActive(*e, "r", p && !getRobotKeyForPilot(*p).empty());
-        if (P == clickkey) roster_ui::setActive(*e, "select", true);
+        screen_ui::setActive(*e, "r", p && !getRobotKeyForPilot(*p).empty());
+        if (P == clickkey) screen_ui::setActive(*e, "select", true);
     }
 }
 
@@ -259,9 +259,9 @@ void PilotPopup::refreshPilot() {
     const std::string atlas = images(lobbyScene);
     if (pilotT) {
         engine::GameObject& pt = *pilotT;
-        roster_ui::setText(pt, "title/name", tr(T->title));
-        roster_ui::showStars(pt, T->rank);
-        roster_ui::setSprite(pt, "have/image", atlas, "p" + clickkey);
+        screen_ui::setText(pt, "title/name", tr(T->title));
+        screen_ui::showStars(pt, T->rank);
+        screen_ui::setSprite(pt, "have/image", atlas, "p" + clickkey);
     }
     neededOverNum = roster_rules::neededCopies(D->over, MinOverNum);
     if (pilotT) {
@@ -277,7 +277,7 @@ void PilotPopup::refreshPilot() {
                            "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
                         neededOverNum, D->over + 1, RobotUpgradePopup::OverAddedLevel);
         }
-        roster_ui::setText(*pilotT, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+        screen_ui::setText(*pilotT, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
     }
     if (robotT) {
         const std::int32_t r = getRobotPilotOn(clickkey);
@@ -301,20 +301,20 @@ void PilotPopup::refreshPilot() {
             float percent = 0.0f;
             std::from_chars(num.data(), num.data() + num.size(), percent);
             if (const char* label = buffLabel(stat))
-                roster_ui::setText(dt, "buff/num", engine::format(tr(label), percent));
+                screen_ui::setText(dt, "buff/num", engine::format(tr(label), percent));
         }
-        roster_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
-        roster_ui::setText(dt, "bombnum/num",
+        screen_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
+        screen_ui::setText(dt, "bombnum/num",
                            engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
-        roster_ui::setText(dt, "bombspd/num",
+        screen_ui::setText(dt, "bombspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
-        roster_ui::setText(dt, "shieldduraiton/num",
+        screen_ui::setText(dt, "shieldduraiton/num",
                            engine::format(tr("{0:0.##}초"), T->shieldduraiton));
-        roster_ui::setText(dt, "shieldspd/num",
+        screen_ui::setText(dt, "shieldspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
-        roster_ui::setText(dt, "boosterduraiton/num",
+        screen_ui::setText(dt, "boosterduraiton/num",
                            engine::format(tr("{0:0.##}초"), T->boosterduraiton));
-        roster_ui::setText(dt, "boosterspd/num",
+        screen_ui::setText(dt, "boosterspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
     }
     updateDetail();
@@ -350,9 +350,9 @@ void PilotPopup::updateDetail() {
                                  B * 100.0f * BrelkoUtils::PercentValue(g5, L),
                                  B * 100.0f * BrelkoUtils::PercentValue(g5, L + 1));
         }
-        roster_ui::setText(*row, "des", des);
+        screen_ui::setText(*row, "des", des);
         successRate[r] = BrelkoUtils::PercentValue(-4.0f, L);
-        roster_ui::setText(
+        screen_ui::setText(
             *row, "rate",
             engine::format("[{0}] : {1:0.##}%", tr("성공 확률"), successRate[r] * 100.0f));
         if (engine::GameObject* gauge = row->find("hp"))
@@ -369,7 +369,7 @@ void PilotPopup::updateDetail() {
         }
         const float c = std::trunc(base);
         if (!icon.empty()) {
-            roster_ui::setSprite(*row, "up/item", "Icons", icon);
+            screen_ui::setSprite(*row, "up/item", "Icons", icon);
             if (engine::GameObject* item = row->find("up/item"))
                 if (auto* s = item->getComponent<engine::UISprite>()) {
                     s->makePixelPerfect();
@@ -377,13 +377,13 @@ void PilotPopup::updateDetail() {
                                static_cast<int>(s->height() * 0.8f));
                 }
         }
-        roster_ui::setText(*row, "up/num",
+        screen_ui::setText(*row, "up/num",
                            engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, L) * c));
         // A row whose cost names no known currency cannot be bought.
         const bool buyable = L < charUpgradeMax && !icon.empty();
-        roster_ui::setText(*row, "level",
+        screen_ui::setText(*row, "level",
                            L < charUpgradeMax ? engine::format("lv {0}", L) : std::string("Max"));
-        roster_ui::setActive(*row, "up", buyable);
+        screen_ui::setActive(*row, "up", buyable);
     }
 }
 
@@ -692,16 +692,16 @@ void PilotPopup::changeRobot(engine::GameObject& obj) {
         e->setName("hero" + R);
         e->transform().setLocalScale(1.0f);
         e->transform().setLocalPosition({});
-        roster_ui::setActive(*e, "p", rec.pilot > 0);
-        roster_ui::setSprite(*e, "image", atlas, "robot" + R);
+        screen_ui::setActive(*e, "p", rec.pilot > 0);
+        screen_ui::setSprite(*e, "image", atlas, "robot" + R);
         const RobotExcel* T = g.RobotExcels.get(R);
-        roster_ui::showStars(*e, T ? T->rank : 0);
+        screen_ui::showStars(*e, T ? T->rank : 0);
         if (const char* job = T ? jobLabel(T->job) : nullptr)
-            roster_ui::setText(*e, "job", tr(job));
+            screen_ui::setText(*e, "job", tr(job));
         ++shown;
     }
     if (shown > 0) {
-        roster_ui::resetList(*grid);
+        screen_ui::resetList(*grid);
     } else {
         g.Toast(tr("팀원으로 선택할 로봇이 없습니다. 로봇을 먼저 소환하세요."));
     }

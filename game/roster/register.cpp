@@ -10,6 +10,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/core/widgets/ui_model_renderer.h"
@@ -18,13 +19,12 @@
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
-#include "game/roster/roster_ui.h"
 #include "game/roster/team_popup.h"
 #include "game/roster/user_char_popup.h"
 
 using engine::GameObject;
 using engine::Vec3;
-namespace ui = roster_ui;
+namespace ui = screen_ui;
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "engine/text/format.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/roster/over_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
-#include "game/roster/roster_ui.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 namespace {
 

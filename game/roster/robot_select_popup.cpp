@@ -8,11 +8,11 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
-#include "game/roster/roster_ui.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 namespace {
 
@@ -40,7 +40,7 @@ engine::GameObject* addEntry(engine::GameObject& templ, engine::UIGrid& grid,
 
 void markOnly(engine::UIGrid& grid, const std::string& name) {
     for (engine::GameObject* c : grid.gameObject().children())
-        roster_ui::setActive(*c, "select", false);
+        screen_ui::setActive(*c, "select", false);
     if (engine::GameObject* sel = grid.gameObject().find(name + "/select")) sel->setActive(true);
 }
 
@@ -61,22 +61,22 @@ void RobotSelectPopup::start() {
             if (row.rank != 4 || (row.job != 0 && row.job != 1)) continue;
             engine::GameObject* e = addEntry(*templ, *robotgrid, "robot" + row.index);
             if (e == nullptr) continue;
-            roster_ui::setSprite(*e, "image", images, "robot" + row.index);
-            roster_ui::showStars(*e, 4);
-            roster_ui::setText(*e, "des", tr(row.job == 0 ? "직업 : 방어" : "직업 : 공격"));
+            screen_ui::setSprite(*e, "image", images, "robot" + row.index);
+            screen_ui::showStars(*e, 4);
+            screen_ui::setText(*e, "des", tr(row.job == 0 ? "직업 : 방어" : "직업 : 공격"));
         }
-        roster_ui::resetList(*robotgrid);
+        screen_ui::resetList(*robotgrid);
     }
     if (engine::GameObject* templ = entryTemplate(pilotgrid, "pilot")) {
         for (const auto& [key, row] : g.PilotExcels) {
             if (row.rank != 3) continue;
             engine::GameObject* e = addEntry(*templ, *pilotgrid, "pilot" + row.name);
             if (e == nullptr) continue;
-            roster_ui::setSprite(*e, "image", images, "p" + row.name);
-            roster_ui::showStars(*e, 3);
-            roster_ui::setText(*e, "des", tr(row.title));
+            screen_ui::setSprite(*e, "image", images, "p" + row.name);
+            screen_ui::showStars(*e, 3);
+            screen_ui::setText(*e, "des", tr(row.title));
         }
-        roster_ui::resetList(*pilotgrid);
+        screen_ui::resetList(*pilotgrid);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/equipment/equipment_popup.h"
@@ -28,10 +29,9 @@
 #include "game/roster/robot_stats.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
-#include "game/roster/roster_ui.h"
 #include "game/roster/team_popup.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 namespace {
 
@@ -193,12 +193,12 @@ void RobotUpgradePopup::openingSequence() {
         e->setName("robot_" + key);
         e->transform().setLocalScale(1.0f);
         e->transform().setLocalPosition({});
-        roster_ui::setActive(*e, "select", key == clickkey);
-        roster_ui::setActive(*e, "p", rec->pilot > 0);
+        screen_ui::setActive(*e, "select", key == clickkey);
+        screen_ui::setActive(*e, "p", rec->pilot > 0);
         RosterHub* hub = rosterHub(lobbyScene);
-        roster_ui::setSprite(*e, "image", hub ? hub->Images() : "Icons", "robot" + key);
-        roster_ui::showStars(*e, rec->rank);
-        roster_ui::setActive(*e, "t", inTeam(key));
+        screen_ui::setSprite(*e, "image", hub ? hub->Images() : "Icons", "robot" + key);
+        screen_ui::showStars(*e, rec->rank);
+        screen_ui::setActive(*e, "t", inTeam(key));
     };
     std::vector<std::string> listed;
     for (const std::string& key : g.userData.teamlist) {
@@ -214,7 +214,7 @@ void RobotUpgradePopup::openingSequence() {
         robotgrid->reposition();
         const engine::Ref<engine::UIGrid> grid = robotgrid;
         engine::tweens().moveLocalZ(robotgrid->transform(), 0.0f, 0.1f).onComplete([grid] {
-            if (grid) roster_ui::resetList(*grid);
+            if (grid) screen_ui::resetList(*grid);
         });
     }
     refreshRobot();
@@ -316,14 +316,14 @@ void RobotUpgradePopup::refreshRobot() {
 
     if (robotT) {
         engine::GameObject& rt = *robotT;
-        roster_ui::setText(rt, "name", tr(T->title));
-        roster_ui::setText(rt, "totalstat",
+        screen_ui::setText(rt, "name", tr(T->title));
+        screen_ui::setText(rt, "totalstat",
                            engine::format("{0} : {1}", tr("전투력"),
                                           GetTotalStat(g.userData, clickkey, R, g.invenList,
                                                        g.TreasureList, g.pilotList)));
-        roster_ui::showStars(rt, T->rank);
-        if (const char* job = jobLabel(T->job)) roster_ui::setText(rt, "job", tr(job));
-        roster_ui::setSprite(rt, "have/image", images, "robot" + clickkey);
+        screen_ui::showStars(rt, T->rank);
+        if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, "job", tr(job));
+        screen_ui::setSprite(rt, "have/image", images, "robot" + clickkey);
     }
     if (pilotT) {
         engine::GameObject* img = pilotT->find("image");
@@ -353,18 +353,18 @@ void RobotUpgradePopup::refreshRobot() {
                            "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
                         neededOverNum, R.over + 1, OverAddedLevel);
         }
-        roster_ui::setText(*robotT, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
+        screen_ui::setText(*robotT, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
     }
 
     // Derived stats.
     const DerivedStats d = derivedStats(g, clickkey, R, g.invenList, g.TreasureList);
     if (desT) {
         engine::GameObject& dt = *desT;
-        roster_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
-        roster_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
-        roster_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-        roster_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-        roster_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
+        screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
+        screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
+        screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+        screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+        screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
     }
     // Attack kind and skill range from the figure's events.
     float front = 0.0f, back = 0.0f;
@@ -399,9 +399,9 @@ void RobotUpgradePopup::refreshRobot() {
                                                   : "원거리 직사공격";
     if (desT) {
         engine::GameObject& dt = *desT;
-        roster_ui::setText(dt, "range/num", engine::format("{0} : {1:F0}", tr(kind), d.range));
-        roster_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
-        roster_ui::setText(dt, "skillspd/num",
+        screen_ui::setText(dt, "range/num", engine::format("{0} : {1:F0}", tr(kind), d.range));
+        screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+        screen_ui::setText(dt, "skillspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
         std::string skill;
         if (T->job == 3) {
@@ -413,7 +413,7 @@ void RobotUpgradePopup::refreshRobot() {
             const CombatStats cs = combatStats(in);
             skill = engine::format(tr("공격력 {0:0.#}"), cs.pilotAtk + (cs.robotAtk + d.skillpwr));
         }
-        roster_ui::setText(dt, "skilldes/num", skill);
+        screen_ui::setText(dt, "skilldes/num", skill);
     }
     getInstall();
     setWear();
@@ -492,9 +492,9 @@ void RobotUpgradePopup::updateDetail() {
         } else {
             des = engine::format("[F6FF00FF]{0:0.##}% ► {1:0.##}%", now * 100.0f, next * 100.0f);
         }
-        roster_ui::setText(*row, "des", des);
+        screen_ui::setText(*row, "des", des);
         successRate[r] = BrelkoUtils::PercentValue(-4.0f, L);
-        roster_ui::setText(
+        screen_ui::setText(
             *row, "rate",
             engine::format("[{0}] : {1:0.##}%", tr("성공 확률"), successRate[r] * 100.0f));
         if (engine::GameObject* gauge = row->find("hp"))
@@ -512,7 +512,7 @@ void RobotUpgradePopup::updateDetail() {
         }
         const float c = std::trunc(base);
         if (!icon.empty()) {
-            roster_ui::setSprite(*row, "up/item", "Icons", icon);
+            screen_ui::setSprite(*row, "up/item", "Icons", icon);
             if (engine::GameObject* item = row->find("up/item"))
                 if (auto* s = item->getComponent<engine::UISprite>()) {
                     s->makePixelPerfect();
@@ -520,13 +520,13 @@ void RobotUpgradePopup::updateDetail() {
                                static_cast<int>(s->height() * 0.8f));
                 }
         }
-        roster_ui::setText(*row, "up/num",
+        screen_ui::setText(*row, "up/num",
                            engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, L) * c));
         // A row whose cost names no known currency cannot be bought.
         const bool buyable = L < charUpgradeMax && !icon.empty();
-        roster_ui::setText(*row, "level",
+        screen_ui::setText(*row, "level",
                            L < charUpgradeMax ? engine::format("lv {0}", L) : std::string("Max"));
-        roster_ui::setActive(*row, "up", buyable);
+        screen_ui::setActive(*row, "up", buyable);
     }
 }
 
@@ -700,7 +700,7 @@ void RobotUpgradePopup::refreshRobotTeamText() {
     for (engine::GameObject* c : robotgrid->gameObject().children()) {
         std::string key = c->name();
         if (key.rfind("robot_", 0) == 0) key.erase(0, 6);
-        roster_ui::setActive(*c, "t", inTeam(key));
+        screen_ui::setActive(*c, "t", inTeam(key));
     }
 }
 
@@ -824,11 +824,11 @@ void RobotUpgradePopup::changePilot(engine::GameObject& obj) {
         e->setName("pilot_" + P);
         e->transform().setLocalScale(1.0f);
         e->transform().setLocalPosition({});
-        roster_ui::setSprite(*e, "image", hub ? hub->Images() : "Icons", "p" + P);
-        if (!isPilotOn(P)) roster_ui::setActive(*e, "r", false);
-        roster_ui::showStars(*e, rec.rank);
+        screen_ui::setSprite(*e, "image", hub ? hub->Images() : "Icons", "p" + P);
+        if (!isPilotOn(P)) screen_ui::setActive(*e, "r", false);
+        screen_ui::showStars(*e, rec.rank);
     }
-    roster_ui::resetList(*pilotSelectgrid);
+    screen_ui::resetList(*pilotSelectgrid);
 }
 
 void RobotUpgradePopup::closePilotSelect(engine::GameObject& obj) {
@@ -857,7 +857,7 @@ void RobotUpgradePopup::selectPilot(engine::GameObject& obj) {
             std::string key = c->name();
             if (key.rfind("robot_", 0) == 0) key.erase(0, 6);
             const RobotData* r = g.robotList.get(key);
-            roster_ui::setActive(*c, "p", r != nullptr && r->pilot >= 1);
+            screen_ui::setActive(*c, "p", r != nullptr && r->pilot >= 1);
         }
     }
     if (RosterHub* hub = rosterHub(lobbyScene)) hub->getRobots();

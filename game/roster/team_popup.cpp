@@ -11,11 +11,11 @@
 #include "engine/ui/label.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
-#include "game/roster/roster_ui.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 void TeamPopup::awake() {
     handle("removeTeam", &TeamPopup::removeTeam);
@@ -47,7 +47,7 @@ void TeamPopup::refresh() {
                                                  g.TreasureList, g.pilotList);
     }
     RosterHub* hub = rosterHub(lobbyScene);
-    roster_ui::setText(
+    screen_ui::setText(
         gameObject(), "Child/totalstat",
         engine::format(tr("{0} : {1}({2}{3})"), tr("팀 전투력"), static_cast<std::int32_t>(total),
                        hub ? hub->statRank() : 0, tr("위")));
@@ -61,17 +61,17 @@ void TeamPopup::refresh() {
             for (engine::GameObject* c : star->children()) c->setActive(false);
         engine::GameObject* skeleton = slot->find("skeleton");
         if (static_cast<int>(team.size()) < i) {
-            roster_ui::setActive(*slot, "text", true);
+            screen_ui::setActive(*slot, "text", true);
             if (skeleton) skeleton->setActive(false);
-            roster_ui::setActive(*slot, "job", false);
+            screen_ui::setActive(*slot, "job", false);
             continue;
         }
-        roster_ui::setActive(*slot, "job", true);
-        roster_ui::setActive(*slot, "text", false);
+        screen_ui::setActive(*slot, "job", true);
+        screen_ui::setActive(*slot, "text", false);
         const std::string& key = team[i - 1];
         const RobotExcel* row = g.RobotExcels.get(key);
         if (row == nullptr) continue;
-        roster_ui::showStars(*slot, row->rank);
+        screen_ui::showStars(*slot, row->rank);
         if (skeleton) {
             skeleton->setActive(true);
             auto* skel = skeleton->getComponent<engine::SkeletonAnimation>();
@@ -88,7 +88,7 @@ void TeamPopup::refresh() {
         }
         static constexpr const char* kJobs[] = {"직업 : 방어", "직업 : 공격", "직업 : 슈퍼",
                                                 "직업 : 수리", "직업 : 저격"};
-        if (row->job >= 0 && row->job <= 4) roster_ui::setText(*slot, "job", tr(kJobs[row->job]));
+        if (row->job >= 0 && row->job <= 4) screen_ui::setText(*slot, "job", tr(kJobs[row->job]));
     }
 }
 

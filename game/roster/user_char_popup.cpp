@@ -14,15 +14,15 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/stored_records.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/equipment/part_record.h"
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_stats.h"
 #include "game/roster/robot_upgrade_popup.h"
-#include "game/roster/roster_ui.h"
 #include "game/summon/artefacts.h"
 
-using roster_ui::tr;
+using screen_ui::tr;
 
 namespace {
 
@@ -79,11 +79,11 @@ engine::SkeletonDataRef skeletonOf(const std::string& path) {
 
 void setLevelRow(engine::GameObject& row, const std::string& des, std::int32_t level,
                  std::int32_t cap) {
-    roster_ui::setText(row, "des", des);
+    screen_ui::setText(row, "des", des);
     if (engine::GameObject* gauge = row.find("hp"))
         if (auto* bar = gauge->getComponent<HealthBar>())
             bar->fillAmount(static_cast<float>(level + 1) / static_cast<float>(cap + 1));
-    roster_ui::setText(row, "level",
+    screen_ui::setText(row, "level",
                        level < cap ? engine::format("lv {0}", level) : std::string("Max"));
 }
 
@@ -151,11 +151,11 @@ void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer)
             e->setName("robot_" + key);
             e->transform().setLocalScale(1.0f);
             e->transform().setLocalPosition({});
-            if (rec->pilot >= 1) roster_ui::setActive(*e, "p", true);
-            roster_ui::setSprite(*e, "image", Images, "robot" + key);
-            roster_ui::showStars(*e, rec->rank);
+            if (rec->pilot >= 1) screen_ui::setActive(*e, "p", true);
+            screen_ui::setSprite(*e, "image", Images, "robot" + key);
+            screen_ui::showStars(*e, rec->rank);
         }
-        roster_ui::resetList(*robotgrid);
+        screen_ui::resetList(*robotgrid);
     }
     if (pilotgrid) {
         BrelkoUtils::DestroyAllChild(pilotgrid->transform());
@@ -169,10 +169,10 @@ void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer)
             e->setName("pilot" + key);
             e->transform().setLocalScale(1.0f);
             e->transform().setLocalPosition({});
-            roster_ui::setSprite(*e, "image", Images, "p" + key);
-            roster_ui::showStars(*e, rec.rank);
+            screen_ui::setSprite(*e, "image", Images, "p" + key);
+            screen_ui::showStars(*e, rec.rank);
         }
-        roster_ui::resetList(*pilotgrid);
+        screen_ui::resetList(*pilotgrid);
     }
     if (timetext) {
         timetext->setText(
@@ -236,11 +236,11 @@ void UserCharPopup::refreshRobot() {
     }
     if (robotT) {
         engine::GameObject& rt = *robotT;
-        roster_ui::setText(rt, "name", tr(T->title));
-        roster_ui::showStars(rt, T->rank);
-        if (const char* job = jobLabel(T->job)) roster_ui::setText(rt, "job", tr(job));
-        roster_ui::setSprite(rt, "have/image", Images, "robot" + clickkey);
-        roster_ui::setText(rt, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
+        screen_ui::setText(rt, "name", tr(T->title));
+        screen_ui::showStars(rt, T->rank);
+        if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, "job", tr(job));
+        screen_ui::setSprite(rt, "have/image", Images, "robot" + clickkey);
+        screen_ui::setText(rt, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
     }
     if (pilotT) {
         engine::GameObject* img = pilotT->find("image");
@@ -272,14 +272,14 @@ void UserCharPopup::refreshRobot() {
     }
     if (desT) {
         engine::GameObject& dt = *desT;
-        roster_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
-        roster_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
-        roster_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-        roster_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-        roster_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
-        roster_ui::setText(dt, "range/num", engine::format("{0:F0}", d.range));
-        roster_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
-        roster_ui::setText(dt, "skillspd/num",
+        screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
+        screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
+        screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+        screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+        screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
+        screen_ui::setText(dt, "range/num", engine::format("{0:F0}", d.range));
+        screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+        screen_ui::setText(dt, "skillspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
         std::string skill;
         if (T->job == 3) {
@@ -292,7 +292,7 @@ void UserCharPopup::refreshRobot() {
             skill = engine::format(tr("공격력 {0:0.#}"),
                                    (T->atk + art.term(artefact::Atk, T->atk)) + d.skillpwr);
         }
-        roster_ui::setText(dt, "skilldes/num", skill);
+        screen_ui::setText(dt, "skilldes/num", skill);
     }
     getInstall();
     setWear();
@@ -397,25 +397,25 @@ void UserCharPopup::refreshPilot() {
     if (T == nullptr || D == nullptr) return;
     if (pilotT2) {
         engine::GameObject& pt = *pilotT2;
-        roster_ui::setText(pt, "title/name", tr(T->title));
-        roster_ui::showStars(pt, T->rank);
-        roster_ui::setSprite(pt, "have/image", Images, "p" + clickkey);
-        roster_ui::setText(pt, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+        screen_ui::setText(pt, "title/name", tr(T->title));
+        screen_ui::showStars(pt, T->rank);
+        screen_ui::setSprite(pt, "have/image", Images, "p" + clickkey);
+        screen_ui::setText(pt, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
     }
     if (desT2) {
         engine::GameObject& dt = *desT2;
-        roster_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
-        roster_ui::setText(dt, "bombnum/num",
+        screen_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
+        screen_ui::setText(dt, "bombnum/num",
                            engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
-        roster_ui::setText(dt, "bombspd/num",
+        screen_ui::setText(dt, "bombspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
-        roster_ui::setText(dt, "shieldduraiton/num",
+        screen_ui::setText(dt, "shieldduraiton/num",
                            engine::format(tr("{0:0.##}초"), T->shieldduraiton));
-        roster_ui::setText(dt, "shieldspd/num",
+        screen_ui::setText(dt, "shieldspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
-        roster_ui::setText(dt, "boosterduraiton/num",
+        screen_ui::setText(dt, "boosterduraiton/num",
                            engine::format(tr("{0:0.##}초"), T->boosterduraiton));
-        roster_ui::setText(dt, "boosterspd/num",
+        screen_ui::setText(dt, "boosterspd/num",
                            engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
     }
     updateDetailPilot();

@@ -12,16 +12,16 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/core/widgets/ui_model_renderer.h"
 #include "game/summon/draw_popup.h"
-#include "game/summon/summon_ui.h"
 
 using engine::GameObject;
 using engine::Vec3;
-namespace ui = summon_ui;
+namespace ui = screen_ui;
 
 namespace summon_layout {
 

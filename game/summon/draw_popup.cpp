@@ -18,16 +18,16 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/summon/summon_hub.h"
-#include "game/summon/summon_ui.h"
 
-using summon_ui::setActive;
-using summon_ui::setSprite;
-using summon_ui::setText;
-using summon_ui::tr;
+using screen_ui::setActive;
+using screen_ui::setSprite;
+using screen_ui::setText;
+using screen_ui::tr;
 
 namespace {
 
@@ -714,7 +714,7 @@ void DrawPopup::fillRobot(engine::GameObject& panel, const draw_rules::Result& r
     }
     setText(panel, "Child/title", tr(row->title));
     setText(panel, "Child/text", tr(row->des));
-    if (engine::GameObject* child = panel.find("Child")) summon_ui::showStars(*child, row->rank);
+    if (engine::GameObject* child = panel.find("Child")) screen_ui::showStars(*child, row->rank);
     setActive(panel, "Child/des", true);
     if (row->job >= 0 && row->job <= 4) setText(panel, "Child/des/job", jobText(row->job));
     setText(panel, "Child/des/hp", engine::format("{0} : {1:F0}", tr("체력"), row->hp));
@@ -759,7 +759,7 @@ void DrawPopup::fillPilot(engine::GameObject& panel, const draw_rules::Result& r
     if (!row) return;
     setText(panel, "Child/title", tr(row->title));
     setText(panel, "Child/text", tr(row->des));
-    if (engine::GameObject* child = panel.find("Child")) summon_ui::showStars(*child, row->rank);
+    if (engine::GameObject* child = panel.find("Child")) screen_ui::showStars(*child, row->rank);
     setActive(panel, "Child/des", true);
     const auto cut = row->buff.find('_');
     if (cut != std::string::npos) {

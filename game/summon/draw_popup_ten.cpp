@@ -8,14 +8,14 @@
 #include "engine/ui/scroll_view.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/summon/draw_popup.h"
 #include "game/summon/summon_hub.h"
-#include "game/summon/summon_ui.h"
 
-using summon_ui::setActive;
-using summon_ui::setSprite;
-using summon_ui::setText;
-using summon_ui::tr;
+using screen_ui::setActive;
+using screen_ui::setSprite;
+using screen_ui::setText;
+using screen_ui::tr;
 
 void DrawPopup::startTen(std::vector<draw_rules::Result> results) {
     engine::GameObject* panel = draw10Popup.get();

@@ -8,13 +8,13 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/summon/summon_layout.h"
-#include "game/summon/summon_ui.h"
 #include "game/summon/treasure_popup.h"
 
 using engine::GameObject;
 using engine::Vec3;
-namespace ui = summon_ui;
+namespace ui = screen_ui;
 using namespace summon_layout;
 
 namespace {

@@ -15,13 +15,13 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/summon/summon_hub.h"
-#include "game/summon/summon_ui.h"
 
-using summon_ui::setActive;
-using summon_ui::setSprite;
-using summon_ui::setText;
-using summon_ui::tr;
+using screen_ui::setActive;
+using screen_ui::setSprite;
+using screen_ui::setText;
+using screen_ui::tr;
 
 namespace artefact_pool {
 
@@ -174,7 +174,7 @@ void TreasurePopup::RefreshTreasurePopUp() {
             setText(*e, "title", tr(row.title));
             showEntry(*e, row.name);
         }
-        summon_ui::resetList(*grid);
+        screen_ui::resetList(*grid);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "game/roster/roster_ui.h"
+#include "game/core/scenes/screen_ui.h"
 
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
@@ -10,7 +10,7 @@
 #include "engine/ui/widget.h"
 #include "game/core/manager/game_manager.h"
 
-namespace roster_ui {
+namespace screen_ui {
 
 engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
                       engine::Vec3 at, int width) {
@@ -146,4 +146,4 @@ void setSprite(engine::GameObject& root, const std::string& path, const std::str
     }
 }
 
-}  // namespace roster_ui
+}  // namespace screen_ui

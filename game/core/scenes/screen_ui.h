@@ -1,5 +1,5 @@
 #pragma once
-// Building blocks of the draw and artefact screens' templates.
+// Building blocks of the roster, summoning and parts screens' templates.
 
 #include <string>
 
@@ -13,7 +13,7 @@ class UISprite;
 class UIGrid;
 }  // namespace engine
 
-namespace summon_ui {
+namespace screen_ui {
 
 using scene_parts::picture;
 // A label that shows its text as given (callers translate).
@@ -59,4 +59,4 @@ void setText(engine::GameObject& root, const std::string& path, const std::strin
 void setSprite(engine::GameObject& root, const std::string& path, const std::string& atlas,
                const std::string& sprite);
 
-}  // namespace summon_ui
+}  // namespace screen_ui
