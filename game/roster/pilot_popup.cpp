@@ -27,6 +27,7 @@
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
+#include "game/roster/stat_actions.h"
 #include "game/summon/artefacts.h"
 
 using screen_ui::tr;
@@ -43,12 +44,6 @@ std::optional<std::int32_t> readInt(std::string_view text) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
     return v;
-}
-
-std::int64_t readPrice(std::string_view text) {
-    std::int64_t v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0;
 }
 
 std::string currencySprite(std::string_view letter) {
@@ -85,12 +80,6 @@ const char* buffLabel(std::string_view stat) {
 std::string images(const engine::Ref<engine::Component>& lobbyScene) {
     RosterHub* hub = rosterHub(lobbyScene);
     return hub ? hub->Images() : "Icons";
-}
-
-std::string overToast(std::int32_t need) {
-    return engine::format(tr("체력과 공격력이 20% 상승하고 최대 강화 레벨이 {0}단계 "
-                             "올라갑니다.조각이 {1}개 이상이어야 초월이 가능합니다."),
-                          RobotUpgradePopup::OverAddedLevel, need);
 }
 
 }  // namespace
@@ -396,195 +385,30 @@ void PilotPopup::upClick(engine::GameObject& obj) {
         g.Toast(tr("파일럿을 구매해야 업그레이드가 가능합니다."));
         return;
     }
-    engine::GameObject* item = obj.find("item");
-    engine::GameObject* num = obj.find("num");
-    auto* itemSprite = item ? item->getComponent<engine::UISprite>() : nullptr;
-    auto* numLabel = num ? num->getComponent<engine::UILabel>() : nullptr;
-    if (itemSprite == nullptr || numLabel == nullptr) return;
-    std::string currency = itemSprite->spriteName();
-    if (auto at = currency.find("(Clone)"); at != std::string::npos) currency.erase(at, 7);
-    const std::int64_t price = readPrice(numLabel->text());
-    engine::GameObject* row = obj.parent();
-    if (row == nullptr || row->name().empty()) return;
-    const int r = row->name()[0] - '0';
-    if (r < 0 || r > 2) return;
-
-    if (currency == "i_ruby") {
-        if (static_cast<std::int64_t>(g.RB) < price) {
-            NotEnoughRuby();
-            return;
-        }
-    } else if (currency == "i_gold") {
-        if (g.userData.gold < price) {
-            NotEnoughMaterial();
-            return;
-        }
-    } else if (currency == "i_bolt") {
-        if (g.userData.bolt < price) {
-            NotEnoughMaterial();
-            return;
-        }
-    } else {
-        return;  // no known currency: nothing is paid and nothing changes
-    }
-    const bool success = engine::Random::value() <= successRate[r];
-    std::int32_t PilotData::*field = r == 0   ? &PilotData::hp
-                                     : r == 1 ? &PilotData::atk
-                                              : &PilotData::def;
-    roster_rules::UpgradeOrder order;
-    order.currency = currency;
-    order.price = price;
-    order.success = success;
-    order.questCounts = roster_rules::upgradeQuestRuns();
-    if (success) {
-        PilotMap next = g.pilotList;
-        next.get(clickkey)->*field += 1;
-        order.listKey = "pilotList";
-        order.listJson = RecordJson::writeMap(next);
-    }
-    busy_ = true;
-    const engine::Ref<PilotPopup> self(this);
-    const std::string key = clickkey;
-    roster_rules::sendUpgrade(
-        order,
-        [key, field, success] {
-            if (!success) return;
-            if (PilotData* live = gm().pilotList.get(key)) live->*field += 1;
-        },
-        [self, currency, success] {
-            if (!self) return;
-            self->busy_ = false;
-            GameManager& gg = gm();
-            if (RosterHub* hub = rosterHub(self->lobbyScene)) {
-                if (currency == "i_ruby") hub->UpdateRuby();
-                if (currency == "i_gold") hub->setGoldNum(gg.userData.gold);
-                if (currency == "i_bolt") hub->setBoltNum(gg.userData.bolt);
-            }
-            if (success) {
-                self->refreshPilot();
-                gg.Effect_sound("Sounds/upsuccess");
-                gg.Toast(tr("강화에 성공하였습니다."));
-            } else {
-                gg.Effect_sound("Sounds/upfail");
-                gg.Toast(tr("강화에 실패하였습니다."));
-            }
-        },
-        [self, currency](const backend::Error& e) {
-            if (!self) return;
-            self->busy_ = false;
-            roster_rules::onPaidRefused(e, [self, currency] {
-                if (!self) return;
-                if (currency == "i_ruby") {
-                    self->NotEnoughRuby();
-                } else {
-                    self->NotEnoughMaterial();
-                }
-            });
-        });
+    stat_actions::upgradeStat(*this, &PilotPopup::busy_, &PilotPopup::refreshPilot, obj,
+                              &GameManager::pilotList, "pilotList");
 }
 
 void PilotPopup::NotEnoughRuby() {
-    const engine::Ref<PilotPopup> self(this);
-    gm().Dialog("", tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
-        if (!self) return;
-        RosterHub* hub = rosterHub(self->lobbyScene);
-        engine::destroy(self->gameObject());
-        if (hub) hub->openShopTab(0);
-    });
+    stat_actions::offerShop(*this, tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), 0,
+                            [](PilotPopup& p) { engine::destroy(p.gameObject()); });
 }
 
 void PilotPopup::NotEnoughMaterial() {
-    const engine::Ref<PilotPopup> self(this);
-    gm().Dialog("", tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
-        if (!self) return;
-        RosterHub* hub = rosterHub(self->lobbyScene);
-        engine::destroy(self->gameObject());
-        if (hub) hub->openShopTab(3);
-    });
+    stat_actions::offerShop(*this, tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), 3,
+                            [](PilotPopup& p) { engine::destroy(p.gameObject()); });
 }
 
 // ---- transcendence ---------------------------------------------------------------------------
 
 void PilotPopup::CharOverClick() {
-    GameManager& g = gm();
-    if (busy()) return;
-    const PilotData* rec = g.pilotList.get(clickkey);
-    if (rec == nullptr) return;
-    const std::int32_t need = roster_rules::neededCopies(rec->over, MinOverNum);
-    if (rec->have < need) {
-        g.Toast(overToast(need));
-        return;
-    }
-    const std::int32_t price = roster_rules::overPrice(rec->rank, rec->over);
-    const float chance = roster_rules::overChance(rec->over);
-    const engine::Ref<PilotPopup> self(this);
-    const std::string key = clickkey;
-    const std::int32_t over = rec->over;
-    over_popup::open(gameObject(), need, chance, over + 1, price,
-                     [self, key, over, need, price, chance] {
-                         if (self) self->confirmOver(key, over, need, price, chance);
-                     });
+    stat_actions::askTranscend(*this, &GameManager::pilotList);
 }
 
 void PilotPopup::confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
                              std::int32_t price, float chance) {
-    GameManager& g = gm();
-    if (busy()) return;
-    // A confirmation left open behind an earlier transcendence of the same pilot no longer
-    // matches the record and does nothing.
-    const PilotData* rec = g.pilotList.get(key);
-    if (rec == nullptr || rec->over != over) return;
-    if (rec->have < need) {
-        g.Toast(overToast(need));
-        return;
-    }
-    if (static_cast<std::int64_t>(g.RB) < price) {
-        NotEnoughRuby();
-        return;
-    }
-    const bool success = engine::Random::value() <= chance;
-    PilotMap next = g.pilotList;
-    PilotData& n = *next.get(key);
-    n.have -= need;
-    if (success) n.over += 1;
-    std::vector<backend::CurrencyDelta> pay;
-    if (price > 0) pay.push_back({"RB", -price});
-    busy_ = true;
-    const engine::Ref<PilotPopup> self(this);
-    const engine::Ref<engine::Component> hubRef = lobbyScene;
-    roster_rules::pay(
-        std::move(pay), {{"pilotList", RecordJson::writeMap(next)}},
-        [self, hubRef, key, need, success] {
-            GameManager& gg = gm();
-            PilotData* live = gg.pilotList.get(key);
-            if (live != nullptr) {
-                live->have -= need;
-                if (success) live->over += 1;
-            }
-            if (!self) {
-                // The screen closed meanwhile: the hub's counter still follows.
-                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
-                return;
-            }
-            self->busy_ = false;
-            if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
-            const std::int32_t now = live ? live->over : 0;
-            if (success) {
-                gg.Effect_sound("Sounds/upsuccess");
-                gg.Toast(engine::format(tr("초월 {0}단계가 성공하였습니다."), now));
-            } else {
-                gg.Effect_sound("Sounds/upfail");
-                gg.Toast(engine::format(tr("초월 {0}단계가 실패하였습니다."), now + 1));
-            }
-            self->refreshPilot();
-        },
-        [self](const backend::Error& e) {
-            if (!self) return;
-            self->busy_ = false;
-            roster_rules::onPaidRefused(e, [self] {
-                if (self) self->NotEnoughRuby();
-            });
-        });
+    stat_actions::transcend(*this, &PilotPopup::busy_, &PilotPopup::refreshPilot,
+                            &GameManager::pilotList, "pilotList", key, over, need, price, chance);
 }
 
 // ---- sale ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
+#include "game/roster/stat_actions.h"
 
 using screen_ui::tr;
 
@@ -37,92 +38,13 @@ bool RobotUpgradePopup::busy() const {
 }
 
 void RobotUpgradePopup::CharOverClick() {
-    GameManager& g = gm();
-    if (busy()) return;
-    const RobotData* rec = g.robotList.get(clickkey);
-    if (rec == nullptr) return;
-    const std::int32_t need = roster_rules::neededCopies(rec->over, MinOverNum);
-    if (rec->have < need) {
-        g.Toast(engine::format(tr("체력과 공격력이 20% 상승하고 최대 강화 레벨이 {0}단계 "
-                                  "올라갑니다.조각이 {1}개 이상이어야 초월이 가능합니다."),
-                               OverAddedLevel, need));
-        return;
-    }
-    const std::int32_t price = roster_rules::overPrice(rec->rank, rec->over);
-    const float chance = roster_rules::overChance(rec->over);
-    const engine::Ref<RobotUpgradePopup> self(this);
-    const std::string key = clickkey;
-    const std::int32_t over = rec->over;
-    over_popup::open(gameObject(), need, chance, over + 1, price,
-                     [self, key, over, need, price, chance] {
-                         if (self) self->confirmOver(key, over, need, price, chance);
-                     });
+    stat_actions::askTranscend(*this, &GameManager::robotList);
 }
 
 void RobotUpgradePopup::confirmOver(const std::string& key, std::int32_t over, std::int32_t need,
                                     std::int32_t price, float chance) {
-    GameManager& g = gm();
-    if (busy()) return;
-    // The confirmation holds what it showed; one left open behind an earlier transcendence of
-    // the same robot no longer matches the record and does nothing.
-    const RobotData* rec = g.robotList.get(key);
-    if (rec == nullptr || rec->over != over) return;
-    if (rec->have < need) {
-        g.Toast(engine::format(tr("체력과 공격력이 20% 상승하고 최대 강화 레벨이 {0}단계 "
-                                  "올라갑니다.조각이 {1}개 이상이어야 초월이 가능합니다."),
-                               OverAddedLevel, need));
-        return;
-    }
-    if (static_cast<std::int64_t>(g.RB) < price) {
-        NotEnoughRuby();
-        return;
-    }
-    // The roll is made now and becomes durable with the payment: the copies are spent whatever
-    // it gives.
-    const bool success = engine::Random::value() <= chance;
-    RobotMap next = g.robotList;
-    RobotData& n = *next.get(key);
-    n.have -= need;
-    if (success) n.over += 1;
-    busy_ = true;
-    const engine::Ref<RobotUpgradePopup> self(this);
-    std::vector<backend::CurrencyDelta> pay;
-    if (price > 0) pay.push_back({"RB", -price});
-    const engine::Ref<engine::Component> hubRef = lobbyScene;
-    roster_rules::pay(
-        std::move(pay), {{"robotList", RecordJson::writeMap(next)}},
-        [self, hubRef, key, need, success] {
-            GameManager& gg = gm();
-            // The records follow what is stored, whether or not the screen is still open.
-            RobotData* live = gg.robotList.get(key);
-            if (live != nullptr) {
-                live->have -= need;
-                if (success) live->over += 1;
-            }
-            if (!self) {
-                // The screen closed meanwhile: the hub's counter still follows.
-                if (RosterHub* h = rosterHub(hubRef)) h->UpdateRuby();
-                return;
-            }
-            self->busy_ = false;
-            if (RosterHub* hub = rosterHub(self->lobbyScene)) hub->UpdateRuby();
-            const std::int32_t now = live ? live->over : 0;
-            if (success) {
-                gg.Effect_sound("Sounds/upsuccess");
-                gg.Toast(engine::format(tr("초월 {0}단계가 성공하였습니다."), now));
-            } else {
-                gg.Effect_sound("Sounds/upfail");
-                gg.Toast(engine::format(tr("초월 {0}단계가 실패하였습니다."), now + 1));
-            }
-            self->refreshRobot();
-        },
-        [self](const backend::Error& e) {
-            if (!self) return;
-            self->busy_ = false;
-            roster_rules::onPaidRefused(e, [self] {
-                if (self) self->NotEnoughRuby();
-            });
-        });
+    stat_actions::transcend(*this, &RobotUpgradePopup::busy_, &RobotUpgradePopup::refreshRobot,
+                            &GameManager::robotList, "robotList", key, over, need, price, chance);
 }
 
 void RobotUpgradePopup::reopenOnLeader() {

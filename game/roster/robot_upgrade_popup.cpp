@@ -29,6 +29,7 @@
 #include "game/roster/robot_stats.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_rules.h"
+#include "game/roster/stat_actions.h"
 #include "game/roster/team_popup.h"
 
 using screen_ui::tr;
@@ -46,13 +47,6 @@ bool inTeam(const std::string& key) {
 
 engine::GameObject* childOf(const engine::Ref<engine::GameObject>& root, std::string_view path) {
     return root ? root->find(path) : nullptr;
-}
-
-// The price shown on a label, as a whole number; 0 when it does not read as one.
-std::int64_t readPrice(std::string_view text) {
-    std::int64_t v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0;
 }
 
 const char* jobLabel(int job) {
@@ -532,114 +526,18 @@ void RobotUpgradePopup::updateDetail() {
 
 void RobotUpgradePopup::upClick(engine::GameObject& button) {
     if (busy()) return;
-    GameManager& g = gm();
-    engine::GameObject* item = button.find("item");
-    engine::GameObject* num = button.find("num");
-    auto* itemSprite = item ? item->getComponent<engine::UISprite>() : nullptr;
-    auto* numLabel = num ? num->getComponent<engine::UILabel>() : nullptr;
-    if (itemSprite == nullptr || numLabel == nullptr) return;
-    std::string currency = itemSprite->spriteName();
-    if (auto at = currency.find("(Clone)"); at != std::string::npos) currency.erase(at, 7);
-    const std::int64_t price = readPrice(numLabel->text());
-    engine::GameObject* row = button.parent();
-    if (row == nullptr || row->name().empty()) return;
-    const int r = row->name()[0] - '0';
-    if (r < 0 || r > 2) return;
-    if (!g.robotList.contains(clickkey)) return;
-
-    if (currency == "i_ruby") {
-        if (static_cast<std::int64_t>(g.RB) < price) {
-            NotEnoughRuby();
-            return;
-        }
-    } else if (currency == "i_gold") {
-        if (g.userData.gold < price) {
-            NotEnoughMaterial();
-            return;
-        }
-    } else if (currency == "i_bolt") {
-        if (g.userData.bolt < price) {
-            NotEnoughMaterial();
-            return;
-        }
-    } else {
-        return;  // no known currency: nothing is paid and nothing changes
-    }
-    // The roll is made now and becomes durable with the payment, in one request.
-    const bool success = engine::Random::value() <= successRate[r];
-    std::int32_t RobotData::*field = r == 0   ? &RobotData::hp
-                                     : r == 1 ? &RobotData::atk
-                                              : &RobotData::def;
-    roster_rules::UpgradeOrder order;
-    order.currency = currency;
-    order.price = price;
-    order.success = success;
-    order.questCounts = roster_rules::upgradeQuestRuns();
-    if (success) {
-        RobotMap next = g.robotList;
-        next.get(clickkey)->*field += 1;
-        order.listKey = "robotList";
-        order.listJson = RecordJson::writeMap(next);
-    }
-    busy_ = true;
-    const engine::Ref<RobotUpgradePopup> self(this);
-    const std::string key = clickkey;
-    roster_rules::sendUpgrade(
-        order,
-        [key, field, success] {
-            if (!success) return;
-            if (RobotData* live = gm().robotList.get(key)) live->*field += 1;
-        },
-        [self, currency, success] {
-            if (!self) return;
-            self->busy_ = false;
-            GameManager& gg = gm();
-            if (RosterHub* h = rosterHub(self->lobbyScene)) {
-                if (currency == "i_ruby") h->UpdateRuby();
-                if (currency == "i_gold") h->setGoldNum(gg.userData.gold);
-                if (currency == "i_bolt") h->setBoltNum(gg.userData.bolt);
-            }
-            if (success) {
-                self->refreshRobot();
-                gg.Effect_sound("Sounds/upsuccess");
-                gg.Toast(tr("강화에 성공하였습니다."));
-            } else {
-                gg.Effect_sound("Sounds/upfail");
-                gg.Toast(tr("강화에 실패하였습니다."));
-            }
-        },
-        [self, currency](const backend::Error& e) {
-            if (!self) return;
-            self->busy_ = false;
-            roster_rules::onPaidRefused(e, [self, currency] {
-                if (!self) return;
-                if (currency == "i_ruby") {
-                    self->NotEnoughRuby();
-                } else {
-                    self->NotEnoughMaterial();
-                }
-            });
-        });
+    stat_actions::upgradeStat(*this, &RobotUpgradePopup::busy_, &RobotUpgradePopup::refreshRobot,
+                              button, &GameManager::robotList, "robotList");
 }
 
 void RobotUpgradePopup::NotEnoughRuby() {
-    const engine::Ref<RobotUpgradePopup> self(this);
-    gm().Dialog("", tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
-        if (!self) return;
-        RosterHub* hub = rosterHub(self->lobbyScene);
-        self->destroyScreen();
-        if (hub) hub->openShopTab(0);
-    });
+    stat_actions::offerShop(*this, tr("루비가 충분하지 않습니다. 구입하시겠습니까?"), 0,
+                            [](RobotUpgradePopup& r) { r.destroyScreen(); });
 }
 
 void RobotUpgradePopup::NotEnoughMaterial() {
-    const engine::Ref<RobotUpgradePopup> self(this);
-    gm().Dialog("", tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
-        if (!self) return;
-        RosterHub* hub = rosterHub(self->lobbyScene);
-        self->destroyScreen();
-        if (hub) hub->openShopTab(3);
-    });
+    stat_actions::offerShop(*this, tr("재료가 충분하지 않습니다. 구입하시겠습니까?"), 3,
+                            [](RobotUpgradePopup& r) { r.destroyScreen(); });
 }
 
 void RobotUpgradePopup::setNewBox(bool shown) {
