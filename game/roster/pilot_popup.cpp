@@ -26,10 +26,12 @@
 #include "game/roster/over_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
+#include "game/roster/roster_panels.h"
 #include "game/roster/roster_rules.h"
 #include "game/roster/stat_actions.h"
 #include "game/summon/artefacts.h"
 
+using roster_panels::jobLabel;
 using screen_ui::tr;
 
 namespace {
@@ -44,29 +46,6 @@ std::optional<std::int32_t> readInt(std::string_view text) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
     return v;
-}
-
-std::string currencySprite(std::string_view letter) {
-    if (letter == "r") return "i_ruby";
-    if (letter == "g") return "i_gold";
-    if (letter == "b") return "i_bolt";
-    return {};
-}
-
-const char* jobLabel(int job) {
-    switch (job) {
-        case 0:
-            return "직업 : 방어";
-        case 1:
-            return "직업 : 공격";
-        case 2:
-            return "직업 : 슈퍼";
-        case 3:
-            return "직업 : 수리";
-        case 4:
-            return "직업 : 저격";
-    }
-    return nullptr;
 }
 
 const char* buffLabel(std::string_view stat) {
@@ -196,13 +175,7 @@ void PilotPopup::loadFigure() {
     if (skel == nullptr) return;
     const std::string path = "Prefabs/pilot/pilot" + clickkey;
     if (!engine::Templates::has(path)) return;
-    engine::SkeletonDataRef data;
-    if (engine::GameObject* copy = engine::instantiate(path)) {
-        if (auto* s = copy->getComponentInChildren<engine::SkeletonAnimation>(true))
-            data = s->skeletonData();
-        engine::destroyImmediate(*copy);
-    }
-    if (data) skel->setSkeletonData(data);
+    if (auto data = roster_panels::figureData(path)) skel->setSkeletonData(data);
     skel->initialize(true);
 }
 
@@ -292,19 +265,7 @@ void PilotPopup::refreshPilot() {
             if (const char* label = buffLabel(stat))
                 screen_ui::setText(dt, "buff/num", engine::format(tr(label), percent));
         }
-        screen_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
-        screen_ui::setText(dt, "bombnum/num",
-                           engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
-        screen_ui::setText(dt, "bombspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
-        screen_ui::setText(dt, "shieldduraiton/num",
-                           engine::format(tr("{0:0.##}초"), T->shieldduraiton));
-        screen_ui::setText(dt, "shieldspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
-        screen_ui::setText(dt, "boosterduraiton/num",
-                           engine::format(tr("{0:0.##}초"), T->boosterduraiton));
-        screen_ui::setText(dt, "boosterspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
+        roster_panels::showPilotItems(dt, *T);
     }
     updateDetail();
 }
@@ -339,40 +300,7 @@ void PilotPopup::updateDetail() {
                                  B * 100.0f * BrelkoUtils::PercentValue(g5, L),
                                  B * 100.0f * BrelkoUtils::PercentValue(g5, L + 1));
         }
-        screen_ui::setText(*row, "des", des);
-        successRate[r] = BrelkoUtils::PercentValue(-4.0f, L);
-        screen_ui::setText(
-            *row, "rate",
-            engine::format("[{0}] : {1:0.##}%", tr("성공 확률"), successRate[r] * 100.0f));
-        if (engine::GameObject* gauge = row->find("hp"))
-            if (auto* bar = gauge->getComponent<HealthBar>())
-                bar->fillAmount(static_cast<float>(L + 1) / static_cast<float>(charUpgradeMax + 1));
-        const std::string& cost = *costs[r];
-        const auto colon = cost.find(':');
-        const std::string icon = currencySprite(cost.substr(0, colon));
-        float base = 0.0f;
-        if (colon != std::string::npos) {
-            std::string amount = cost.substr(colon + 1);
-            amount = amount.substr(0, amount.find(':'));
-            std::from_chars(amount.data(), amount.data() + amount.size(), base);
-        }
-        const float c = std::trunc(base);
-        if (!icon.empty()) {
-            screen_ui::setSprite(*row, "up/item", "Icons", icon);
-            if (engine::GameObject* item = row->find("up/item"))
-                if (auto* s = item->getComponent<engine::UISprite>()) {
-                    s->makePixelPerfect();
-                    s->setSize(static_cast<int>(s->width() * 0.8f),
-                               static_cast<int>(s->height() * 0.8f));
-                }
-        }
-        screen_ui::setText(*row, "up/num",
-                           engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, L) * c));
-        // A row whose cost names no known currency cannot be bought.
-        const bool buyable = L < charUpgradeMax && !icon.empty();
-        screen_ui::setText(*row, "level",
-                           L < charUpgradeMax ? engine::format("lv {0}", L) : std::string("Max"));
-        screen_ui::setActive(*row, "up", buyable);
+        successRate[r] = roster_panels::showUpgradeRow(*row, des, L, charUpgradeMax, *costs[r]);
     }
 }
 

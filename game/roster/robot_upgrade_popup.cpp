@@ -28,10 +28,12 @@
 #include "game/equipment/part_record.h"
 #include "game/roster/robot_stats.h"
 #include "game/roster/roster_hub.h"
+#include "game/roster/roster_panels.h"
 #include "game/roster/roster_rules.h"
 #include "game/roster/stat_actions.h"
 #include "game/roster/team_popup.h"
 
+using roster_panels::jobLabel;
 using screen_ui::tr;
 
 namespace {
@@ -47,30 +49,6 @@ bool inTeam(const std::string& key) {
 
 engine::GameObject* childOf(const engine::Ref<engine::GameObject>& root, std::string_view path) {
     return root ? root->find(path) : nullptr;
-}
-
-const char* jobLabel(int job) {
-    switch (job) {
-        case 0:
-            return "직업 : 방어";
-        case 1:
-            return "직업 : 공격";
-        case 2:
-            return "직업 : 슈퍼";
-        case 3:
-            return "직업 : 수리";
-        case 4:
-            return "직업 : 저격";
-    }
-    return nullptr;
-}
-
-// The currency picture of a cost letter: "i_ruby", "i_gold", "i_bolt"; "" for another letter.
-std::string currencySprite(std::string_view letter) {
-    if (letter == "r") return "i_ruby";
-    if (letter == "g") return "i_gold";
-    if (letter == "b") return "i_bolt";
-    return {};
 }
 
 }  // namespace
@@ -289,24 +267,7 @@ void RobotUpgradePopup::refreshRobot() {
     engine::SkeletonAnimation* skel = nullptr;
     if (engine::GameObject* so = childOf(robotT, "skeleton"))
         skel = so->getComponent<engine::SkeletonAnimation>();
-    if (skel != nullptr) {
-        const std::string path = "Prefabs/char/char" + clickkey;
-        engine::SkeletonDataRef data;
-        if (engine::Templates::has(path)) {
-            if (engine::GameObject* copy = engine::instantiate(path)) {
-                if (auto* s = copy->getComponentInChildren<engine::SkeletonAnimation>(true))
-                    data = s->skeletonData();
-                engine::destroyImmediate(*copy);
-            }
-        }
-        if (data) skel->setSkeletonData(data);
-        skel->initialize(true);
-        engine::Ref<engine::SkeletonAnimation> ref(skel);
-        skel->state().onComplete.add([ref](engine::TrackEntry&) {
-            if (ref) ref->state().setAnimation(0, "idle", true);
-        });
-        skel->state().setAnimation(0, "punch", false);
-    }
+    if (skel != nullptr) roster_panels::punchOnce(*skel, "Prefabs/char/char" + clickkey);
 
     if (robotT) {
         engine::GameObject& rt = *robotT;
@@ -319,20 +280,7 @@ void RobotUpgradePopup::refreshRobot() {
         if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, "job", tr(job));
         screen_ui::setSprite(rt, "have/image", images, "robot" + clickkey);
     }
-    if (pilotT) {
-        engine::GameObject* img = pilotT->find("image");
-        auto* sp = img ? img->getComponent<engine::UISprite>() : nullptr;
-        if (sp != nullptr) {
-            if (R.pilot < 1) {
-                engine::GameObject* empty = pilotT->find("empty");
-                auto* es = empty ? empty->getComponent<engine::UISprite>() : nullptr;
-                if (es) sp->setImage(es->image());
-            } else {
-                sp->setAtlasName(images);
-                sp->setSpriteName("p" + std::to_string(R.pilot));
-            }
-        }
-    }
+    if (pilotT) roster_panels::showRidingPilot(*pilotT, R.pilot, images);
     neededOverNum = std::min(MinOverNum + R.over, 3);
     if (robotT) {
         if (engine::GameObject* hpObj = robotT->find("have/hp")) {
@@ -367,20 +315,8 @@ void RobotUpgradePopup::refreshRobot() {
         const auto& data = *skel->skeletonData();
         for (const auto& ev : data.events()) {
             if (ev.name.find("skill_end") != std::string::npos) {
-                std::string rest = ev.name;
-                const std::string prefix = "skill_end_";
-                for (auto at = rest.find(prefix); at != std::string::npos; at = rest.find(prefix))
-                    rest.erase(at, prefix.size());
-                const auto us = rest.find('_');
                 float a = 0.0f, b = 0.0f;
-                const std::string first = rest.substr(0, us);
-                std::from_chars(first.data(), first.data() + first.size(), a);
-                if (us != std::string::npos) {
-                    const std::string second = rest.substr(us + 1);
-                    std::string_view sv = second;
-                    sv = sv.substr(0, sv.find('_'));
-                    std::from_chars(sv.data(), sv.data() + sv.size(), b);
-                }
+                roster_panels::skillReach(ev.name, a, b);
                 front = a * data.scale();
                 back = std::fabs(b * data.scale());
             }
@@ -486,41 +422,7 @@ void RobotUpgradePopup::updateDetail() {
         } else {
             des = engine::format("[F6FF00FF]{0:0.##}% ► {1:0.##}%", now * 100.0f, next * 100.0f);
         }
-        screen_ui::setText(*row, "des", des);
-        successRate[r] = BrelkoUtils::PercentValue(-4.0f, L);
-        screen_ui::setText(
-            *row, "rate",
-            engine::format("[{0}] : {1:0.##}%", tr("성공 확률"), successRate[r] * 100.0f));
-        if (engine::GameObject* gauge = row->find("hp"))
-            if (auto* bar = gauge->getComponent<HealthBar>())
-                bar->fillAmount(static_cast<float>(L + 1) / static_cast<float>(charUpgradeMax + 1));
-        const std::string& cost = *costs[r];
-        const auto colon = cost.find(':');
-        const std::string letter = cost.substr(0, colon);
-        const std::string icon = currencySprite(letter);
-        float base = 0.0f;
-        if (colon != std::string::npos) {
-            std::string amount = cost.substr(colon + 1);
-            amount = amount.substr(0, amount.find(':'));
-            std::from_chars(amount.data(), amount.data() + amount.size(), base);
-        }
-        const float c = std::trunc(base);
-        if (!icon.empty()) {
-            screen_ui::setSprite(*row, "up/item", "Icons", icon);
-            if (engine::GameObject* item = row->find("up/item"))
-                if (auto* s = item->getComponent<engine::UISprite>()) {
-                    s->makePixelPerfect();
-                    s->setSize(static_cast<int>(s->width() * 0.8f),
-                               static_cast<int>(s->height() * 0.8f));
-                }
-        }
-        screen_ui::setText(*row, "up/num",
-                           engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, L) * c));
-        // A row whose cost names no known currency cannot be bought.
-        const bool buyable = L < charUpgradeMax && !icon.empty();
-        screen_ui::setText(*row, "level",
-                           L < charUpgradeMax ? engine::format("lv {0}", L) : std::string("Max"));
-        screen_ui::setActive(*row, "up", buyable);
+        successRate[r] = roster_panels::showUpgradeRow(*row, des, L, charUpgradeMax, *costs[r]);
     }
 }
 

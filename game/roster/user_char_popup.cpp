@@ -20,8 +20,10 @@
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_stats.h"
 #include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_panels.h"
 #include "game/summon/artefacts.h"
 
+using roster_panels::jobLabel;
 using screen_ui::tr;
 
 namespace {
@@ -30,61 +32,8 @@ GameManager& gm() {
     return *GameManager::Instance();
 }
 
-const char* jobLabel(int job) {
-    switch (job) {
-        case 0:
-            return "직업 : 방어";
-        case 1:
-            return "직업 : 공격";
-        case 2:
-            return "직업 : 슈퍼";
-        case 3:
-            return "직업 : 수리";
-        case 4:
-            return "직업 : 저격";
-    }
-    return nullptr;
-}
-
 float PV(float u, std::int64_t n) {
     return BrelkoUtils::PercentValue(u, n);
-}
-
-// The front and back reach of a "skill_end_{front}_{back}" event name, in skeleton units.
-void skillReach(const std::string& name, float& front, float& back) {
-    std::string rest = name;
-    const std::string prefix = "skill_end_";
-    for (auto at = rest.find(prefix); at != std::string::npos; at = rest.find(prefix))
-        rest.erase(at, prefix.size());
-    const auto us = rest.find('_');
-    const std::string first = rest.substr(0, us);
-    std::from_chars(first.data(), first.data() + first.size(), front);
-    if (us != std::string::npos) {
-        std::string_view sv = std::string_view(rest).substr(us + 1);
-        sv = sv.substr(0, sv.find('_'));
-        std::from_chars(sv.data(), sv.data() + sv.size(), back);
-    }
-}
-
-engine::SkeletonDataRef skeletonOf(const std::string& path) {
-    engine::SkeletonDataRef data;
-    if (!engine::Templates::has(path)) return data;
-    if (engine::GameObject* copy = engine::instantiate(path)) {
-        if (auto* s = copy->getComponentInChildren<engine::SkeletonAnimation>(true))
-            data = s->skeletonData();
-        engine::destroyImmediate(*copy);
-    }
-    return data;
-}
-
-void setLevelRow(engine::GameObject& row, const std::string& des, std::int32_t level,
-                 std::int32_t cap) {
-    screen_ui::setText(row, "des", des);
-    if (engine::GameObject* gauge = row.find("hp"))
-        if (auto* bar = gauge->getComponent<HealthBar>())
-            bar->fillAmount(static_cast<float>(level + 1) / static_cast<float>(cap + 1));
-    screen_ui::setText(row, "level",
-                       level < cap ? engine::format("lv {0}", level) : std::string("Max"));
 }
 
 }  // namespace
@@ -225,15 +174,7 @@ void UserCharPopup::refreshRobot() {
     if (robotT)
         if (engine::GameObject* so = robotT->find("skeleton"))
             skel = so->getComponent<engine::SkeletonAnimation>();
-    if (skel != nullptr) {
-        if (auto data = skeletonOf("Prefabs/char/char" + clickkey)) skel->setSkeletonData(data);
-        skel->initialize(true);
-        engine::Ref<engine::SkeletonAnimation> ref(skel);
-        skel->state().onComplete.add([ref](engine::TrackEntry&) {
-            if (ref) ref->state().setAnimation(0, "idle", true);
-        });
-        skel->state().setAnimation(0, "punch", false);
-    }
+    if (skel != nullptr) roster_panels::punchOnce(*skel, "Prefabs/char/char" + clickkey);
     if (robotT) {
         engine::GameObject& rt = *robotT;
         screen_ui::setText(rt, "name", tr(T->title));
@@ -242,20 +183,7 @@ void UserCharPopup::refreshRobot() {
         screen_ui::setSprite(rt, "have/image", Images, "robot" + clickkey);
         screen_ui::setText(rt, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
     }
-    if (pilotT) {
-        engine::GameObject* img = pilotT->find("image");
-        auto* sp = img ? img->getComponent<engine::UISprite>() : nullptr;
-        if (sp != nullptr) {
-            if (R.pilot < 1) {
-                engine::GameObject* empty = pilotT->find("empty");
-                if (auto* es = empty ? empty->getComponent<engine::UISprite>() : nullptr)
-                    sp->setImage(es->image());
-            } else {
-                sp->setAtlasName(Images);
-                sp->setSpriteName("p" + std::to_string(R.pilot));
-            }
-        }
-    }
+    if (pilotT) roster_panels::showRidingPilot(*pilotT, R.pilot, Images);
     const DerivedStats d = derivedStats(g, clickkey, R, invenList, TreasureList);
     float front = 0.0f, back = 0.0f;
     if (skel != nullptr && skel->skeletonData()) {
@@ -264,7 +192,7 @@ void UserCharPopup::refreshRobot() {
         for (const auto& ev : data.events()) {
             if (ev.name.find("skill_end") == std::string::npos) continue;
             float a = 0.0f, b = 0.0f;
-            skillReach(ev.name, a, b);
+            roster_panels::skillReach(ev.name, a, b);
             front = a * data.scale();
             back = std::fabs(b * data.scale());
             break;
@@ -368,7 +296,7 @@ void UserCharPopup::updateDetail() {
         const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)
                                 : r == 1 ? engine::format("[F6FF00FF]{0:0.##}", now)
                                          : engine::format("[F6FF00FF]{0:0.##}%", now * 100.0f);
-        setLevelRow(*row, des, levels[r], cap);
+        roster_panels::showLevelRow(*row, des, levels[r], cap);
     }
 }
 
@@ -382,7 +310,8 @@ void UserCharPopup::pilotClick(engine::GameObject& obj) {
     if (PilotDetail) PilotDetail->setActive(true);
     refreshPilot();
     if (engine::SkeletonAnimation* skel = pilotSkeleton.get()) {
-        if (auto data = skeletonOf("Prefabs/pilot/pilot" + clickkey)) skel->setSkeletonData(data);
+        if (auto data = roster_panels::figureData("Prefabs/pilot/pilot" + clickkey))
+            skel->setSkeletonData(data);
         skel->initialize(true);
     }
     const PilotExcel* T = gm().PilotExcels.get(clickkey);
@@ -403,20 +332,7 @@ void UserCharPopup::refreshPilot() {
         screen_ui::setText(pt, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
     }
     if (desT2) {
-        engine::GameObject& dt = *desT2;
-        screen_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T->bombpwr + T->atk));
-        screen_ui::setText(dt, "bombnum/num",
-                           engine::format("{0:0.#}", static_cast<float>(T->bombnum)));
-        screen_ui::setText(dt, "bombspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->bombspd));
-        screen_ui::setText(dt, "shieldduraiton/num",
-                           engine::format(tr("{0:0.##}초"), T->shieldduraiton));
-        screen_ui::setText(dt, "shieldspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->shieldspd));
-        screen_ui::setText(dt, "boosterduraiton/num",
-                           engine::format(tr("{0:0.##}초"), T->boosterduraiton));
-        screen_ui::setText(dt, "boosterspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / T->boosterspd));
+        roster_panels::showPilotItems(*desT2, *T);
     }
     updateDetailPilot();
 }
@@ -442,6 +358,6 @@ void UserCharPopup::updateDetailPilot() {
         const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)
                                 : r == 1 ? engine::format("[F6FF00FF]{0:0.##}", now)
                                          : engine::format("[F6FF00FF]{0:0.#}%", now * 100.0f);
-        setLevelRow(*row, des, levels[r], cap);
+        roster_panels::showLevelRow(*row, des, levels[r], cap);
     }
 }
