@@ -13,6 +13,7 @@
 #include "engine/ui/widget.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/equipment/equipment_popup.h"
@@ -24,25 +25,9 @@ namespace {
 
 constexpr const char* kSlot = "Prefabs/equipment/item";
 
-std::string tr(const std::string& ko) {
-    GameManager* gm = GameManager::_instance.get();
-    return gm ? gm->getString(ko) : ko;
-}
-
-GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
-    auto& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(at);
-    return o;
-}
-
-engine::UISprite& picture(GameObject& parent, const std::string& name, const std::string& atlas,
-                          const std::string& sprite, int w, int h, int depth, Vec3 at = {}) {
-    auto& o = node(parent, name, at);
-    auto& s = o.addComponent<engine::UISprite>(atlas, sprite);
-    s.setSize(w, h);
-    s.setDepth(depth);
-    return s;
-}
+using screen_ui::node;
+using screen_ui::picture;
+using screen_ui::tr;
 
 engine::UILabel& label(GameObject& parent, const std::string& name, int size, int depth,
                        Vec3 at = {}, int width = 300) {
@@ -57,28 +42,14 @@ engine::UILabel& label(GameObject& parent, const std::string& name, int size, in
 }
 
 // Sends `handler` with the pressed object to the nearest ancestor that handles it.
-void clickUp(GameObject& obj, int w, int h, const std::string& handler) {
-    obj.addComponent<engine::BoxCollider2D>(
-        engine::Vec2{static_cast<float>(w), static_cast<float>(h)});
-    engine::UIEventListener::get(obj).onClicked = [handler](GameObject& self) {
-        for (GameObject* o = &self; o != nullptr; o = o->parent()) {
-            for (engine::Component* c : o->components()) {
-                auto* b = dynamic_cast<engine::Behaviour*>(c);
-                if (b != nullptr && b->hasHandler(handler)) {
-                    engine::sendMessage(*o, handler, engine::Value(self));
-                    return;
-                }
-            }
-        }
-    };
-}
+using screen_ui::clickToOwner;
 
 GameObject& button(GameObject& parent, const std::string& name, const std::string& sprite, int w,
                    int h, int depth, Vec3 at, const std::string& handler,
                    const std::string& korean) {
     auto& s = picture(parent, name, "Common", sprite, w, h, depth, at);
     s.setType(engine::UISprite::Type::Sliced);
-    clickUp(s.gameObject(), w, h, handler);
+    clickToOwner(s.gameObject(), w, h, handler);
     if (!korean.empty())
         label(s.gameObject(), "text", 22, depth + 1, {}, w - 10).setText(tr(korean));
     return s.gameObject();
@@ -98,7 +69,7 @@ void buildSlot(GameObject& slot) {
     picture(slot, "bg", "Common", "slot", 96, 96, 2).setType(engine::UISprite::Type::Sliced);
     card(slot, 96, 2);
     auto& hit = node(slot, "btn");
-    clickUp(hit, 96, 96, "slotClick");
+    clickToOwner(hit, 96, 96, "slotClick");
 }
 
 // A sub-panel of the parts screen: its own panel depth, a dim that takes the taps behind it, a
@@ -201,21 +172,8 @@ void buildBoxPanels(GameObject& body, EquipmentPopup& screen) {
     auto& result = subPanel(body, "totalboxPopup", 980, 600, 32, "");
     screen.totalboxPopup = &result;
     GameObject& rc = *result.find("Child");
-    auto& view = node(rc, "scroll", {0, 0, 0});
-    auto& panel = view.addComponent<engine::UIPanel>();
-    panel.setDepth(33);
-    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
-    panel.setBaseClipRegion({0, 0}, {920.0f, 520.0f});
-    auto& scroll = view.addComponent<engine::UIScrollView>();
-    scroll.movement = engine::UIScrollView::Movement::Vertical;
-    scroll.disableDragIfFits = true;
-    auto& gridObj = node(view, "grid", {-920 / 2.0f + 75, 520 / 2.0f - 80, 0});
-    auto& grid = gridObj.addComponent<engine::UIGrid>();
-    grid.maxPerLine = 6;
-    grid.cellWidth = 150.0f;
-    grid.cellHeight = 160.0f;
-    grid.pivot = engine::Pivot::TopLeft;
-    auto& tpl = node(view, "item");
+    auto& grid = screen_ui::scrollList(rc, "scroll", "grid", {0, 0, 0}, 920, 520, 33, 150, 160, 6);
+    auto& tpl = node(*grid.gameObject().parent(), "item");
     picture(tpl, "bg", "Common", "slot", 128, 128, 2).setType(engine::UISprite::Type::Sliced);
     picture(tpl, "image", "Icons", "i_box", 112, 114, 3);
     auto& fg = picture(tpl, "fg", "Common", "grade1", 128, 128, 4);
@@ -325,21 +283,9 @@ void buildMerge(GameObject& body, EquipmentPopup& screen) {
     bar.Fore = &fore;
     bar.hpText = &label(barObj, "text", 20, 5, {}, 200);
     label(c, "des", 18, 4, {-300, -20, 0}, 260).setText(tr("합성에 사용될 부품을 선택해 주세요."));
-    auto& view = node(c, "scroll", {130, -10, 0});
-    auto& panel = view.addComponent<engine::UIPanel>();
-    panel.setDepth(31);
-    panel.setClipping(engine::UIPanel::Clipping::SoftClip);
-    panel.setBaseClipRegion({0, 0}, {560.0f, 480.0f});
-    auto& scroll = view.addComponent<engine::UIScrollView>();
-    scroll.movement = engine::UIScrollView::Movement::Vertical;
-    scroll.disableDragIfFits = true;
-    auto& gridObj = node(view, "grid", {-560 / 2.0f + 55, 480 / 2.0f - 55, 0});
-    auto& grid = gridObj.addComponent<engine::UIGrid>();
-    grid.maxPerLine = 5;
-    grid.cellWidth = 110.0f;
-    grid.cellHeight = 110.0f;
-    grid.pivot = engine::Pivot::TopLeft;
-    auto& tpl = node(view, "item");
+    auto& grid =
+        screen_ui::scrollList(c, "scroll", "grid", {130, -10, 0}, 560, 480, 31, 110, 110, 5);
+    auto& tpl = node(*grid.gameObject().parent(), "item");
     card(tpl, 96, 2);
     if (GameObject* badge = tpl.find("install")) engine::destroy(*badge);
     auto& check = picture(tpl, "check", "Common", "toggle_off", 36, 36, 6, {30, 30, 0});

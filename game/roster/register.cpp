@@ -1,5 +1,6 @@
 #include "game/roster/register.h"
 
+#include <array>
 #include <string>
 
 #include "engine/core/templates.h"
@@ -25,6 +26,8 @@
 using engine::GameObject;
 using engine::Vec3;
 namespace ui = screen_ui;
+using screen_ui::node;
+using screen_ui::popupRoot;
 
 namespace {
 
@@ -104,32 +107,6 @@ void buildPickEntry(GameObject& entry, int starCount, const char* picture, const
     ui::clickToOwner(entry, 176, 220, handler);
 }
 
-GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
-    auto& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(at);
-    return o;
-}
-
-// A popup root: own panel, dim backdrop, body "Child" with its background and close button.
-GameObject& popupRoot(GameObject& root, int depth, int width, int height) {
-    root.addComponent<engine::UIPanel>().setDepth(depth);
-    auto& dim = ui::picture(root, "dim", "Common", "dim", 4000, 4000, 0);
-    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
-    auto& body = node(root, "Child");
-    ui::picture(body, "bg", "Common", "popup_bg", width, height, 1)
-        .setType(engine::UISprite::Type::Sliced);
-    return body;
-}
-
-UIPopup& closablePopup(GameObject& root, GameObject& body, Vec3 closeAt) {
-    auto& popup = root.addComponent<UIPopup>();
-    auto& close = ui::picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, closeAt);
-    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
-    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
-    popup.objectdestoy = true;
-    return popup;
-}
-
 HealthBar& gauge(GameObject& parent, const std::string& name, Vec3 at, int width, int height,
                  int depth) {
     auto& o = node(parent, name, at);
@@ -142,6 +119,74 @@ HealthBar& gauge(GameObject& parent, const std::string& name, Vec3 at, int width
     bar.Fore = &fore;
     bar.hpText = &label;
     return bar;
+}
+
+// The dim backdrop of a panel, taking the touches behind it.
+void dimBehind(GameObject& parent) {
+    auto& dim = ui::picture(parent, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+}
+
+// Rows of a caption over a value "num", one row a name and Korean caption, from `top` down.
+void captionRows(GameObject& parent, const char* const (*rows)[2], int count, float top,
+                 float step) {
+    for (int i = 0; i < count; ++i) {
+        auto& row = node(parent, rows[i][0], {0, top - step * static_cast<float>(i), 0});
+        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        cap.setText(ui::tr(rows[i][1]));
+        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
+        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
+    }
+}
+
+// The robot's derived stats of the robot panels.
+constexpr const char* kRobotStats[9][2] = {
+    {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
+    {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
+    {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
+
+// The slot of the robot or pilot the shown one goes with: its picture, a hidden "empty"
+// picture and a caption.
+GameObject& partnerSlot(GameObject& body, const std::string& name, Vec3 at, const char* caption) {
+    auto& slot = ui::picture(body, name, "Common", "slot", 100, 100, 3, at);
+    slot.setType(engine::UISprite::Type::Sliced);
+    ui::picture(slot.gameObject(), "image", "Common", "empty", 84, 84, 4);
+    ui::picture(slot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
+        .gameObject()
+        .setActive(false);
+    ui::text(slot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr(caption));
+    return slot.gameObject();
+}
+
+// The four part slots "engine", "battery", "cpu", "metal" of a robot; with a `target`, a tap
+// on one sends "moduleClick" to it.
+void partSlots(GameObject& wears, std::array<engine::Ref<engine::UISprite>, 4>& pictures,
+               std::array<engine::SpriteImage, 4>& empties, GameObject* target) {
+    static constexpr const char* kSlots[4] = {"engine", "battery", "cpu", "metal"};
+    static constexpr const char* kSlotNames[4] = {"엔진", "배터리", "CPU", "장갑"};
+    for (int i = 0; i < 4; ++i) {
+        auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
+                                 {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
+        slot.setType(engine::UISprite::Type::Sliced);
+        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
+        pictures[i] = &pic;
+        empties[i] = {"Common", "empty"};
+        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
+            .setType(engine::UISprite::Type::Sliced);
+        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
+        ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
+        if (target != nullptr) ui::clickable(slot.gameObject(), 76, 76, *target, "moduleClick");
+    }
+}
+
+// The spare copies of the shown robot or pilot: its picture and a gauge with a tip.
+void haveGauge(GameObject& parent, const std::string& sprite, Vec3 at) {
+    auto& have = node(parent, "have", at);
+    ui::picture(have, "image", "Icons", sprite, 44, 44, 4, {-120, 0, 0});
+    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
+    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
+    bar.gameObject().find("bg")->addComponent<ShowTip>();
+    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
 }
 
 // The three level-upgrade rows "0_hp", "1_attack", "2_defense" with their buttons.
@@ -174,7 +219,7 @@ engine::UIGrid& upgradeRows(GameObject& body, GameObject& root) {
 void buildRobotScreen(GameObject& root) {
     auto& body = popupRoot(root, 20, 1260, 700);
     auto& screen = root.addComponent<RobotUpgradePopup>();
-    closablePopup(root, body, {598, 318, 0});
+    ui::closable(root, body, {598, 318, 0}, true);
 
     // The list of owned robots.
     auto& grid =
@@ -189,62 +234,21 @@ void buildRobotScreen(GameObject& root) {
     ui::text(robot, "totalstat", 24, 4, {0, 254, 0}, 320);
     ui::stars(robot, 6, 24, 4, {0, 220, 0});
     ui::text(robot, "job", 22, 4, {0, 186, 0}, 320);
-    auto& figure = node(robot, "skeleton", {0, -110, 0});
-    auto& skel = figure.addComponent<engine::SkeletonAnimation>("robot");
-    skel.startingAnimation = "idle";
-    skel.loop = true;
-    figure.addComponent<UiModelRenderer>().setDepth(5);
-    figure.transform().setLocalScale(1.6f);
-    auto& have = node(robot, "have", {0, -150, 0});
-    ui::picture(have, "image", "Icons", "robot1", 44, 44, 4, {-120, 0, 0});
-    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
-    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
-    bar.gameObject().find("bg")->addComponent<ShowTip>();
-    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
+    ui::model(robot, "skeleton", "robot", {0, -110, 0}, 1.6f, 5);
+    haveGauge(robot, "robot1", {0, -150, 0});
 
     // The riding pilot.
-    auto& pilot = ui::picture(body, "pilot", "Common", "slot", 100, 100, 3, {-40, 130, 0});
-    pilot.setType(engine::UISprite::Type::Sliced);
-    screen.pilotT = &pilot.gameObject();
-    ui::picture(pilot.gameObject(), "image", "Common", "empty", 84, 84, 4);
-    ui::picture(pilot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
-        .gameObject()
-        .setActive(false);
-    ui::text(pilot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("파일럿"));
-    ui::clickable(pilot.gameObject(), 100, 100, root, "changePilot");
+    auto& pilot = partnerSlot(body, "pilot", {-40, 130, 0}, "파일럿");
+    screen.pilotT = &pilot;
+    ui::clickable(pilot, 100, 100, root, "changePilot");
 
     // Part slots: engine, battery, cpu, metal.
-    static constexpr const char* kSlots[4] = {"engine", "battery", "cpu", "metal"};
-    static constexpr const char* kSlotNames[4] = {"엔진", "배터리", "CPU", "장갑"};
-    auto& wears = node(body, "wears", {-170, -262, 0});
-    for (int i = 0; i < 4; ++i) {
-        auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
-                                 {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
-        slot.setType(engine::UISprite::Type::Sliced);
-        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
-        screen.Wears[i] = &pic;
-        screen.emptyImages[i] = {"Common", "empty"};
-        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
-            .setType(engine::UISprite::Type::Sliced);
-        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
-        ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
-        ui::clickable(slot.gameObject(), 76, 76, root, "moduleClick");
-    }
+    partSlots(node(body, "wears", {-170, -262, 0}), screen.Wears, screen.emptyImages, &root);
 
     // Derived stats.
     auto& des = node(body, "des", {170, 0, 0});
     screen.desT = &des;
-    static constexpr const char* kStats[9][2] = {
-        {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
-        {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
-        {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
-    for (int i = 0; i < 9; ++i) {
-        auto& row = node(des, kStats[i][0], {0, 290.0f - 52.0f * static_cast<float>(i), 0});
-        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
-        cap.setText(ui::tr(kStats[i][1]));
-        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
-        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
-    }
+    captionRows(des, kRobotStats, 9, 290.0f, 52.0f);
 
     // Level-upgrade rows.
     auto& rows = upgradeRows(body, root);
@@ -267,8 +271,7 @@ void buildRobotScreen(GameObject& root) {
     // Pilot choice.
     auto& choice = node(body, "pilotselect");
     choice.addComponent<engine::UIPanel>().setDepth(30);
-    auto& cdim = ui::picture(choice, "dim", "Common", "dim", 4000, 4000, 0);
-    cdim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    dimBehind(choice);
     ui::picture(choice, "bg", "Common", "popup_bg", 760, 440, 1)
         .setType(engine::UISprite::Type::Sliced);
     ui::text(choice, "title", 30, 3, {0, 180, 0}).setText(ui::tr("파일럿 선택"));
@@ -284,7 +287,7 @@ void buildRobotScreen(GameObject& root) {
 void buildPilotScreen(GameObject& root) {
     auto& body = popupRoot(root, 20, 1260, 700);
     auto& screen = root.addComponent<PilotPopup>();
-    closablePopup(root, body, {598, 318, 0});
+    ui::closable(root, body, {598, 318, 0}, true);
 
     auto& grid =
         ui::scrollList(body, "list", "pilotgrid", {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
@@ -296,30 +299,13 @@ void buildPilotScreen(GameObject& root) {
     screen.pilotT = &pilot;
     ui::text(node(pilot, "title", {0, 296, 0}), "name", 34, 4, {}, 320);
     ui::stars(pilot, 6, 24, 4, {0, 250, 0});
-    auto& figure = node(pilot, "skeleton", {0, -90, 0});
-    auto& skel = figure.addComponent<engine::SkeletonAnimation>("pilot");
-    skel.startingAnimation = "idle";
-    skel.loop = true;
-    figure.addComponent<UiModelRenderer>().setDepth(5);
-    figure.transform().setLocalScale(1.6f);
-    screen.pilotSkeleton = &skel;
-    auto& have = node(pilot, "have", {0, -170, 0});
-    ui::picture(have, "image", "Icons", "p1", 44, 44, 4, {-120, 0, 0});
-    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
-    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
-    bar.gameObject().find("bg")->addComponent<ShowTip>();
-    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
+    screen.pilotSkeleton = &ui::model(pilot, "skeleton", "pilot", {0, -90, 0}, 1.6f, 5);
+    haveGauge(pilot, "p1", {0, -170, 0});
 
     // The robot it rides.
-    auto& robot = ui::picture(body, "robot", "Common", "slot", 100, 100, 3, {-40, 170, 0});
-    robot.setType(engine::UISprite::Type::Sliced);
-    screen.robotT = &robot.gameObject();
-    ui::picture(robot.gameObject(), "image", "Common", "empty", 84, 84, 4);
-    ui::picture(robot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
-        .gameObject()
-        .setActive(false);
-    ui::text(robot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("탑승 로봇"));
-    ui::clickable(robot.gameObject(), 100, 100, root, "changeRobot");
+    auto& robot = partnerSlot(body, "robot", {-40, 170, 0}, "탑승 로봇");
+    screen.robotT = &robot;
+    ui::clickable(robot, 100, 100, root, "changeRobot");
 
     // Team buff and battle items.
     auto& des = node(body, "des", {170, 0, 0});
@@ -332,13 +318,7 @@ void buildPilotScreen(GameObject& root) {
                                                  {"shieldspd", "보호막 쿨타임"},
                                                  {"boosterduraiton", "부스터 지속시간"},
                                                  {"boosterspd", "부스터 쿨타임"}};
-    for (int i = 0; i < 8; ++i) {
-        auto& row = node(des, kLines[i][0], {0, 290.0f - 60.0f * static_cast<float>(i), 0});
-        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
-        cap.setText(ui::tr(kLines[i][1]));
-        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
-        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
-    }
+    captionRows(des, kLines, 8, 290.0f, 60.0f);
 
     auto& rows = upgradeRows(body, root);
     screen.upgradeT = &rows.gameObject();
@@ -354,8 +334,7 @@ void buildPilotScreen(GameObject& root) {
     // The robot choice.
     auto& choice = node(body, "robotselect");
     choice.addComponent<engine::UIPanel>().setDepth(30);
-    auto& cdim = ui::picture(choice, "dim", "Common", "dim", 4000, 4000, 0);
-    cdim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    dimBehind(choice);
     auto& cbody = node(choice, "Child");
     ui::picture(cbody, "bg", "Common", "popup_bg", 760, 460, 1)
         .setType(engine::UISprite::Type::Sliced);
@@ -372,7 +351,7 @@ void buildTeamScreen(GameObject& root) {
     auto& body = popupRoot(root, 18, 1140, 600);
     auto& screen = root.addComponent<TeamPopup>();
     (void)screen;
-    closablePopup(root, body, {540, 268, 0});
+    ui::closable(root, body, {540, 268, 0}, true);
     ui::text(body, "title", 34, 3, {0, 258, 0}).setText(ui::tr("팀 편성"));
     ui::text(body, "totalstat", 26, 3, {0, 212, 0}, 800);
     auto& list = node(body, "charlist", {0, -10, 0});
@@ -429,7 +408,7 @@ void buildBookEntry(GameObject& entry) {
 void buildBook(GameObject& root) {
     auto& body = popupRoot(root, 40, 1240, 680);
     auto& screen = root.addComponent<DogamPopup>();
-    closablePopup(root, body, {588, 308, 0});
+    ui::closable(root, body, {588, 308, 0}, true);
     ui::text(body, "title", 34, 3, {0, 300, 0}).setText(ui::tr("도감"));
     ui::text(body, "robotTitle", 26, 3, {-215, 254, 0}).setText(ui::tr("로봇"));
     ui::text(body, "pilotTitle", 26, 3, {405, 254, 0}).setText(ui::tr("파일럿"));
@@ -487,8 +466,7 @@ engine::UIGrid& viewRows(GameObject& parent, Vec3 at) {
 GameObject& detailPanel(GameObject& root, const std::string& name, const std::string& handler) {
     auto& panel = node(root, name);
     panel.addComponent<engine::UIPanel>().setDepth(70);
-    auto& dim = ui::picture(panel, "dim", "Common", "dim", 4000, 4000, 0);
-    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    dimBehind(panel);
     auto& body = node(panel, "Child");
     ui::picture(body, "bg", "Common", "popup_bg", 1200, 640, 1)
         .setType(engine::UISprite::Type::Sliced);
@@ -500,7 +478,7 @@ GameObject& detailPanel(GameObject& root, const std::string& name, const std::st
 void buildOtherView(GameObject& root) {
     auto& body = popupRoot(root, 60, 1240, 680);
     auto& screen = root.addComponent<UserCharPopup>();
-    closablePopup(root, body, {588, 308, 0});
+    ui::closable(root, body, {588, 308, 0}, true);
     screen.NameText = &ui::text(body, "name", 32, 3, {-380, 290, 0}, 420);
     screen.timetext = &ui::text(body, "time", 22, 3, {-380, 250, 0}, 420);
     screen.totalstat = &ui::text(body, "totalstat", 28, 3, {300, 280, 0}, 500);
@@ -526,51 +504,15 @@ void buildOtherView(GameObject& root) {
     ui::text(robot, "name", 34, 4, {0, 270, 0}, 320);
     ui::stars(robot, 6, 24, 4, {0, 228, 0});
     ui::text(robot, "job", 22, 4, {0, 194, 0}, 320);
-    auto& figure = node(robot, "skeleton", {0, -100, 0});
-    auto& skel = figure.addComponent<engine::SkeletonAnimation>("robot");
-    skel.startingAnimation = "idle";
-    skel.loop = true;
-    figure.addComponent<UiModelRenderer>().setDepth(5);
-    figure.transform().setLocalScale(1.6f);
+    ui::model(robot, "skeleton", "robot", {0, -100, 0}, 1.6f, 5);
     auto& have = node(robot, "have", {0, -140, 0});
     ui::picture(have, "image", "Icons", "robot1", 44, 44, 4, {-60, 0, 0});
     ui::text(have, "overtext", 22, 4, {30, 0, 0}, 160);
-    auto& pilot = ui::picture(rbody, "pilot", "Common", "slot", 100, 100, 3, {-200, 150, 0});
-    pilot.setType(engine::UISprite::Type::Sliced);
-    screen.pilotT = &pilot.gameObject();
-    ui::picture(pilot.gameObject(), "image", "Common", "empty", 84, 84, 4);
-    ui::picture(pilot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
-        .gameObject()
-        .setActive(false);
-    ui::text(pilot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr("파일럿"));
-    static constexpr const char* kSlots[4] = {"engine", "battery", "cpu", "metal"};
-    static constexpr const char* kSlotNames[4] = {"엔진", "배터리", "CPU", "장갑"};
-    auto& wears = node(rbody, "wears", {-370, -240, 0});
-    for (int i = 0; i < 4; ++i) {
-        auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
-                                 {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
-        slot.setType(engine::UISprite::Type::Sliced);
-        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
-        screen.Wears[i] = &pic;
-        screen.emptyImages[i] = {"Common", "empty"};
-        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
-            .setType(engine::UISprite::Type::Sliced);
-        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
-        ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
-    }
+    screen.pilotT = &partnerSlot(rbody, "pilot", {-200, 150, 0}, "파일럿");
+    partSlots(node(rbody, "wears", {-370, -240, 0}), screen.Wears, screen.emptyImages, nullptr);
     auto& des = node(rbody, "des", {40, 0, 0});
     screen.desT = &des;
-    static constexpr const char* kStats[9][2] = {
-        {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
-        {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
-        {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
-    for (int i = 0; i < 9; ++i) {
-        auto& row = node(des, kStats[i][0], {0, 260.0f - 60.0f * static_cast<float>(i), 0});
-        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
-        cap.setText(ui::tr(kStats[i][1]));
-        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
-        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
-    }
+    captionRows(des, kRobotStats, 9, 260.0f, 60.0f);
     screen.upgradegrid = &viewRows(rbody, {420, 0, 0});
 
     // The pilot panel.
@@ -580,13 +522,7 @@ void buildOtherView(GameObject& root) {
     screen.pilotT2 = &p2;
     ui::text(node(p2, "title", {0, 270, 0}), "name", 34, 4, {}, 320);
     ui::stars(p2, 6, 24, 4, {0, 228, 0});
-    auto& pfig = node(p2, "skeleton", {0, -80, 0});
-    auto& pskel = pfig.addComponent<engine::SkeletonAnimation>("pilot");
-    pskel.startingAnimation = "idle";
-    pskel.loop = true;
-    pfig.addComponent<UiModelRenderer>().setDepth(5);
-    pfig.transform().setLocalScale(1.6f);
-    screen.pilotSkeleton = &pskel;
+    screen.pilotSkeleton = &ui::model(p2, "skeleton", "pilot", {0, -80, 0}, 1.6f, 5);
     auto& phave = node(p2, "have", {0, -170, 0});
     ui::picture(phave, "image", "Icons", "p1", 44, 44, 4, {-60, 0, 0});
     ui::text(phave, "overtext", 22, 4, {30, 0, 0}, 160);
@@ -597,20 +533,14 @@ void buildOtherView(GameObject& root) {
         {"bombspd", "폭탄 쿨타임"},     {"shieldduraiton", "보호막 지속시간"},
         {"shieldspd", "보호막 쿨타임"}, {"boosterduraiton", "부스터 지속시간"},
         {"boosterspd", "부스터 쿨타임"}};
-    for (int i = 0; i < 7; ++i) {
-        auto& row = node(pdes, kLines[i][0], {0, 240.0f - 70.0f * static_cast<float>(i), 0});
-        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
-        cap.setText(ui::tr(kLines[i][1]));
-        cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
-        ui::text(row, "num", 20, 4, {0, -12, 0}, 300);
-    }
+    captionRows(pdes, kLines, 7, 240.0f, 70.0f);
     screen.upgradegrid2 = &viewRows(pbody, {420, 0, 0});
 }
 
 // The transcendence confirmation: text, price with the ruby picture, yes and no.
 void buildOverPopup(GameObject& root) {
     auto& body = popupRoot(root, 60, 700, 420);
-    auto& popup = closablePopup(root, body, {318, 178, 0});
+    auto& popup = ui::closable(root, body, {318, 178, 0}, true);
     ui::text(body, "title", 32, 3, {0, 160, 0}).setText(ui::tr("초월"));
     auto& text = ui::text(body, "text", 24, 3, {0, 50, 0});
     text.setOverflow(engine::UILabel::Overflow::ShrinkContent);

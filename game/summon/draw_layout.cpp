@@ -25,31 +25,6 @@ namespace ui = screen_ui;
 
 namespace summon_layout {
 
-GameObject& node(GameObject& parent, const std::string& name, Vec3 at) {
-    auto& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(at);
-    return o;
-}
-
-GameObject& popupRoot(GameObject& root, int depth, int width, int height) {
-    root.addComponent<engine::UIPanel>().setDepth(depth);
-    auto& dim = ui::picture(root, "dim", "Common", "dim", 4000, 4000, 0);
-    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
-    auto& body = node(root, "Child");
-    ui::picture(body, "bg", "Common", "popup_bg", width, height, 1)
-        .setType(engine::UISprite::Type::Sliced);
-    return body;
-}
-
-UIPopup& closable(GameObject& root, GameObject& closeParent, Vec3 closeAt, bool destroy) {
-    auto& popup = root.addComponent<UIPopup>();
-    auto& close = ui::picture(closeParent, "CloseBtn", "Common", "btn_close", 64, 64, 8, closeAt);
-    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
-    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
-    popup.objectdestoy = destroy;
-    return popup;
-}
-
 GameObject& subPopup(GameObject& parent, const std::string& name, int depth, int width,
                      int height) {
     auto& root = node(parent, name);
@@ -57,17 +32,6 @@ GameObject& subPopup(GameObject& parent, const std::string& name, int depth, int
     closable(root, body, {width / 2.0f - 36.0f, height / 2.0f - 36.0f, 0}, false);
     root.setActive(false);
     return root;
-}
-
-engine::SkeletonAnimation& model(GameObject& parent, const std::string& name,
-                                 const std::string& data, Vec3 at, float scale, int depth) {
-    auto& o = node(parent, name, at);
-    auto& s = o.addComponent<engine::SkeletonAnimation>(data);
-    s.startingAnimation = "idle";
-    s.loop = true;
-    o.addComponent<UiModelRenderer>().setDepth(depth);
-    o.transform().setLocalScale(scale);
-    return s;
 }
 
 engine::UILabel& leftText(GameObject& parent, const std::string& name, int size, int depth, Vec3 at,

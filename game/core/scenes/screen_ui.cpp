@@ -2,6 +2,7 @@
 
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/events.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
@@ -9,8 +10,47 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/ui_model_renderer.h"
 
 namespace screen_ui {
+
+engine::GameObject& node(engine::GameObject& parent, const std::string& name, engine::Vec3 at) {
+    auto& o = engine::GameObject::create(name, &parent);
+    o.transform().setLocalPosition(at);
+    return o;
+}
+
+engine::GameObject& popupRoot(engine::GameObject& root, int depth, int width, int height) {
+    root.addComponent<engine::UIPanel>().setDepth(depth);
+    auto& dim = picture(root, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& body = node(root, "Child");
+    picture(body, "bg", "Common", "popup_bg", width, height, 1)
+        .setType(engine::UISprite::Type::Sliced);
+    return body;
+}
+
+UIPopup& closable(engine::GameObject& root, engine::GameObject& closeParent, engine::Vec3 closeAt,
+                  bool destroy) {
+    auto& popup = root.addComponent<UIPopup>();
+    auto& close = picture(closeParent, "CloseBtn", "Common", "btn_close", 64, 64, 8, closeAt);
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
+    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
+    popup.objectdestoy = destroy;
+    return popup;
+}
+
+engine::SkeletonAnimation& model(engine::GameObject& parent, const std::string& name,
+                                 const std::string& data, engine::Vec3 at, float scale, int depth) {
+    auto& o = node(parent, name, at);
+    auto& s = o.addComponent<engine::SkeletonAnimation>(data);
+    s.startingAnimation = "idle";
+    s.loop = true;
+    o.addComponent<UiModelRenderer>().setDepth(depth);
+    o.transform().setLocalScale(scale);
+    return s;
+}
 
 engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
                       engine::Vec3 at, int width) {

@@ -8,14 +8,28 @@
 #include "game/core/scenes/scene_parts.h"
 
 namespace engine {
+class SkeletonAnimation;
 class UILabel;
 class UISprite;
 class UIGrid;
 }  // namespace engine
+class UIPopup;
 
 namespace screen_ui {
 
 using scene_parts::picture;
+// An empty object at `at` under `parent`.
+engine::GameObject& node(engine::GameObject& parent, const std::string& name, engine::Vec3 at = {});
+// A popup's own panel, the dim backdrop that takes the touches behind it and the body "Child"
+// with its background.
+engine::GameObject& popupRoot(engine::GameObject& root, int depth, int width, int height);
+// The popup of `root` with a close button "CloseBtn" under `closeParent`; `destroy`: closing
+// destroys the popup instead of hiding it.
+UIPopup& closable(engine::GameObject& root, engine::GameObject& closeParent, engine::Vec3 closeAt,
+                  bool destroy);
+// A skeleton drawn among the widgets, looping "idle".
+engine::SkeletonAnimation& model(engine::GameObject& parent, const std::string& name,
+                                 const std::string& data, engine::Vec3 at, float scale, int depth);
 // A label that shows its text as given (callers translate).
 engine::UILabel& text(engine::GameObject& parent, const std::string& name, int fontSize, int depth,
                       engine::Vec3 at = {}, int width = 0);
