@@ -2,6 +2,7 @@
 // week's pickup, the result panels of one robot, one pilot and the ten-draw, and the rates panel.
 #include "game/summon/summon_layout.h"
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/templates.h"
@@ -64,50 +65,44 @@ GameObject& drawButton(GameObject& page, GameObject& screen, const std::string& 
     return item;
 }
 
-void buildRobotPanel(GameObject& body) {
+// A drawn robot's or pilot's panel: backdrop, figure `figure` of skeleton `data`, title, stars,
+// text, the "new" mark, the value rows `rows` (`rowStep` apart) and the copies held.
+template <std::size_t N>
+void buildDrawnPanel(GameObject& body, const char* figure, const char* data,
+                     const char* const (&rows)[N], float rowStep, const char* havePicture) {
     model(body, "BG1", "draw_bg", {0, -40, 0}, 1.0f, 2);
-    model(body, "char", "robot", {-240, -120, 0}, 1.5f, 4);
+    model(body, figure, data, {-240, -120, 0}, 1.5f, 4);
     ui::text(body, "title", 34, 5, {-240, 220, 0}, 360);
     ui::stars(body, 6, 26, 5, {-240, 180, 0});
     ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
     auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
     news.gameObject().setActive(false);
     auto& des = node(body, "des", {20, 230, 0});
-    const char* rows[] = {"job",  "hp",    "atk", "def",    "range",  "skillrange", "aspd",
-                          "mspd", "avoid", "crt", "crtpwr", "pierce", "skillspd",   "skillpwr"};
     float y = 0;
     for (const char* r : rows) {
         leftText(des, r, 20, 5, {0, y, 0}, 420);
-        y -= 26;
+        y -= rowStep;
     }
     auto& have = node(body, "have", {380, -250, 0});
-    ui::picture(have, "image", "Icons", "robot1", 48, 48, 5, {-160, 0, 0});
+    ui::picture(have, "image", "Icons", havePicture, 48, 48, 5, {-160, 0, 0});
     ui::text(have, "text", 24, 5, {-90, 0, 0}, 100);
 }
 
+void buildRobotPanel(GameObject& body) {
+    static constexpr const char* kRows[] = {"job",        "hp",     "atk",      "def",     "range",
+                                            "skillrange", "aspd",   "mspd",     "avoid",   "crt",
+                                            "crtpwr",     "pierce", "skillspd", "skillpwr"};
+    buildDrawnPanel(body, "char", "robot", kRows, 26, "robot1");
+}
+
 void buildPilotPanel(GameObject& body) {
-    model(body, "BG1", "draw_bg", {0, -40, 0}, 1.0f, 2);
-    model(body, "pilot", "pilot", {-240, -120, 0}, 1.5f, 4);
-    ui::text(body, "title", 34, 5, {-240, 220, 0}, 360);
-    ui::stars(body, 6, 26, 5, {-240, 180, 0});
-    ui::text(body, "text", 20, 5, {-240, -252, 0}, 380);
-    auto& news = ui::picture(body, "new", "Common", "new", 70, 36, 6, {-380, 250, 0});
-    news.gameObject().setActive(false);
-    auto& des = node(body, "des", {20, 230, 0});
-    const char* rows[] = {"buff",      "hp",
-                          "atk",       "def",
-                          "bombpwr",   "bombnum",
-                          "bombspd",   "shieldduraiton",
-                          "shieldspd", "boosterduraiton",
-                          "boosterspd"};
-    float y = 0;
-    for (const char* r : rows) {
-        leftText(des, r, 20, 5, {0, y, 0}, 420);
-        y -= 30;
-    }
-    auto& have = node(body, "have", {380, -250, 0});
-    ui::picture(have, "image", "Icons", "p1", 48, 48, 5, {-160, 0, 0});
-    ui::text(have, "text", 24, 5, {-90, 0, 0}, 100);
+    static constexpr const char* kRows[] = {"buff",      "hp",
+                                            "atk",       "def",
+                                            "bombpwr",   "bombnum",
+                                            "bombspd",   "shieldduraiton",
+                                            "shieldspd", "boosterduraiton",
+                                            "boosterspd"};
+    buildDrawnPanel(body, "pilot", "pilot", kRows, 30, "p1");
 }
 
 void buildTenPanel(GameObject& root, GameObject& body, GameObject& screen) {
