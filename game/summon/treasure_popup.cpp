@@ -266,24 +266,10 @@ void TreasurePopup::drawClick(engine::GameObject& button) {
             draw(1, true, 0);
             return;
         }
-        const std::int32_t rubies = price(drawBtn.get());
-        if (g.RB < rubies) {
-            notEnoughRuby();
-            return;
-        }
-        draw(1, false, rubies);
+        drawPaid(1, drawBtn.get());
         return;
     }
-    if (getTrasureDraw(10) == "no") {
-        g.AlertDialog(tr("오파츠 보유수가 최대입니다."));
-        return;
-    }
-    const std::int32_t rubies = price(draw10Btn.get());
-    if (g.RB < rubies) {
-        notEnoughRuby();
-        return;
-    }
-    draw(10, false, rubies);
+    drawTen();
 }
 
 void TreasurePopup::draw10Again(engine::GameObject& button) {
@@ -294,16 +280,24 @@ void TreasurePopup::draw10Again(engine::GameObject& button) {
         return;
     }
     if (paying_) return;
+    drawTen();
+}
+
+void TreasurePopup::drawTen() {
     if (getTrasureDraw(10) == "no") {
-        g.AlertDialog(tr("오파츠 보유수가 최대입니다."));
+        GameManager::Instance()->AlertDialog(tr("오파츠 보유수가 최대입니다."));
         return;
     }
-    const std::int32_t rubies = price(draw10Btn.get());
-    if (g.RB < rubies) {
+    drawPaid(10, draw10Btn.get());
+}
+
+void TreasurePopup::drawPaid(int count, engine::GameObject* button) {
+    const std::int32_t rubies = price(button);
+    if (GameManager::Instance()->RB < rubies) {
         notEnoughRuby();
         return;
     }
-    draw(10, false, rubies);
+    draw(count, false, rubies);
 }
 
 void TreasurePopup::draw(int count, bool free, std::int32_t rubies) {

@@ -75,6 +75,10 @@ class TreasurePopup : public engine::Behaviour {
     SummonHub* hub() const;
     std::int32_t price(engine::GameObject* button) const;
     void notEnoughRuby();
+    // Ten draws for rubies, unless the pool holds fewer than ten artefacts.
+    void drawTen();
+    // `count` draws for the rubies on `button`, when the player holds them.
+    void drawPaid(int count, engine::GameObject* button);
     void draw(int count, bool free, std::int32_t rubies);
     void paid(const Pending& p);
     void drawTreasure(const std::string& key);
