@@ -212,16 +212,100 @@ Tween& Tween::setIgnoreTimeScale(bool ignore) {
     return *this;
 }
 
+Tween Tween::then(Tween next) {
+    if (service_ && next.service_ == service_)
+        service_->link({slot_, generation_}, {next.slot_, next.generation_});
+    return next;
+}
+
+Tween& Tween::pause() {
+    if (auto* s = service_ ? service_->resolve(*this) : nullptr) s->paused = true;
+    return *this;
+}
+
+Tween& Tween::play() {
+    if (auto* s = service_ ? service_->resolve(*this) : nullptr) s->paused = false;
+    return *this;
+}
+
+bool Tween::isPaused() const {
+    auto* s = service_ ? service_->resolve(*this) : nullptr;
+    return s && s->paused;
+}
+
 void Tween::kill(bool complete) {
-    if (!service_) return;
-    auto* s = service_->resolve(*this);
-    if (!s) return;
-    std::uint32_t index = slot_;
-    if (complete && s->loops >= 0) {
-        service_->finish(index, true);
-    } else {
-        service_->release(index);
+    if (!service_ || !service_->resolve(*this)) return;
+    if (complete)
+        service_->complete(slot_);
+    else
+        service_->drop(slot_);
+}
+
+// ---- Sequence ------------------------------------------------------------------------------
+
+Sequence& Sequence::append(Tween tween) {
+    return add(tween, true);
+}
+
+Sequence& Sequence::join(Tween tween) {
+    return add(tween, false);
+}
+
+Sequence& Sequence::appendInterval(float seconds) {
+    if (!isActive()) return *this;
+    return append(tween_.service_->delay(seconds));
+}
+
+Sequence& Sequence::appendCallback(std::function<void()> fn) {
+    if (!isActive()) return *this;
+    return append(tween_.service_->delay(0.0f).onComplete(std::move(fn)));
+}
+
+Sequence& Sequence::onComplete(std::function<void()> fn) {
+    tween_.onComplete(std::move(fn));
+    return *this;
+}
+
+Sequence& Sequence::setId(std::string id) {
+    tween_.setId(std::move(id));
+    return *this;
+}
+
+Sequence& Sequence::setTarget(Object* target) {
+    tween_.setTarget(target);
+    return *this;
+}
+
+Sequence& Sequence::add(Tween tween, bool newStep) {
+    Tweens* service = tween_.service_;
+    if (!service || tween.service_ != service) return *this;
+    Tweens::Slot* seq = service->resolve(tween_);
+    Tweens::Slot* m = service->resolve(tween);
+    if (!seq || !m) return *this;
+    if (m->kind == Tweens::Kind::Sequence || m->advancedFrame >= 0 || m->started ||
+        m->delayElapsed > 0.0 || m->waiting > 0 || !m->next.empty() ||
+        (m->hasSequence && service->resolve(m->sequence))) {
+        log("Only a tween that has not started, waits for nothing and is in no sequence can be "
+            "added to a sequence; it plays on its own");
+        return *this;
     }
+    const Tweens::Link member{tween.slot_, tween.generation_};
+    if (newStep || seq->lastStep.empty()) {
+        seq->stepBefore = std::move(seq->lastStep);
+        seq->lastStep.clear();
+    }
+    for (Tweens::Link before : seq->stepBefore) {
+        if (Tweens::Slot* b = service->resolve(before)) {
+            b->next.push_back(member);
+            ++m->waiting;
+        }
+    }
+    seq->lastStep.push_back(member);
+    seq->members.push_back(member);
+    ++seq->pending;
+    m->sequence = {tween_.slot_, tween_.generation_};
+    m->hasSequence = true;
+    return *this;
 }
 
 float Tween::duration() const {
@@ -246,11 +330,19 @@ const Tweens::Slot* Tweens::resolve(const Tween& h) const {
     return const_cast<Tweens*>(this)->resolve(h);
 }
 
+Tweens::Slot* Tweens::resolve(Link l) {
+    if (l.index >= slots_.size()) return nullptr;
+    Slot& s = slots_[l.index];
+    return (s.used && s.generation == l.generation) ? &s : nullptr;
+}
+
 void Tweens::setCapacity(int tweenCount, int sequences) {
-    // Slots made up front; more are made on demand.
-    if (tweenCount > 0 && static_cast<std::size_t>(tweenCount) > slots_.size()) {
+    // Slots made up front (tweens and sequences share them); more are made on demand.
+    const long long wanted =
+        static_cast<long long>(tweenCount > 0 ? tweenCount : 0) + (sequences > 0 ? sequences : 0);
+    if (wanted > 0 && static_cast<std::size_t>(wanted) > slots_.size()) {
         const std::size_t old = slots_.size();
-        slots_.resize(static_cast<std::size_t>(tweenCount));
+        slots_.resize(static_cast<std::size_t>(wanted));
         free_.reserve(slots_.size());
         deferred_.reserve(slots_.size());
         // Lowest indices first out.
@@ -259,7 +351,6 @@ void Tweens::setCapacity(int tweenCount, int sequences) {
             fresh.push_back(static_cast<std::uint32_t>(i));
         free_.insert(free_.begin(), fresh.begin(), fresh.end());
     }
-    sequenceCapacity_ = sequences;
 }
 
 Tween Tweens::create(Kind kind, float duration, Transform* t, Object* target) {
@@ -368,6 +459,10 @@ Tween Tweens::delay(float duration, Object* target) {
     return create(Kind::Delay, duration, nullptr, target);
 }
 
+Sequence Tweens::sequence(Object* target) {
+    return Sequence(create(Kind::Sequence, 0.0f, nullptr, target));
+}
+
 void Tweens::startValues(Slot& s) {
     switch (s.kind) {
         case Kind::LocalPosition:
@@ -396,6 +491,7 @@ void Tweens::startValues(Slot& s) {
             if (s.getter) s.from.x = s.getter();
             break;
         case Kind::Delay:
+        case Kind::Sequence:
             break;
     }
 }
@@ -501,8 +597,8 @@ void Tweens::flushDeferred() {
 void Tweens::finish(std::uint32_t index, bool runComplete) {
     Slot& s = slots_[index];
     if (!s.used) return;
-    if ((s.hasTarget && !s.target) || (s.transform && !s.holder)) {
-        release(index);
+    if (targetGone(s)) {
+        drop(index);
         return;
     }
     if (!s.started) {
@@ -515,130 +611,318 @@ void Tweens::finish(std::uint32_t index, bool runComplete) {
     apply(s, end);
     if (!slots_[index].used || slots_[index].generation != gen) return;
     auto fn = std::move(slots_[index].onComplete);
+    auto next = std::move(slots_[index].next);
+    const Link seq = slots_[index].sequence;
+    const bool hasSeq = slots_[index].hasSequence;
     release(index);
     if (runComplete && fn) fn();
+    completed(next, seq, hasSeq, 0.0, Engine::instance().frameCount());
+}
+
+bool Tweens::held(const Slot& s) {
+    if (s.paused || s.waiting > 0) return true;
+    if (!s.hasSequence) return false;
+    const Slot* seq = resolve(s.sequence);
+    return seq && (seq->paused || seq->waiting > 0);
 }
 
 void Tweens::advance(float realDelta) {
     const std::int64_t frame = Engine::instance().frameCount();
     const std::size_t n = slots_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!slots_[i].used) continue;
-        const auto index = static_cast<std::uint32_t>(i);
         Slot* s = &slots_[i];
-        if (s->createdFrame >= frame) continue;
-        if ((s->hasTarget && !s->target) || (s->transform && !s->holder)) {
-            release(index);  // its object is gone: end silently
+        if (!s->used || s->createdFrame >= frame || s->advancedFrame == frame) continue;
+        const auto index = static_cast<std::uint32_t>(i);
+        if (targetGone(*s)) {
+            drop(index);  // its object is gone: end silently
             continue;
         }
-        double dt = static_cast<double>(s->ignoreTimeScale ? realDelta : realDelta * timeScale_);
-        if (!(dt > 0.0)) continue;
-        if (s->delayElapsed < s->delay) {
-            s->delayElapsed += dt;
-            if (s->delayElapsed < s->delay - kSlack) continue;
-            dt = s->delayElapsed - s->delay;
-            if (dt < 0.0) dt = 0.0;
-            s->delayElapsed = s->delay;
+        if (held(*s)) continue;
+        const double dt =
+            static_cast<double>(s->ignoreTimeScale ? realDelta : realDelta * timeScale_);
+        if (s->kind == Kind::Sequence) {
+            // Its tweens play on their own; only an empty one has anything to do.
+            s->advancedFrame = frame;
+            if (s->pending <= 0 && dt > 0.0) completeSequence(index, dt, frame);
+            continue;
         }
-        const std::uint32_t gen = s->generation;
-        auto alive = [&] {
-            if (!slots_[i].used || slots_[i].generation != gen) return false;
-            if ((s->hasTarget && !s->target) || (s->transform && !s->holder)) {
-                release(index);  // a callback destroyed the object
-                return false;
-            }
-            return true;
-        };
-        if (!s->started) {
-            guarded([&] { startValues(*s); });
-            s->started = true;
-            if (!alive()) continue;
+        step(index, dt, frame);
+    }
+}
+
+void Tweens::step(std::uint32_t index, double dt, std::int64_t frame, bool instant) {
+    Slot* s = &slots_[index];
+    s->advancedFrame = frame;
+    if (!(dt > 0.0) && !instant) return;
+    if (s->delayElapsed < s->delay) {
+        s->delayElapsed += dt;
+        if (s->delayElapsed < s->delay - kSlack) return;
+        dt = s->delayElapsed - s->delay;
+        if (dt < 0.0) dt = 0.0;
+        s->delayElapsed = s->delay;
+    }
+    const std::uint32_t gen = s->generation;
+    auto alive = [&] {
+        if (!slots_[index].used || slots_[index].generation != gen) return false;
+        if (targetGone(*s)) {
+            drop(index);  // a callback destroyed the object
+            return false;
         }
-        s->elapsed += dt;
-        int loopsThisFrame = 0;
-        for (;;) {
-            if (s->duration > 0.0f && s->elapsed < s->duration - kSlack) {
-                float p = static_cast<float>(s->elapsed / s->duration);
-                apply(*s, s->forward ? p : 1.0f - p);
-                if (!alive()) break;
-                if (s->onUpdate) guarded([&] { s->onUpdate(); });
-                break;
-            }
-            // One loop completes.
-            apply(*s, s->forward ? 1.0f : 0.0f);
-            if (!alive()) break;
-            if (s->onUpdate) {
-                guarded([&] { s->onUpdate(); });
-                if (!alive()) break;
-            }
-            ++s->completedLoops;
-            bool last = s->loops >= 0 && s->completedLoops >= s->loops;
-            double leftover = s->duration > 0.0f ? s->elapsed - s->duration : 0.0;
-            if (leftover < 0.0) leftover = 0.0;
-            if (s->onStep) {
-                guarded([&] { s->onStep(); });
-                if (!alive()) break;
-            }
-            if (last) {
-                auto fn = std::move(s->onComplete);
-                release(index);
-                if (fn) fn();
-                break;
-            }
-            if (s->loopType == LoopType::Yoyo) s->forward = !s->forward;
-            s->elapsed = leftover;
-            if (s->duration <= 0.0f) break;  // an empty loop completes once a frame
-            if (++loopsThisFrame >= kMaxLoopsPerFrame) {
-                s->elapsed = 0.0;
-                break;
-            }
+        return true;
+    };
+    if (!s->started) {
+        guarded([&] { startValues(*s); });
+        s->started = true;
+        if (!alive()) return;
+    }
+    s->elapsed += dt;
+    int loopsThisFrame = 0;
+    for (;;) {
+        if (s->duration > 0.0f && s->elapsed < s->duration - kSlack) {
+            float p = static_cast<float>(s->elapsed / s->duration);
+            apply(*s, s->forward ? p : 1.0f - p);
+            if (!alive()) return;
+            if (s->onUpdate) guarded([&] { s->onUpdate(); });
+            return;
+        }
+        // One loop completes.
+        apply(*s, s->forward ? 1.0f : 0.0f);
+        if (!alive()) return;
+        if (s->onUpdate) {
+            guarded([&] { s->onUpdate(); });
+            if (!alive()) return;
+        }
+        ++s->completedLoops;
+        bool last = s->loops >= 0 && s->completedLoops >= s->loops;
+        double leftover = s->duration > 0.0f ? s->elapsed - s->duration : 0.0;
+        if (leftover < 0.0) leftover = 0.0;
+        if (s->onStep) {
+            guarded([&] { s->onStep(); });
+            if (!alive()) return;
+        }
+        if (last) {
+            // The time played past the end goes on to what waits for this tween.
+            double carry = s->elapsed - static_cast<double>(s->duration);
+            if (carry < 0.0) carry = 0.0;
+            auto fn = std::move(s->onComplete);
+            auto next = std::move(s->next);
+            const Link seq = s->sequence;
+            const bool hasSeq = s->hasSequence;
+            release(index);
+            if (fn) fn();
+            completed(next, seq, hasSeq, carry, frame);
+            return;
+        }
+        if (s->loopType == LoopType::Yoyo) s->forward = !s->forward;
+        s->elapsed = leftover;
+        if (s->duration <= 0.0f) return;  // an empty loop completes once a frame
+        if (++loopsThisFrame >= kMaxLoopsPerFrame) {
+            s->elapsed = 0.0;
+            return;
         }
     }
+}
+
+void Tweens::completed(const std::vector<Link>& next, Link sequence, bool hasSequence, double carry,
+                       std::int64_t frame) {
+    for (Link l : next) arrive(l, carry, frame);
+    if (!hasSequence) return;
+    if (Slot* seq = resolve(sequence)) {
+        if (--seq->pending <= 0) completeSequence(sequence.index, carry, frame);
+    }
+}
+
+void Tweens::arrive(Link l, double carry, std::int64_t frame) {
+    Slot* s = resolve(l);
+    if (!s) return;
+    if (s->waiting > 0) --s->waiting;
+    if (s->waiting > 0 || held(*s)) return;
+    if (targetGone(*s)) {
+        drop(l.index);
+        return;
+    }
+    if (s->kind == Kind::Sequence) {
+        s->advancedFrame = frame;
+        if (s->pending <= 0) {
+            completeSequence(l.index, carry, frame);
+            return;
+        }
+        // Its first step plays on from here.
+        const std::vector<Link> members = s->members;
+        for (Link m : members) {
+            Slot* ms = resolve(m);
+            if (ms && !held(*ms) && ms->advancedFrame != frame) step(m.index, carry, frame);
+        }
+        return;
+    }
+    if (carry > 0.0) {
+        step(l.index, carry, frame);
+        return;
+    }
+    // A callback between steps (no time, no delay) runs at once; anything else plays from
+    // the next frame.
+    step(l.index, 0.0, frame, s->duration <= 0.0f && s->delay <= 0.0f);
+}
+
+void Tweens::completeSequence(std::uint32_t index, double carry, std::int64_t frame) {
+    Slot& s = slots_[index];
+    if (!s.used) return;
+    auto fn = std::move(s.onComplete);
+    auto next = std::move(s.next);
+    release(index);
+    if (fn) fn();
+    completed(next, Link{}, false, carry, frame);
+}
+
+void Tweens::drop(std::uint32_t index) {
+    Slot& s = slots_[index];
+    if (!s.used) return;
+    auto next = std::move(s.next);
+    auto members = std::move(s.members);
+    const Link seq = s.sequence;
+    const bool hasSeq = s.hasSequence;
+    release(index);
+    for (Link l : next)
+        if (resolve(l)) drop(l.index);
+    for (Link l : members)
+        if (resolve(l)) drop(l.index);
+    if (hasSeq && resolve(seq)) drop(seq.index);
+}
+
+void Tweens::complete(std::uint32_t index) {
+    Slot& s = slots_[index];
+    if (!s.used) return;
+    if (s.kind == Kind::Sequence) {
+        completeAllOf(index);
+    } else if (s.loops < 0) {
+        drop(index);  // an endless tween has no end to jump to
+    } else {
+        finish(index, true);
+    }
+}
+
+void Tweens::completeAllOf(std::uint32_t sequenceIndex) {
+    const Link self = linkOf(sequenceIndex);
+    for (;;) {
+        Slot* seq = resolve(self);
+        if (!seq) return;
+        // The first tween free to go is of the earliest step left; else any left.
+        bool found = false;
+        std::uint32_t pick = 0;
+        for (Link m : seq->members) {
+            const Slot* ms = resolve(m);
+            if (!ms) continue;
+            if (ms->waiting == 0) {
+                pick = m.index;
+                found = true;
+                break;
+            }
+            if (!found) pick = m.index;
+            found = true;
+        }
+        if (!found) {
+            completeSequence(sequenceIndex, 0.0, Engine::instance().frameCount());
+            return;
+        }
+        complete(pick);
+    }
+}
+
+bool Tweens::reaches(Link from, Link to) {
+    std::vector<Link> open{from};
+    while (!open.empty()) {
+        const Link l = open.back();
+        open.pop_back();
+        if (l.index == to.index && l.generation == to.generation) return true;
+        if (const Slot* s = resolve(l)) open.insert(open.end(), s->next.begin(), s->next.end());
+    }
+    return false;
+}
+
+void Tweens::link(Link from, Link to) {
+    Slot* a = resolve(from);
+    Slot* b = resolve(to);
+    if (!a || !b) return;  // ended already: `to` simply plays
+    if (b->advancedFrame >= 0 || b->started || b->delayElapsed > 0.0) {
+        log("A tween that has started cannot wait for another; it plays on as it is");
+        return;
+    }
+    if ((a->hasSequence && resolve(a->sequence)) || (b->hasSequence && resolve(b->sequence))) {
+        log("A tween in a sequence moves with its sequence; chain the sequence instead");
+        return;
+    }
+    if (reaches(to, from)) {
+        log("Chaining these tweens would make a loop; the chain is refused");
+        return;
+    }
+    a->next.push_back(to);
+    ++b->waiting;
+}
+
+template <class Match>
+int Tweens::killMatching(Match match, bool completeThem) {
+    std::vector<Link> hit;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].used && match(slots_[i]))
+            hit.push_back(linkOf(static_cast<std::uint32_t>(i)));
+    if (!completeThem) {
+        for (Link l : hit)
+            if (resolve(l)) drop(l.index);
+        return static_cast<int>(hit.size());
+    }
+    // Chain order: a tween still waiting for another goes after it.
+    for (;;) {
+        bool left = false;
+        bool progress = false;
+        for (Link l : hit) {
+            const Slot* s = resolve(l);
+            if (!s) continue;
+            left = true;
+            if (s->waiting > 0) continue;
+            complete(l.index);
+            progress = true;
+        }
+        if (!left) break;
+        if (!progress) {
+            // The rest wait for tweens not named here.
+            for (Link l : hit)
+                if (resolve(l)) complete(l.index);
+            break;
+        }
+    }
+    return static_cast<int>(hit.size());
 }
 
 int Tweens::kill(const Object& target, bool complete) {
-    int count = 0;
-    const std::size_t n = slots_.size();
-    for (std::size_t i = 0; i < n && i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (!s.used || !s.hasTarget || s.target.get() != &target) continue;
-        ++count;
-        if (complete && s.loops >= 0)
-            finish(static_cast<std::uint32_t>(i), true);
-        else
-            release(static_cast<std::uint32_t>(i));
-    }
-    return count;
+    return killMatching([&](const Slot& s) { return s.hasTarget && s.target.get() == &target; },
+                        complete);
 }
 
 int Tweens::kill(std::string_view id, bool complete) {
-    int count = 0;
     if (id.empty()) return 0;  // "no id" names no tween; it must not reach every unnamed one
-    const std::size_t n = slots_.size();
-    for (std::size_t i = 0; i < n && i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (!s.used || s.id != id) continue;
+    return killMatching([&](const Slot& s) { return s.id == id; }, complete);
+}
+
+int Tweens::killAll(bool complete) {
+    return killMatching([](const Slot&) { return true; }, complete);
+}
+
+int Tweens::setPaused(const Object& target, bool paused) {
+    int count = 0;
+    for (Slot& s : slots_) {
+        if (!s.used || !s.hasTarget || s.target.get() != &target) continue;
+        s.paused = paused;
         ++count;
-        if (complete && s.loops >= 0)
-            finish(static_cast<std::uint32_t>(i), true);
-        else
-            release(static_cast<std::uint32_t>(i));
     }
     return count;
 }
 
-int Tweens::killAll(bool complete) {
-    int count = 0;
-    const std::size_t n = slots_.size();
-    for (std::size_t i = 0; i < n && i < slots_.size(); ++i) {
-        if (!slots_[i].used) continue;
-        ++count;
-        if (complete && slots_[i].loops >= 0)
-            finish(static_cast<std::uint32_t>(i), true);
-        else
-            release(static_cast<std::uint32_t>(i));
-    }
-    return count;
+int Tweens::pause(const Object& target) {
+    return setPaused(target, true);
+}
+
+int Tweens::resume(const Object& target) {
+    return setPaused(target, false);
 }
 
 bool Tweens::isTweening(const Object& target) const {

@@ -12,10 +12,29 @@
 // without callbacks, when that object is destroyed. Capacity grows on demand; no tween is ever
 // refused.
 //
+// Chains: `a.then(b)` holds b, unmoving, until a completes; b then plays on from the moment a
+// ended (the time a frame ran past a's end counts for b), so a chain lasts exactly the sum of
+// its parts at any frame rate, and b takes its start values from where a left them. A sequence
+// strings steps together: `append` starts a new step after everything before it, `join` plays
+// with the last appended step, intervals wait, callbacks run between steps. A chain breaks as
+// one: a tween killed without completing (or dying with its object) takes the tweens waiting
+// for it along, silently; killing a sequence kills every tween in it. Killed with complete,
+// tweens jump to their ends in chain order and run their completions.
+//
+// Pausing: a paused tween keeps its place and neither plays nor counts its start delay until
+// resumed; a paused sequence holds every tween in it. `pause(target)` / `resume(target)` reach
+// every tween and sequence tied to the object.
+//
 //   // A 20 s timer whose completion is the action:
 //   engine::tweens().delay(20.0f, &gameObject()).onComplete([this] { onTimeout(); });
 //   // Fade a value:
 //   engine::tweens().value(1.0f, 0.0f, 0.5f, [w](float a) { w->setAlpha(a); }, w).setDelay(1.5f);
+//   // A booster: grow, hold for its duration, shrink, then end the item.
+//   engine::tweens().sequence(&fx)
+//       .append(engine::tweens().scale(fx.transform(), 1.2f, 0.3f))
+//       .appendInterval(duration)
+//       .append(engine::tweens().scale(fx.transform(), 0.0f, 0.2f))
+//       .onComplete([this] { endBooster(); });
 
 #include <cstdint>
 #include <deque>
@@ -93,7 +112,18 @@ class Tween {
     Tween& setTarget(Object* target);
     Tween& setIgnoreTimeScale(bool ignore = true);
 
-    // Ends the tween; with complete, it first jumps to its end value and runs onComplete.
+    // Holds `next` (a tween that has not started moving and is in no sequence) until this one
+    // completes; answers `next`, so calls chain: a.then(b).then(c). A tween may wait for
+    // several, and several may wait for one. Refused with a log line when it would make a
+    // loop. When this tween has already ended, `next` simply plays.
+    Tween then(Tween next);
+    // A paused tween stands still (its start delay too) until play() resumes it.
+    Tween& pause();
+    Tween& play();
+    bool isPaused() const;
+
+    // Ends the tween; with complete, it first jumps to its end value and runs onComplete (the
+    // tweens waiting for it then play). Without complete the tweens waiting for it end too.
     void kill(bool complete = false);
     float duration() const;
     // Seconds played of the current loop.
@@ -101,11 +131,45 @@ class Tween {
 
   private:
     friend class Tweens;
+    friend class Sequence;
     Tween(Tweens* service, std::uint32_t slot, std::uint32_t generation)
         : service_(service), slot_(slot), generation_(generation) {}
     Tweens* service_ = nullptr;
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
+};
+
+// A sequence under construction and, through tween(), the handle of the whole. Build it in
+// the frame it is made: it starts playing in the next frame like any tween. Only tweens that
+// have not started moving and wait for nothing can be added; each belongs to one sequence and
+// is controlled through it (kill, pause, complete). On the sequence's handle, setDelay,
+// setEase and setLoops do nothing.
+class Sequence {
+  public:
+    Sequence() = default;
+
+    // A new step, started when every tween of the steps before has completed.
+    Sequence& append(Tween tween);
+    // Adds to the last step: plays with what was appended last.
+    Sequence& join(Tween tween);
+    Sequence& appendInterval(float seconds);
+    Sequence& appendCallback(std::function<void()> fn);
+    // Runs once the last step has completed.
+    Sequence& onComplete(std::function<void()> fn);
+    Sequence& setId(std::string id);
+    // Ties the sequence to an object: kill(target) and pause(target) reach it and it dies
+    // with the object.
+    Sequence& setTarget(Object* target);
+
+    bool isActive() const { return tween_.isActive(); }
+    void kill(bool complete = false) { tween_.kill(complete); }
+    Tween tween() const { return tween_; }
+
+  private:
+    friend class Tweens;
+    explicit Sequence(Tween handle) : tween_(handle) {}
+    Sequence& add(Tween tween, bool newStep);
+    Tween tween_;
 };
 
 class Tweens {
@@ -141,6 +205,8 @@ class Tweens {
     }
     // Nothing moves: only the delay, loops and callbacks. Tied to `target` if given.
     Tween delay(float duration, Object* target = nullptr);
+    // An empty sequence (completes at once when nothing is added); tied to `target` if given.
+    Sequence sequence(Object* target = nullptr);
 
     // ---- control ----------------------------------------------------------------------
     // Kills every tween tied to `target` (or with this id); answers how many.
@@ -149,6 +215,9 @@ class Tweens {
     int kill(std::string_view id, bool complete = false);
     int killAll(bool complete = false);
     bool isTweening(const Object& target) const;
+    // Pauses or resumes every tween and sequence tied to `target`; answers how many.
+    int pause(const Object& target);
+    int resume(const Object& target);
     int activeCount() const { return active_; }
 
     // Global time scale of the tween clock (0 stops every tween but those ignoring it). A
@@ -157,7 +226,8 @@ class Tweens {
     void setTimeScale(float scale);
     Ease defaultEase() const { return defaultEase_; }
     void setDefaultEase(Ease ease) { defaultEase_ = ease; }
-    // Room reserved up front; more is taken when needed.
+    // Room reserved up front (sequences take their room from the same store as tweens); more
+    // is taken when needed.
     void setCapacity(int tweens, int sequences);
     int capacity() const { return static_cast<int>(slots_.size()); }
 
@@ -176,11 +246,18 @@ class Tweens {
         Scale,
         RotateZ,
         Value,
-        Shake
+        Shake,
+        Sequence
     };
 
   private:
     friend class Tween;
+    friend class Sequence;
+    // A slot as it was when linked: stale once the slot is recycled.
+    struct Link {
+        std::uint32_t index = 0;
+        std::uint32_t generation = 0;
+    };
     struct Slot {
         std::uint32_t generation = 0;
         bool used = false;
@@ -214,6 +291,18 @@ class Tweens {
         std::function<void()> onComplete;
         std::function<void()> onStep;
         std::function<void()> onUpdate;
+        // Chains.
+        bool paused = false;
+        int waiting = 0;                  // tweens this one still waits for
+        std::int64_t advancedFrame = -1;  // last frame it played in
+        std::vector<Link> next;           // tweens waiting for this one
+        Link sequence;                    // the sequence it belongs to (hasSequence)
+        bool hasSequence = false;
+        // Sequences only.
+        std::vector<Link> members;
+        std::vector<Link> lastStep;
+        std::vector<Link> stepBefore;
+        int pending = 0;  // members not yet completed
     };
 
     Tween create(Kind kind, float duration, Transform* t, Object* target);
@@ -227,6 +316,32 @@ class Tweens {
     void applyShake(Slot& s, float fraction);
     void finish(std::uint32_t index, bool runComplete);
     void release(std::uint32_t index);
+    Slot* resolve(Link l);
+    Link linkOf(std::uint32_t index) const { return {index, slots_[index].generation}; }
+    // Plays one tween for dt seconds (its own clock) in `frame`; `instant` lets a tween of no
+    // length complete without time passing.
+    void step(std::uint32_t index, double dt, std::int64_t frame, bool instant = false);
+    // After a tween or sequence completed: the tweens waiting for it move on, its sequence
+    // counts it, each with `carry` seconds already past the end.
+    void completed(const std::vector<Link>& next, Link sequence, bool hasSequence, double carry,
+                   std::int64_t frame);
+    void arrive(Link l, double carry, std::int64_t frame);
+    void completeSequence(std::uint32_t index, double carry, std::int64_t frame);
+    // Ends a tween and everything waiting for it or belonging to it, without callbacks.
+    void drop(std::uint32_t index);
+    // Ends a tween as kill(complete = true) does (endless loops and their chains are dropped).
+    void complete(std::uint32_t index);
+    void completeAllOf(std::uint32_t sequenceIndex);
+    // A tween held back by what it waits for or by its sequence.
+    bool held(const Slot& s);
+    bool targetGone(const Slot& s) const {
+        return (s.hasTarget && !s.target) || (s.transform && !s.holder);
+    }
+    bool reaches(Link from, Link to);
+    void link(Link from, Link to);
+    template <class Match>
+    int killMatching(Match match, bool completeThem);
+    int setPaused(const Object& target, bool paused);
     void clearCallbacks(Slot& s);
     // Runs a callback stored in a slot; slots released meanwhile are recycled afterwards, so a
     // running callback is never overwritten.
@@ -246,7 +361,6 @@ class Tweens {
     int active_ = 0;
     float timeScale_ = 1.0f;
     Ease defaultEase_ = Ease::OutQuad;
-    int sequenceCapacity_ = 0;
     std::uint32_t shakeCounter_ = 0;
 };
 
