@@ -47,7 +47,6 @@ void Engine::reset() {
     s.deadRoutines = 0;
     for (detail::TimerEntry* t : s.timers) delete t;
     s.timers.clear();
-    s.timersOf.clear();
     s.deadTimers = 0;
     tweens().reset();
     MainQueue::clear();
@@ -278,7 +277,7 @@ void addTimer(Behaviour& b, std::string name, float first, float period, bool re
     t->alive = true;
     t->warned = false;
     s.timers.push_back(t);
-    s.timersOf[&b].push_back(t);
+    EngineAccess::timers(b).push_back(t);
     ++EngineAccess::timerCount(b);
 }
 
@@ -305,23 +304,18 @@ void killTimer(detail::TimerEntry& t) {
     t.alive = false;
     auto& s = state();
     Behaviour& owner = *t.owner;
-    if (auto it = s.timersOf.find(&owner); it != s.timersOf.end()) {
-        auto& mine = it->second;
-        auto at = std::find(mine.begin(), mine.end(), &t);
-        if (at != mine.end()) {
-            *at = mine.back();
-            mine.pop_back();
-        }
-        if (mine.empty()) s.timersOf.erase(it);
+    auto& mine = EngineAccess::timers(owner);
+    auto at = std::find(mine.begin(), mine.end(), &t);
+    if (at != mine.end()) {
+        *at = mine.back();
+        mine.pop_back();
     }
     --EngineAccess::timerCount(owner);
     ++s.deadTimers;
 }
 
-std::vector<detail::TimerEntry*>* timersOf(const Behaviour& b) {
-    auto& s = state();
-    auto it = s.timersOf.find(&b);
-    return it == s.timersOf.end() ? nullptr : &it->second;
+std::vector<detail::TimerEntry*>& timersOf(const Behaviour& b) {
+    return EngineAccess::timers(const_cast<Behaviour&>(b));
 }
 }  // namespace
 
@@ -342,31 +336,24 @@ void Behaviour::invokeRepeating(std::string name, float first, float period) {
 
 void Behaviour::cancelInvoke(std::string_view name) {
     if (timerCount_ == 0) return;
-    std::vector<detail::TimerEntry*>* mine = timersOf(*this);
-    if (!mine) return;
+    std::vector<detail::TimerEntry*>& mine = timersOf(*this);
     // Backwards: a cancel moves the last of the list into the cancelled one's place.
-    for (std::size_t i = mine->size(); i-- > 0;) {
-        if ((*mine)[i]->name == name) {
-            const bool last = mine->size() == 1;
-            killTimer(*(*mine)[i]);
-            if (last) break;  // the list itself is gone
-        }
-    }
+    for (std::size_t i = mine.size(); i-- > 0;)
+        if (mine[i]->name == name) killTimer(*mine[i]);
     compactSometimes();
 }
 
 void Behaviour::cancelInvoke() {
     if (timerCount_ == 0) return;
-    while (std::vector<detail::TimerEntry*>* mine = timersOf(*this)) killTimer(*mine->back());
+    std::vector<detail::TimerEntry*>& mine = timersOf(*this);
+    while (!mine.empty()) killTimer(*mine.back());
     compactSometimes();
 }
 
 bool Behaviour::isInvoking(std::string_view name) const {
     if (timerCount_ == 0) return false;
-    if (const std::vector<detail::TimerEntry*>* mine = timersOf(*this)) {
-        for (const detail::TimerEntry* t : *mine)
-            if (t->name == name) return true;
-    }
+    for (const detail::TimerEntry* t : timersOf(*this))
+        if (t->name == name) return true;
     return false;
 }
 

@@ -6,12 +6,21 @@
 // - awake: once, when the component is added to an object that is active in the hierarchy, or
 //   at the first activation of an object that was inactive. Components added by a template
 //   builder are woken after the whole template is built, in the order they were added.
+//   An object created inactive (or under an inactive parent) therefore has no woken components
+//   and no handlers until it is first active: then each component wakes (awake, which
+//   registers its handlers) exactly once; later activations only enable it again.
 // - onEnable / onDisable: on every change of "active in hierarchy and enabled".
 // - start: once, in the start phase of the frame after the component was added (or of the
 //   first frame it is active and enabled), before its first update; so fields set by the code
 //   that created it are in place.
 // - update / lateUpdate: every frame while active and enabled, once started.
 // - onDestroy: when the component or its object is destroyed (only if it was woken).
+//
+// Messages by name (sendMessage, broadcastMessage, broadcast) reach only objects active in the
+// hierarchy. A message to an inactive object (itself or an ancestor hidden) is not delivered,
+// silently: a hidden target is normal in play, so this is no error and writes no log line. A
+// disabled behaviour on an active object does get its messages; being disabled stops only its
+// per-frame calls.
 //
 // Destroying: destroy(obj) detaches the object from its parent at once, so child counts and
 // lookups no longer see it, turns every Ref to it (and to its children and components) null,
@@ -41,6 +50,7 @@ class Component;
 class Behaviour;
 
 namespace detail {
+struct TimerEntry;
 template <class T>
 std::unique_ptr<Component> copyComponent(const Component& original);
 
@@ -201,7 +211,8 @@ class GameObject final : public Object {
     }
     const std::vector<Component*>& components() const { return components_; }
 
-    // Calls the handler `name` on every component of this object (nothing if inactive).
+    // Calls the handler `name` on every component of this object, disabled behaviours
+    // included. Not delivered, silently, when the object is inactive in the hierarchy.
     void sendMessage(std::string_view name, const Value& arg = {});
     // The same on this object and every active descendant.
     void broadcastMessage(std::string_view name, const Value& arg = {});
@@ -402,6 +413,7 @@ class Behaviour : public Component {
     std::int32_t registryIndex_ = -1;
     std::int32_t timerCount_ = 0;
     std::int32_t routineCount_ = 0;
+    std::vector<detail::TimerEntry*> timers_;  // its live timers, in no particular order
 };
 
 // ---- free functions ---------------------------------------------------------------------
@@ -415,7 +427,8 @@ void destroyImmediate(Object& target);
 // Marks the root of `obj` to survive scene loads.
 void dontDestroyOnLoad(GameObject& obj);
 
-// Calls the handler `name` on every component of `obj`; a missing handler is no error.
+// Calls the handler `name` on every component of `obj`; a missing handler is no error, and a
+// message to an inactive object is not delivered (silently), as GameObject::sendMessage.
 void sendMessage(GameObject& obj, std::string_view name, const Value& arg = {});
 // Calls the handler on every active root object and its active descendants.
 void broadcast(std::string_view name, const Value& arg = {});

@@ -263,6 +263,7 @@ struct EngineAccess {
     static void clearStartQueued(Behaviour& b) { b.startQueued_ = false; }
     static void setRegistryIndex(Behaviour& b, std::int32_t i) { b.registryIndex_ = i; }
     static std::int32_t& timerCount(Behaviour& b) { return b.timerCount_; }
+    static std::vector<detail::TimerEntry*>& timers(Behaviour& b) { return b.timers_; }
     // The clock a handler reads (Time::time, Time::deltaTime) while a repeating call fires.
     static void setClock(Engine& e, double time, float delta) {
         e.time_ = time;

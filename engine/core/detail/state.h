@@ -57,10 +57,9 @@ struct State {
     std::vector<GameObject*> deadObjects;       // to free
     std::vector<Component*> deadComponents;     // to free
 
-    // Every timer in the order it was armed (owned; dead ones until the next compaction), the
-    // live timers of each behaviour, and entries kept for reuse.
+    // Every timer in the order it was armed (owned; dead ones until the next compaction) and
+    // entries kept for reuse. Each behaviour keeps its own live timers too.
     std::vector<TimerEntry*> timers;
-    std::unordered_map<const Behaviour*, std::vector<TimerEntry*>> timersOf;
     std::vector<TimerEntry*> spareTimers;
     std::size_t deadTimers = 0;
     bool firingTimers = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/testing/world.h"
 
@@ -110,36 +111,58 @@ class Listener : public Behaviour {
     int hits = 0;
 };
 
-TEST(MessageRules, InactiveObjectsGetNoMessageAndWakeAtFirstActivation) {
+// A message to an inactive object (hidden itself or under a hidden ancestor) is not
+// delivered and writes nothing to the log; a disabled behaviour on an active object gets it.
+TEST(MessageRules, InactiveObjectsGetNoMessageSilentlyDisabledBehavioursDo) {
     engine::testing::World world;
-    // Created inactive: not woken, so it has no handlers and a message reaches nothing.
+    engine::LogCapture logs;
+    auto& unit = world.create("unit");
+    auto& own = unit.addComponent<Listener>();
+    auto& layer = world.create("layer");
+    auto& child = world.create("child", &layer);
+    auto& inChild = child.addComponent<Listener>();
+    engine::sendMessage(unit, "OnHit");
+    engine::sendMessage(child, "OnHit");
+    EXPECT_EQ(own.hits, 1);
+    EXPECT_EQ(inChild.hits, 1);
+
+    unit.setActive(false);
+    layer.setActive(false);
+    engine::sendMessage(unit, "OnHit");
+    engine::sendMessage(child, "OnHit");
+    child.broadcastMessage("OnHit");
+    engine::broadcast("OnHit");
+    EXPECT_EQ(own.hits, 1);
+    EXPECT_EQ(inChild.hits, 1);
+
+    unit.setActive(true);
+    own.setEnabled(false);
+    engine::sendMessage(unit, "OnHit");
+    EXPECT_EQ(own.hits, 2);
+    EXPECT_TRUE(logs.lines().empty());
+}
+
+// An object created inactive has no woken components, so no handlers: a message reaches
+// nothing. Its first activation wakes each component once; later ones do not wake it again.
+TEST(MessageRules, CreatedInactiveWakesOnceAtFirstActivation) {
+    engine::testing::World world;
     auto& hidden = world.create("hidden");
     hidden.setActive(false);
     auto& late = hidden.addComponent<Listener>();
+    auto& below = world.create("below", &hidden).addComponent<Listener>();
     EXPECT_EQ(late.wakes, 0);
-    engine::sendMessage(hidden, "OnHit");
-    EXPECT_EQ(late.hits, 0);
+    EXPECT_EQ(below.wakes, 0);
+    EXPECT_FALSE(late.hasHandler("OnHit"));
     hidden.setActive(true);
     EXPECT_EQ(late.wakes, 1);
+    EXPECT_EQ(below.wakes, 1);
     engine::sendMessage(hidden, "OnHit");
     EXPECT_EQ(late.hits, 1);
-    // Hidden again (or under a hidden parent), a woken object gets no message either.
     hidden.setActive(false);
-    engine::sendMessage(hidden, "OnHit");
-    EXPECT_EQ(late.hits, 1);
-    auto& parent = world.create("layer");
-    auto& child = world.create("child", &parent);
-    auto& inChild = child.addComponent<Listener>();
-    parent.setActive(false);
-    engine::sendMessage(child, "OnHit");
-    EXPECT_EQ(inChild.hits, 0);
-    // A disabled behaviour on an active object still gets it.
-    parent.setActive(true);
-    inChild.setEnabled(false);
-    engine::sendMessage(child, "OnHit");
-    EXPECT_EQ(inChild.hits, 1);
     hidden.setActive(true);
-    EXPECT_EQ(late.wakes, 1);  // once only
+    world.step();
+    EXPECT_EQ(late.wakes, 1);
+    EXPECT_EQ(below.wakes, 1);
 }
 
 }  // namespace
