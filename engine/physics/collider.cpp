@@ -15,8 +15,10 @@ namespace {
 struct Registry {
     std::vector<Collider2D*> colliders2d;
     std::vector<BoxCollider*> colliders3d;
-    // Pairs (by instance id, smaller first) that overlapped at the end of the last contact pass.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
+    // Contact passes run so far (a reset skips one, so every kept contact list is stale). The
+    // pairs touching at the end of a pass are kept by the collider of the smaller instance id.
+    std::uint64_t contactPass = 0;
+    bool everyPair = false;
 };
 
 Registry& registry() {
@@ -89,6 +91,12 @@ struct Placed {
     WorldBox sweep;      // bounds of the whole way moved (= bounds unless fast)
     Vec2 move;           // the way moved since the previous pass (fast colliders)
     std::size_t order;
+    // Read once for the contact pass.
+    const GameObject* object = nullptr;
+    std::uint64_t id = 0;
+    LayerMask mask = 0;
+    int layer = 0;
+    bool trigger = false;
 };
 
 Vec2 centerOf(const Placed& p) {
@@ -246,7 +254,11 @@ std::vector<Collider2D*> inOrder(std::vector<std::pair<std::size_t, Collider2D*>
 }  // namespace
 
 void Physics2D::resetContacts() {
-    registry().touching.clear();
+    registry().contactPass += 2;  // no list is of the pass just before the next one
+}
+
+void Physics2D::setContactsTryEveryPair(bool everyPair) {
+    registry().everyPair = everyPair;
 }
 
 void Physics2D::runContacts() {
@@ -271,43 +283,67 @@ void Physics2D::runContacts() {
             c->pathStart_ = now;
             c->hasPath_ = true;
         }
+        e.object = &c->gameObject();
+        e.id = c->instanceId();
+        e.mask = c->contactMask_;
+        e.layer = e.object->layer();
+        e.trigger = c->isTrigger();
         entries.push_back(e);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Placed& a, const Placed& b) { return a.sweep.min.x < b.sweep.min.x; });
+    const std::uint64_t pass = ++r.contactPass;
+    for (const Placed& e : entries) e.collider->touchingNext_.clear();
 
     struct NewPair {
         std::size_t orderA, orderB;
         Ref<Collider2D> a, b;
     };
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
     std::vector<NewPair> entered;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Placed& a = entries[i];
-        for (std::size_t j = i + 1; j < entries.size(); ++j) {
-            const Placed& b = entries[j];
-            if (b.sweep.min.x > a.sweep.max.x) break;
-            if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
-            if (b.sweep.min.y > a.sweep.max.y || a.sweep.min.y > b.sweep.max.y) continue;
-            if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-            if (!a.collider->meets(*b.collider)) continue;
-            const bool moved =
-                a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
-            if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) continue;
-            std::uint64_t ia = a.collider->instanceId();
-            std::uint64_t ib = b.collider->instanceId();
-            if (ia > ib) std::swap(ia, ib);
-            now.emplace_back(ia, ib);
-            if (!std::binary_search(r.touching.begin(), r.touching.end(), std::make_pair(ia, ib))) {
-                const bool aFirst = a.order < b.order;
-                entered.push_back({aFirst ? a.order : b.order, aFirst ? b.order : a.order,
-                                   Ref<Collider2D>(aFirst ? a.collider : b.collider),
-                                   Ref<Collider2D>(aFirst ? b.collider : a.collider)});
+    // One candidate pair: the same tests, in the same orientation (the earlier enabled first),
+    // however the pair was found.
+    auto tryPair = [&](const Placed& x, const Placed& y) {
+        if (!x.trigger && !y.trigger) return;
+        if (y.sweep.min.y > x.sweep.max.y || x.sweep.min.y > y.sweep.max.y) return;
+        if (y.sweep.min.x > x.sweep.max.x || x.sweep.min.x > y.sweep.max.x) return;
+        if (x.object == y.object) return;
+        if (!Layers::holds(x.mask, y.layer) || !Layers::holds(y.mask, x.layer)) return;
+        const Placed& a = x.order < y.order ? x : y;
+        const Placed& b = x.order < y.order ? y : x;
+        const bool moved =
+            a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
+        if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) return;
+        // The pair is kept by the collider of the smaller id.
+        Collider2D* keeper = a.id < b.id ? a.collider : b.collider;
+        const std::uint64_t other = a.id < b.id ? b.id : a.id;
+        keeper->touchingNext_.push_back(other);
+        const bool was =
+            keeper->touchingPass_ + 1 == pass &&
+            std::binary_search(keeper->touching_.begin(), keeper->touching_.end(), other);
+        if (!was)
+            entered.push_back(
+                {a.order, b.order, Ref<Collider2D>(a.collider), Ref<Collider2D>(b.collider)});
+    };
+    if (r.everyPair) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t j = i + 1; j < entries.size(); ++j) tryPair(entries[i], entries[j]);
+    } else {
+        // Sweep along x: only shapes whose spans on x meet are tried.
+        std::sort(entries.begin(), entries.end(),
+                  [](const Placed& a, const Placed& b) { return a.sweep.min.x < b.sweep.min.x; });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Placed& a = entries[i];
+            for (std::size_t j = i + 1; j < entries.size(); ++j) {
+                const Placed& b = entries[j];
+                if (b.sweep.min.x > a.sweep.max.x) break;
+                tryPair(a, b);
             }
         }
     }
-    std::sort(now.begin(), now.end());
-    r.touching = std::move(now);
+    for (const Placed& e : entries) {
+        Collider2D* c = e.collider;
+        std::swap(c->touching_, c->touchingNext_);
+        std::sort(c->touching_.begin(), c->touching_.end());
+        c->touchingPass_ = pass;
+    }
     std::sort(entered.begin(), entered.end(), [](const NewPair& x, const NewPair& y) {
         return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
     });

@@ -81,6 +81,14 @@ class Collider2D : public Behaviour {
 
     explicit Collider2D(Shape shape);
     ~Collider2D() override;
+    // A copy takes the shape and settings; its way and contacts start afresh.
+    Collider2D(const Collider2D& other)
+        : Behaviour(other),
+          shape_(other.shape_),
+          isTrigger_(other.isTrigger_),
+          fast_(other.fast_),
+          offset_(other.offset_),
+          contactMask_(other.contactMask_) {}
 
     Shape shape() const { return shape_; }
     bool isTrigger() const { return isTrigger_; }
@@ -134,6 +142,11 @@ class Collider2D : public Behaviour {
     Vec2 offset_{};
     Vec2 pathStart_{};  // the world centre at the previous contact pass (fast colliders)
     LayerMask contactMask_ = Layers::All;
+    // The colliders of higher instance id this one touched at the end of contact pass
+    // `touchingPass_` (sorted ids); stale when it missed a pass.
+    std::vector<std::uint64_t> touching_;
+    std::vector<std::uint64_t> touchingNext_;
+    std::uint64_t touchingPass_ = 0;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -242,9 +255,12 @@ class Physics2D {
     // Every active 2D collider, in the order they were enabled.
     static const std::vector<Collider2D*>& colliders();
 
-    // Engine internals: the trigger pass of the frame and its reset.
+    // Engine internals: the trigger pass of the frame and its reset. The pass finds its pairs
+    // by sorting the shapes along x; tests can have it try every pair instead, which must
+    // give the same contacts in the same order.
     static void runContacts();
     static void resetContacts();
+    static void setContactsTryEveryPair(bool everyPair);
 };
 
 class Physics {

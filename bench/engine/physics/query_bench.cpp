@@ -42,9 +42,12 @@ void BM_Contacts200With40Fast(benchmark::State& state) {
         for (std::size_t i = 0; i < objs.size(); ++i) {
             engine::Vec3 p = objs[i]->transform().localPosition();
             p.x += i < 40 ? 33.6f : (i % 2 ? 3.0f : -3.0f);
+            const bool wrapped = p.x > 640 || p.x < -640;
             if (p.x > 640) p.x -= 1280;
             if (p.x < -640) p.x += 1280;
             objs[i]->transform().setLocalPosition(p);
+            // Back at the other side by a jump, as a pooled shot shown anew: no way between.
+            if (wrapped && i < 40) objs[i]->getComponent<engine::CircleCollider2D>()->resetPath();
         }
         engine::Physics2D::runContacts();
     }
