@@ -104,15 +104,7 @@ void PilotPopup::openingSequence() {
     if (pilotgrid) BrelkoUtils::DestroyAllChild(pilotgrid->transform());
 
     // Grade, then transcendence, highest first; equal pilots keep their order.
-    std::vector<std::pair<std::string, PilotData>> entries;
-    for (const auto& [k, v] : g.pilotList) entries.emplace_back(k, v);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
-        return a.second.over > b.second.over;
-    });
-    PilotMap sorted;
-    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
-    g.pilotList = std::move(sorted);
+    roster_panels::sortByGrade(g.pilotList);
 
     clickkey = g.pilotList.begin()->first;
     for (const auto& [key, rec] : g.pilotList) addPilot(key);

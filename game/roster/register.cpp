@@ -189,6 +189,14 @@ void haveGauge(GameObject& parent, const std::string& sprite, Vec3 at) {
     ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
 }
 
+// The list of owned robots or pilots at the left of their screen, with its hidden entry.
+engine::UIGrid& ownedList(GameObject& body, const std::string& gridName, const char* entryPath,
+                          const std::string& entryName) {
+    auto& grid = ui::scrollList(body, "list", gridName, {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
+    ui::entryTemplate(*grid.gameObject().parent(), entryPath, entryName);
+    return grid;
+}
+
 // The three level-upgrade rows "0_hp", "1_attack", "2_defense" with their buttons.
 engine::UIGrid& upgradeRows(GameObject& body, GameObject& root) {
     auto& up = node(body, "upgrade", {470, 50, 0});
@@ -222,10 +230,7 @@ void buildRobotScreen(GameObject& root) {
     ui::closable(root, body, {598, 318, 0}, true);
 
     // The list of owned robots.
-    auto& grid =
-        ui::scrollList(body, "list", "robotgrid", {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
-    screen.robotgrid = &grid;
-    ui::entryTemplate(*grid.gameObject().parent(), kRobotEntry, "robot");
+    screen.robotgrid = &ownedList(body, "robotgrid", kRobotEntry, "robot");
 
     // The selected robot.
     auto& robot = node(body, "robot", {-170, 0, 0});
@@ -289,10 +294,7 @@ void buildPilotScreen(GameObject& root) {
     auto& screen = root.addComponent<PilotPopup>();
     ui::closable(root, body, {598, 318, 0}, true);
 
-    auto& grid =
-        ui::scrollList(body, "list", "pilotgrid", {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
-    screen.pilotgrid = &grid;
-    ui::entryTemplate(*grid.gameObject().parent(), kPilotEntry, "pilot");
+    screen.pilotgrid = &ownedList(body, "pilotgrid", kPilotEntry, "pilot");
 
     // The selected pilot.
     auto& pilot = node(body, "pilot", {-170, 0, 0});

@@ -18,17 +18,13 @@
 #include "game/roster/roster_rules.h"
 #include "game/roster/stat_actions.h"
 
+using roster_rules::inTeam;
 using screen_ui::tr;
 
 namespace {
 
 GameManager& gm() {
     return *GameManager::Instance();
-}
-
-bool inTeam(const std::string& key) {
-    const auto& team = gm().userData.teamlist;
-    return std::find(team.begin(), team.end(), key) != team.end();
 }
 
 }  // namespace

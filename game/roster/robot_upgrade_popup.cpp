@@ -34,17 +34,13 @@
 #include "game/roster/team_popup.h"
 
 using roster_panels::jobLabel;
+using roster_rules::inTeam;
 using screen_ui::tr;
 
 namespace {
 
 GameManager& gm() {
     return *GameManager::Instance();
-}
-
-bool inTeam(const std::string& key) {
-    const auto& team = gm().userData.teamlist;
-    return std::find(team.begin(), team.end(), key) != team.end();
 }
 
 engine::GameObject* childOf(const engine::Ref<engine::GameObject>& root, std::string_view path) {
@@ -196,17 +192,7 @@ void RobotUpgradePopup::openingSequence() {
 }
 
 void RobotUpgradePopup::sortRobotList() {
-    GameManager& g = gm();
-    // Grade, then transcendence, highest first; equal robots keep their order.
-    std::vector<std::pair<std::string, RobotData>> entries;
-    for (const auto& [k, v] : g.robotList) entries.emplace_back(k, v);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
-        return a.second.over > b.second.over;
-    });
-    RobotMap sorted;
-    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
-    g.robotList = std::move(sorted);
+    roster_panels::sortByGrade(gm().robotList);
 }
 
 void RobotUpgradePopup::setFocus(const std::optional<std::string>& key) {
@@ -352,15 +338,11 @@ void RobotUpgradePopup::refreshRobot() {
 }
 
 void RobotUpgradePopup::getInstall() {
-    const InvenMap& inven = gm().invenList;
-    auto identity = [&](const std::string& key, const char* none) {
-        const EquipmentData* p = part::fitted(inven, key);
-        return p ? p->f : std::string(none);
-    };
-    enginetext = identity(robotData.wkey, "engine_0_0");
-    cputext = identity(robotData.hkey, "cpu_0_0");
-    metaltext = identity(robotData.akey, "metal_0_0");
-    batterytext = identity(robotData.skey, "battery_0_0");
+    roster_panels::FittedParts f = roster_panels::fittedParts(robotData, gm().invenList);
+    enginetext = std::move(f.engine);
+    cputext = std::move(f.cpu);
+    metaltext = std::move(f.metal);
+    batterytext = std::move(f.battery);
 }
 
 void RobotUpgradePopup::setWear() {

@@ -11,6 +11,7 @@
 #include "game/core/data/excel_rows.h"
 #include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/equipment/part_record.h"
 
 using screen_ui::tr;
 
@@ -140,6 +141,19 @@ float showUpgradeRow(engine::GameObject& row, const std::string& des, std::int32
                        engine::format("{0:F0}", BrelkoUtils::PercentValue(16.0f, level) * c));
     screen_ui::setActive(row, "up", level < cap && !icon.empty());
     return rate;
+}
+
+FittedParts fittedParts(const RobotData& robot, const InvenMap& inven) {
+    auto identity = [&](const std::string& key, const char* none) {
+        const EquipmentData* p = part::fitted(inven, key);
+        return p ? p->f : std::string(none);
+    };
+    FittedParts f;
+    f.engine = identity(robot.wkey, "engine_0_0");
+    f.cpu = identity(robot.hkey, "cpu_0_0");
+    f.metal = identity(robot.akey, "metal_0_0");
+    f.battery = identity(robot.skey, "battery_0_0");
+    return f;
 }
 
 }  // namespace roster_panels

@@ -3,12 +3,16 @@
 // player's view fill alike: labels, the figure's punch, the riding pilot, the pilot's battle
 // items and the level rows.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/skeleton/skeleton_data.h"
+#include "game/core/data/records.h"
 
 namespace engine {
 class SkeletonAnimation;
@@ -48,5 +52,26 @@ void showLevelRow(engine::GameObject& row, const std::string& des, std::int32_t 
 // cannot be bought). Returns the success rate.
 float showUpgradeRow(engine::GameObject& row, const std::string& des, std::int32_t level,
                      std::int32_t cap, const std::string& cost);
+
+// Re-orders a robot or pilot map: grade, then transcendence, highest first; equal records keep
+// their order.
+template <class Record>
+void sortByGrade(OrderedMap<std::string, Record>& list) {
+    std::vector<std::pair<std::string, Record>> entries;
+    for (const auto& [k, v] : list) entries.emplace_back(k, v);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        if (a.second.rank != b.second.rank) return a.second.rank > b.second.rank;
+        return a.second.over > b.second.over;
+    });
+    OrderedMap<std::string, Record> sorted;
+    for (auto& [k, v] : entries) sorted.insert_or_assign(k, std::move(v));
+    list = std::move(sorted);
+}
+
+// The identities ("engine_3_1"...) of the parts a robot wears, "{kind}_0_0" for an empty slot.
+struct FittedParts {
+    std::string engine, cpu, metal, battery;
+};
+FittedParts fittedParts(const RobotData& robot, const InvenMap& inven);
 
 }  // namespace roster_panels

@@ -1,5 +1,6 @@
 #include "game/roster/roster_rules.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +14,11 @@ namespace roster_rules {
 namespace {
 int pendingPayments = 0;
 }  // namespace
+
+bool inTeam(const std::string& key) {
+    const auto& team = GameManager::Instance()->userData.teamlist;
+    return std::find(team.begin(), team.end(), key) != team.end();
+}
 
 bool paymentPending() {
     return pendingPayments > 0;

@@ -47,6 +47,9 @@ inline std::int32_t saleRefund(std::int32_t rank, std::int32_t have, std::int32_
     return clampToInt32(static_cast<std::int64_t>(v));
 }
 
+// Whether robot `key` is in the player's robot team.
+bool inTeam(const std::string& key);
+
 // Whether a paid request of a roster screen is on its way. Every roster screen waits for its
 // answer before it pays again: a screen closed and opened anew meanwhile still holds the records
 // of before the payment.

@@ -228,14 +228,11 @@ void UserCharPopup::refreshRobot() {
 }
 
 void UserCharPopup::getInstall() {
-    auto identity = [&](const std::string& key, const char* none) {
-        const EquipmentData* p = part::fitted(invenList, key);
-        return p ? p->f : std::string(none);
-    };
-    enginetext = identity(robotData.wkey, "engine_0_0");
-    cputext = identity(robotData.hkey, "cpu_0_0");
-    metaltext = identity(robotData.akey, "metal_0_0");
-    batterytext = identity(robotData.skey, "battery_0_0");
+    roster_panels::FittedParts f = roster_panels::fittedParts(robotData, invenList);
+    enginetext = std::move(f.engine);
+    cputext = std::move(f.cpu);
+    metaltext = std::move(f.metal);
+    batterytext = std::move(f.battery);
 }
 
 void UserCharPopup::setWear() {
