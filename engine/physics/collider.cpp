@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -64,8 +66,22 @@ bool circleBox(const WorldCircle& c, const WorldBox& b) {
     return dx * dx + dy * dy <= c.radius * c.radius;
 }
 
+// Contact lists of up to this many are searched in place rather than kept sorted.
+constexpr std::size_t kShortList = 16;
+
 bool usable(const Collider2D* c) {
     return c && c->isAlive() && c->isActive();
+}
+
+// Whether components of this dynamic type take trigger contacts, found once per type (most
+// components of a unit are not receivers, and the cast is dear next to the lookup).
+bool receives(const Component& c) {
+    static std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(c);
+    auto it = known.find(type);
+    if (it == known.end())
+        it = known.emplace(type, dynamic_cast<const TriggerReceiver*>(&c) != nullptr).first;
+    return it->second;
 }
 
 void deliver(Collider2D& self, Collider2D& other) {
@@ -76,7 +92,7 @@ void deliver(Collider2D& self, Collider2D& other) {
     Ref<Collider2D> otherRef(other);
     for (Component* c : components) {
         if (!selfRef || !otherRef) return;
-        if (!c->isAlive()) continue;
+        if (!c->isAlive() || !receives(*c)) continue;
         if (auto* receiver = dynamic_cast<TriggerReceiver*>(c))
             receiver->onTriggerEnter2D(*otherRef);
     }
@@ -293,21 +309,23 @@ void Physics2D::runContacts() {
     const std::uint64_t pass = ++r.contactPass;
     for (const Placed& e : entries) e.collider->touchingNext_.clear();
 
-    struct NewPair {
-        std::size_t orderA, orderB;
-        Ref<Collider2D> a, b;
-    };
-    std::vector<NewPair> entered;
+    // New contacts by entry (entries are in the order the colliders were enabled): the
+    // earlier one in the high half, so sorting the keys sorts them as they are delivered.
+    static std::vector<std::uint64_t> entered;
+    entered.clear();
     // One candidate pair: the same tests, in the same orientation (the earlier enabled first),
     // however the pair was found.
-    auto tryPair = [&](const Placed& x, const Placed& y) {
+    auto tryPair = [&](std::uint32_t xi, std::uint32_t yi) {
+        const Placed& x = entries[xi];
+        const Placed& y = entries[yi];
         if (!x.trigger && !y.trigger) return;
         if (y.sweep.min.y > x.sweep.max.y || x.sweep.min.y > y.sweep.max.y) return;
         if (y.sweep.min.x > x.sweep.max.x || x.sweep.min.x > y.sweep.max.x) return;
         if (x.object == y.object) return;
         if (!Layers::holds(x.mask, y.layer) || !Layers::holds(y.mask, x.layer)) return;
-        const Placed& a = x.order < y.order ? x : y;
-        const Placed& b = x.order < y.order ? y : x;
+        const bool xFirst = xi < yi;
+        const Placed& a = xFirst ? x : y;
+        const Placed& b = xFirst ? y : x;
         const bool moved =
             a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
         if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) return;
@@ -315,43 +333,57 @@ void Physics2D::runContacts() {
         Collider2D* keeper = a.id < b.id ? a.collider : b.collider;
         const std::uint64_t other = a.id < b.id ? b.id : a.id;
         keeper->touchingNext_.push_back(other);
-        const bool was =
-            keeper->touchingPass_ + 1 == pass &&
-            std::binary_search(keeper->touching_.begin(), keeper->touching_.end(), other);
-        if (!was)
-            entered.push_back(
-                {a.order, b.order, Ref<Collider2D>(a.collider), Ref<Collider2D>(b.collider)});
+        bool was = false;
+        if (keeper->touchingPass_ + 1 == pass) {
+            const std::vector<std::uint64_t>& before = keeper->touching_;
+            // Short lists (the usual few neighbours) are searched in place, long ones sorted.
+            was = before.size() <= kShortList
+                      ? std::find(before.begin(), before.end(), other) != before.end()
+                      : std::binary_search(before.begin(), before.end(), other);
+        }
+        if (!was) {
+            const std::uint64_t first = xFirst ? xi : yi;
+            const std::uint64_t second = xFirst ? yi : xi;
+            entered.push_back(first << 32 | second);
+        }
     };
+    const auto count = static_cast<std::uint32_t>(entries.size());
     if (r.everyPair) {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            for (std::size_t j = i + 1; j < entries.size(); ++j) tryPair(entries[i], entries[j]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (std::uint32_t j = i + 1; j < count; ++j) tryPair(i, j);
     } else {
         // Sweep along x: only shapes whose spans on x meet are tried.
-        std::sort(entries.begin(), entries.end(),
-                  [](const Placed& a, const Placed& b) { return a.sweep.min.x < b.sweep.min.x; });
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Placed& a = entries[i];
-            for (std::size_t j = i + 1; j < entries.size(); ++j) {
-                const Placed& b = entries[j];
-                if (b.sweep.min.x > a.sweep.max.x) break;
-                tryPair(a, b);
+        static std::vector<std::pair<float, std::uint32_t>> byX;
+        byX.clear();
+        for (std::uint32_t i = 0; i < count; ++i) byX.emplace_back(entries[i].sweep.min.x, i);
+        std::sort(byX.begin(), byX.end());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const WorldBox& span = entries[byX[i].second].sweep;
+            for (std::uint32_t j = i + 1; j < count && byX[j].first <= span.max.x; ++j) {
+                const WorldBox& other = entries[byX[j].second].sweep;
+                if (other.min.y > span.max.y || span.min.y > other.max.y) continue;
+                tryPair(byX[i].second, byX[j].second);
             }
         }
     }
     for (const Placed& e : entries) {
         Collider2D* c = e.collider;
         std::swap(c->touching_, c->touchingNext_);
-        std::sort(c->touching_.begin(), c->touching_.end());
+        if (c->touching_.size() > kShortList) std::sort(c->touching_.begin(), c->touching_.end());
         c->touchingPass_ = pass;
     }
-    std::sort(entered.begin(), entered.end(), [](const NewPair& x, const NewPair& y) {
-        return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
-    });
-    for (auto& p : entered) {
-        if (!usable(p.a) || !usable(p.b)) continue;
-        deliver(*p.a, *p.b);
-        if (!usable(p.a) || !usable(p.b)) continue;
-        deliver(*p.b, *p.a);
+    if (entered.empty()) return;
+    std::sort(entered.begin(), entered.end());
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> pairs;
+    pairs.reserve(entered.size());
+    for (std::uint64_t k : entered)
+        pairs.emplace_back(Ref<Collider2D>(entries[k >> 32].collider),
+                           Ref<Collider2D>(entries[k & 0xffffffffu].collider));
+    for (auto& [a, b] : pairs) {
+        if (!usable(a) || !usable(b)) continue;
+        deliver(*a, *b);
+        if (!usable(a) || !usable(b)) continue;
+        deliver(*b, *a);
     }
 }
 

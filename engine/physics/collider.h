@@ -143,7 +143,7 @@ class Collider2D : public Behaviour {
     Vec2 pathStart_{};  // the world centre at the previous contact pass (fast colliders)
     LayerMask contactMask_ = Layers::All;
     // The colliders of higher instance id this one touched at the end of contact pass
-    // `touchingPass_` (sorted ids); stale when it missed a pass.
+    // `touchingPass_` (their ids, sorted when the list is long); stale when it missed a pass.
     std::vector<std::uint64_t> touching_;
     std::vector<std::uint64_t> touchingNext_;
     std::uint64_t touchingPass_ = 0;
