@@ -27,8 +27,10 @@ engine::UISprite& barPart(engine::GameObject& bar, const char* name, const char*
 void build(engine::GameObject& root, std::int32_t n) {
     const std::string data = "enemy" + std::to_string(n);
     root.addComponent<engine::UIPanel>();
+    root.setLayer(engine::Layers::Units);
     auto& collider = root.addComponent<engine::CircleCollider2D>(colliderRadius(n));
     collider.setTrigger(true);
+    collider.setContactMask(engine::Layers::bit(engine::Layers::Projectiles));
 
     auto& body = engine::GameObject::create("skeleton", &root);
     auto& skeleton = body.addComponent<engine::SkeletonAnimation>(data);

@@ -27,8 +27,11 @@ engine::SkeletonAnimation& skeleton(GameObject& obj, const std::string& data, co
 
 void buildPlayer(GameObject& root) {
     root.addComponent<engine::UIPanel>();
+    // A robot is hit by shots only; it stays a tap target for its drag.
+    root.setLayer(engine::Layers::Units);
     auto& c = root.addComponent<engine::CircleCollider2D>(36.0f);
     c.setTrigger(true);
+    c.setContactMask(engine::Layers::bit(engine::Layers::Projectiles));
     c.setOffset({0.0f, 45.0f});
     GameObject& booster = GameObject::create("booster", &root);
     booster.transform().setLocalPosition({-30.0f, 20.0f, 0.0f});
@@ -68,8 +71,13 @@ void buildProjectile(GameObject& root, std::string_view type) {
     float radius = 10.0f;
     if (type.find("laser") != std::string_view::npos) radius = 18.0f;
     if (type == "bomb") radius = 24.0f;
+    // A shot never takes a tap, never meets another shot and is checked along its whole way,
+    // so a fast one crossing a unit within one frame still hits it.
+    root.setLayer(engine::Layers::Projectiles);
     auto& c = root.addComponent<engine::CircleCollider2D>(radius);
     c.setTrigger(true);
+    c.setContactMask(engine::Layers::All & ~engine::Layers::bit(engine::Layers::Projectiles));
+    c.setFast(true);
 }
 
 }  // namespace
