@@ -201,11 +201,6 @@ const FontFace* FontLibrary::face(std::string_view fontName, bool bold) {
     return it->second ? &*it->second : nullptr;
 }
 
-std::string FontLibrary::fallbackName(std::string_view fontName) {
-    const std::string name = resolveName(fontName);
-    return specs_.at(name).fallback;
-}
-
 std::vector<std::string> FontLibrary::fallbackChain(std::string_view fontName) {
     const std::string self = resolveName(fontName);
     std::vector<std::string> chain;

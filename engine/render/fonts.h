@@ -65,8 +65,6 @@ class FontLibrary {
     // all. Results are kept.
     const FontFace* face(std::string_view fontName, bool bold);
 
-    // The font resource name that stands in for characters a font lacks; "" when none.
-    std::string fallbackName(std::string_view fontName);
     // The fallback, its fallback and so on, each font once, without the font itself: the
     // fonts tried in order for a character the font lacks.
     std::vector<std::string> fallbackChain(std::string_view fontName);
