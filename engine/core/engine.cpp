@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/detail/access.h"
@@ -251,13 +253,14 @@ void Engine::setPaused(bool paused) {
 // ---- named timers --------------------------------------------------------------------------
 
 namespace {
-bool checkTime(float v, const char* what, const std::string& name) {
+bool checkTime(float v, const char* what, std::string_view name) {
     if (std::isfinite(v)) return true;
-    log(std::string("invoke \"") + name + "\": " + what + " is not a finite number; refused");
+    log(std::string("invoke \"") + std::string(name) + "\": " + what +
+        " is not a finite number; refused");
     return false;
 }
 
-void addTimer(Behaviour& b, std::string name, float first, float period, bool repeating) {
+void addTimer(Behaviour& b, std::string_view name, float first, float period, bool repeating) {
     if (!b.isAlive()) return;
     Engine& e = Engine::instance();
     auto& s = state();
@@ -269,7 +272,7 @@ void addTimer(Behaviour& b, std::string name, float first, float period, bool re
         t = new detail::TimerEntry();
     }
     t->owner = &b;
-    t->name = std::move(name);
+    t->name.assign(name);  // a spare entry's text keeps its buffer
     t->due = e.timeSeconds() + (first > 0.0f ? static_cast<double>(first) : 0.0);
     t->period = static_cast<double>(period);
     t->repeating = repeating;
@@ -299,19 +302,45 @@ void compactSometimes() {
     if (s.deadTimers > 64 && s.deadTimers * 2 > s.timers.size()) compactTimers();
 }
 
-void killTimer(detail::TimerEntry& t) {
+// Kills entry `i` of its owner's list `mine`; the last entry takes its place.
+void killTimerAt(std::vector<detail::TimerEntry*>& mine, std::size_t i) {
+    detail::TimerEntry& t = *mine[i];
+    mine[i] = mine.back();
+    mine.pop_back();
     if (!t.alive) return;
     t.alive = false;
-    auto& s = state();
-    Behaviour& owner = *t.owner;
-    auto& mine = EngineAccess::timers(owner);
+    --EngineAccess::timerCount(*t.owner);
+    ++state().deadTimers;
+}
+
+void killTimer(detail::TimerEntry& t) {
+    if (!t.alive) return;
+    auto& mine = EngineAccess::timers(*t.owner);
     auto at = std::find(mine.begin(), mine.end(), &t);
     if (at != mine.end()) {
-        *at = mine.back();
-        mine.pop_back();
+        killTimerAt(mine, static_cast<std::size_t>(at - mine.begin()));
+        return;
     }
-    --EngineAccess::timerCount(owner);
-    ++s.deadTimers;
+    t.alive = false;
+    --EngineAccess::timerCount(*t.owner);
+    ++state().deadTimers;
+}
+
+// Timer names are short: compare them without a library call.
+bool sameName(const std::string& a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8 && n <= 16) {
+        std::uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&x1, x + n - 8, 8);
+        std::memcpy(&y1, y + n - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    return n == 0 || std::memcmp(x, y, n) == 0;
 }
 
 std::vector<detail::TimerEntry*>& timersOf(const Behaviour& b) {
@@ -319,19 +348,19 @@ std::vector<detail::TimerEntry*>& timersOf(const Behaviour& b) {
 }
 }  // namespace
 
-void Behaviour::invoke(std::string name, float delay) {
+void Behaviour::invoke(std::string_view name, float delay) {
     if (!checkTime(delay, "the delay", name)) return;
-    addTimer(*this, std::move(name), delay, 0.0f, false);
+    addTimer(*this, name, delay, 0.0f, false);
 }
 
-void Behaviour::invokeRepeating(std::string name, float first, float period) {
+void Behaviour::invokeRepeating(std::string_view name, float first, float period) {
     if (!checkTime(first, "the first delay", name) || !checkTime(period, "the period", name))
         return;
     if (period < 0.0f) {
-        log("invokeRepeating \"" + name + "\": a negative period is refused");
+        log("invokeRepeating \"" + std::string(name) + "\": a negative period is refused");
         return;
     }
-    addTimer(*this, std::move(name), first, period, true);
+    addTimer(*this, name, first, period, true);
 }
 
 void Behaviour::cancelInvoke(std::string_view name) {
@@ -339,21 +368,21 @@ void Behaviour::cancelInvoke(std::string_view name) {
     std::vector<detail::TimerEntry*>& mine = timersOf(*this);
     // Backwards: a cancel moves the last of the list into the cancelled one's place.
     for (std::size_t i = mine.size(); i-- > 0;)
-        if (mine[i]->name == name) killTimer(*mine[i]);
+        if (sameName(mine[i]->name, name)) killTimerAt(mine, i);
     compactSometimes();
 }
 
 void Behaviour::cancelInvoke() {
     if (timerCount_ == 0) return;
     std::vector<detail::TimerEntry*>& mine = timersOf(*this);
-    while (!mine.empty()) killTimer(*mine.back());
+    while (!mine.empty()) killTimerAt(mine, mine.size() - 1);
     compactSometimes();
 }
 
 bool Behaviour::isInvoking(std::string_view name) const {
     if (timerCount_ == 0) return false;
     for (const detail::TimerEntry* t : timersOf(*this))
-        if (t->name == name) return true;
+        if (sameName(t->name, name)) return true;
     return false;
 }
 

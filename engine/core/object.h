@@ -278,6 +278,10 @@ class Component : public Object {
 
     bool awoken() const { return awoken_; }
 
+    // This component as a behaviour, or null: the engine asks it on every call by name, where
+    // a cast would cost more than the call.
+    virtual Behaviour* asBehaviour() { return nullptr; }
+
     // The copy of this component for a copy of its object (Templates::instantiate of a live
     // object), not yet on any object; null when it cannot be copied (the copy of the object
     // goes without it, logged). By default, for a component added with addComponent<T>, a copy
@@ -318,6 +322,8 @@ class Behaviour : public Component {
   public:
     Behaviour() = default;
     ~Behaviour() override;
+
+    Behaviour* asBehaviour() final { return this; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -373,11 +379,11 @@ class Behaviour : public Component {
 
     // ---- named timers (scaled game time) ----------------------------------------------
     // Calls the handler `name` after `delay` seconds (0 or less: next frame).
-    void invoke(std::string name, float delay);
+    void invoke(std::string_view name, float delay);
     // Calls the handler `name` after `first` seconds and then every `period` seconds. A period
     // shorter than a frame fires as many times as it fits in the frame. A negative or
     // non-finite period (or first delay) is refused with a log line.
-    void invokeRepeating(std::string name, float first, float period);
+    void invokeRepeating(std::string_view name, float first, float period);
     void cancelInvoke(std::string_view name);
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;

@@ -217,13 +217,12 @@ struct EngineAccess {
     static void callHandlers(GameObject& g, std::string_view name, const Value& arg) {
         if (!g.isAlive()) return;
         if (g.components_.size() == 1) {
-            if (auto* b = dynamic_cast<Behaviour*>(g.components_[0])) b->callHandler(name, arg);
+            if (Behaviour* b = g.components_[0]->asBehaviour()) b->callHandler(name, arg);
             return;
         }
         std::vector<Ref<Behaviour>> targets;
         for (Component* c : g.components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c); b && b->hasHandler(name))
-                targets.emplace_back(b);
+            if (Behaviour* b = c->asBehaviour(); b && b->hasHandler(name)) targets.emplace_back(b);
         for (auto& r : targets)
             if (Behaviour* b = r.get()) b->callHandler(name, arg);
     }
