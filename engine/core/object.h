@@ -282,6 +282,11 @@ class Component : public Object {
     // a cast would cost more than the call.
     virtual Behaviour* asBehaviour() { return nullptr; }
 
+    // Marks of a few of the engine's own component kinds, so a pass over every object (the UI
+    // ordering pass) tests a bit instead of casting each component.
+    enum KindMark : std::uint8_t { kUiWidgetMark = 1, kUiPanelMark = 2 };
+    std::uint8_t kindMarks() const { return kindMarks_; }
+
     // The copy of this component for a copy of its object (Templates::instantiate of a live
     // object), not yet on any object; null when it cannot be copied (the copy of the object
     // goes without it, logged). By default, for a component added with addComponent<T>, a copy
@@ -293,6 +298,7 @@ class Component : public Object {
 
   protected:
     Component(const Component& other) : Object(other), copier_(other.copier_) {}
+    void addKindMark(std::uint8_t mark) { kindMarks_ |= mark; }
 
   private:
     friend class GameObject;
@@ -300,6 +306,7 @@ class Component : public Object {
     friend struct EngineAccess;
     GameObject* owner_ = nullptr;
     std::unique_ptr<Component> (*copier_)(const Component&) = nullptr;
+    std::uint8_t kindMarks_ = 0;
     bool awoken_ = false;
     bool destroying_ = false;
 };

@@ -61,6 +61,7 @@ Vec2 pivotOffset(Pivot pivot) {
 // ---- UIPanel
 
 UIPanel::UIPanel() {
+    addKindMark(kUiPanelMark);
     registry().panels.push_back(this);
     UIDrawOrder::ensureRegistered();
 }
@@ -75,6 +76,7 @@ UIPanel::UIPanel(const UIPanel& other)
       clipSize_(other.clipSize_),
       softness_(other.softness_),
       clipOffset_(other.clipOffset_) {
+    addKindMark(kUiPanelMark);
     registry().panels.push_back(this);
     UIDrawOrder::ensureRegistered();
 }
@@ -131,6 +133,7 @@ bool UIPanel::isVisible(Vec2 world) const {
 // ---- UIWidget
 
 UIWidget::UIWidget() {
+    addKindMark(kUiWidgetMark);
     registry().widgets.push_back(this);
     UIDrawOrder::ensureRegistered();
 }
@@ -142,6 +145,7 @@ UIWidget::UIWidget(const UIWidget& other)
       width_(other.width_),
       height_(other.height_),
       pivot_(other.pivot_) {
+    addKindMark(kUiWidgetMark);
     registry().widgets.push_back(this);
     UIDrawOrder::ensureRegistered();
 }
@@ -223,7 +227,13 @@ struct PanelEntry {
 void collect(GameObject& obj, UIPanel* current, std::vector<PanelEntry>& panels,
              std::vector<std::size_t>& panelIndex, std::size_t& seq) {
     if (!obj.activeInHierarchy() || !obj.isAlive()) return;
-    UIPanel* here = obj.getComponent<UIPanel>();
+    UIPanel* here = nullptr;
+    bool widgets = false;
+    for (Component* c : obj.components()) {
+        const std::uint8_t marks = c->kindMarks();
+        if (!here && (marks & Component::kUiPanelMark)) here = static_cast<UIPanel*>(c);
+        widgets = widgets || (marks & Component::kUiWidgetMark);
+    }
     std::size_t index = panelIndex.empty() ? static_cast<std::size_t>(-1) : panelIndex.back();
     bool pushed = false;
     if (here && here->isActiveAndEnabled()) {
@@ -233,11 +243,11 @@ void collect(GameObject& obj, UIPanel* current, std::vector<PanelEntry>& panels,
         current = here;
         pushed = true;
     }
-    if (current) {
+    if (current && widgets) {
         for (Component* c : obj.components()) {
-            if (auto* w = dynamic_cast<UIWidget*>(c)) {
-                if (w->isAlive() && w->enabled()) panels[index].widgets.emplace_back(seq++, w);
-            }
+            if (!(c->kindMarks() & Component::kUiWidgetMark)) continue;
+            auto* w = static_cast<UIWidget*>(c);
+            if (w->isAlive() && w->enabled()) panels[index].widgets.emplace_back(seq++, w);
         }
     }
     for (GameObject* child : obj.children()) collect(*child, current, panels, panelIndex, seq);
@@ -253,18 +263,23 @@ std::vector<UIPanel*> UIDrawOrder::compute() {
     std::vector<std::size_t> panelIndex;
     std::size_t seq = 0;
     for (GameObject* root : roots()) collect(*root, nullptr, panels, panelIndex, seq);
-    std::stable_sort(panels.begin(), panels.end(), [](const PanelEntry& a, const PanelEntry& b) {
+    // Most frames nothing changed its depth: the lists are in order already and need no sort.
+    const auto panelBefore = [](const PanelEntry& a, const PanelEntry& b) {
         return a.panel->depth() != b.panel->depth() ? a.panel->depth() < b.panel->depth()
                                                     : a.seq < b.seq;
-    });
+    };
+    if (!std::is_sorted(panels.begin(), panels.end(), panelBefore))
+        std::stable_sort(panels.begin(), panels.end(), panelBefore);
     std::vector<UIPanel*> out;
     out.reserve(panels.size());
     int queue = 3000;
     for (auto& p : panels) {
-        std::stable_sort(p.widgets.begin(), p.widgets.end(), [](const auto& a, const auto& b) {
+        const auto widgetBefore = [](const auto& a, const auto& b) {
             return a.second->depth() != b.second->depth() ? a.second->depth() < b.second->depth()
                                                           : a.first < b.first;
-        });
+        };
+        if (!std::is_sorted(p.widgets.begin(), p.widgets.end(), widgetBefore))
+            std::stable_sort(p.widgets.begin(), p.widgets.end(), widgetBefore);
         p.panel->drawOrder_.clear();
         for (auto& [s, w] : p.widgets) {
             p.panel->drawOrder_.push_back(w);
