@@ -4,6 +4,7 @@
 #include "game/core/register.h"
 #include "game/equipment/register.h"
 #include "game/lobby/register.h"
+#include "game/pvp/register.h"
 #include "game/roster/register.h"
 #include "game/summon/register.h"
 
@@ -15,6 +16,7 @@ void registerGame() {
     registerSummon();
     registerEquipment();
     registerBattle();
+    registerPvp();
     registerCore();
 }
 

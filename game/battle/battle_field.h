@@ -43,6 +43,8 @@ class BattleField {
     virtual float fieldPlaySpeed() const = 0;
     // The game-over panel is shown.
     virtual bool gameOverShown() const { return false; }
+    // The battle's result is decided (it may show its panel a moment later).
+    virtual bool gameDecided() const { return gameOverShown(); }
     // The dark cover of the title card is shown.
     virtual bool darkEffectShown() const { return false; }
     // No robot of the robot team is alive.

@@ -170,6 +170,25 @@ void buildSkillSlot(GameObject& root) {
     pic(root, "buff", "Icons", "ui_buff_hp", 36, 36, 26, {44, 54, 0}).gameObject().setActive(false);
 }
 
+// The mark a skill or magic hit leaves on the unit it struck: a short burst that removes
+// itself when it ends.
+class SkillHitEffect : public engine::Behaviour {
+  public:
+    void start() override {
+        if (auto* done = gameObject().getComponent<SkeletonAniDone>())
+            done->SkeletonAniDoneSetAnimation("explosion", false, 1.0f, 1.0f);
+    }
+};
+
+void buildSkillHit(GameObject& root) {
+    auto& sk = root.addComponent<engine::SkeletonAnimation>("effect");
+    if (engine::MeshRenderer* m = sk.meshRenderer()) m->setSortingOrder(50);
+    auto& done = root.addComponent<SkeletonAniDone>();
+    done.skeleton = &sk;
+    done.skeleton_destroy = true;
+    root.addComponent<SkillHitEffect>();
+}
+
 // The clear panel: grade, clock and the items gathered; "next" moves on, "lobby" goes back.
 void buildDayClear(GameObject& root) {
     root.addComponent<engine::UIPanel>().setDepth(55);
@@ -361,7 +380,7 @@ void buildGameScene() {
     grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
     grid.cellWidth = 136;
     grid.cellHeight = 150;
-    GameObject* slot = engine::instantiate("Prefabs/battle/skill", &skillLayer);
+    GameObject* slot = engine::instantiate(kSkillSlotTemplate, &skillLayer);
     if (slot) {
         slot->setName("Skill");
         slot->setActive(false);
@@ -483,7 +502,8 @@ void buildGameScene() {
 }  // namespace
 
 void registerGameScene() {
-    engine::Templates::add("Prefabs/battle/skill", buildSkillSlot);
+    engine::Templates::add(kSkillSlotTemplate, buildSkillSlot);
+    engine::Templates::add("Prefabs/battle/skill", buildSkillHit);
     engine::Templates::add("Prefabs/battle/clearItem", buildClearItem);
     engine::Templates::add("Prefabs/Day_clear", buildDayClear);
     engine::Templates::add("Prefabs/NoFuelPopUP", buildNoFuelPopup);

@@ -21,8 +21,22 @@ struct RobotPolicy {
     float entryOffset = -700.0f;
     // Seconds (÷ playing speed) before the run-in moves.
     float entryDelay = 4.0f;
-    // After the run-in the unit acts at once (else it waits for the fight to start).
+    // After the run-in the unit acts at once and its tick starts at set-up (else it waits,
+    // halted, until FightStart starts the tick).
     bool entryResumes = true;
+    // The run-in refills health, resets the kick turn, shows the pilot again and empties the
+    // stage's pickup tally (a stage entry); else it only moves the unit in.
+    bool entryRefills = true;
+    // "Sounds/run" plays within 0.2 s of the run-in's start (else just before it moves).
+    bool entrySoundEarly = false;
+
+    // ---- formation -----------------------------------------------------------------------------
+    // The opposing side's formation: the leader at x 500, the others at 550 − 35 × job, facing
+    // left, no leader marker, no UI model widget on the body, draw order −100 − row y.
+    bool mirrored = false;
+    // The unit carries its own bar over its head: hidden until the first change of health,
+    // hidden again at 0, without a number.
+    bool ownBar = false;
 
     // ---- movement ----------------------------------------------------------------------------
     // Step per tick = mspd × playing speed × stepFactor.
@@ -31,11 +45,27 @@ struct RobotPolicy {
     std::string_view walkAnimation = "run";
     bool walks = true;
 
+    // ---- targets -----------------------------------------------------------------------------
+    // The nearest-target search and melee pass over hidden targets.
+    bool targetsMustBeShown = true;
+    // Targets being dragged by the player are passed over by the nearest-target search.
+    bool skipDraggedTargets = false;
+    // The unit attacks, shoots, casts and uses items only while some target fights (is not
+    // halted) and its own x is below maxX (the opponent entering from the right edge).
+    bool actsInsideField = false;
+    // The sound of a landed melee strike.
+    std::string_view meleeSound = "Sounds/punch";
+
     // ---- guards ------------------------------------------------------------------------------
     // The title card's dark cover halts ticks, skills and hits.
     bool darkCoverHalts = true;
     // Items are refused while the unit is stopped or the game is over (else only when dead).
     bool itemsNeedFight = false;
+    // The decided result (before its panel shows) halts the automatic skill and the items;
+    // else the shown game-over panel or dark cover does.
+    bool decidedHalts = false;
+    // A press of the skill button is refused while the game-over panel or dark cover shows.
+    bool skillClickChecksField = true;
     // The campaign's battle tutorial steps (skill, drop, leader's draw order).
     bool tutorial = true;
 
@@ -47,11 +77,36 @@ struct RobotPolicy {
     // A hostile bomb hits every own robot within 160, and hostile criticals count.
     bool projectileSplashAndCritical = false;
 
+    // ---- hits ----------------------------------------------------------------------------------
+    // Hits carry the attacker's robot key and the critical flag, in the family's precision; a
+    // named (skill or magic) hit that lands leaves the skill effect on the unit.
+    bool namedHits = false;
+    // A halted unit still takes hits and projectiles.
+    bool hitWhileStopped = false;
+    // A piloted leader speaks when hit, dying or casting (else only "Sounds/hero_death" and
+    // "Sounds/skill").
+    bool pilotVoices = true;
+
     // ---- damage display ----------------------------------------------------------------------
     // A dodge shows the dodged damage beside the dodge word (else the word alone).
     bool dodgeShowsDamage = true;
     // A critical hit on the unit shows as critical.
     bool showOwnCritical = false;
+
+    // ---- skills and items ----------------------------------------------------------------------
+    // The unit tries its skill on its own schedule (no button, whatever "autoOn" says): first
+    // after a delay that grows with the team position, then every cooldown + a random 0.1-0.8 s.
+    bool ownSkillSchedule = false;
+    // The leader with a pilot tries one of its pilot's items for free every this many seconds
+    // (0: never).
+    float pilotItemPeriod = 0.0f;
+    // A booster or shield used while one runs restarts its duration.
+    bool itemsRestart = false;
+    // Bomb places: this much beside every target, else from bombFallbackFrom in 20 steps of 30.
+    float bombAimOffset = -30.0f;
+    float bombFallbackFrom = -60.0f;
+    // The rightmost bomb falls first (else the leftmost).
+    bool bombsRightFirst = false;
 
     // ---- drag ----------------------------------------------------------------------------------
     // Drags per stage entry (0: not draggable).
@@ -65,4 +120,58 @@ struct RobotPolicy {
 
     // The campaign robot.
     static constexpr RobotPolicy campaign() { return RobotPolicy{}; }
+
+    // The player's robot in the duel: halted until the fight starts, fights robots.
+    static constexpr RobotPolicy pvpUser() {
+        RobotPolicy p;
+        p.family = "PvpUser";
+        p.health = HealthType::Double;
+        p.maxX = 600.0f;
+        p.entryDelay = 0.5f;
+        p.entryResumes = false;
+        p.entryRefills = false;
+        p.entrySoundEarly = true;
+        p.stepFactor = 2.0f;
+        p.targetsMustBeShown = false;
+        p.darkCoverHalts = false;
+        p.itemsNeedFight = true;
+        p.decidedHalts = true;
+        p.skillClickChecksField = false;
+        p.tutorial = false;
+        p.hitTag = "other_shoot";
+        p.shotTag = "user_shoot";
+        p.projectileSplashAndCritical = true;
+        p.namedHits = true;
+        p.dodgeShowsDamage = false;
+        p.showOwnCritical = true;
+        p.maxDrags = 3;
+        p.dragStopsTweens = false;
+        return p;
+    }
+
+    // The opponent's robot in the duel, driven by the computer: enters from the right, casts on
+    // its own schedule, uses its leader's pilot items for free, cannot be dragged.
+    static constexpr RobotPolicy pvpOther() {
+        RobotPolicy p = pvpUser();
+        p.family = "PvpOther";
+        p.entryOffset = 700.0f;
+        p.mirrored = true;
+        p.ownBar = true;
+        p.skipDraggedTargets = true;
+        p.actsInsideField = true;
+        p.meleeSound = "Sounds/enemy_attack";
+        p.itemsNeedFight = false;
+        p.hitTag = "user_shoot";
+        p.shotTag = "other_shoot";
+        p.hitWhileStopped = true;
+        p.pilotVoices = false;
+        p.ownSkillSchedule = true;
+        p.pilotItemPeriod = 6.0f;
+        p.itemsRestart = true;
+        p.bombAimOffset = 30.0f;
+        p.bombFallbackFrom = -540.0f;
+        p.bombsRightFirst = true;
+        p.maxDrags = 0;
+        return p;
+    }
 };

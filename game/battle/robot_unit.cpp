@@ -103,6 +103,7 @@ void RobotUnit::awake() {
     handle("pilotbuff", &RobotUnit::pilotbuff);
     handle("updateTimeBuf", &RobotUnit::updateTimeBuf);
     handle("SkillClick", [this](GameObject& g) { SkillClick(&g); });
+    handle("pilotskill", &RobotUnit::pilotskill);
 }
 
 RobotUnit* RobotUnit::of(GameObject* obj) {
@@ -126,6 +127,12 @@ bool RobotUnit::fieldHalts() const {
     BattleField* f = gameScene.get();
     if (!f) return false;
     return f->gameOverShown() || (policy_.darkCoverHalts && f->darkEffectShown());
+}
+
+bool RobotUnit::decisionHalts() const {
+    if (!policy_.decidedHalts) return fieldHalts();
+    BattleField* f = gameScene.get();
+    return f && f->gameDecided();
 }
 
 void RobotUnit::applyStats(const RobotStats& s) {
@@ -165,6 +172,7 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     BattleField* field = gameScene.get();
     boosterT = gameObject().find("booster");
     shieldT = gameObject().find("sheild");
+    if (policy_.ownBar && healthBar) healthBar->gameObject().setActive(false);
     charidx = herokey;
 
     const StatTables tables = field ? field->fieldTables() : StatTables{};
@@ -215,7 +223,9 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
         }
 
     // The formation place.
-    if (mainRobo) {
+    if (policy_.mirrored) {
+        StartPos.x = mainRobo ? 500.0f : 550.0f - static_cast<float>(job) * 35.0f;
+    } else if (mainRobo) {
         StartPos.x = -500.0f;
         if (robo.pilot == 0 && engine::Templates::has("Prefabs/meArrow")) {
             if (GameObject* me = engine::Templates::instantiate("Prefabs/meArrow")) {
@@ -234,16 +244,22 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     StartPos.y = static_cast<float>(teamIdx) * 25.0f - 20.0f;
 
     if (SkillBtn) SkillBtn->cooltime = 1.0f / (skillspd * 0.01f);
-    setAniDirection(true);
+    setAniDirection(!policy_.mirrored);
 
     // Draw order: lower rows in front; the leader above the tutorial's cover until it is done.
-    if (body) body->addComponent<UiModelRenderer>();
-    int order = -98 - static_cast<int>(StartPos.y);
-    if (policy_.tutorial && mainRobo && userData.t2 == 0) order = 100;
-    setDrawOrder(order);
+    if (policy_.mirrored) {
+        setDrawOrder(-100 - static_cast<int>(StartPos.y));
+    } else {
+        if (body) body->addComponent<UiModelRenderer>();
+        int order = -98 - static_cast<int>(StartPos.y);
+        if (policy_.tutorial && mainRobo && userData.t2 == 0) order = 100;
+        setDrawOrder(order);
+    }
 
     // The pilot.
     if (stats->hasPilot) {
+        if (mainRobo && policy_.pilotItemPeriod > 0)
+            invokeRepeating("pilotskill", policy_.pilotItemPeriod, policy_.pilotItemPeriod);
         invoke("pilotbuff", 0.2f);
         GameObject* portrait = engine::Templates::instantiate("Prefabs/pilot/pilot" + pilotKey_);
         if (portrait) {
@@ -272,7 +288,8 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
 
     setHp(MaxHealth);
     updateTimeBuf();
-    invokeRepeating("playerUpdate", BattleField::updateSec, BattleField::updateSec);
+    if (policy_.entryResumes)
+        invokeRepeating("playerUpdate", BattleField::updateSec, BattleField::updateSec);
     SetAnimation("idle", true);
     InitPlayer(0.0f);
     if (engine::CircleCollider2D* c = collider()) {
@@ -329,17 +346,19 @@ void RobotUnit::refreshItemButtons() {
 
 void RobotUnit::InitPlayer(float _sec) {
     BattleField* field = gameScene.get();
+    const bool refill = policy_.entryRefills;
     drag = false;
-    kick = false;
+    if (refill) kick = false;
     dragNum = 0;
-    setHp(MaxHealth);
+    if (refill) setHp(MaxHealth);
     refreshItemButtons();
     if (SkillBtn) SkillBtn->clearCooldown();
     if (skeletonHero) skeletonHero->setAlpha(1.0f);
-    if (field) field->clearRootList();
+    if (field && refill) field->clearRootList();
     stopupdate = true;
     SetAnimation(std::string(policy_.walkAnimation), true);
-    if (pilotSkeleton) pilotSkeleton->gameObject().setActive(true);
+    if (pilotSkeleton && refill) pilotSkeleton->gameObject().setActive(true);
+    if (policy_.ownBar && healthBar) healthBar->transform().setLocalY(headendYpos);
 
     engine::Transform& t = transform();
     if (_sec != 0.0f) {
@@ -350,7 +369,10 @@ void RobotUnit::InitPlayer(float _sec) {
     }
     const float ps = playSpeed();
     const float wait = policy_.entryDelay / ps;
-    unitSound("Sounds/run", engine::Random::range(wait - 0.4f, wait - 0.2f));
+    if (policy_.entrySoundEarly)
+        unitSound("Sounds/run", engine::Random::range(0.0f, 0.2f));
+    else
+        unitSound("Sounds/run", engine::Random::range(wait - 0.4f, wait - 0.2f));
     engine::Ref<RobotUnit> self(this);
     engine::tweens()
         .moveLocalX(t, StartPos.x, _sec / ps)
@@ -367,6 +389,11 @@ void RobotUnit::InitPlayer(float _sec) {
             }
         });
     if (SkillBtn) SkillBtn->coolDown(static_cast<float>(5 - teamIdx) * 0.16f - 0.1f);
+}
+
+void RobotUnit::FightStart() {
+    stopupdate = false;
+    invokeRepeating("playerUpdate", BattleField::updateSec, BattleField::updateSec);
 }
 
 void RobotUnit::runToEnd(float _sec) {
@@ -402,9 +429,9 @@ void RobotUnit::FindNearEnemy() {
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
-        if (!e || !e->activeInHierarchy()) continue;
+        if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead()) continue;
+        if (!t || t->targetDead() || (policy_.skipDraggedTargets && t->targetDragged())) continue;
         const float d = std::fabs(x - e->transform().localPosition().x);
         if (!found || d < best) {
             found = e;
@@ -421,7 +448,9 @@ bool RobotUnit::EmemyExist() {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
-        if (UnitTarget* t = field->targetUnitAt(i); t && !t->targetDead()) return true;
+        UnitTarget* t = field->targetUnitAt(i);
+        if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        return true;
     }
     return false;
 }
@@ -430,9 +459,13 @@ bool RobotUnit::attackValid() {
     if (stopupdate) return false;
     BattleField* field = gameScene.get();
     if (!field) return false;
+    if (policy_.actsInsideField && !(transform().localPosition().x < maxX)) return false;
     const std::size_t n = field->targetCount();
-    for (std::size_t i = 0; i < n; ++i)
-        if (UnitTarget* t = field->targetUnitAt(i); t && !t->targetDead()) return true;
+    for (std::size_t i = 0; i < n; ++i) {
+        UnitTarget* t = field->targetUnitAt(i);
+        if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        return true;
+    }
     return false;
 }
 
@@ -500,7 +533,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
-        if (!e || !e->activeInHierarchy()) continue;
+        if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
         const float r = engine::Random::value();
         UnitTarget* t = field->targetUnitAt(i);
         if (!t) continue;
@@ -513,7 +546,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
         t->targetHit("", damage, pierce, critical);
         hit = true;
     }
-    if (hit) unitSound("Sounds/punch");
+    if (hit) unitSound(std::string(policy_.meleeSound));
 }
 
 void RobotUnit::SetAnimation(const std::string& animationName, bool loop) {
@@ -650,13 +683,15 @@ bool RobotUnit::inSkillArea(float x, float p, float front, float back) const {
 }
 
 void RobotUnit::SkillClick(GameObject*) {
-    if (dead || drag || stopupdate || fieldHalts() || contains(currentAnimation(), "skill")) {
+    if (dead || drag || stopupdate || (policy_.skillClickChecksField && fieldHalts()) ||
+        contains(currentAnimation(), "skill")) {
         if (SkillBtn) SkillBtn->clearCooldown();
         return;
     }
     if (policy_.tutorial && mainRobo)
         if (BattleField* f = gameScene.get()) f->ShowTutorial(0.0f, 1.0f);
-    unitSound(pilotData && boy == 0 ? "Sounds/voice_girlskill" : "Sounds/skill");
+    unitSound(policy_.pilotVoices && pilotData && boy == 0 ? "Sounds/voice_girlskill"
+                                                           : "Sounds/skill");
     SetAnimation("skill", false);
 }
 
@@ -665,6 +700,7 @@ bool RobotUnit::SkillValidInRange(float front, float back) {
     if (!field) return false;
     const float p = transform().localPosition().x;
     if (job != 3) {
+        if (policy_.actsInsideField && !(p < maxX)) return false;
         const std::size_t n = field->targetCount();
         for (std::size_t i = 0; i < n; ++i) {
             UnitTarget* t = field->targetUnitAt(i);
@@ -740,8 +776,12 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
 }
 
 void RobotUnit::AiSkill() {
-    if (dead || drag || stopupdate || fieldHalts()) return;
-    if (SkillValidInRange(skillfront, skillback) && SkillBtn) SkillBtn->ForceBtnClick();
+    if (dead || drag || stopupdate || decisionHalts()) return;
+    if (!SkillValidInRange(skillfront, skillback)) return;
+    if (policy_.ownSkillSchedule)
+        SkillClick(nullptr);
+    else if (SkillBtn)
+        SkillBtn->ForceBtnClick();
 }
 
 void RobotUnit::updateTimeBuf() {
@@ -762,10 +802,37 @@ void RobotUnit::updateTimeBuf() {
     }
     if (SkillBtn) SkillBtn->SetSpeed(ps * boosterSpeed);
     cancelInvoke("AiSkill");
+    if (policy_.ownSkillSchedule) {
+        // The leader tries first, the fifth robot last; the first delay is divided by the speed
+        // once more than the period.
+        const float speed = ps * boosterSpeed;
+        skillcooltime = 1.0f / (skillspd * 0.01f) / speed;
+        const float factor = 1.0f - (static_cast<float>(5 - teamIdx) * 0.16f - 0.16f);
+        const float first = skillcooltime * factor / speed + 0.1f;
+        const float r = engine::Random::range(0.1f, 0.8f);
+        invokeRepeating("AiSkill", first, skillcooltime + r);
+        return;
+    }
     const int autoOnPref = field ? field->storedAutoOn() : 1;
     if (autoOnPref >= 1) {
         const float period = 0.5f / (ps * boosterSpeed);
         invokeRepeating("AiSkill", period, period);
+    }
+}
+
+void RobotUnit::pilotskill() {
+    if (dead || !attackValid()) return;
+    if (!(engine::Random::value() < 0.4f)) return;
+    switch (engine::Random::range(0, 3)) {
+        case 0:
+            BoosterBtnClick();
+            break;
+        case 1:
+            ShieldBtnClick();
+            break;
+        default:
+            DropBomb();
+            break;
     }
 }
 
@@ -788,13 +855,14 @@ void RobotUnit::setItemLabel(engine::UILabel* label, long long count) {
 void RobotUnit::BoosterBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->boosterBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || fieldHalts()))) {
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) {
         if (btn) btn->clearCooldown();
         return;
     }
     unitSound("Sounds/boxopen");
     engine::Ref<RobotUnit> self(this);
     if (GameObject* fx = boosterT.get()) {
+        if (policy_.itemsRestart) engine::tweens().kill(*fx);
         fx->setActive(true);
         engine::tweens().delay(boosterduraiton, fx).onComplete([self] {
             RobotUnit* r = self.get();
@@ -816,12 +884,13 @@ void RobotUnit::BoosterBtnClick() {
 void RobotUnit::ShieldBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->shieldBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || fieldHalts()))) {
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) {
         if (btn) btn->clearCooldown();
         return;
     }
     unitSound("Sounds/shield");
     if (GameObject* fx = shieldT.get()) {
+        if (policy_.itemsRestart) engine::tweens().kill(*fx);
         fx->setActive(true);
         engine::Ref<GameObject> fxRef(fx);
         engine::tweens().delay(shieldduraiton, fx).onComplete([fxRef] {
@@ -836,7 +905,7 @@ void RobotUnit::ShieldBtnClick() {
 }
 
 void RobotUnit::BombClick() {
-    if (dead || (policy_.itemsNeedFight && (stopupdate || fieldHalts()))) return;
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) return;
     BattleField* field = gameScene.get();
     if (pilotData && field) {
         if (SkeletonAniDone* cut = field->bombPilot()) {
@@ -870,10 +939,12 @@ void RobotUnit::DropBomb() {
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
-        if (e && e->activeInHierarchy()) E.push_back(e->transform().localPosition().x - 30.0f);
+        if (e && e->activeInHierarchy())
+            E.push_back(e->transform().localPosition().x + policy_.bombAimOffset);
     }
     std::vector<float> F;
-    for (int i = 0; i < 20; ++i) F.push_back(-60.0f + 30.0f * static_cast<float>(i));
+    for (int i = 0; i < 20; ++i)
+        F.push_back(policy_.bombFallbackFrom + 30.0f * static_cast<float>(i));
     std::vector<float> targets;
     for (int b = 0; b < bombnum; ++b) {
         std::vector<float>& L = E.empty() ? F : E;
@@ -904,8 +975,9 @@ void RobotUnit::DropBomb() {
         }
         engine::Ref<Arrow> aref(arrow);
         const float power = bombpower;
+        const std::size_t turn = policy_.bombsRightFirst ? targets.size() - 1 - i : i;
         engine::tweens()
-            .delay(static_cast<float>(i) * 0.06f / ps, bomb)
+            .delay(static_cast<float>(turn) * 0.06f / ps, bomb)
             .onComplete([aref, x, power, ps] {
                 if (Arrow* a = aref.get()) a->shoot("bomb", {x, 0.0f, 0.0f}, power, ps * 800.0f);
             });
@@ -915,13 +987,46 @@ void RobotUnit::DropBomb() {
 // ---- damage, healing, death ---------------------------------------------------------------------
 
 void RobotUnit::onTriggerEnter2D(engine::Collider2D& other) {
-    if (stopupdate || drag) return;
+    if (!policy_.hitWhileStopped && (stopupdate || drag)) return;
     GameObject& obj = other.gameObject();
     if (!contains(obj.name(), policy_.hitTag)) return;
     Arrow* a = obj.getComponent<Arrow>();
     if (!a || a->dead) return;
+    if (policy_.projectileSplashAndCritical) {
+        onDuelContact(obj, *a);
+        return;
+    }
     const float damage = a->atk;
     const float apierce = a->pierce;
+    endProjectile(obj, *a);
+    OnAttacked(damage, apierce, false);
+}
+
+void RobotUnit::onDuelContact(GameObject& obj, Arrow& a) {
+    const float damage = a.atk;
+    const float apierce = a.pierce;
+    if (contains(obj.name(), "bomb")) {
+        // Every robot of the own side within 160 of the bomb, the touched one included.
+        BattleField* field = gameScene.get();
+        GameObject* layer = field ? field->robotLayer() : nullptr;
+        std::vector<engine::Ref<RobotUnit>> struck;
+        const float bx = obj.transform().localPosition().x;
+        if (layer)
+            for (GameObject* c : layer->children())
+                if (RobotUnit* r = c->getComponent<RobotUnit>();
+                    r && std::fabs(c->transform().localPosition().x - bx) < 160.0f)
+                    struck.emplace_back(r);
+        for (auto& r : struck)
+            if (r) r->OnAttacked(std::string(), static_cast<double>(damage), apierce, false);
+    } else {
+        double d = damage;
+        if (a.critical) d = damage + damage * a.crtpwr;
+        OnAttacked(std::string(), d, apierce, a.critical);
+    }
+    endProjectile(obj, a);
+}
+
+void RobotUnit::endProjectile(GameObject& obj, Arrow& a) {
     if (contains(obj.name(), "laser")) {
         BattleField* field = gameScene.get();
         GameObject* layer = field ? field->arrowLayer() : nullptr;
@@ -945,17 +1050,84 @@ void RobotUnit::onTriggerEnter2D(engine::Collider2D& other) {
             }
         }
     } else {
-        a->explosion();
+        a.explosion();
     }
-    OnAttacked(damage, apierce, false);
 }
 
-void RobotUnit::targetHit(const std::string&, double damage, float hitPierce, bool) {
+void RobotUnit::targetHit(const std::string& charname, double damage, float hitPierce,
+                          bool critical) {
+    if (policy_.namedHits) {
+        OnAttacked(charname, damage, hitPierce, critical);
+        return;
+    }
     OnAttacked(static_cast<float>(damage), hitPierce, false);
 }
 
-void RobotUnit::targetMagic(const std::string&, float rate) {
+void RobotUnit::targetMagic(const std::string& charname, float rate) {
+    if (policy_.namedHits) {
+        onMagic(charname, rate);
+        return;
+    }
     OnAttacked(static_cast<float>(curHealth) * rate * 0.01f, 0.0f, false);
+}
+
+void RobotUnit::onMagic(const std::string& charname, float _rate) {
+    OnAttacked(charname, curHealth * _rate * 0.01, 0.0f, false);
+}
+
+void RobotUnit::OnAttacked(const std::string& charname, double damage, float hitPierce,
+                           bool critical) {
+    if (!policy_.namedHits) {
+        OnAttacked(static_cast<float>(damage), hitPierce, false);
+        return;
+    }
+    if (dead || (!policy_.hitWhileStopped && (drag || stopupdate)) ||
+        contains(currentAnimation(), "skill") || fieldHalts())
+        return;
+    if (engine::Random::value() < avoid) {
+        showAttackDamage(0.0, false, unitString("회피"));
+        return;
+    }
+    if (pilotData) SetPilotAnimation(0, "attacked", false);
+    if (healthBar) engine::tweens().kill(healthBar->gameObject());
+    double d = damage + damage * (hitPierce - def);
+    if (d < 0) d = 0;
+    std::optional<std::string> text;
+    bool shownCritical = critical && policy_.showOwnCritical;
+    if (shieldT && shieldT->activeSelf()) {
+        d = d * 0.3;
+        text = unitString("보호막");
+        shownCritical = false;
+    }
+    showAttackDamage(d, shownCritical, text);
+    addHp(-d);
+    VibrateTransform();
+    if (curHealth > 0) {
+        if (contains(currentAnimation(), "idle")) {
+            SetAnimation("attacked", false);
+            if (policy_.pilotVoices && mainRobo && pilotData)
+                unitSound(boy != 0 ? "Sounds/voice_boyattacked" : "Sounds/voice_girlattacked");
+        }
+    } else {
+        dieNow();
+    }
+    BattleField* field = gameScene.get();
+    if (mainRobo && field)
+        if (engine::UISprite* red = field->redEffect()) {
+            engine::tweens().kill(*red);
+            red->setAlpha(1.0f);
+            engine::tweenAlpha(*red, 0.0f, 0.2f / playSpeed());
+        }
+    if (!charname.empty()) showSkillAttackEffect(charname, {0.0f, headendYpos * 0.5f, 0.0f});
+}
+
+void RobotUnit::showSkillAttackEffect(const std::string&, Vec3 pos) {
+    if (!engine::Templates::has("Prefabs/battle/skill")) return;
+    GameObject* fx = engine::Templates::instantiate("Prefabs/battle/skill", &gameObject());
+    if (!fx) return;
+    fx->setName("skill");
+    fx->transform().setLocalScale(1.0f);
+    fx->transform().setLocalPosition(pos);
 }
 
 void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
@@ -997,7 +1169,7 @@ void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
 
 void RobotUnit::dieNow() {
     stopupdate = true;
-    if (mainRobo && pilotData)
+    if (policy_.pilotVoices && mainRobo && pilotData)
         unitSound(boy != 0 ? "Sounds/voice_boydeath" : "Sounds/voice_girldeath");
     else
         unitSound("Sounds/hero_death");
@@ -1083,7 +1255,7 @@ void RobotUnit::setHp(double _hp) {
         policy_.health == HealthType::Float ? static_cast<double>(static_cast<float>(_hp)) : _hp;
     if (!healthBar) return;
     healthBar->fillAmount(MaxHealth > 0 ? static_cast<float>(curHealth / MaxHealth) : 0.0f);
-    healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
+    if (!policy_.ownBar) healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
 }
 
 void RobotUnit::addHp(double _hp) {
@@ -1100,6 +1272,10 @@ void RobotUnit::addHp(double _hp) {
     }
     if (!healthBar) return;
     healthBar->fillAmount(MaxHealth > 0 ? static_cast<float>(curHealth / MaxHealth) : 0.0f);
+    if (policy_.ownBar) {
+        healthBar->gameObject().setActive(curHealth != 0);
+        return;
+    }
     healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
     if (curHealth == 0) healthBar->gameObject().setActive(false);
 }

@@ -31,6 +31,7 @@ class SkeletonAnimation;
 class TrackEntry;
 struct SkeletonEvent;
 }  // namespace engine
+class Arrow;
 class CoolingBtn;
 class HealthBar;
 
@@ -112,6 +113,8 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     bool kick = false;
     bool AttackCoolded = true;
     bool drag = false;
+    // The period of the skill tries of a unit on its own skill schedule (seconds).
+    float skillcooltime = 0;
 
     // ---- set-up ---------------------------------------------------------------------------------
     // Builds the robot from its owner's records: stats, body "Prefabs/char/char{key}", skill
@@ -127,6 +130,8 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     // ---- run-in, movement, targeting, basic attacks ---------------------------------------------
     // (Re)enters from the left edge: 0 at set-up, 1.6 for the next stage.
     void InitPlayer(float _sec);
+    // Starts a unit that waits after its run-in (the duel's "GO"): the tick every updateSec.
+    void FightStart();
     void playerUpdate();
     void FindNearEnemy();
     bool attackValid();
@@ -156,11 +161,20 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void BombClick();
     void DropBomb();
     void AiOff(engine::GameObject& t, float time);
+    // The computer's use of the leader's pilot items (by name, on the family's period).
+    void pilotskill();
 
     // ---- damage, healing, death
     // -------------------------------------------------------------------
     void onTriggerEnter2D(engine::Collider2D& other) override;
     void OnAttacked(float damage, float pierce, bool arrow);
+    // A hit that carries the attacker's robot key ("" for melee and projectiles) and whether it
+    // was critical (families with named hits; the others take it as a plain hit).
+    void OnAttacked(const std::string& charname, double damage, float pierce, bool critical);
+    // A magic hit taking `_rate` percent of the current health.
+    void onMagic(const std::string& charname, float _rate);
+    // The skill-hit effect "Prefabs/battle/skill" as a child named "skill" at `pos`.
+    void showSkillAttackEffect(const std::string& charname, engine::Vec3 pos);
     // `text` none: a plain or critical number.
     void showAttackDamage(double damage, bool critical, std::optional<std::string> text);
     void setHp(double _hp);
@@ -173,6 +187,7 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     // ---- UnitTarget (the robot as the target of the other side) --------------------------------
     bool targetDead() const override { return dead; }
     bool targetDragged() const override { return drag; }
+    bool targetStopped() const override { return stopupdate; }
     float targetColliderSize() const override { return collidersize; }
     float targetAimHeight() const override { return headendYpos * 0.5f; }
     void targetHit(const std::string& charname, double damage, float pierce,
@@ -197,6 +212,12 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     // Area test of the skill: x inside the open interval around `p`.
     bool inSkillArea(float x, float p, float front, float back) const;
     void fireShot(const std::string& eventName);
+    // A laser leaves a copy of itself exploding in the projectile layer (it flies on); any
+    // other projectile explodes.
+    void endProjectile(engine::GameObject& obj, Arrow& a);
+    void onDuelContact(engine::GameObject& obj, Arrow& a);
+    // The halting test of the automatic skill and of the items.
+    bool decisionHalts() const;
     void dieNow();
     bool fieldHalts() const;
     void setDrawOrder(int order);

@@ -13,6 +13,8 @@ class UnitTarget {
     virtual bool targetDead() const = 0;
     // Being dragged by the player (robots only).
     virtual bool targetDragged() const { return false; }
+    // Halted, not yet or no longer fighting (robots before the duel's fight starts).
+    virtual bool targetStopped() const { return false; }
     // The collider's template radius, the unit's body size.
     virtual float targetColliderSize() const = 0;
     // The height above the unit's local y that shots aim at (an enemy: half its bar's height).

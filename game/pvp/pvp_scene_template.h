@@ -1,0 +1,5 @@
+#pragma once
+// Registers the scene "PvP" and the opponent robot's bar "Prefabs/enemyhp". Called by
+// registerPvp().
+
+void registerPvpScene();

@@ -1,0 +1,4 @@
+#pragma once
+// The duel: the scene "PvP" and its templates.
+
+void registerPvp();
