@@ -351,6 +351,19 @@ bool GameHost::storedField(const std::string& key, const std::string& field, std
         *value = std::to_string(it->second);
         return true;
     }
+    if (key == "statistics") {
+        // The player's own value of a board statistic ("pvp", "stat", ...), 0 when unset.
+        backend::LeaderboardAroundPlayerRequest board;
+        board.statisticName = field;
+        board.maxResultsCount = 1;
+        auto r = service.getLeaderboardAroundPlayer(ticket, board);
+        if (!r.ok() || r.value().entries.empty()) {
+            *why = "no statistic " + field;
+            return false;
+        }
+        *value = std::to_string(r.value().entries.front().statValue);
+        return true;
+    }
     backend::GetUserDataRequest req;
     req.keys = {key};
     auto data = service.getUserData(ticket, req);

@@ -137,6 +137,9 @@ void buildPvpScene() {
     engine::UILabel& otherName = text(hud, "OtherName", "", 30, 3, {360, 318, 0});
     otherName.setColor(Color{1.0f, 0.6f, 0.5f, 1.0f});
     engine::UILabel& ready = text(hud, "ReadyCount", "", 96, 5, {0, 80, 0});
+    // The names show from the count-in on.
+    userName.gameObject().setActive(false);
+    otherName.gameObject().setActive(false);
     parts::button(hud, "pauseBtn", "btn_round", 64, 64, 3, {600, 318, 0}, controllerObj,
                   "pauseClick");
     text(*hud.find("pauseBtn"), "text", "II", 28, 4);
