@@ -182,6 +182,8 @@ class SkillHitEffect : public engine::Behaviour {
 
 void buildSkillHit(GameObject& root) {
     auto& sk = root.addComponent<engine::SkeletonAnimation>("effect");
+    sk.startingAnimation = "explosion";
+    sk.loop = false;
     if (engine::MeshRenderer* m = sk.meshRenderer()) m->setSortingOrder(50);
     auto& done = root.addComponent<SkeletonAniDone>();
     done.skeleton = &sk;

@@ -305,7 +305,8 @@ void PvpScene::onOtherRecords(const std::map<std::string, std::string>& answer,
 }
 
 void PvpScene::pvpAiStart() {
-    if (pvpAlreadyStart || AiStart) return;
+    // The opponent is chosen once: records that came in time have built the teams already.
+    if (pvpAlreadyStart || AiStart || teamsBuilt_) return;
     AiStart = true;
     GameManager* gm = manager();
     if (!gm) return;

@@ -175,6 +175,24 @@ const FallbackCase kFallbacks[] = {
 INSTANTIATE_TEST_SUITE_P(Board, PvpFallback, ::testing::ValuesIn(kFallbacks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PvpSceneTest, RecordsInTheLastSecondOfTheWaitFieldOneTeamOnEachSide) {
+    account();
+    PvpScene& s = openDuel();
+    world().stepSeconds(16.0f);
+    ASSERT_FALSE(s.AiStart);
+    UserData u;
+    u.teamlist = {"5"};
+    RobotMap list;
+    list.insert_or_assign("5", RobotData{});
+    s.onOtherRecords(
+        {{"userData", RecordJson::write(u)}, {"robotList", RecordJson::writeMap(list)}}, "늦게.");
+    world().stepSeconds(1.5f);
+    EXPECT_FALSE(s.AiStart);
+    EXPECT_EQ(text(s.OtherName), "늦게");
+    EXPECT_EQ(namesIn(s.Other_RobotLayer.get()), std::vector<std::string>{"char5"});
+    EXPECT_EQ(namesIn(s.RobotLayer.get()), std::vector<std::string>{"char1"});
+}
+
 TEST(PvpSceneNames, AThreeCharacterNameEndingInADotDropsTheDot) {
     const std::pair<const char*, const char*> cases[] = {
         {"가나.", "가나"}, {"AB.", "AB"}, {"ABC.", "ABC."}, {"A.", "A."}, {"가나다", "가나다"}};
@@ -186,6 +204,8 @@ struct ResultCase {
     bool win;
     const char* text;
     std::int32_t scoreAfter;
+    // The result's button that leads back to the hub.
+    const char* button;
 };
 
 class PvpResult : public PvpSceneTest, public ::testing::WithParamInterface<ResultCase> {};
@@ -217,13 +237,14 @@ TEST_P(PvpResult, TheResultIsDecidedOnceCountedSavedAndScored) {
     engine::UIAutomation::backKey();
     world().step(20);
     EXPECT_TRUE(s.Game_Over->activeSelf());
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Game_Over/Child/okButton"));
+    ASSERT_TRUE(
+        engine::UIAutomation::tap(std::string("UI Root/Camera/Game_Over/Child/") + c.button));
     EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
 }
 
 const ResultCase kResults[] = {
-    {"Win", true, "PVP에서 승리하여 점수 5점을 얻었습니다.", 45},
-    {"Loss", false, "PVP에서 패배하여 점수를 얻지 못했습니다.", 40},
+    {"Win", true, "PVP에서 승리하여 점수 5점을 얻었습니다.", 45, "okButton"},
+    {"Loss", false, "PVP에서 패배하여 점수를 얻지 못했습니다.", 40, "lobbyButton"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, PvpResult, ::testing::ValuesIn(kResults),
