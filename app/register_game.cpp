@@ -2,6 +2,7 @@
 
 #include "game/battle/register.h"
 #include "game/core/register.h"
+#include "game/defense/register.h"
 #include "game/equipment/register.h"
 #include "game/lobby/register.h"
 #include "game/pvp/register.h"
@@ -15,6 +16,7 @@ void registerGame() {
     registerRoster();
     registerSummon();
     registerEquipment();
+    registerDefense();
     registerBattle();
     registerPvp();
     registerCore();

@@ -1,0 +1,97 @@
+// The defense scene as the battle field of its units.
+
+#include "engine/ui/widget.h"
+#include "game/defense/defense_manager.h"
+#include "game/defense/defense_scene.h"
+#include "game/defense/defense_units.h"
+#include "game/defense/tower.h"
+
+engine::Behaviour& DefenseSceneField::fieldBehaviour() {
+    return scene_;
+}
+
+float DefenseSceneField::fieldPlaySpeed() const {
+    return scene_.playSpeed;
+}
+
+bool DefenseSceneField::gameOverShown() const {
+    return scene_.Game_Over && scene_.Game_Over->activeSelf();
+}
+
+bool DefenseSceneField::darkEffectShown() const {
+    return scene_.DarkEffect && scene_.DarkEffect->gameObject().activeSelf();
+}
+
+bool DefenseSceneField::allPlayerDead() const {
+    return scene_.allPlayerDead();
+}
+
+engine::GameObject* DefenseSceneField::robotLayer() const {
+    return scene_.RobotLayer.get();
+}
+
+engine::GameObject* DefenseSceneField::arrowLayer() const {
+    return scene_.ArrowLayer.get();
+}
+
+engine::GameObject* DefenseSceneField::damageLayer() const {
+    return scene_.DamageLayer.get();
+}
+
+std::size_t DefenseSceneField::targetCount() const {
+    DefenseManager* w = scene_.waveManager.get();
+    return w ? w->enemyList.size() : 0;
+}
+
+engine::GameObject* DefenseSceneField::targetAt(std::size_t index) const {
+    DefenseManager* w = scene_.waveManager.get();
+    if (!w || index >= w->enemyList.size()) return nullptr;
+    return w->enemyList[index].get();
+}
+
+void DefenseSceneField::PlayerDie(engine::GameObject& robot) {
+    scene_.PlayerDie(robot);
+}
+
+void DefenseSceneField::dropItem(std::string_view item, int num, engine::Vec3 localPos) {
+    scene_.getItem(std::string(item), num, localPos);
+}
+
+int DefenseSceneField::oldFloor() const {
+    return scene_.oldfloor;
+}
+
+void DefenseSceneField::setOldFloor(int floor) {
+    scene_.oldfloor = floor;
+}
+
+engine::GameObject* DefenseSceneField::towerObject() const {
+    Tower* t = scene_.tower.get();
+    return t ? &t->gameObject() : nullptr;
+}
+
+bool DefenseSceneField::towerDead() const {
+    Tower* t = scene_.tower.get();
+    return !t || t->dead;
+}
+
+float DefenseSceneField::towerColliderSize() const {
+    Tower* t = scene_.tower.get();
+    return t ? t->collidersize : 0.0f;
+}
+
+void DefenseSceneField::hitTower(float damage, float pierce) {
+    if (Tower* t = scene_.tower.get()) t->OnAttacked(damage, pierce);
+}
+
+void DefenseSceneField::checkAliveEnemy() {
+    if (DefenseManager* w = scene_.waveManager.get()) w->checkAliveEnemy();
+}
+
+void DefenseSceneField::removeEnemy(engine::GameObject& enemy) {
+    if (DefenseManager* w = scene_.waveManager.get()) w->removeEnemy(enemy);
+}
+
+engine::GameObject* DefenseSceneField::enemyLayer() const {
+    return scene_.EnemyLayer.get();
+}

@@ -1,0 +1,279 @@
+// The scene "Defense": the field with its three lanes, the tower and the unit layers, the HUD,
+// the wave banner, the game-over panel and the video offer.
+//
+// Layout (paths from the UI root):
+//   Camera/HUD/...                the counters, the pause button and the speed toggle
+//   Camera/Effects/...            the red flash of a hit tower and the boss warning
+//   Camera/DarkEffect/DarkImage   the dimming and the wave banner
+//   Camera/Game_Over, RewardDialog
+//   Field/bg, Field/lanes         the backdrop and the three lane strips
+//   Field/Game/Tower              the tower (a tap opens its upgrade screen)
+//   Field/Game/EnemyLayer, RobotLayer, ArrowLayer, DamageLayer
+// The tower and the layers share Field/Game's space: the units compare their local x with the
+// tower's.
+
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/skeleton/mesh_renderer.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/events.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/scene_parts.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/core/widgets/skeleton_ani_done.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/defense/defense_manager.h"
+#include "game/defense/defense_scene.h"
+#include "game/defense/defense_scene_template.h"
+#include "game/defense/tower.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec3;
+namespace parts = scene_parts;
+
+constexpr int kWidth = engine::UIRoot::kDesignWidth;
+constexpr int kHeight = engine::UIRoot::kDesignHeight;
+// Every owned robot and up to a hundred attackers show numbers at once.
+constexpr int kDamageLabels = 48;
+// The tower stands left of the robots' farthest drop (-460), on the ground below lane 3.
+constexpr float kTowerX = -550.0f;
+constexpr float kTowerY = -330.0f;
+// Draw order of the backdrop, below every unit.
+constexpr int kBackgroundOrder = -10000;
+
+engine::UISprite& pic(GameObject& parent, const std::string& name, const std::string& atlas,
+                      const std::string& sprite, int w, int h, int depth, Vec3 at = {}) {
+    return parts::picture(parent, name, atlas, sprite, w, h, depth, at);
+}
+
+engine::UILabel& text(GameObject& parent, const std::string& name, const std::string& korean,
+                      int size, int depth, Vec3 at = {}, bool translate = false) {
+    return parts::label(parent, name, korean, size, depth, at, translate);
+}
+
+GameObject& captioned(GameObject& parent, const std::string& name, const std::string& sprite, int w,
+                      int h, int depth, Vec3 at, GameObject& target, const std::string& handler,
+                      const std::string& caption) {
+    GameObject& b = parts::button(parent, name, sprite, w, h, depth, at, target, handler);
+    text(b, "text", caption, 28, depth + 1, {}, true);
+    return b;
+}
+
+engine::UIEventListener& popupButton(GameObject& parent, const std::string& name,
+                                     const std::string& sprite, int w, int h, int depth, Vec3 at,
+                                     const std::string& caption) {
+    engine::UISprite& s = parts::sprite(parent, name, sprite, w, h, depth, at);
+    s.gameObject().addComponent<engine::BoxCollider2D>(
+        engine::Vec2{static_cast<float>(w), static_cast<float>(h)});
+    if (!caption.empty()) text(s.gameObject(), "text", caption, 28, depth + 1, {}, true);
+    return engine::UIEventListener::get(s.gameObject());
+}
+
+HealthBar& healthBar(GameObject& parent, const std::string& name, int w, int h, int depth, Vec3 at,
+                     const char* foreSprite) {
+    engine::UISprite& bg = parts::sprite(parent, name, "bar_bg", w, h, depth, at);
+    GameObject& obj = bg.gameObject();
+    engine::UISprite& middle = parts::sprite(obj, "middle", "bar_middle", w - 4, h - 4, depth + 1);
+    middle.setType(engine::UISprite::Type::Filled);
+    middle.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UISprite& fore = parts::sprite(obj, "fore", foreSprite, w - 4, h - 4, depth + 2);
+    fore.setType(engine::UISprite::Type::Filled);
+    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UILabel& num = text(obj, "text", "", h > 20 ? 20 : 14, depth + 3);
+    auto& bar = obj.addComponent<HealthBar>();
+    bar.Fore = &fore;
+    bar.Middle = &middle;
+    bar.hpText = &num;
+    return bar;
+}
+
+// A counter of the HUD: its icon, which a pickup flies to, and the number beside it.
+engine::UILabel& counter(GameObject& hud, const std::string& name, const std::string& icon,
+                         Vec3 at) {
+    engine::UISprite& s = pic(hud, name, "Icons", icon, 44, 44, 3, at);
+    engine::UILabel& l = text(s.gameObject(), "num", "0", 26, 4, {56, 0, 0});
+    return l;
+}
+
+// The tower: its skeleton standing on the ground, its bar above it, a trigger that meets the
+// attackers' shots on every lane, and a tap that opens its upgrade screen.
+Tower& buildTower(GameObject& game, GameObject& controller) {
+    GameObject& obj = GameObject::create("Tower", &game);
+    obj.transform().setLocalPosition({kTowerX, kTowerY, 0});
+    obj.addComponent<engine::UIPanel>().setDepth(4);
+    obj.setLayer(engine::Layers::Units);
+    auto& body = GameObject::create("skeleton", &obj);
+    auto& skeleton = body.addComponent<engine::SkeletonAnimation>("tower");
+    skeleton.startingAnimation = "idle";
+    skeleton.loop = true;
+    if (engine::MeshRenderer* m = skeleton.meshRenderer()) m->setSortingOrder(-400);
+    auto& box = obj.addComponent<engine::BoxCollider2D>(engine::Vec2{110.0f, 480.0f});
+    box.setOffset({0.0f, 240.0f});
+    box.setTrigger(true);
+    box.setContactMask(engine::Layers::bit(engine::Layers::Projectiles));
+    // The same box takes the tap.
+    engine::Ref<GameObject> to(&controller);
+    engine::UIEventListener::get(obj).onClicked = [to](GameObject& self) {
+        if (GameObject* t = to.get()) engine::sendMessage(*t, "TowerClick", engine::Value(self));
+    };
+    HealthBar& bar = healthBar(obj, "hp", 150, 22, 30, {0, 505, 0}, "bar_green");
+    auto& tower = obj.addComponent<Tower>();
+    tower.skeletonTower = &skeleton;
+    tower.healthBar = &bar;
+    return tower;
+}
+
+void buildDefenseScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
+
+    // ---- the field
+    GameObject& fieldRoot = GameObject::create("Field", &uiRoot);
+    auto& bgObj = GameObject::create("bg", &fieldRoot);
+    auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg4");
+    bg.startingAnimation = "animation";
+    bg.loop = true;
+    if (engine::MeshRenderer* m = bg.meshRenderer()) m->setSortingOrder(kBackgroundOrder);
+    GameObject& lanes = GameObject::create("lanes", &fieldRoot);
+    lanes.addComponent<engine::UIPanel>().setDepth(1);
+    const float laneYs[3] = {106.0f, -94.0f, -294.0f};
+    for (int i = 0; i < 3; ++i) {
+        engine::UISprite& strip = parts::sprite(lanes, "lane" + std::to_string(i + 1), "white",
+                                                kWidth, 54, 1, {0, laneYs[i] + 12.0f, 0});
+        strip.setColor(Color{0.0f, 0.0f, 0.0f, 0.18f});
+    }
+    GameObject& game = GameObject::create("Game", &fieldRoot);
+    GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
+    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
+    GameObject& arrowLayer = GameObject::create("ArrowLayer", &game);
+    arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
+    GameObject& damageLayer = GameObject::create("DamageLayer", &game);
+    damageLayer.addComponent<engine::UIPanel>().setDepth(40);
+    for (int i = 0; i < kDamageLabels; ++i) {
+        engine::UILabel& l = text(damageLayer, "damageNum", "", 24, 10);
+        l.gameObject().setActive(false);
+    }
+
+    // ---- the controller and the wave manager
+    GameObject& controllerObj = GameObject::create("DefenseScene", &camera);
+    auto& scene = controllerObj.addComponent<DefenseScene>();
+    Tower& tower = buildTower(game, controllerObj);
+    tower.gameScene = &scene;
+
+    // ---- HUD
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    pic(hud, "waveBar", "Battle", "hud_bar", 330, 56, 1, {-470, 318, 0});
+    pic(hud, "counterBar", "Battle", "hud_bar", 470, 56, 1, {330, 318, 0});
+    text(hud, "waveWord", "웨이브", 26, 3, {-590, 318, 0}, true);
+    engine::UILabel& dayNum = text(hud, "dayNum", "", 30, 3, {-525, 318, 0});
+    engine::UILabel& playTime = text(hud, "playTime", "0.0", 30, 3, {-400, 318, 0});
+    engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
+    engine::UILabel& rubyNum = counter(hud, "ruby", "i_ruby", {140, 318, 0});
+    engine::UILabel& boltNum = counter(hud, "bolt", "i_bolt", {290, 318, 0});
+    engine::UILabel& fuelNum = counter(hud, "fuel", "i_fuel", {440, 318, 0});
+    parts::button(hud, "pauseBtn", "btn_round", 64, 64, 3, {600, 318, 0}, controllerObj,
+                  "pauseClick");
+    text(*hud.find("pauseBtn"), "text", "II", 28, 4);
+
+    engine::UISprite& timeSprite =
+        pic(hud, "timeBtn", "Battle", "speed_1", 96, 96, 12, {-560, -290, 0});
+    GameObject& timeObj = timeSprite.gameObject();
+    timeObj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
+    text(timeObj, "text", "SPEED", 24, 14);
+    auto& timeBtn = timeObj.addComponent<ToggleBtn>();
+    timeBtn.target = &controllerObj;
+    timeBtn.message = "TimeClick";
+    timeBtn.Images = {
+        {"Battle", "speed_1"}, {"Battle", "speed_2"}, {"Battle", "speed_3"}, {"Battle", "speed_4"}};
+
+    // ---- effects over the field
+    GameObject& fx = GameObject::create("Effects", &camera);
+    fx.addComponent<engine::UIPanel>().setDepth(12);
+    engine::UISprite& red = pic(fx, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
+    red.setAlpha(0.0f);
+    auto& warningObj = GameObject::create("BossWarning", &fx);
+    auto& warningSkel = warningObj.addComponent<engine::SkeletonAnimation>("effect");
+    auto& warning = warningObj.addComponent<SkeletonAniDone>();
+    warning.skeleton = &warningSkel;
+    warningObj.setActive(false);
+
+    // ---- the dimming with the wave banner
+    GameObject& dark = GameObject::create("DarkEffect", &camera);
+    auto& darkPanel = dark.addComponent<engine::UIPanel>();
+    darkPanel.setDepth(50);
+    engine::UISprite& shade = parts::sprite(dark, "shade", "black", kWidth, kHeight, 0);
+    shade.setAlpha(0.55f);
+    GameObject& card = pic(dark, "DarkImage", "Battle", "card", kWidth, 220, 1).gameObject();
+    text(card, "text", "", 56, 3, {0, 10, 0});
+
+    // ---- game over
+    GameObject& over = GameObject::create("Game_Over", &camera);
+    over.addComponent<engine::UIPanel>().setDepth(60);
+    parts::sprite(over, "dim", "dim", kWidth, kHeight, 0)
+        .gameObject()
+        .addComponent<engine::BoxCollider2D>(
+            engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
+    pic(over, "bg", "Battle", "game_over", 760, 420, 1);
+    text(over, "title", "GAME OVER", 60, 2, {0, 110, 0});
+    captioned(over, "retryButton", "btn_green", 240, 80, 3, {150, -100, 0}, controllerObj,
+              "reChagllengeEpisode", "다시 도전");
+    captioned(over, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -100, 0}, controllerObj,
+              "robyBtnClick", "로비");
+    over.setActive(false);
+
+    // ---- the video offer for the top speed
+    GameObject& reward = parts::popup(camera, "RewardDialog", 70);
+    GameObject& rchild = GameObject::create("Child", &reward);
+    parts::sprite(rchild, "bg", "popup_bg", 640, 360, 1);
+    text(rchild, "text", "광고를 보면 이번 전투 동안 4배속으로 플레이할 수 있습니다.", 28, 2,
+         {0, 60, 0}, true);
+    captioned(rchild, "videoButton", "btn_yellow", 260, 80, 3, {0, -90, 0}, controllerObj,
+              "videoClick", "광고 보기");
+    reward.getComponent<UIPopup>()->closeButton =
+        &popupButton(rchild, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+
+    GameObject& ripple = parts::ripple(camera);
+
+    // ---- the waves
+    GameObject& wavesObj = GameObject::create("DefenseManager", &camera);
+    auto& waves = wavesObj.addComponent<DefenseManager>();
+    waves.gameScene = &scene;
+    waves.BossWarning = &warning;
+    waves.enemyNum = &enemyNum;
+
+    scene.waveManager = &waves;
+    scene.EnemyLayer = &enemyLayer;
+    scene.ArrowLayer = &arrowLayer;
+    scene.RobotLayer = &robotLayer;
+    scene.DamageLayer = &damageLayer;
+    scene.DarkImage = &card;
+    scene.Game_Over = &over;
+    scene.ripple = &ripple;
+    scene.RewardDialog = &reward;
+    scene.tower = &tower;
+    scene.gameSpeedBtn = &timeBtn;
+    scene.DarkEffect = &darkPanel;
+    scene.RedEffect = &red;
+    scene.RubyNum = &rubyNum;
+    scene.boltNum = &boltNum;
+    scene.fuelNum = &fuelNum;
+    scene.dayNum = &dayNum;
+    scene.playTime = &playTime;
+}
+
+}  // namespace
+
+void registerDefenseScene() {
+    engine::Scenes::registerScene(kDefenseSceneName, buildDefenseScene);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What the defense scene and its waves ask of the defending robots and the attackers, in one
+// place, and the battle field the scene offers its units: the scene controller and the wave
+// manager call these instead of reaching into the unit classes all over.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/ref.h"
+#include "game/battle/battle_field.h"
+#include "game/battle/wave_plan.h"
+
+namespace engine {
+class GameObject;
+}  // namespace engine
+class DefenseScene;
+class RobotUnit;
+
+// The defense scene as the battle field of its units: its play speed, covers, layers, the
+// wave's attackers as the robots' targets, the lanes, the unit scale, the tower, and the
+// reports of deaths, kills and bolts.
+class DefenseSceneField : public BattleField {
+  public:
+    explicit DefenseSceneField(DefenseScene& scene) : scene_(scene) {}
+
+    engine::Behaviour& fieldBehaviour() override;
+    float fieldPlaySpeed() const override;
+    bool gameOverShown() const override;
+    bool darkEffectShown() const override;
+    bool allPlayerDead() const override;
+    engine::GameObject* robotLayer() const override;
+    engine::GameObject* arrowLayer() const override;
+    engine::GameObject* damageLayer() const override;
+    std::size_t targetCount() const override;
+    engine::GameObject* targetAt(std::size_t index) const override;
+    void PlayerDie(engine::GameObject& robot) override;
+    void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
+
+    // ---- lanes, scale, the tower and the waves -------------------------------------------
+    int oldFloor() const;
+    void setOldFloor(int floor);
+    engine::GameObject* towerObject() const;
+    bool towerDead() const;
+    float towerColliderSize() const;
+    void hitTower(float damage, float pierce);
+    void checkAliveEnemy();
+    void removeEnemy(engine::GameObject& enemy);
+    engine::GameObject* enemyLayer() const;
+
+  private:
+    DefenseScene& scene_;
+};
+
+namespace defense_units {
+
+// The robot and attacker units are part of the build (the scene runs only with them).
+bool available();
+
+// Adds the defending robot unit to `robot` (a "Prefabs/Player" copy under the robot layer),
+// wires it to the scene and runs its set-up from the player's records without a pilot; null
+// while the robot unit is not part of the build or the records lack the robot.
+RobotUnit* addRobot(DefenseScene& scene, engine::GameObject& robot, const std::string& key);
+
+// Adds the attacker unit to `enemy` (a hidden copy of its picture's template under the enemy
+// layer) with the stats of its join, its boss kind and its table type; false while the
+// attacker unit is not part of the build.
+bool addAttacker(engine::GameObject& enemy, DefenseScene& scene, const wave_plan::EnemyStats& stats,
+                 std::int32_t bossType, std::int32_t tableType);
+// The attacker on an object is dead (true when there is none).
+bool attackerDead(engine::GameObject& enemy);
+// Its boss kind (0 without an attacker).
+std::int32_t attackerBossType(engine::GameObject& enemy);
+// Puts a shown attacker on its lane and starts it.
+void summon(engine::GameObject& enemy);
+
+}  // namespace defense_units

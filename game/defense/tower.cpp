@@ -1,0 +1,171 @@
+#include "game/defense/tower.h"
+
+#include <string>
+
+#include "engine/core/tween.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/text/format.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/widget_tweens.h"
+#include "game/battle/arrow.h"
+#include "game/core/data/brelko_utils.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_scene.h"
+#include "game/defense/tower_rules.h"
+
+namespace {
+
+GameManager* manager() {
+    if (GameManager::isShuttingDown) return nullptr;
+    return GameManager::_instance.get();
+}
+
+}  // namespace
+
+Tower::~Tower() = default;
+
+float Tower::speed() const {
+    DefenseScene* s = gameScene.get();
+    return s && s->playSpeed > 0 ? s->playSpeed : 1.0f;
+}
+
+void Tower::Init() {
+    startPos = transform().localPosition();
+    setHp(MaxHealth);
+    if (HealthBar* bar = healthBar.get()) bar->gameObject().setActive(false);
+    SetAnimation("idle", true);
+    if (engine::SkeletonAnimation* s = skeletonTower.get(); s && !subscribed_) {
+        subscribed_ = true;
+        s->state().onEvent.add(
+            [this](engine::TrackEntry& t, const engine::SkeletonEvent& e) { HandleEvent(t, e); });
+        s->state().onComplete.add([this](engine::TrackEntry& t) { AniCompleteEvent(t); });
+    }
+    if (def > tower_rules::kMaxDef) def = tower_rules::kMaxDef;
+}
+
+void Tower::setBar(bool updateShown) {
+    HealthBar* bar = healthBar.get();
+    if (!bar) return;
+    bar->fillAmount(MaxHealth > 0 ? curHealth / MaxHealth : 0.0f);
+    bar->setText(engine::format("{0}", static_cast<std::int64_t>(curHealth)));
+    if (updateShown) bar->gameObject().setActive(curHealth != 0 && curHealth != MaxHealth);
+}
+
+void Tower::setHp(float hp) {
+    curHealth = hp;
+    setBar(false);
+    if (curHealth == MaxHealth)
+        if (HealthBar* bar = healthBar.get()) bar->gameObject().setActive(false);
+}
+
+void Tower::addHp(float hp) {
+    curHealth += hp;
+    if (curHealth > MaxHealth) curHealth = MaxHealth;
+    if (curHealth < 0) curHealth = 0;
+    setBar(true);
+}
+
+void Tower::OnAttacked(float damage, float pierce) {
+    if (dead) return;
+    const float sp = speed();
+    if (DefenseScene* s = gameScene.get())
+        if (engine::UISprite* red = s->RedEffect.get()) {
+            engine::tweens().kill(*red);
+            red->setAlpha(1.0f);
+            engine::tweenAlpha(*red, 0.0f, 0.2f / sp);
+        }
+    const float d = tower_rules::damage(damage, pierce, def);
+    showAttackDamage(d);
+    addHp(-d);
+    if (curHealth > 0)
+        VibrateTransform();
+    else
+        explodeTower();
+}
+
+void Tower::onTriggerEnter2D(engine::Collider2D& other) {
+    engine::GameObject& shot = other.gameObject();
+    if (shot.name().find("enemy_shoot") == std::string::npos || dead) return;
+    Arrow* arrow = shot.getComponent<Arrow>();
+    if (!arrow || arrow->dead) return;
+    const float atkOfShot = arrow->atk;
+    const float pierceOfShot = arrow->pierce;
+    arrow->explosion();
+    OnAttacked(atkOfShot, pierceOfShot);
+}
+
+void Tower::showAttackDamage(double damage) {
+    DefenseScene* s = gameScene.get();
+    engine::GameObject* layer = s ? s->DamageLayer.get() : nullptr;
+    if (!layer) return;
+    engine::GameObject* obj = BrelkoUtils::getInActiveObject(layer->transform(), "damageNum");
+    if (!obj) return;
+    obj->setActive(true);
+    obj->transform().setLocalScale(3.8f);
+    auto* label = obj->getComponent<engine::UILabel>();
+    if (!label) label = obj->getComponentInChildren<engine::UILabel>(true);
+    if (label) {
+        label->setColor(engine::Color{0.0f, 1.0f, 1.0f, 1.0f});
+        if (auto text = tower_rules::damageText(damage)) label->setText(*text);
+    }
+    const float sp = speed();
+    auto& tw = engine::tweens();
+    tw.kill(*obj);
+    tw.scale(obj->transform(), 1.2f, 0.3f / sp).setEase(engine::Ease::InCubic);
+    const engine::Vec3 world = transform().position();
+    const float sy = transform().lossyScale().y;
+    obj->transform().setPosition({world.x - 40.0f * sy, world.y + 10.0f * sy, world.z});
+    if (label) {
+        tw.kill(*label);
+        label->setAlpha(0);
+        engine::tweenAlpha(*label, 1.0f, 0.2f / sp);
+        label->setDepth(300);
+        engine::tweenDepth(*label, 10, 1.0f / sp);
+        engine::tweenAlpha(*label, 0.0f, 0.4f / sp)
+            .setDelay(0.6f / sp)
+            .setEase(engine::Ease::InCubic);
+    }
+    engine::Ref<engine::GameObject> keep = obj;
+    tw.moveLocalY(obj->transform(), obj->transform().localPosition().y + 60, 0.4f / sp)
+        .setDelay(0.6f / sp)
+        .setEase(engine::Ease::InCubic)
+        .onComplete([keep] {
+            if (engine::GameObject* o = keep.get()) o->setActive(false);
+        });
+}
+
+void Tower::VibrateTransform() {
+    engine::tweens().kill(gameObject());
+    transform().setLocalPosition(startPos);
+    engine::tweens().shakePosition(transform(), 0.5f / speed(), 10.0f, 20, 90.0f, true);
+}
+
+void Tower::explodeTower() {
+    curHealth = 0;
+    dead = true;
+    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/draw_explosion");
+    SetAnimation("boom", false);
+    if (engine::UICamera* cam = engine::UICamera::main())
+        if (engine::GameObject* popup = cam->gameObject().find("towerPopup"))
+            engine::destroy(*popup);
+}
+
+void Tower::SetAnimation(const std::string& animationName, bool loop) {
+    engine::SkeletonAnimation* s = skeletonTower.get();
+    if (!s || s->animationName() == animationName) return;
+    s->state().clearTrack(0);
+    s->state().setAnimation(0, animationName, loop);
+}
+
+void Tower::AniCompleteEvent(engine::TrackEntry& trackEntry) {
+    if (trackEntry.animationName() != "boom") return;
+    DefenseScene* s = gameScene.get();
+    if (!s) return;
+    if (s->tower.get() == this) s->tower = nullptr;
+    s->gameOver();
+}
+
+void Tower::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent&) {}
