@@ -33,6 +33,17 @@ StatTables BattleField::fieldTables() {
     return gm ? StatTables::of(*gm) : StatTables{};
 }
 
+std::vector<std::string> BattleField::fieldRobotKeys() const {
+    std::vector<std::string> keys;
+    GameManager* gm = GameManager::_instance.get();
+    if (!gm) return keys;
+    for (const auto& [key, robot] : gm->robotList) {
+        (void)robot;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 int BattleField::storedAutoOn() const {
     return engine::Prefs::getInt("autoOn", 1);
 }

@@ -7,6 +7,7 @@
 // Every battle unit ticks every BattleField::updateSec (GameScene::updateSec).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,21 @@ class BattleField {
     // on the object; a scene that keeps its units at hand answers without the lookup (the
     // units ask many times a tick).
     virtual UnitTarget* targetUnitAt(std::size_t index) const;
+
+    // ---- lanes and unit scale (the base defense; the other fields have no lanes) -------------
+    // Number of lanes, numbered from 1 (0: the field has none).
+    virtual int laneCount() const { return 0; }
+    // Local height of lane `floor` (1 to laneCount()) in the robot and enemy layers.
+    virtual float laneY(int floor) const {
+        (void)floor;
+        return 0.0f;
+    }
+    // Uniform scale the field draws its units at. A family with scaled geometry multiplies its
+    // reaches, skill area, shot geometry, contact radius and damage numbers by it.
+    virtual float unitScale() const { return 1.0f; }
+    // The keys of the player's robot map in the map's own order (the defense stands every owned
+    // robot in lane columns by it). Default: the game manager's robot map.
+    virtual std::vector<std::string> fieldRobotKeys() const;
 
     // ---- the leader's HUD (null where the scene has none) -----------------------------------
     virtual CoolingBtn* boosterBtn() const { return nullptr; }

@@ -118,6 +118,35 @@ struct RobotPolicy {
     // The collider's radius is multiplied by this after set-up.
     float colliderGrowth = 1.4f;
 
+    // ---- the base defense ----------------------------------------------------------------------
+    // Entry: the unit runs in from entryOffset (else it stays where it stands, healed and halted
+    // for 2 s ÷ playing speed).
+    bool runsIn = true;
+    // The speed contract rescales the walking speed, the pilot, the HUD and the auto-skill timer
+    // (else only the body's animation speed, and the walking speed stays 0: the unit never walks).
+    bool fullSpeedContract = true;
+    // The unit stands on a lane (its floor): it is placed in lane columns, targets, strikes, heals
+    // and takes projectiles of its own lane only, and a drop snaps it to a lane. Its shots carry
+    // the lane and end below it.
+    bool lanes = false;
+    // Reaches, the skill area, shot geometry, the contact radius and damage numbers follow the
+    // field's unit scale.
+    bool scaledGeometry = false;
+    // The unit makes its own health bar ("Prefabs/hp"), shown only while it is hurt (else the
+    // scene hands it one).
+    bool ownHealthBar = false;
+    // A shot event fires only while the unit is alive, not casting and some target lives.
+    bool shotNeedsFight = true;
+    // The death of the side's last robot dims the field.
+    bool deathDimsField = true;
+    // Without a skill button the auto skill casts the skill itself.
+    bool skillWithoutButton = false;
+    // Damage numbers start at this scale (times the unit scale with scaled geometry), shrink to
+    // damageEndScale and float at most 200 above the field's middle when capped.
+    float damageStartScale = 3.8f;
+    float damageEndScale = 1.2f;
+    bool damageHeightCapped = true;
+
     // The campaign robot.
     static constexpr RobotPolicy campaign() { return RobotPolicy{}; }
 
@@ -172,6 +201,32 @@ struct RobotPolicy {
         p.bombFallbackFrom = -540.0f;
         p.bombsRightFirst = true;
         p.maxDrags = 0;
+        return p;
+    }
+
+    // The base defense's robot (DefensePlayer): every owned robot in lane columns, no pilot, no
+    // items, no run-in, never walks, own lane only, five drags per wave with a lane snap, half
+    // size with a wider collider.
+    static constexpr RobotPolicy defense() {
+        RobotPolicy p;
+        p.family = "DefensePlayer";
+        p.minX = -460.0f;
+        p.maxX = 400.0f;
+        p.runsIn = false;
+        p.stepFactor = 1.0f;
+        p.walkAnimation = "idle";
+        p.tutorial = false;
+        p.colliderGrowth = 1.6f;
+        p.fullSpeedContract = false;
+        p.lanes = true;
+        p.scaledGeometry = true;
+        p.ownHealthBar = true;
+        p.shotNeedsFight = false;
+        p.deathDimsField = false;
+        p.skillWithoutButton = true;
+        p.damageStartScale = 3.0f;
+        p.damageEndScale = 1.0f;
+        p.damageHeightCapped = false;
         return p;
     }
 };

@@ -119,6 +119,22 @@ std::string RobotUnit::currentAnimation() const {
     return skeletonHero ? skeletonHero->animationName() : std::string();
 }
 
+float RobotUnit::geometry() const {
+    BattleField* f = gameScene.get();
+    return policy_.scaledGeometry && f ? f->unitScale() : 1.0f;
+}
+
+bool RobotUnit::onOwnLane(int targetFloor) const {
+    return !policy_.lanes || targetFloor == floor;
+}
+
+int RobotUnit::laneAt(const BattleField& field, float y) {
+    const int n = field.laneCount();
+    for (int lane = 1; lane < n; ++lane)
+        if (y > field.laneY(lane) - 60.0f) return lane;
+    return n;
+}
+
 engine::CircleCollider2D* RobotUnit::collider() const {
     return gameObject().getComponent<engine::CircleCollider2D>();
 }
@@ -182,6 +198,8 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
         return;
     }
     applyStats(*stats);
+    const float g = geometry();
+    if (policy_.scaledGeometry) range *= g;
 
     // The body.
     GameObject* body = engine::Templates::instantiate("Prefabs/char/char" + herokey);
@@ -209,8 +227,9 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
                 const auto at = rest.find("skill_end_");
                 if (at != std::string::npos) rest.erase(at, 10);
                 auto parts = split(rest, '_');
-                skillfront = number(parts[0]) * data->scale();
-                skillback = parts.size() > 1 ? std::fabs(number(parts[1]) * data->scale()) : 0.0f;
+                skillfront = number(parts[0]) * data->scale() * g;
+                skillback =
+                    parts.size() > 1 ? std::fabs(number(parts[1]) * data->scale() * g) : 0.0f;
                 break;
             }
         }
@@ -222,8 +241,21 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
             lv->setActive(false);
         }
 
+    // The unit's own health bar, hidden while the unit is unhurt.
+    if (policy_.ownHealthBar && engine::Templates::has("Prefabs/hp"))
+        if (GameObject* hp = engine::Templates::instantiate("Prefabs/hp")) {
+            hp->setName("hp");
+            hp->setParent(&gameObject(), false);
+            hp->transform().setLocalScale(1.0f);
+            hp->transform().setLocalPosition({0.0f, -20.0f, 0.0f});
+            healthBar = hp->getComponent<HealthBar>();
+            hp->setActive(false);
+        }
+
     // The formation place.
-    if (policy_.mirrored) {
+    if (policy_.lanes) {
+        placeOnLane(userData, herokey);
+    } else if (policy_.mirrored) {
         StartPos.x = mainRobo ? 500.0f : 550.0f - static_cast<float>(job) * 35.0f;
     } else if (mainRobo) {
         StartPos.x = -500.0f;
@@ -241,13 +273,16 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     const auto& team = userData.teamlist;
     const auto it = std::find(team.begin(), team.end(), herokey);
     teamIdx = it == team.end() ? -1 : static_cast<std::int32_t>(it - team.begin());
-    StartPos.y = static_cast<float>(teamIdx) * 25.0f - 20.0f;
+    if (!policy_.lanes) StartPos.y = static_cast<float>(teamIdx) * 25.0f - 20.0f;
 
     if (SkillBtn) SkillBtn->cooltime = 1.0f / (skillspd * 0.01f);
     setAniDirection(!policy_.mirrored);
 
     // Draw order: lower rows in front; the leader above the tutorial's cover until it is done.
-    if (policy_.mirrored) {
+    // Lane-bound robots all draw at one order.
+    if (policy_.lanes) {
+        setDrawOrder(-98);
+    } else if (policy_.mirrored) {
         setDrawOrder(-100 - static_cast<int>(StartPos.y));
     } else {
         if (body) body->addComponent<UiModelRenderer>();
@@ -291,9 +326,10 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     if (policy_.entryResumes)
         invokeRepeating("playerUpdate", BattleField::updateSec, BattleField::updateSec);
     SetAnimation("idle", true);
+    if (!policy_.runsIn) transform().setLocalPosition(StartPos);
     InitPlayer(0.0f);
     if (engine::CircleCollider2D* c = collider()) {
-        collidersize = c->radius();
+        collidersize = c->radius() * g;
         c->setRadius(c->radius() * policy_.colliderGrowth);
     }
     if (def > kMaxDefence) def = kMaxDefence;
@@ -314,6 +350,26 @@ void RobotUnit::setDrawOrder(int order) {
     // back would otherwise leave its portrait above every panel).
     if (pilotSkeleton)
         if (engine::MeshRenderer* m = pilotSkeleton->meshRenderer()) m->setSortingOrder(order);
+}
+
+void RobotUnit::placeOnLane(const UserData& userData, const std::string& herokey) {
+    BattleField* field = gameScene.get();
+    const std::vector<std::string> keys =
+        field ? field->fieldRobotKeys() : std::vector<std::string>{};
+    const int count = static_cast<int>(keys.size());
+    const auto at = std::find(keys.begin(), keys.end(), herokey);
+    const int index = static_cast<int>(at - keys.begin());
+    const bool leader = !userData.teamlist.empty() && userData.teamlist.front() == herokey;
+    if (count < 3 && leader) {
+        floor = 2;
+        StartPos.x = -100.0f;
+    } else {
+        floor = index % 3 + 1;
+        StartPos.x =
+            static_cast<float>(index / 3) * 76.0f - 100.0f - static_cast<float>(count / 3) * 38.0f;
+    }
+    StartPos.y = field ? field->laneY(floor) : 0.0f;
+    StartPos.z = 0.0f;
 }
 
 void RobotUnit::pilotbuff() {
@@ -345,6 +401,22 @@ void RobotUnit::refreshItemButtons() {
 }
 
 void RobotUnit::InitPlayer(float _sec) {
+    if (!policy_.runsIn) {
+        // No run-in: full health where the unit stands, halted for 2 s after `_sec`.
+        drag = false;
+        kick = false;
+        dragNum = 0;
+        setHp(MaxHealth);
+        if (skeletonHero) skeletonHero->setAlpha(1.0f);
+        stopupdate = true;
+        const float ps = playSpeed();
+        engine::Ref<RobotUnit> self(this);
+        engine::tweens().delay(2.0f / ps).setDelay(_sec / ps).onComplete([self] {
+            if (RobotUnit* r = self.get()) r->stopupdate = false;
+        });
+        SetAnimation("idle", true);
+        return;
+    }
     BattleField* field = gameScene.get();
     const bool refill = policy_.entryRefills;
     drag = false;
@@ -432,6 +504,10 @@ void RobotUnit::FindNearEnemy() {
         if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
         UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead() || (policy_.skipDraggedTargets && t->targetDragged())) continue;
+        if (policy_.lanes &&
+            (!onOwnLane(t->targetFloor()) ||
+             std::fabs(e->transform().localPosition().y - transform().localPosition().y) > 5.0f))
+            continue;
         const float d = std::fabs(x - e->transform().localPosition().x);
         if (!found || d < best) {
             found = e;
@@ -450,6 +526,7 @@ bool RobotUnit::EmemyExist() {
         if (!e || !e->activeInHierarchy()) continue;
         UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        if (!onOwnLane(t->targetFloor())) continue;
         return true;
     }
     return false;
@@ -464,6 +541,7 @@ bool RobotUnit::attackValid() {
     for (std::size_t i = 0; i < n; ++i) {
         UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        if (!onOwnLane(t->targetFloor())) continue;
         return true;
     }
     return false;
@@ -511,7 +589,7 @@ void RobotUnit::AttackClick() {
     const bool mirrored = skeletonHero && skeletonHero->flipX();
     const bool facing = mirrored ? d < 0 : d > 0;
     if (!(range > std::fabs(d) && (facing || std::fabs(d) < 50.0f))) return;
-    if (job >= 2 && std::fabs(d) > 200.0f) {
+    if (job >= 2 && std::fabs(d) > 200.0f * geometry()) {
         if (skeletonHero) skeletonHero->state().clearTrack(0);
         SetAnimation("attack_range", false);
     } else {
@@ -536,7 +614,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
         if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
         const float r = engine::Random::value();
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t) continue;
+        if (!t || !onOwnLane(t->targetFloor())) continue;
         const float dx = x - e->transform().localPosition().x;
         const bool facing = mirrored ? dx < 0 : dx > 0;
         if (!(reach > std::fabs(dx) && (facing || std::fabs(dx) < collidersize * 0.5f))) continue;
@@ -576,6 +654,10 @@ void RobotUnit::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent& e)
 }
 
 void RobotUnit::fireShot(const std::string& eventName) {
+    if (policy_.lanes) {
+        fireLaneShot(eventName);
+        return;
+    }
     if (dead || contains(currentAnimation(), "skill") || !attackValid()) return;
     BattleField* field = gameScene.get();
     if (!field) return;
@@ -636,6 +718,74 @@ void RobotUnit::fireShot(const std::string& eventName) {
         arrow->shoot(type, aim, atk, ps * launch->speed);
 }
 
+void RobotUnit::fireLaneShot(const std::string& eventName) {
+    if (policy_.shotNeedsFight && (dead || contains(currentAnimation(), "skill") || !attackValid()))
+        return;
+    BattleField* field = gameScene.get();
+    if (!field) return;
+    const auto parts = split(eventName, '_');
+    if (parts.size() < 4) return;
+    const std::string type = parts[1];
+    const float g = geometry();
+    const float s =
+        skeletonHero && skeletonHero->skeletonData() ? skeletonHero->skeletonData()->scale() : 1.0f;
+    const bool mirroredAtEvent = skeletonHero && skeletonHero->flipX();
+    float offset = number(parts[2]) * s * g;
+    if (mirroredAtEvent) offset = -offset;
+    const float dy = std::max(number(parts[3]) * s * g, 50.0f * g);
+    const Vec3 p = transform().localPosition();
+    FindNearEnemy();
+    GameObject* target = nearEnemy.get();
+    UnitTarget* t = targetOf(target);
+    Vec3 aim;
+    if (target) {
+        const Vec3 tp = target->transform().localPosition();
+        setAniDirection(p.x - tp.x <= 0);
+        aim.x = tp.x;
+        if (std::fabs(p.x - tp.x) > range) aim.x = tp.x > p.x ? p.x + range : p.x - range;
+        aim.y = tp.y + (t ? t->targetAimHeight() : 0.0f);
+        aim.z = tp.z;
+    } else {
+        const bool mirrored = skeletonHero && skeletonHero->flipX();
+        aim.x = mirrored ? p.x + range : p.x - range;
+        aim.y = p.y + dy;
+        aim.z = p.z;
+    }
+    if (target && std::fabs(p.x - target->transform().localPosition().x) < 200.0f * g) {
+        SetAnimation(kick ? "kick" : "punch", false);
+        kick = !kick;
+        return;
+    }
+    // Only the launched types make a projectile; an arc without a target is not shot.
+    const auto launch = robotLaunch(type);
+    if (!launch || (launch->arc && !target)) return;
+    GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, field->arrowLayer());
+    if (!obj) return;
+    obj->setName(std::string(policy_.shotTag) + "_" + type);
+    obj->transform().setLocalPosition({p.x + offset, p.y + dy, p.z});
+    obj->transform().setLocalScale(g);
+    Arrow* arrow = obj->getComponent<Arrow>();
+    if (!arrow) {
+        engine::destroy(*obj);
+        return;
+    }
+    arrow->pierce = pierce;
+    arrow->crtpwr = crtpwr;
+    arrow->critical = engine::Random::value() < crt;
+    arrow->scaleSize = 0.6f * g;
+    arrow->explodeY = field->laneY(floor) + 20.0f;
+    arrow->floor = floor;
+    const float ps = playSpeed();
+    if (launch->arc) {
+        // Raised a thousandth of the aim height in scene units of the arc's formula.
+        Vec3 to = target->transform().position();
+        to.y += (t ? t->targetAimHeight() : 0.0f) * 0.001f * arrow->arcUnit;
+        arrow->shoot(type, to, atk, ps * launch->speed);
+    } else {
+        arrow->shoot(type, aim, atk, ps * launch->speed);
+    }
+}
+
 void RobotUnit::AniCompleteEvent(engine::TrackEntry& trackEntry) {
     const std::string& name = trackEntry.animationName();
     if (name == "death") {
@@ -662,8 +812,15 @@ void RobotUnit::onDragDropRelease(GameObject* surface) {
     UIDragDropItem::onDragDropRelease(surface);
     drag = false;
     const float x = std::clamp(transform().localPosition().x, minX, maxX);
-    if (skeletonHero) skeletonHero->setColor(engine::Color::white());
     BattleField* field = gameScene.get();
+    if (policy_.lanes && field && field->laneCount() > 0) {
+        // The drop height picks the lane.
+        floor = laneAt(*field, transform().localPosition().y);
+        transform().setLocalPosition({x, field->laneY(floor), 0.0f});
+        if (skeletonHero) skeletonHero->setColor(engine::Color::white());
+        return;
+    }
+    if (skeletonHero) skeletonHero->setColor(engine::Color::white());
     if (policy_.tutorial && mainRobo && field) {
         UserData* ud = field->fieldUserData();
         if (ud && ud->t2 == 0) {
@@ -705,7 +862,7 @@ bool RobotUnit::SkillValidInRange(float front, float back) {
         for (std::size_t i = 0; i < n; ++i) {
             UnitTarget* t = field->targetUnitAt(i);
             GameObject* e = t ? field->targetAt(i) : nullptr;
-            if (e && !t->targetDead() &&
+            if (e && !t->targetDead() && onOwnLane(t->targetFloor()) &&
                 inSkillArea(e->transform().localPosition().x, p, front, back))
                 return true;
         }
@@ -716,7 +873,8 @@ bool RobotUnit::SkillValidInRange(float front, float back) {
     if (!layer) return false;
     for (GameObject* c : layer->children()) {
         RobotUnit* r = c->getComponent<RobotUnit>();
-        if (r && !r->dead && inSkillArea(c->transform().localPosition().x, p, front, back))
+        if (r && !r->dead && onOwnLane(r->floor) &&
+            inSkillArea(c->transform().localPosition().x, p, front, back))
             return true;
     }
     return false;
@@ -733,7 +891,8 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
         std::vector<engine::Ref<RobotUnit>> healed;
         for (GameObject* c : layer->children()) {
             RobotUnit* r = c->getComponent<RobotUnit>();
-            if (r && !r->dead && inSkillArea(c->transform().localPosition().x, p, front, back))
+            if (r && !r->dead && onOwnLane(r->floor) &&
+                inSkillArea(c->transform().localPosition().x, p, front, back))
                 healed.emplace_back(r);
         }
         for (auto& r : healed)
@@ -747,7 +906,7 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead()) continue;
+        if (!t || t->targetDead() || !onOwnLane(t->targetFloor())) continue;
         if (inSkillArea(e->transform().localPosition().x, p, front, back)) hit.emplace_back(e);
     }
     engine::Ref<RobotUnit> self(this);
@@ -778,7 +937,7 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
 void RobotUnit::AiSkill() {
     if (dead || drag || stopupdate || decisionHalts()) return;
     if (!SkillValidInRange(skillfront, skillback)) return;
-    if (policy_.ownSkillSchedule)
+    if (policy_.ownSkillSchedule || (!SkillBtn && policy_.skillWithoutButton))
         SkillClick(nullptr);
     else if (SkillBtn)
         SkillBtn->ForceBtnClick();
@@ -786,6 +945,11 @@ void RobotUnit::AiSkill() {
 
 void RobotUnit::updateTimeBuf() {
     const float ps = playSpeed();
+    if (!policy_.fullSpeedContract) {
+        // Only the body's animation follows the speed; the walking speed stays as it is.
+        if (skeletonHero) skeletonHero->timeScale = ps;
+        return;
+    }
     mspd = (origin_mspd * ps) * boosterSpeed;
     if (skeletonHero) skeletonHero->timeScale = ps * boosterSpeed;
     if (pilotSkeleton) pilotSkeleton->timeScale = ps * boosterSpeed;
@@ -991,7 +1155,7 @@ void RobotUnit::onTriggerEnter2D(engine::Collider2D& other) {
     GameObject& obj = other.gameObject();
     if (!contains(obj.name(), policy_.hitTag)) return;
     Arrow* a = obj.getComponent<Arrow>();
-    if (!a || a->dead) return;
+    if (!a || a->dead || !onOwnLane(a->floor)) return;
     if (policy_.projectileSplashAndCritical) {
         onDuelContact(obj, *a);
         return;
@@ -1183,7 +1347,8 @@ void RobotUnit::dieNow() {
     cancelInvoke("playerUpdate");
     BattleField* field = gameScene.get();
     if (!field) return;
-    if (field->allPlayerDead()) field->BG_blackEffect(transform().position());
+    if (policy_.deathDimsField && field->allPlayerDead())
+        field->BG_blackEffect(transform().position());
     if (mainRobo) {
         if (CoolingBtn* b = field->boosterBtn()) b->setDisable(true);
         if (CoolingBtn* b = field->shieldBtn()) b->setDisable(true);
@@ -1201,7 +1366,7 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
     engine::tweens().kill(*obj);
     if (label) engine::tweens().kill(*label);
     obj->setActive(true);
-    obj->transform().setLocalScale(3.8f);
+    obj->transform().setLocalScale(policy_.damageStartScale * geometry());
     const double n = std::ceil(damage);
     if (label) {
         if (text) {
@@ -1222,7 +1387,9 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
         }
     }
     const float ps = playSpeed();
-    engine::tweens().scale(obj->transform(), 1.2f, 0.3f / ps).setEase(engine::Ease::InCubic);
+    engine::tweens()
+        .scale(obj->transform(), policy_.damageEndScale, 0.3f / ps)
+        .setEase(engine::Ease::InCubic);
     if (label) {
         label->setAlpha(0.0f);
         engine::tweenAlpha(*label, 1.0f, 0.2f / ps);
@@ -1232,7 +1399,7 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
     const Vec3 world = transform().position();
     const float sy = transform().lossyScale().y;
     float y = world.y + (headendYpos + 16.0f) * sy;
-    if (sy != 0 && y / sy > 200.0f) y = 200.0f * sy;
+    if (policy_.damageHeightCapped && sy != 0 && y / sy > 200.0f) y = 200.0f * sy;
     obj->transform().setPosition({world.x, y, world.z});
     engine::Ref<GameObject> oref(obj);
     engine::Ref<engine::UILabel> lref(label);
@@ -1256,6 +1423,7 @@ void RobotUnit::setHp(double _hp) {
     if (!healthBar) return;
     healthBar->fillAmount(MaxHealth > 0 ? static_cast<float>(curHealth / MaxHealth) : 0.0f);
     if (!policy_.ownBar) healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
+    if (policy_.ownHealthBar && curHealth == MaxHealth) healthBar->gameObject().setActive(false);
 }
 
 void RobotUnit::addHp(double _hp) {
@@ -1277,7 +1445,10 @@ void RobotUnit::addHp(double _hp) {
         return;
     }
     healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
-    if (curHealth == 0) healthBar->gameObject().setActive(false);
+    if (policy_.ownHealthBar)
+        healthBar->gameObject().setActive(curHealth != 0 && curHealth != MaxHealth);
+    else if (curHealth == 0)
+        healthBar->gameObject().setActive(false);
 }
 
 void RobotUnit::onHeal(float _rate) {

@@ -115,6 +115,8 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     bool drag = false;
     // The period of the skill tries of a unit on its own skill schedule (seconds).
     float skillcooltime = 0;
+    // The lane in the base defense (1 to the field's laneCount; 0 where the field has none).
+    std::int32_t floor = 0;
 
     // ---- set-up ---------------------------------------------------------------------------------
     // Builds the robot from its owner's records: stats, body "Prefabs/char/char{key}", skill
@@ -190,6 +192,7 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     bool targetStopped() const override { return stopupdate; }
     float targetColliderSize() const override { return collidersize; }
     float targetAimHeight() const override { return headendYpos * 0.5f; }
+    int targetFloor() const override { return floor; }
     void targetHit(const std::string& charname, double damage, float pierce,
                    bool critical) override;
     void targetMagic(const std::string& charname, float rate) override;
@@ -199,6 +202,12 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     float playSpeed() const;
     // The body's animation on track 0 ("" when none).
     std::string currentAnimation() const;
+    // The factor of the unit's geometry: the field's unit scale for a family with scaled
+    // geometry, else 1.
+    float geometry() const;
+    // The lane a drop at local height `y` lands on: the first lane whose height less 60 is
+    // below `y`, else the last.
+    static int laneAt(const BattleField& field, float y);
     // Places the stats of a finished stat build on the unit.
     void applyStats(const RobotStats& stats);
     // The robot unit on an object, or null.
@@ -218,6 +227,12 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void onDuelContact(engine::GameObject& obj, Arrow& a);
     // The halting test of the automatic skill and of the items.
     bool decisionHalts() const;
+    // A shot of a lane-bound unit: scaled geometry, the lane on the projectile.
+    void fireLaneShot(const std::string& eventName);
+    // The lane and place in the lane columns, from the order of the player's robot map.
+    void placeOnLane(const UserData& userData, const std::string& herokey);
+    // Lane test of a target or an ally (always true for a family without lanes).
+    bool onOwnLane(int targetFloor) const;
     void dieNow();
     bool fieldHalts() const;
     void setDrawOrder(int order);

@@ -19,6 +19,9 @@ class UnitTarget {
     virtual float targetColliderSize() const = 0;
     // The height above the unit's local y that shots aim at (an enemy: half its bar's height).
     virtual float targetAimHeight() const = 0;
+    // The lane the unit stands on where the field has lanes (the base defense), 0 elsewhere or
+    // before it is placed.
+    virtual int targetFloor() const { return 0; }
     // A hit: `charname` is "" for plain hits and the attacking robot's key for skill hits.
     virtual void targetHit(const std::string& charname, double damage, float pierce,
                            bool critical) = 0;

@@ -6,8 +6,12 @@
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/battle/arrow.h"
+#include "game/core/scenes/scene_parts.h"
+#include "game/core/widgets/health_bar.h"
 
 using engine::GameObject;
 
@@ -59,6 +63,24 @@ void buildMarker(GameObject& root) {
     root.transform().setLocalRotationZ(-90.0f);
 }
 
+// A unit's own health bar (the defense's robots): a background, the trailing and front layers
+// and the number, drawn above the unit's body.
+void buildHealthBar(GameObject& root) {
+    engine::UISprite& bg = scene_parts::sprite(root, "bg", "bar_bg", 96, 14, 30);
+    (void)bg;
+    engine::UISprite& middle = scene_parts::sprite(root, "middle", "bar_middle", 92, 10, 31);
+    middle.setType(engine::UISprite::Type::Filled);
+    middle.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UISprite& fore = scene_parts::sprite(root, "fore", "bar_green", 92, 10, 32);
+    fore.setType(engine::UISprite::Type::Filled);
+    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    engine::UILabel& num = scene_parts::label(root, "text", "", 20, 33, {}, false);
+    auto& bar = root.addComponent<HealthBar>();
+    bar.Fore = &fore;
+    bar.Middle = &middle;
+    bar.hpText = &num;
+}
+
 std::string shotLook(std::string_view type) {
     for (std::string_view kind : {"missile", "arrow", "bullet", "laser", "bomb"})
         if (type.find(kind) != std::string_view::npos) return "shot_" + std::string(kind);
@@ -91,6 +113,7 @@ void registerUnitTemplates() {
         engine::Templates::add("Prefabs/pilot/pilot" + std::to_string(k),
                                [k](GameObject& root) { buildPortrait(root, k); });
     engine::Templates::add("Prefabs/meArrow", buildMarker);
+    if (!engine::Templates::has("Prefabs/hp")) engine::Templates::add("Prefabs/hp", buildHealthBar);
     for (std::string_view type : kProjectileTypes)
         engine::Templates::add("Prefabs/range/" + std::string(type),
                                [type](GameObject& root) { buildProjectile(root, type); });

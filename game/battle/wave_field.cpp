@@ -4,6 +4,10 @@
 #include "game/core/manager/game_manager.h"
 
 BattleRecords WaveField::battleRecords() {
+    return managerRecords();
+}
+
+BattleRecords managerRecords() {
     BattleRecords r;
     GameManager* gm = GameManager::_instance.get();
     if (!gm) return r;

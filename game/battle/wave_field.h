@@ -30,6 +30,9 @@ struct BattleRecords {
     std::int64_t nowSeconds = 0;
 };
 
+// The game manager's records (all null without a manager).
+BattleRecords managerRecords();
+
 class WaveField {
   public:
     virtual ~WaveField() = default;
