@@ -6,6 +6,7 @@
 #include "game/equipment/register.h"
 #include "game/lobby/register.h"
 #include "game/pvp/register.h"
+#include "game/raid/register.h"
 #include "game/roster/register.h"
 #include "game/summon/register.h"
 
@@ -17,6 +18,7 @@ void registerGame() {
     registerSummon();
     registerEquipment();
     registerDefense();
+    registerRaid();
     registerBattle();
     registerPvp();
     registerCore();

@@ -47,3 +47,8 @@ std::vector<std::string> BattleField::fieldRobotKeys() const {
 int BattleField::storedAutoOn() const {
     return engine::Prefs::getInt("autoOn", 1);
 }
+
+std::string BattleField::leaderName() const {
+    GameManager* gm = GameManager::_instance.get();
+    return gm && gm->playerName ? *gm->playerName : std::string();
+}

@@ -108,6 +108,8 @@ class BattleField {
     virtual StatTables fieldTables();
     // The stored preference "autoOn" (default 1). Default: the stored preferences.
     virtual int storedAutoOn() const;
+    // The player's display name as shown (the leader's name tag). Default: the game manager's.
+    virtual std::string leaderName() const;
 
     // ---- what the units report -------------------------------------------------------------
     // A robot's "death" animation completed (its transform's object).

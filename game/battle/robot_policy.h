@@ -29,8 +29,21 @@ struct RobotPolicy {
     bool entryRefills = true;
     // "Sounds/run" plays within 0.2 s of the run-in's start (else just before it moves).
     bool entrySoundEarly = false;
+    // The skill button starts the entry 40 to 80 % filled at random (else by team position).
+    bool skillStartsRandom = false;
+    // The entry grows the collider, and the body size is the grown radius (else set-up grows
+    // it after reading the template's radius as the body size).
+    bool colliderGrowsAtEntry = false;
 
     // ---- formation -----------------------------------------------------------------------------
+    // The leader's place (the own side's formation).
+    float leaderX = -500.0f;
+    // The other robots stand at 35 × job − 500, or (friend spots) at 60 × r − 300 with r drawn
+    // from −3, −2 and −1.
+    bool friendSpots = false;
+    // The leader carries the player's name tag "Prefabs/UserName" (shown by "CheckName" 0.1 s
+    // after set-up, as any "UserName" child the scene gave a robot) in place of "meArrow".
+    bool nameTag = false;
     // The opposing side's formation: the leader at x 500, the others at 550 − 35 × job, facing
     // left, no leader marker, no UI model widget on the body, draw order −100 − row y.
     bool mirrored = false;
@@ -44,6 +57,8 @@ struct RobotPolicy {
     // The animation while moving.
     std::string_view walkAnimation = "run";
     bool walks = true;
+    // The unit turns only while "run" or "idle" plays.
+    bool turnsOnlyIdle = false;
 
     // ---- targets -----------------------------------------------------------------------------
     // The nearest-target search and melee pass over hidden targets.
@@ -68,6 +83,10 @@ struct RobotPolicy {
     bool skillClickChecksField = true;
     // The campaign's battle tutorial steps (skill, drop, leader's draw order).
     bool tutorial = true;
+    // Hits land also while the skill plays.
+    bool hitDuringSkill = false;
+    // Items are refused once the result is decided (the unit's state aside).
+    bool itemsStopOnResult = false;
 
     // ---- projectiles -------------------------------------------------------------------------
     // Projectiles whose object name contains this hurt the unit.
@@ -76,6 +95,11 @@ struct RobotPolicy {
     std::string_view shotTag = "player_shoot";
     // A hostile bomb hits every own robot within 160, and hostile criticals count.
     bool projectileSplashAndCritical = false;
+    // A dragged unit still stops a hostile projectile (taking no hit from it).
+    bool draggedStopsShots = false;
+    // Ranged shots leave at every "range" event (dead, in the skill, with no live target);
+    // an arc aims at the target raised by a thousandth of its aim height.
+    bool shotsUnguarded = false;
 
     // ---- hits ----------------------------------------------------------------------------------
     // Hits carry the attacker's robot key and the critical flag, in the family's precision; a
@@ -92,6 +116,8 @@ struct RobotPolicy {
     bool dodgeShowsDamage = true;
     // A critical hit on the unit shows as critical.
     bool showOwnCritical = false;
+    // A death leaves the booster and shield effects shown.
+    bool deathKeepsItemEffects = false;
 
     // ---- skills and items ----------------------------------------------------------------------
     // The unit tries its skill on its own schedule (no button, whatever "autoOn" says): first
@@ -227,6 +253,42 @@ struct RobotPolicy {
         p.damageStartScale = 3.0f;
         p.damageEndScale = 1.0f;
         p.damageHeightCapped = false;
+        return p;
+    }
+
+    // The raid robot (BossUser): the player's leader and the friends' leaders against the
+    // boss. Boss projectiles never carry a critical, so the duel's contact rule holds.
+    static constexpr RobotPolicy raid() {
+        RobotPolicy p;
+        p.family = "BossUser";
+        p.health = HealthType::Double;
+        p.maxX = 600.0f;
+        p.leaderX = -300.0f;
+        p.friendSpots = true;
+        p.nameTag = true;
+        p.entryDelay = 0.5f;
+        p.entryResumes = false;
+        p.entryRefills = false;
+        p.entrySoundEarly = true;
+        p.skillStartsRandom = true;
+        p.colliderGrowsAtEntry = true;
+        p.stepFactor = 1.0f;
+        p.walkAnimation = "walk";
+        p.turnsOnlyIdle = true;
+        p.targetsMustBeShown = false;
+        p.darkCoverHalts = false;
+        p.decidedHalts = true;
+        p.skillClickChecksField = false;
+        p.tutorial = false;
+        p.hitDuringSkill = true;
+        p.itemsStopOnResult = true;
+        p.projectileSplashAndCritical = true;
+        p.draggedStopsShots = true;
+        p.shotsUnguarded = true;
+        p.namedHits = true;
+        p.showOwnCritical = true;
+        p.deathKeepsItemEffects = true;
+        p.maxDrags = 3;
         return p;
     }
 };

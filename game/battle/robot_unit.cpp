@@ -103,6 +103,7 @@ void RobotUnit::awake() {
     handle("pilotbuff", &RobotUnit::pilotbuff);
     handle("updateTimeBuf", &RobotUnit::updateTimeBuf);
     handle("SkillClick", [this](GameObject& g) { SkillClick(&g); });
+    handle("CheckName", &RobotUnit::CheckName);
     handle("pilotskill", &RobotUnit::pilotskill);
 }
 
@@ -258,8 +259,10 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     } else if (policy_.mirrored) {
         StartPos.x = mainRobo ? 500.0f : 550.0f - static_cast<float>(job) * 35.0f;
     } else if (mainRobo) {
-        StartPos.x = -500.0f;
-        if (robo.pilot == 0 && engine::Templates::has("Prefabs/meArrow")) {
+        StartPos.x = policy_.leaderX;
+        if (policy_.nameTag) {
+            addNameTag();
+        } else if (robo.pilot == 0 && engine::Templates::has("Prefabs/meArrow")) {
             if (GameObject* me = engine::Templates::instantiate("Prefabs/meArrow")) {
                 me->setName("meArrow");
                 me->setParent(&gameObject(), false);
@@ -267,6 +270,8 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
                 me->transform().setLocalPosition({0.0f, headendYpos + 22.0f, 0.0f});
             }
         }
+    } else if (policy_.friendSpots) {
+        StartPos.x = 60.0f * static_cast<float>(engine::Random::range(-3, 0)) - 300.0f;
     } else {
         StartPos.x = static_cast<float>(job) * 35.0f - 500.0f;
     }
@@ -328,11 +333,32 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     SetAnimation("idle", true);
     if (!policy_.runsIn) transform().setLocalPosition(StartPos);
     InitPlayer(0.0f);
+    if (policy_.nameTag) invoke("CheckName", 0.1f);
     if (engine::CircleCollider2D* c = collider()) {
         collidersize = c->radius() * g;
-        c->setRadius(c->radius() * policy_.colliderGrowth);
+        if (!policy_.colliderGrowsAtEntry) c->setRadius(c->radius() * policy_.colliderGrowth);
     }
     if (def > kMaxDefence) def = kMaxDefence;
+}
+
+void RobotUnit::addNameTag() {
+    if (!engine::Templates::has("Prefabs/UserName")) return;
+    GameObject* tag = engine::Templates::instantiate("Prefabs/UserName");
+    if (!tag) return;
+    tag->setName("UserName");
+    tag->setParent(&gameObject(), false);
+    tag->transform().setLocalScale(1.0f);
+    tag->transform().setLocalPosition({});
+    BattleField* field = gameScene.get();
+    if (auto* label = tag->getComponentInChildren<engine::UILabel>(true))
+        label->setText(field ? field->leaderName() : std::string());
+}
+
+void RobotUnit::CheckName() {
+    GameObject* tag = gameObject().find("UserName");
+    if (!tag) return;
+    tag->setActive(true);
+    tag->transform().setLocalY(headendYpos);
 }
 
 void RobotUnit::setDrawOrder(int order) {
@@ -428,7 +454,7 @@ void RobotUnit::InitPlayer(float _sec) {
     if (skeletonHero) skeletonHero->setAlpha(1.0f);
     if (field && refill) field->clearRootList();
     stopupdate = true;
-    SetAnimation(std::string(policy_.walkAnimation), true);
+    SetAnimation("run", true);
     if (pilotSkeleton && refill) pilotSkeleton->gameObject().setActive(true);
     if (policy_.ownBar && healthBar) healthBar->transform().setLocalY(headendYpos);
 
@@ -460,7 +486,15 @@ void RobotUnit::InitPlayer(float _sec) {
                 r->SetAnimation("idle", true);
             }
         });
-    if (SkillBtn) SkillBtn->coolDown(static_cast<float>(5 - teamIdx) * 0.16f - 0.1f);
+    if (SkillBtn) {
+        if (policy_.skillStartsRandom)
+            SkillBtn->coolDown(engine::Random::range(0.4f, 0.8f));
+        else
+            SkillBtn->coolDown(static_cast<float>(5 - teamIdx) * 0.16f - 0.1f);
+    }
+    if (policy_.colliderGrowsAtEntry)
+        if (engine::CircleCollider2D* c = collider())
+            c->setRadius(c->radius() * policy_.colliderGrowth);
 }
 
 void RobotUnit::FightStart() {
@@ -639,7 +673,12 @@ void RobotUnit::SetAnimation(const std::string& animationName, bool loop) {
 }
 
 void RobotUnit::setAniDirection(bool rignt) {
-    if (skeletonHero) skeletonHero->setFlipX(rignt);
+    if (!skeletonHero) return;
+    if (policy_.turnsOnlyIdle) {
+        const std::string anim = currentAnimation();
+        if (anim != "run" && anim != "idle") return;
+    }
+    skeletonHero->setFlipX(rignt);
 }
 
 void RobotUnit::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent& e) {
@@ -658,7 +697,9 @@ void RobotUnit::fireShot(const std::string& eventName) {
         fireLaneShot(eventName);
         return;
     }
-    if (dead || contains(currentAnimation(), "skill") || !attackValid()) return;
+    if (!policy_.shotsUnguarded &&
+        (dead || contains(currentAnimation(), "skill") || !attackValid()))
+        return;
     BattleField* field = gameScene.get();
     if (!field) return;
     const auto parts = split(eventName, '_');
@@ -712,7 +753,12 @@ void RobotUnit::fireShot(const std::string& eventName) {
     arrow->crtpwr = crtpwr;
     arrow->critical = engine::Random::value() < crt;
     const float ps = playSpeed();
-    if (launch->arc)
+    if (launch->arc && policy_.shotsUnguarded) {
+        UnitTarget* t = targetOf(target);
+        const float raise = 0.001f * (t ? t->targetAimHeight() : 0.0f);
+        arrow->shoot(type, target->transform().position() + Vec3{0.0f, raise, 0.0f}, atk,
+                     ps * launch->speed);
+    } else if (launch->arc)
         arrow->shoot(type, target->transform().position(), atk, ps * launch->speed);
     else
         arrow->shoot(type, aim, atk, ps * launch->speed);
@@ -1019,7 +1065,8 @@ void RobotUnit::setItemLabel(engine::UILabel* label, long long count) {
 void RobotUnit::BoosterBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->boosterBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) {
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
+        (policy_.itemsStopOnResult && decisionHalts())) {
         if (btn) btn->clearCooldown();
         return;
     }
@@ -1048,7 +1095,8 @@ void RobotUnit::BoosterBtnClick() {
 void RobotUnit::ShieldBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->shieldBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) {
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
+        (policy_.itemsStopOnResult && decisionHalts())) {
         if (btn) btn->clearCooldown();
         return;
     }
@@ -1069,7 +1117,9 @@ void RobotUnit::ShieldBtnClick() {
 }
 
 void RobotUnit::BombClick() {
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts()))) return;
+    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
+        (policy_.itemsStopOnResult && decisionHalts()))
+        return;
     BattleField* field = gameScene.get();
     if (pilotData && field) {
         if (SkeletonAniDone* cut = field->bombPilot()) {
@@ -1151,7 +1201,8 @@ void RobotUnit::DropBomb() {
 // ---- damage, healing, death ---------------------------------------------------------------------
 
 void RobotUnit::onTriggerEnter2D(engine::Collider2D& other) {
-    if (!policy_.hitWhileStopped && (stopupdate || drag)) return;
+    // A family whose dragged units stop shots lets the hit refuse them.
+    if (!policy_.hitWhileStopped && (stopupdate || (drag && !policy_.draggedStopsShots))) return;
     GameObject& obj = other.gameObject();
     if (!contains(obj.name(), policy_.hitTag)) return;
     Arrow* a = obj.getComponent<Arrow>();
@@ -1246,10 +1297,10 @@ void RobotUnit::OnAttacked(const std::string& charname, double damage, float hit
         return;
     }
     if (dead || (!policy_.hitWhileStopped && (drag || stopupdate)) ||
-        contains(currentAnimation(), "skill") || fieldHalts())
+        (!policy_.hitDuringSkill && contains(currentAnimation(), "skill")) || fieldHalts())
         return;
     if (engine::Random::value() < avoid) {
-        showAttackDamage(0.0, false, unitString("회피"));
+        showAttackDamage(policy_.dodgeShowsDamage ? damage : 0.0, false, unitString("회피"));
         return;
     }
     if (pilotData) SetPilotAnimation(0, "attacked", false);
@@ -1338,8 +1389,10 @@ void RobotUnit::dieNow() {
     else
         unitSound("Sounds/hero_death");
     dead = true;
-    if (boosterT) boosterT->setActive(false);
-    if (shieldT) shieldT->setActive(false);
+    if (!policy_.deathKeepsItemEffects) {
+        if (boosterT) boosterT->setActive(false);
+        if (shieldT) shieldT->setActive(false);
+    }
     if (healthBar) healthBar->gameObject().setActive(false);
     if (SkillBtn) SkillBtn->setDisable(true);
     SetAnimation("death", false);

@@ -134,6 +134,8 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void InitPlayer(float _sec);
     // Starts a unit that waits after its run-in (the duel's "GO"): the tick every updateSec.
     void FightStart();
+    // Shows the child "UserName" at the head height (by name, 0.1 s after set-up).
+    void CheckName();
     void playerUpdate();
     void FindNearEnemy();
     bool attackValid();
@@ -237,6 +239,7 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     bool fieldHalts() const;
     void setDrawOrder(int order);
     void refreshItemButtons();
+    void addNameTag();
     void setItemLabel(engine::UILabel* label, long long count);
 
   private:

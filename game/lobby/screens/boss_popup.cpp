@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <pugixml.hpp>
-
-#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
@@ -18,6 +15,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/boss_table.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
@@ -32,15 +30,6 @@ namespace {
 constexpr const char* kBossScene = "Boss";
 constexpr const char* kFriendsTemplate = "Prefabs/FriendsAdd";
 
-bool parseInt(const char* text, std::int32_t* out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (*end != '\0') return false;
-    *out = static_cast<std::int32_t>(v);
-    return true;
-}
-
 void notYet() {
     if (GameManager* gm = GameManager::Instance())
         gm->AlertDialog(gm->getString("아직 준비 중입니다."));
@@ -49,25 +38,18 @@ void notYet() {
 }  // namespace
 
 std::optional<std::int32_t> getBossNum(std::int64_t stage) {
-    auto text = engine::Resources::readText("XmlData/boss", ".xml");
-    if (!text) return 120;
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text->data(), text->size())) return 120;
-    for (pugi::xml_node row : doc.document_element().children()) {
-        std::string name = row.name();
-        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        if (name != "t") continue;
-        std::int32_t day = 0;
-        std::int32_t enemy = 0;
-        const bool dayOk = parseInt(row.attribute("day").value(), &day);
-        if (!dayOk || (day == stage && !parseInt(row.attribute("enemy").value(), &enemy))) {
-            if (GameManager* gm = GameManager::Instance())
-                gm->AlertDialog(engine::format("Error : boss.xml\n day :{0}", dayOk ? day : 0));
-            return std::nullopt;
-        }
-        if (day == stage) return enemy;
+    const BossRowLookup found = findBossRow(stage, BossRowFields::EnemyOnly);
+    switch (found.status) {
+        case BossRowLookup::Status::Found:
+            return found.row.enemy;
+        case BossRowLookup::Status::NoRow:
+            return 120;
+        case BossRowLookup::Status::Malformed:
+            break;
     }
-    return 120;
+    if (GameManager* gm = GameManager::Instance())
+        gm->AlertDialog(engine::format("Error : boss.xml\n day :{0}", found.badDay));
+    return std::nullopt;
 }
 
 std::int32_t bossEntryPrice(std::int32_t n) {

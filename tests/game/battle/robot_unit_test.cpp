@@ -2,7 +2,9 @@
 // steps, attack rates, hit guards, tags, speed changes, skills and death.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/game/battle/unit_fixture.h"
 
@@ -19,6 +21,12 @@ struct FamilyRow {
     const char* hitTag;
     const char* shotTag;
     int maxDrags;
+    // The places a robot other than the leader (job 2, second in the team) may take.
+    std::vector<float> otherX;
+    // The unit waits after its run-in until the fight starts (FightStart).
+    bool held;
+    // Hidden targets still count.
+    bool targetsHidden;
 };
 
 const FamilyRow kFamilies[] = {
@@ -26,8 +34,37 @@ const FamilyRow kFamilies[] = {
      [](Battle& b, const std::string& key, int job, bool leader) -> RobotUnit& {
          return b.addRobot(key, job, leader);
      },
-     -500, -600, 500, 2.4f, "enemy_shoot", "player_shoot", 5},
+     -500,
+     -600,
+     500,
+     2.4f,
+     "enemy_shoot",
+     "player_shoot",
+     5,
+     {2 * 35 - 500},
+     false,
+     false},
+    {"BossUser",
+     [](Battle& b, const std::string& key, int job, bool leader) -> RobotUnit& {
+         return b.addRobotAs<RobotUnit>(key, job, leader, RobotPolicy::raid());
+     },
+     -300,
+     -600,
+     600,
+     1.0f,
+     "enemy_shoot",
+     "player_shoot",
+     3,
+     {-480, -420, -360},
+     true,
+     true},
 };
+
+// Past the run-in, fighting.
+void fight(Battle& b, RobotUnit& r, const FamilyRow& f) {
+    b.runIn();
+    if (f.held) r.FightStart();
+}
 
 class Family : public ::testing::TestWithParam<FamilyRow> {};
 
@@ -38,7 +75,8 @@ TEST_P(Family, PlacesTheTeamAndRunsIn) {
     RobotUnit& second = f.make(b, "2", 2, false);
     EXPECT_FLOAT_EQ(lead.StartPos.x, f.leaderX);
     EXPECT_FLOAT_EQ(lead.StartPos.y, -20);
-    EXPECT_FLOAT_EQ(second.StartPos.x, 2 * 35 - 500);
+    EXPECT_NE(std::find(f.otherX.begin(), f.otherX.end(), second.StartPos.x), f.otherX.end())
+        << second.StartPos.x;
     EXPECT_FLOAT_EQ(second.StartPos.y, 5);
     EXPECT_FLOAT_EQ(lead.minX, f.minX);
     EXPECT_FLOAT_EQ(lead.maxX, f.maxX);
@@ -47,14 +85,20 @@ TEST_P(Family, PlacesTheTeamAndRunsIn) {
     EXPECT_TRUE(lead.stopupdate);
     b.runIn();
     EXPECT_FLOAT_EQ(lead.transform().localPosition().x, f.leaderX);
-    EXPECT_FALSE(lead.stopupdate);
+    EXPECT_EQ(lead.stopupdate, f.held) << "a held unit waits for the fight";
+    if (f.held) {
+        EXPECT_FALSE(lead.isInvoking("playerUpdate"));
+        lead.FightStart();
+        EXPECT_FALSE(lead.stopupdate);
+        EXPECT_TRUE(lead.isInvoking("playerUpdate"));
+    }
 }
 
 TEST_P(Family, TargetsTheNearestLivingActiveEnemyFirstOnATie) {
     const FamilyRow& f = GetParam();
     Battle b;
     RobotUnit& r = f.make(b, "1", 0, true);
-    b.runIn();
+    fight(b, r, f);
     // The robot stands at -500: distances 900, 400 and 400.
     auto& far = b.addEnemy(400);
     auto& tieA = b.addEnemy(-100);
@@ -66,14 +110,14 @@ TEST_P(Family, TargetsTheNearestLivingActiveEnemyFirstOnATie) {
     EXPECT_EQ(r.nearEnemy.get(), &tieB.gameObject());
     tieB.gameObject().setActive(false);
     r.FindNearEnemy();
-    EXPECT_EQ(r.nearEnemy.get(), &far.gameObject());
+    EXPECT_EQ(r.nearEnemy.get(), f.targetsHidden ? &tieB.gameObject() : &far.gameObject());
 }
 
 TEST_P(Family, StepsTowardTheTargetByMoveSpeedTimesSpeedTimesItsFactor) {
     const FamilyRow& f = GetParam();
     Battle b;
     RobotUnit& r = f.make(b, "1", 0, true);
-    b.runIn();
+    fight(b, r, f);
     r.origin_mspd = 100;
     r.updateTimeBuf();
     EXPECT_FLOAT_EQ(r.mspd, 120);
@@ -88,7 +132,7 @@ TEST_P(Family, ReactsOnlyToItsHitTagAndFiresItsShotTag) {
     const FamilyRow& f = GetParam();
     Battle b;
     RobotUnit& r = f.make(b, "3", 2, true);
-    b.runIn();
+    fight(b, r, f);
     auto& e = b.addEnemy(r.transform().localPosition().x + 400);
     // A shot of the robot's own side passes; a hostile one hurts.
     for (const char* tag : {f.shotTag, f.hitTag}) {
@@ -120,7 +164,7 @@ TEST_P(Family, DragsAreCountedPerEntry) {
     RobotUnit& r = f.make(b, "1", 0, true);
     r.onDragDropStart();
     EXPECT_FALSE(r.drag) << "no drag during the run-in";
-    b.runIn();
+    fight(b, r, f);
     for (int i = 0; i < f.maxDrags; ++i) {
         r.onDragDropStart();
         EXPECT_TRUE(r.drag);
@@ -136,7 +180,7 @@ TEST_P(Family, DiesAtZeroAndHandsOverWhenTheDeathEnds) {
     const FamilyRow& f = GetParam();
     Battle b;
     RobotUnit& r = f.make(b, "1", 0, true);
-    b.runIn();
+    fight(b, r, f);
     r.OnAttacked(5000, 1, false);
     EXPECT_TRUE(r.dead);
     EXPECT_TRUE(r.stopupdate);

@@ -257,10 +257,27 @@ class Battle {
 
     Player& setUp(const std::string& key, const RobotData& rec, bool leader,
                   const PilotMap& pilots = {}) {
+        return setUpAs<Player>(key, rec, leader, pilots);
+    }
+
+    // A robot of another family: its row (job) and record, set up as its scene does.
+    template <class Unit = Player, class... PolicyArgs>
+    Unit& addRobotAs(const std::string& key, int job, bool leader, PolicyArgs&&... policy) {
+        field->robotRows.insert_or_assign(key, robotRow(key, job));
+        if (std::find(field->user.teamlist.begin(), field->user.teamlist.end(), key) ==
+            field->user.teamlist.end())
+            field->user.teamlist.push_back(key);
+        field->user.t2 = 1;
+        return setUpAs<Unit>(key, RobotData{}, leader, {}, std::forward<PolicyArgs>(policy)...);
+    }
+
+    template <class Unit, class... PolicyArgs>
+    Unit& setUpAs(const std::string& key, const RobotData& rec, bool leader, const PilotMap& pilots,
+                  PolicyArgs&&... policy) {
         engine::GameObject* obj =
             engine::Templates::instantiate("Prefabs/Player", field->robots.get());
         obj->setName("char" + key);
-        auto& p = obj->addComponent<Player>();
+        auto& p = obj->addComponent<Unit>(std::forward<PolicyArgs>(policy)...);
         p.gameScene = field;
         p.mainRobo = leader;
         p.autoOn = leader;
