@@ -1346,6 +1346,11 @@ void RobotUnit::showSkillAttackEffect(const std::string&, Vec3 pos) {
 }
 
 void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
+    // Families with named hits take a plain hit as one without a name.
+    if (policy_.namedHits) {
+        OnAttacked(std::string(), static_cast<double>(damage), hitPierce, false);
+        return;
+    }
     if (dead || drag || stopupdate || contains(currentAnimation(), "skill") || fieldHalts()) return;
     const float r = engine::Random::value();
     if (r < avoid) {
