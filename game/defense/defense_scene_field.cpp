@@ -57,6 +57,16 @@ void DefenseSceneField::dropItem(std::string_view item, int num, engine::Vec3 lo
     scene_.getItem(std::string(item), num, localPos);
 }
 
+float DefenseSceneField::laneY(int floor) const {
+    const int n = laneCount();
+    const int lane = floor < 1 ? 1 : (floor > n ? n : floor);
+    return scene_.posYs[static_cast<std::size_t>(lane - 1)];
+}
+
+float DefenseSceneField::unitScale() const {
+    return scene_.scaleSize;
+}
+
 int DefenseSceneField::oldFloor() const {
     return scene_.oldfloor;
 }

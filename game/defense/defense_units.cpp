@@ -8,27 +8,9 @@
 
 namespace defense_units {
 
+// The units' set-up, hits and summon are in defense_player.cpp and defense_enemy.cpp.
 bool available() {
-    return false;
-}
-
-RobotUnit* addRobot(DefenseScene&, engine::GameObject&, const std::string&) {
-    return nullptr;
-}
-
-bool addAttacker(engine::GameObject&, DefenseScene&, const wave_plan::EnemyStats&, std::int32_t,
-                 std::int32_t) {
-    return false;
-}
-
-bool attackerDead(engine::GameObject&) {
     return true;
 }
-
-std::int32_t attackerBossType(engine::GameObject&) {
-    return 0;
-}
-
-void summon(engine::GameObject&) {}
 
 }  // namespace defense_units

@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/wave_plan.h"
+#include "game/defense/defense_field.h"
 
 namespace engine {
 class GameObject;
@@ -20,7 +21,7 @@ class RobotUnit;
 // The defense scene as the battle field of its units: its play speed, covers, layers, the
 // wave's attackers as the robots' targets, the lanes, the unit scale, the tower, and the
 // reports of deaths, kills and bolts.
-class DefenseSceneField : public BattleField {
+class DefenseSceneField : public DefenseField {
   public:
     explicit DefenseSceneField(DefenseScene& scene) : scene_(scene) {}
 
@@ -38,15 +39,17 @@ class DefenseSceneField : public BattleField {
     void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
 
     // ---- lanes, scale, the tower and the waves -------------------------------------------
-    int oldFloor() const;
-    void setOldFloor(int floor);
-    engine::GameObject* towerObject() const;
-    bool towerDead() const;
-    float towerColliderSize() const;
-    void hitTower(float damage, float pierce);
-    void checkAliveEnemy();
-    void removeEnemy(engine::GameObject& enemy);
-    engine::GameObject* enemyLayer() const;
+    float laneY(int floor) const override;
+    float unitScale() const override;
+    int oldFloor() const override;
+    void setOldFloor(int floor) override;
+    engine::GameObject* towerObject() const override;
+    bool towerDead() const override;
+    float towerColliderSize() const override;
+    void hitTower(float damage, float pierce) override;
+    void checkAliveEnemy() override;
+    void removeEnemy(engine::GameObject& enemy) override;
+    engine::GameObject* enemyLayer() const override;
 
   private:
     DefenseScene& scene_;
