@@ -113,10 +113,12 @@ Tower& buildTower(GameObject& game, GameObject& controller) {
     obj.addComponent<engine::UIPanel>().setDepth(4);
     obj.setLayer(engine::Layers::Units);
     auto& body = GameObject::create("skeleton", &obj);
+    // The renderer comes first: a skeleton built with the scene adds its own only when it
+    // wakes, too late for the draw order set here.
+    body.addComponent<engine::MeshRenderer>().setSortingOrder(-400);
     auto& skeleton = body.addComponent<engine::SkeletonAnimation>("tower");
     skeleton.startingAnimation = "idle";
     skeleton.loop = true;
-    if (engine::MeshRenderer* m = skeleton.meshRenderer()) m->setSortingOrder(-400);
     auto& box = obj.addComponent<engine::BoxCollider2D>(engine::Vec2{110.0f, 480.0f});
     box.setOffset({0.0f, 240.0f});
     box.setTrigger(true);
@@ -140,10 +142,11 @@ void buildDefenseScene() {
     // ---- the field
     GameObject& fieldRoot = GameObject::create("Field", &uiRoot);
     auto& bgObj = GameObject::create("bg", &fieldRoot);
+    // Below every unit (the renderer first, as for the tower).
+    bgObj.addComponent<engine::MeshRenderer>().setSortingOrder(kBackgroundOrder);
     auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg4");
     bg.startingAnimation = "animation";
     bg.loop = true;
-    if (engine::MeshRenderer* m = bg.meshRenderer()) m->setSortingOrder(kBackgroundOrder);
     GameObject& lanes = GameObject::create("lanes", &fieldRoot);
     lanes.addComponent<engine::UIPanel>().setDepth(1);
     const float laneYs[3] = {106.0f, -94.0f, -294.0f};
