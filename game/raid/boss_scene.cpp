@@ -5,6 +5,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/templates.h"
 #include "engine/core/tween.h"
+#include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/text/format.h"
 #include "engine/ui/camera.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "game/battle/boss_table.h"
+#include "game/battle/game_scene.h"
 #include "game/battle/wave_plan.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
@@ -163,6 +165,12 @@ void BossScene::awake() {
 void BossScene::start() {
     GameManager* gm = manager();
     backKey_.ripple = ripple;
+    // The background draws behind every unit.
+    if (bgSkeleton) {
+        bgSkeleton->initialize(true);
+        if (engine::MeshRenderer* m = bgSkeleton->meshRenderer())
+            m->setSortingOrder(GameScene::kBackgroundOrder);
+    }
     engine::tweens().setTimeScale(1.0f);
     engine::Time::setTimeScale(1.0f);
 

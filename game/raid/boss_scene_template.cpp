@@ -26,6 +26,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/battle/game_scene.h"
+#include "game/battle/game_scene_template.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/scene_parts.h"
 #include "game/core/widgets/cooling_btn.h"
@@ -118,9 +119,9 @@ GameObject& resultPopup(GameObject& camera, const std::string& name, int depth,
 
 // The name tag over a raid robot: the player's or a friend's display name.
 void buildUserName(GameObject& root) {
+    // No plate behind the name: the robots of a raid stand close together.
     root.addComponent<engine::UIPanel>().setDepth(35);
-    pic(root, "bg", "Battle", "hud_bar", 150, 30, 1, {0, 18, 0}).setAlpha(0.8f);
-    engine::UILabel& l = text(root, "name", "", 20, 2, {0, 18, 0});
+    engine::UILabel& l = text(root, "name", "", 19, 2, {0, 18, 0});
     l.setColor(Color{1.0f, 0.95f, 0.55f, 1.0f});
 }
 
@@ -195,7 +196,7 @@ void buildBossScene() {
     grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
     grid.cellWidth = 136;
     grid.cellHeight = 150;
-    if (GameObject* slot = engine::instantiate("Prefabs/battle/skill", &skillLayer)) {
+    if (GameObject* slot = engine::instantiate(kSkillSlotTemplate, &skillLayer)) {
         slot->setName("Skill");
         slot->setActive(false);
     }
@@ -236,7 +237,7 @@ void buildBossScene() {
     auto& sv = scroll.addComponent<engine::UIScrollView>();
     sv.movement = engine::UIScrollView::Movement::Horizontal;
     GameObject& gridObj = GameObject::create("grid", &scroll);
-    gridObj.transform().setLocalPosition({-260, 0, 0});
+    gridObj.transform().setLocalPosition({-250, 0, 0});
     auto& lootGrid = gridObj.addComponent<engine::UIGrid>();
     lootGrid.arrangement = engine::UIGrid::Arrangement::Horizontal;
     lootGrid.cellWidth = 130;

@@ -109,6 +109,7 @@ TEST_F(BossSceneTest, WithoutFriendsOnlyTheLeaderFightsAndTheCountInComesAfterAS
     account();
     BossScene& s = open();
     EXPECT_EQ(robotNames(s), (std::vector<std::string>{"char1"}));
+    EXPECT_TRUE(shown("Camera/HUD/SkillLayer/skill1"));
     EXPECT_EQ(s.mainPlayer.get(), BossUser::of(s.RobotLayer->children()[0]));
     EXPECT_FALSE(s.isInvoking("watchStep"));
     EXPECT_EQ(s.ReadyCount->text(), "");
@@ -139,6 +140,8 @@ TEST_F(BossSceneTest, FriendsFightInArrivalOrderBeforeTheLeaderAndNoAlertComes) 
     BossScene& s = open();
     stepUntil([&] { return s.RobotLayer->children().size() == 3; });
     EXPECT_EQ(robotNames(s), (std::vector<std::string>{"char2", "char3", "char1"}));
+    for (const char* slot : {"skill2", "skill3", "skill1"})
+        EXPECT_TRUE(shown(std::string("Camera/HUD/SkillLayer/") + slot)) << slot;
     engine::GameObject* tag = s.RobotLayer->children()[0]->find("UserName");
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->getComponentInChildren<engine::UILabel>(true)->text(), "ab");
