@@ -189,11 +189,12 @@ void buildDefenseScene() {
                   "pauseClick");
     text(*hud.find("pauseBtn"), "text", "II", 28, 4);
 
+    // The speed toggle sits in the top bar, clear of the tower and the lanes.
     engine::UISprite& timeSprite =
-        pic(hud, "timeBtn", "Battle", "speed_1", 96, 96, 12, {-560, -290, 0});
+        pic(hud, "timeBtn", "Battle", "speed_1", 64, 64, 12, {-250, 318, 0});
     GameObject& timeObj = timeSprite.gameObject();
-    timeObj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
-    text(timeObj, "text", "SPEED", 24, 14);
+    timeObj.addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
+    text(timeObj, "text", "SPEED", 16, 14);
     auto& timeBtn = timeObj.addComponent<ToggleBtn>();
     timeBtn.target = &controllerObj;
     timeBtn.message = "TimeClick";
