@@ -1,0 +1,370 @@
+// The defense scene with its robots, attackers and tower: the start, the speed levels and the
+// video, the pause dialog and the way back, a wave played to its clear (the wave advanced, the
+// best wave saved, the "wave" statistic posted, the next wave's fuel), the repeat, the clear
+// without fuel, the end of the run and the retry, and the bolts flown to their counter.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/prefs.h"
+#include "engine/core/tween.h"
+#include "engine/platform/testing.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/automation.h"
+#include "game/core/manager/scene_changer.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/toggle_btn.h"
+#include "game/defense/tower.h"
+#include "tests/game/defense/defense_scene_fixture.h"
+
+namespace {
+
+// ---- start ------------------------------------------------------------------------------------
+
+TEST_F(DefenseSceneTest, EveryOwnedRobotTakesTheFieldBehindTheBannerOfTheWave) {
+    GameManager& gm = account(4, 7, 5);
+    gm.userData.bolt = 12;
+    DefenseScene& s = openDefense();
+    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 7");
+    EXPECT_TRUE(shown("Camera/DarkEffect"));
+    EXPECT_EQ(gm.userData.fuel, 5) << "the hub took the entry fuel";
+    world().stepSeconds(1.0f / 1.2f + 0.1f);
+    std::vector<std::string> names;
+    for (RobotUnit* r : s.robots()) {
+        names.push_back(r->gameObject().name());
+        EXPECT_FLOAT_EQ(r->transform().localScale().x, 0.5f);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"char1", "char2", "char3", "char4"}))
+        << "every owned robot, not only the team";
+    EXPECT_EQ(textAt("Camera/HUD/dayNum"), "7");
+    EXPECT_EQ(textAt("Camera/HUD/bolt/num"), "12");
+    EXPECT_EQ(textAt("Camera/HUD/fuel/num"), "5");
+    EXPECT_EQ(textAt("Camera/HUD/ruby/num"), std::to_string(gm.RB));
+    ASSERT_TRUE(s.tower);
+    EXPECT_FLOAT_EQ(s.tower->MaxHealth, s.TowerExcels.at("1").hp) << "levels 0: the row's health";
+    EXPECT_FLOAT_EQ(s.tower->curHealth, s.tower->MaxHealth);
+
+    pastBanner();
+    EXPECT_FALSE(shown("Camera/DarkEffect"));
+    const float before = s.lapsecs;
+    world().stepSeconds(1.0f);
+    EXPECT_NEAR(s.lapsecs - before, 1.44f, 0.15f) << "1.44 clock units per second at 1.2";
+}
+
+TEST_F(DefenseSceneTest, TheTipComesBackUntilItIsConfirmed) {
+    account();
+    engine::Prefs::setInt("defensetip", 0);
+    openDefense();
+    pastBanner();
+    ASSERT_TRUE(shown("Camera/AlertDialog"));
+    engine::UIAutomation::backKey();  // closed without confirming
+    world().stepSeconds(0.6f);
+    EXPECT_EQ(engine::Prefs::getInt("defensetip", -1), 0);
+
+    openDefense();
+    pastBanner();
+    ASSERT_TRUE(shown("Camera/AlertDialog"));
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/AlertDialog/Child/yesButton"));
+    world().step();
+    EXPECT_EQ(engine::Prefs::getInt("defensetip", -1), 1);
+}
+
+// ---- speed and video ----------------------------------------------------------------------------
+
+struct SpeedCase {
+    const char* name;
+    int stored;
+    int passLevels;  // 1: none, 2-4: the pass with that many levels
+    int level;
+    int storedAfter;
+};
+
+class DefenseSpeed : public DefenseSceneTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(DefenseSpeed, StoredLevelIsClampedToThePasses) {
+    const SpeedCase& c = GetParam();
+    GameManager& gm = account();
+    const std::int64_t later = gm.serverSeconds() + 3600;
+    if (c.passLevels == 2) gm.lobbyData.month_speed2 = later;
+    if (c.passLevels == 3) gm.lobbyData.month_speed3 = later;
+    if (c.passLevels == 4) gm.lobbyData.month_speed4 = later;
+    engine::Prefs::setInt("playspeed", c.stored);
+    DefenseScene& s = openDefense();
+    EXPECT_EQ(s.speedLevelCount(), c.passLevels);
+    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f + 0.4f * static_cast<float>(c.level));
+    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), c.storedAfter);
+    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefenseSpeed,
+                         ::testing::Values(SpeedCase{"NoPassRewritesThree", 3, 1, 0, 0},
+                                           SpeedCase{"Speed3PassKeepsOne", 1, 3, 1, 1},
+                                           SpeedCase{"Speed4PassKeepsThree", 3, 4, 3, 3},
+                                           SpeedCase{"Speed2PassLowersThree", 3, 2, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DefenseSceneTest, WithoutAPassTheToggleOffersTheVideoWhichGivesTheTopSpeedForTheVisit) {
+    GameManager& gm = account();
+    engine::Prefs::setInt("playspeed", 0);
+    DefenseScene& s = openDefense();
+    pastBanner();
+    // A video that ends while the offer is not shown changes nothing.
+    s.RewardedAdCompletedHandler("", "");
+    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
+    EXPECT_EQ(gm.userData.videonum, 0);
+
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
+    world().step(12);
+    EXPECT_TRUE(shown("Camera/RewardDialog"));
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << "the offer freezes the game";
+    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
+    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, 0);
+    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0);
+
+    doubles_.rewardedVideo.makeReady();
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/RewardDialog/Child/videoButton"));
+    world().step();
+    doubles_.rewardedVideo.finish(true);
+    world().step();
+    EXPECT_FALSE(shown("Camera/RewardDialog"));
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(s.playSpeed, 2.4f);
+    EXPECT_EQ(s.speedLevelCount(), 4);
+    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, 3);
+    EXPECT_EQ(gm.userData.videonum, 1);
+    const std::int32_t today = gm.userData.videoday;
+    EXPECT_GE(today, 1);
+    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0) << "the video's speed is not stored";
+    for (RobotUnit* r : s.robots())
+        if (r->skeletonHero) {
+            EXPECT_FLOAT_EQ(r->skeletonHero->timeScale, 2.4f);
+        }
+
+    // The toggle now walks the four levels, each stored.
+    const float speeds[] = {1.2f, 1.6f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
+        world().step(12);
+        EXPECT_FLOAT_EQ(s.playSpeed, speeds[i]);
+        EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), i);
+    }
+
+    // A second video on the same server day counts as the second.
+    s.RewardDialog->setActive(true);
+    s.RewardedAdCompletedHandler("", "");
+    EXPECT_EQ(gm.userData.videoday, today);
+    EXPECT_EQ(gm.userData.videonum, 2);
+}
+
+// ---- pause and the way back ---------------------------------------------------------------------
+
+TEST_F(DefenseSceneTest, BackKeyOpensOnePauseDialogWhoseYesSavesAndGoesToTheHub) {
+    GameManager& gm = account();
+    DefenseScene& s = openDefense();
+    pastBanner();
+    engine::UIAutomation::backKey();
+    world().step();
+    ASSERT_NE(s.pauseDialog(), nullptr);
+    EXPECT_EQ(textAt("Camera/Dialog/Child/text"), "전화면으로 가시겠습니까?");
+    s.onApplicationPause(true);
+    s.pauseClick(nullptr);
+    world().step(12);
+    EXPECT_EQ(countUnderCamera("Dialog"), 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+
+    engine::UIAutomation::backKey();
+    world().step(2);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    world().stepSeconds(0.5f);
+
+    // While the video offer is up, leaving the application opens no pause dialog.
+    s.RewardDialog->setActive(true);
+    s.onApplicationPause(true);
+    world().step(12);
+    EXPECT_EQ(countUnderCamera("Dialog"), 0);
+    s.RewardDialog->setActive(false);
+    world().step(2);
+
+    gm.userData.bolt = 77;
+    s.pauseClick(nullptr);
+    world().step(12);
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Dialog/Child/yesButton"));
+    ASSERT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
+    ASSERT_TRUE(gm.AllSaveData.count("userData"));
+    EXPECT_NE(gm.AllSaveData["userData"].find("\"bolt\":77"), std::string::npos);
+}
+
+// ---- waves
+// ----------------------------------------------------------------------------------------
+
+TEST_F(DefenseSceneTest, AClearedWaveAdvancesSavesTheBestWavePostsItAndTakesTheNextFuel) {
+    GameManager& gm = account(6, 1, 3);
+    gm.repeatBattle = 0;
+    DefenseScene& s = openDefense();
+    DefenseManager& w = *s.waveManager;
+    pastBanner();
+    EXPECT_EQ(w.totalEnemies(), 23);
+    EXPECT_EQ(w.dayInfo().dayEnemylist, std::vector<std::int32_t>(20, 1));
+    ASSERT_TRUE(stepSecondsUntil([&] { return s.passing; }, 120.0f)) << "wave 1 is cleared";
+    EXPECT_EQ(textAt("Camera/HUD/enemyNum"), "23/23");
+    EXPECT_EQ(gm.userData.wave, 2) << "advanced at the last kill";
+    EXPECT_EQ(gm.userData.max_wave, 2);
+    for (RobotUnit* r : s.robots())
+        if (!r->dead) {
+            EXPECT_TRUE(r->stopupdate) << "the robots stop";
+        }
+    EXPECT_EQ(gm.userData.fuel, 3);
+
+    world().stepSeconds(0.1f);  // the clear screen
+    EXPECT_FALSE(s.passing);
+    EXPECT_EQ(gm.userData.fuel, 2) << "the next wave's fuel";
+    EXPECT_EQ(textAt("Camera/HUD/fuel/num"), "2");
+    EXPECT_TRUE(shown("Camera/DarkEffect"));
+    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 2");
+    EXPECT_TRUE(s.EnemyLayer->children().empty()) << "the attackers are gone";
+    ASSERT_TRUE(gm.AllSaveData.count("userData"));
+
+    // The banner comes in, the next wave is built and the robots re-enter; then it leaves.
+    world().stepSeconds(2.6f / 1.2f);
+    EXPECT_EQ(textAt("Camera/HUD/dayNum"), "2");
+    EXPECT_EQ(w.totalEnemies(), 24);
+    EXPECT_EQ(textAt("Camera/HUD/enemyNum"), "0/24");
+    world().stepSeconds(2.2f / 1.2f);
+    EXPECT_FALSE(shown("Camera/DarkEffect"));
+    for (RobotUnit* r : s.robots())
+        if (!r->dead) {
+            EXPECT_FALSE(r->stopupdate) << "fighting again";
+        }
+
+    // The save loop wrote the records; the statistic carries the wave about to be played.
+    world().stepSeconds(6.0f);
+    EXPECT_NE(storedUserData().find("\"wave\":2"), std::string::npos) << storedUserData();
+    EXPECT_NE(storedUserData().find("\"max_wave\":2"), std::string::npos);
+    EXPECT_EQ(statistic("wave"), 2);
+}
+
+TEST_F(DefenseSceneTest, ARepeatedWaveKeepsItsNumberAndTheBestWave) {
+    GameManager& gm = account(6, 3, 3);
+    gm.userData.max_wave = 5;
+    gm.repeatBattle = 1;
+    DefenseScene& s = openDefense();
+    pastBanner();
+    ASSERT_TRUE(stepSecondsUntil([&] { return s.passing; }, 120.0f));
+    EXPECT_EQ(gm.userData.wave, 3);
+    EXPECT_EQ(gm.userData.max_wave, 5);
+    world().stepSeconds(1.0f);
+    EXPECT_EQ(statistic("wave"), 3) << "the statistic repeats the number";
+}
+
+TEST_F(DefenseSceneTest, AClearWithoutFuelShowsTheNoFuelPopupAndNoWaveStarts) {
+    GameManager& gm = account(6, 1, 0);
+    DefenseScene& s = openDefense();
+    pastBanner();
+    ASSERT_TRUE(stepSecondsUntil([&] { return s.passing; }, 120.0f));
+    world().stepSeconds(5.0f);
+    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
+    EXPECT_EQ(gm.userData.fuel, 0);
+    EXPECT_EQ(gm.userData.wave, 2);
+    EXPECT_TRUE(s.waveManager->enemyList.empty()) << "no next wave";
+    EXPECT_TRUE(shown("Camera/DarkEffect")) << "the field stays dimmed";
+    for (RobotUnit* r : s.robots())
+        if (!r->dead) {
+            EXPECT_TRUE(r->stopupdate);
+        }
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/yesButton"));
+    EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
+}
+
+// ---- end of the run and retry
+// ---------------------------------------------------------------------
+
+TEST_F(DefenseSceneTest, TheLastRobotsFallBringsTheTowerDownAndTheRetryPaysOneFuel) {
+    GameManager& gm = account(3, 4, 1);
+    DefenseScene& s = openDefense();
+    pastBanner();
+    world().stepSeconds(2.0f);  // past the robots' entry halt
+    // Two robots fall in the same frame, the last one a little later.
+    std::vector<RobotUnit*> robots = s.robots();
+    ASSERT_EQ(robots.size(), 3u);
+    robots[0]->OnAttacked(1e9f, 1.0f, false);
+    robots[1]->OnAttacked(1e9f, 1.0f, false);
+    world().stepSeconds(2.0f);
+    EXPECT_FALSE(robots[0]->gameObject().activeSelf()) << "hidden when its death ends";
+    ASSERT_TRUE(s.tower);
+    EXPECT_FALSE(s.tower->dead) << "a robot still stands";
+    robots[2]->OnAttacked(1e9f, 1.0f, false);
+    ASSERT_TRUE(stepSecondsUntil([&] { return s.tower && s.tower->dead; }, 5.0f));
+    EXPECT_FALSE(shown("Camera/Game_Over")) << "the panel waits for the tower's boom";
+    ASSERT_TRUE(stepSecondsUntil([&] { return shown("Camera/Game_Over"); }, 5.0f));
+    EXPECT_FALSE(s.tower) << "the scene has no tower once it has exploded";
+    s.TowerClick(nullptr);
+    EXPECT_EQ(countUnderCamera("towerPopup"), 0);
+
+    // Retry: one fuel however often it is pressed; the same wave again.
+    const engine::Ref<DefenseScene> first(&s);
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Game_Over/retryButton"));
+    world().step();
+    s.reChagllengeEpisode(nullptr);
+    EXPECT_EQ(gm.userData.fuel, 0);
+    scenesLoaded.clear();
+    ASSERT_TRUE(stepUntil([&] { return !first && scene() != nullptr; }));
+    world().step(2);
+    EXPECT_EQ(scenesLoaded, std::vector<std::string>{"Defense"});
+    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 4");
+    EXPECT_NE(gm.AllSaveData["userData"].find("\"fuel\":0"), std::string::npos)
+        << "the retry's fuel is in the record";
+
+    // Without fuel the retry offers the way back instead.
+    world().stepSeconds(1.0f);  // the fade-in
+    scene()->gameOver();
+    world().step();
+    scene()->reChagllengeEpisode(nullptr);
+    world().step();
+    EXPECT_FALSE(shown("Camera/Game_Over"));
+    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
+    EXPECT_EQ(gm.userData.fuel, 0);
+}
+
+TEST_F(DefenseSceneTest, TheRunEndingDuringTheClearDelayStopsTheClearScreen) {
+    GameManager& gm = account(3, 1, 3);
+    DefenseScene& s = openDefense();
+    pastBanner();
+    world().stepSeconds(2.0f);
+    // A clear under way (its delay made long enough to end the run within it).
+    s.passing = true;
+    s.waveManager->nextDay(0.5f, false);
+    EXPECT_EQ(gm.userData.wave, 2) << "advanced at once";
+    s.gameOver();
+    world().stepSeconds(1.0f);
+    EXPECT_TRUE(shown("Camera/Game_Over"));
+    EXPECT_FALSE(s.passing);
+    EXPECT_FALSE(shown("Camera/DarkEffect")) << "the clear screen never came";
+    EXPECT_EQ(gm.userData.fuel, 3) << "no fuel taken for a next wave";
+    EXPECT_EQ(gm.userData.wave, 2);
+}
+
+// ---- bolts
+// ------------------------------------------------------------------------------------------
+
+TEST_F(DefenseSceneTest, BoltsAreCreditedWhenTheyArriveAndWhenTheSceneIsLeft) {
+    GameManager& gm = account();
+    gm.userData.bolt = 10;
+    gm.userData.bolts = 10;
+    DefenseScene& s = openDefense();
+    pastBanner();
+    s.getItem("i_bolt", 3, {300, 0, 0});
+    world().step();
+    EXPECT_EQ(gm.userData.bolt, 10) << "credited when the icon arrives";
+    ASSERT_TRUE(stepSecondsUntil([&] { return gm.userData.bolt == 13; }, 3.0f));
+    EXPECT_EQ(gm.userData.bolts, 13);
+    EXPECT_EQ(textAt("Camera/HUD/bolt/num"), "13");
+
+    s.getItem("i_bolt", 4, {300, 0, 0});
+    s.robyBtnClick(nullptr);
+    EXPECT_EQ(gm.userData.bolt, 17);
+    EXPECT_NE(gm.AllSaveData["userData"].find("\"bolt\":17"), std::string::npos);
+}
+
+}  // namespace
