@@ -26,10 +26,15 @@ TEST(DefensePicture, ShowsRobotsAttackersShotsBarsAndNumbersApart) {
     }
     d.own({"1", "2", "3", "4", "5", "6"});
     const int jobs[] = {0, 2, 0, 3, 4, 1};
-    for (int i = 0; i < 6; ++i) d.addRobot(std::to_string(i + 1), jobs[i]);
+    std::vector<DefensePlayer*> robots;
+    for (int i = 0; i < 6; ++i) robots.push_back(&d.addRobot(std::to_string(i + 1), jobs[i]));
     for (int i = 0; i < 6; ++i)
         d.release(i % 2 == 0 ? 1 : 3, 0, enemyRow(2000, i % 2 == 0 ? "n120" : "r450_2"));
-    d.world.stepSeconds(7.0f);
+    d.world.stepSeconds(11.0f);
+    // Two robots hurt: their bars show under their feet.
+    robots[0]->OnAttacked(300, 0, false);
+    robots[4]->OnAttacked(600, 0, false);
+    d.world.stepSeconds(0.2f);
 
     int shots = 0, numbers = 0;
     for (engine::GameObject* s : d.field->arrows->children()) shots += s->activeSelf() ? 1 : 0;
