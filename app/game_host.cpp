@@ -364,16 +364,44 @@ bool GameHost::storedField(const std::string& key, const std::string& field, std
         *value = std::to_string(r.value().entries.front().statValue);
         return true;
     }
-    backend::GetUserDataRequest req;
-    req.keys = {key};
-    auto data = service.getUserData(ticket, req);
-    auto rec = data.ok() ? data.value().data.find(key)
-                         : std::map<std::string, backend::UserDataRecord>::const_iterator{};
-    if (!data.ok() || rec == data.value().data.end()) {
-        *why = "nothing is stored under " + key;
-        return false;
+    nlohmann::json node;
+    std::string source;
+    if (key == "friends" || key.rfind("friends@", 0) == 0) {
+        // The backend friend list of the player, or of the player of the custom id after "@":
+        // {"count": N, "names": [display names in list order]}.
+        std::string listTicket = ticket;
+        if (key != "friends") {
+            auto other = service.loginWithCustomId(key.substr(8), false);
+            if (!other.ok()) {
+                *why = "no player with custom id " + key.substr(8);
+                return false;
+            }
+            listTicket = other.value().sessionTicket;
+        }
+        auto list = service.getFriends(listTicket, backend::ProfileOptions{});
+        if (!list.ok()) {
+            *why = "the friend list cannot be read";
+            return false;
+        }
+        node = nlohmann::json::object();
+        node["count"] = list.value().friends.size();
+        node["names"] = nlohmann::json::array();
+        for (const auto& f : list.value().friends)
+            node["names"].push_back(f.titleDisplayName.value_or(""));
+        source = node.dump();
+    } else {
+        backend::GetUserDataRequest req;
+        req.keys = {key};
+        auto data = service.getUserData(ticket, req);
+        auto rec = data.ok() ? data.value().data.find(key)
+                             : std::map<std::string, backend::UserDataRecord>::const_iterator{};
+        if (!data.ok() || rec == data.value().data.end()) {
+            *why = "nothing is stored under " + key;
+            return false;
+        }
+        source = rec->second.value;
+        node = nlohmann::json::parse(source, nullptr, false);
     }
-    nlohmann::json node = nlohmann::json::parse(rec->second.value, nullptr, false);
     std::size_t from = 0;
     while (from <= field.size()) {
         const std::size_t dot = field.find('.', from);
@@ -386,7 +414,7 @@ bool GameHost::storedField(const std::string& key, const std::string& field, std
                    std::stoul(part) < node.size()) {
             node = node[std::stoul(part)];
         } else {
-            *why = "no field " + field + " in " + rec->second.value;
+            *why = "no field " + field + " in " + source;
             return false;
         }
         if (dot == std::string::npos) break;

@@ -20,6 +20,7 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/brelko_btn.h"
+#include "game/core/widgets/ui_model_renderer.h"
 #include "game/lobby/screens/screen_parts.h"
 #include "game/lobby/screens/screens_hub.h"
 
@@ -170,14 +171,19 @@ void BossPopup::BossBattle() {
                 if (auto* anim = sk->getComponent<engine::SkeletonAnimation>()) {
                     anim->state().clearTrack(0);
                     anim->state().setAnimation(0, "idle", true);
-                    if (auto* r = anim->meshRenderer()) r->setSortingOrder(11);
+                    // Drawn in the list's widget order, so what opens over the list covers it.
+                    if (auto* r = anim->meshRenderer()) r->setSortingOrder(0);
+                    if (!sk->getComponent<UiModelRenderer>())
+                        sk->addComponent<UiModelRenderer>().setDepth(5);
                     if (anim->skeletonData() && anim->skeletonData()->bounds().height > 0)
                         height = anim->skeletonData()->bounds().height;
                 }
             }
             preview->transform().setLocalScale(180.0f / height);
             preview->transform().setLocalPosition({0, -50, 0});
-            if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(104);
+            // Just above the list's own panel: screens opened over the raid list (the raid
+            // friends, alerts) cover the previews.
+            if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(42);
             parts::show(*preview, "hp", false);
             if (auto* c = preview->getComponent<engine::CircleCollider2D>()) engine::destroy(c);
         } else {
