@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/core/tween.h"
+#include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/ui/widget.h"
 #include "game/battle/player.h"
 #include "game/core/widgets/health_bar.h"
 #include "tests/game/defense/defense_units_fixture.h"
@@ -658,17 +660,47 @@ INSTANTIATE_TEST_SUITE_P(Types, BoltCase,
                                            // Drawn with picture 109, paid by its table type.
                                            Bolts{129, 2, false, 13}));
 
-TEST(DefenseEnemy, ArtefactsWeakenNormalAttackersAndNotSmallBosses) {
+// One row per attacker kind: its lane, draw order, the artefacts that weaken it and its bar.
+struct Kind {
+    const char* name;
+    int bossType;
+    int type;
+    int lane;  // the first of the scene
+    int drawOrder;
+    const char* artefact;  // the health artefact of its kind ("" none)
+};
+
+class KindCase : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(KindCase, TakesItsLaneOrderArtefactsAndOwnBar) {
+    const Kind& k = GetParam();
     Defense d;
-    d.field->treasures.insert_or_assign("16", TreasureData{10, 0});
+    d.addRobot("1", 0);
     TreasureExcel row;
     row.value = 2;
-    d.field->treasureRows.insert_or_assign("16", row);
-    DefenseEnemy& normal = d.release(1, 0, enemyRow(500));
-    DefenseEnemy& small = d.release(1, 1, enemyRow(500));
-    EXPECT_FLOAT_EQ(normal.MaxHealth, 500 - 500 * 10 * 2 * 0.01f);
-    EXPECT_FLOAT_EQ(small.MaxHealth, 500);
+    for (const char* key : {"16", "17"}) {
+        d.field->treasures.insert_or_assign(key, TreasureData{10, 0});
+        d.field->treasureRows.insert_or_assign(key, row);
+    }
+    DefenseEnemy& e = d.release(k.type, k.bossType, enemyRow(500));
+    EXPECT_EQ(e.floor, k.lane);
+    EXPECT_EQ(e.getComponent<engine::UIPanel>()->sortingOrder(), k.drawOrder);
+    EXPECT_EQ(e.skeletonEnemy->meshRenderer()->sortingOrder(), k.drawOrder);
+    EXPECT_FLOAT_EQ(e.MaxHealth,
+                    std::string(k.artefact).empty() ? 500 : 500 - 500 * 10 * 2 * 0.01f);
+    // Its own bar, never the scene's, from the first hit on.
+    EXPECT_FALSE(e.healthBar->gameObject().activeSelf());
+    e.OnAttacked("", 100, 0, false, false);
+    EXPECT_TRUE(e.healthBar->gameObject().activeSelf());
+    d.world.stepSeconds(1.5f);
+    EXPECT_NEAR(e.healthBar->fillAmount(), e.curHealth / e.MaxHealth, 0.01f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindCase,
+                         ::testing::Values(Kind{"Normal", 0, 1, 1, -100, "16"},
+                                           Kind{"SmallBoss", 1, 2, 1, -100, ""},
+                                           Kind{"Boss", 2, 101, 2, -99, "17"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a wave in miniature ------------------------------------------------------------------
 
