@@ -277,6 +277,40 @@ void paintBolt(Painter& p, const SkeletonPose& s, Color c) {
     p.part(ShapeKind::Diamond, x, y, W * 0.6f, H, c);
 }
 
+// A stone tower standing on its feet: a body narrowing upwards, battlements, windows and a
+// door; "boom" sinks and fades it under a burst.
+void paintTower(Painter& p, const SkeletonPose& s, Color c) {
+    std::string lower = s.animation;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const bool boom = has(lower, "boom") || has(lower, "explo");
+    const float t = boom ? animationProgress(s) : 0.0f;
+    const float W = s.boundsWidth, H = s.boundsHeight * (1.0f - 0.6f * t);
+    const float x = s.boundsX, y = s.boundsY;
+    const Color body = withAlpha(c, c.a * (1.0f - 0.7f * t));
+    const Color dark = withAlpha(shade(c, 0.45f), body.a);
+    const Color light = withAlpha(mix(c, Color::white(), 0.3f), body.a);
+    p.polygon({{x, y}, {x + W, y}, {x + W * 0.9f, y + H * 0.9f}, {x + W * 0.1f, y + H * 0.9f}},
+              body);
+    const float bw = W * 0.2f;
+    for (int i = 0; i < 3; ++i)
+        p.part(ShapeKind::Rect, x + W * 0.1f + i * (W * 0.8f - bw) * 0.5f, y + H * 0.9f, bw,
+               H * 0.08f, light);
+    p.part(ShapeKind::Rect, x + W * 0.08f, y + H * 0.86f, W * 0.84f, H * 0.04f, light);
+    for (int i = 0; i < 3; ++i)
+        p.part(ShapeKind::RoundRect, x + W * 0.38f, y + H * (0.28f + 0.2f * i), W * 0.24f, H * 0.1f,
+               dark, 0, {}, W * 0.1f);
+    p.part(ShapeKind::RoundRect, x + W * 0.3f, y, W * 0.4f, H * 0.16f, dark, 0, {}, W * 0.18f);
+    if (boom && t < 1.0f) {
+        SkeletonPose burst = s;
+        burst.boundsX = x - W * 0.5f;
+        burst.boundsWidth = W * 2.0f;
+        burst.boundsY = y + H * 0.3f;
+        burst.boundsHeight = W * 2.0f;
+        paintBurst(p, burst, Color(1.0f, 0.55f, 0.15f));
+    }
+}
+
 void paintMissing(Painter& p, const SkeletonPose& s) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const Color magenta(1.0f, 0.0f, 1.0f);
@@ -334,6 +368,8 @@ void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanv
             paintBackdrop(p, pose, c);
         } else if (look == "bolt") {
             paintBolt(p, pose, c);
+        } else if (look == "tower") {
+            paintTower(p, pose, c);
         } else {
             p.part(ShapeKind::RoundRect, pose.boundsX, pose.boundsY, pose.boundsWidth,
                    pose.boundsHeight, c, 0, {},
