@@ -352,6 +352,8 @@ void LobbyScene::waveClick(engine::GameObject*) {
         return;
     }
     if (ud.max_wave == 1) {
+        // No wave popup, so no repeat: a repeat chosen earlier would hold wave 1 for ever.
+        gm->repeatBattle = 0;
         ud.fuel -= 1;
         leaveTo("Defense");
         return;

@@ -158,6 +158,24 @@ TEST_F(LobbyEntry, DefenseStartsFromTheChosenWave) {
     EXPECT_TRUE(loaded("Defense"));
 }
 
+TEST_F(LobbyEntry, TheFirstWaveIsEnteredWithoutARepeatLeftFromTheCampaign) {
+    UserData u = teamUser();
+    u.fuel = 5;
+    storeUser(u);
+    RobotMap robots;
+    for (const char* k : {"1", "2", "3"}) robots.insert_or_assign(k, RobotData{});
+    storeRobots(robots);
+    standInScene("Defense");
+    openHub();
+    gm().repeatBattle = 1;  // a campaign stage was replayed before
+    tap("Lobby/rightPanel/defense");
+    EXPECT_FALSE(isActive("Camera/WavePopup")) << "the best wave is 1: no choice to make";
+    EXPECT_EQ(gm().userData.fuel, 4);
+    EXPECT_EQ(gm().repeatBattle, 0);
+    fadeOut();
+    EXPECT_TRUE(loaded("Defense"));
+}
+
 TEST_F(LobbyEntry, ADuelTicketIsSpentOnceForRepeatedTaps) {
     storeUser(teamUser());
     openHub();
