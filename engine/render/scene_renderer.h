@@ -54,7 +54,8 @@ class SceneRenderer {
     // Colour of the picture behind everything.
     void setBackground(Rgba8 color) { background_ = color; }
     Rgba8 background() const { return background_; }
-    // Draw skeleton captions (the animation's name under each model).
+    // Draw skeleton captions (the animation's name under each model): off by default, since
+    // a crowd's captions run into each other; a look at the animations switches them on.
     void setCaptions(bool on) { captions_ = on; }
 
     // World units to design pixels (top left origin, y down). By default through the UI
@@ -83,7 +84,7 @@ class SceneRenderer {
     Canvas* canvas_ = nullptr;
     Letterbox box_;
     Rgba8 background_{20, 26, 34, 255};
-    bool captions_ = true;
+    bool captions_ = false;
     FrameStats stats_;
     std::size_t items_ = 0;  // items of the last frame, to size the next one's list
     Affine2 worldToCanvas_;
