@@ -92,6 +92,9 @@ void BossScene::resultStep(bool win) {
         raid_rules::creditWin(rewards, gm->boss_stage, gm->TreasureList, gm->TreasureExcels, t,
                               rootList, raid_rules::Draws::engine());
         gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+        // The rubies of the loot are on the backend at once; what came with them is written
+        // now too rather than at the next tick of the save loop.
+        gm->saveAllUserDataToServer();
     }
     showFinal(Game_clear.get());
     showLoot();

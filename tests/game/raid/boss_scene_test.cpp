@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/automation.h"
@@ -310,6 +311,62 @@ TEST_F(BossSceneTest, TheRefundAlertOfAGoneSceneGivesNothing) {
     engine::UIAutomation::tapObject(*alert->find("Child/yesButton"));
     world().step(3);
     EXPECT_EQ(sentCount(gm, "addVirtualCurrency"), 0);
+}
+
+TEST_F(BossSceneTest, QuittingThroughThePauseDialogSavesAndGivesNoTicketBack) {
+    GameManager& gm = account(20);
+    const int tickets = balance("tester", "BO");
+    BossScene& s = open();
+    untilFight(s);
+    s.mainPlayer->ShieldBtnClick();  // an item spent during the raid stays spent
+    const std::int64_t shields = gm.userData.shield;
+    s.pauseClick(nullptr);
+    engine::GameObject* dialog = s.pauseDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(textAt("Camera/Dialog/Child/text"), "보스 레이드를 종료 하시겠습니까?");
+    s.pauseClick(nullptr);
+    EXPECT_EQ(s.pauseDialog(), dialog) << "one pause dialog at a time";
+    engine::UIAutomation::tapObject(*dialog->find("Child/yesButton"));
+    world().stepSeconds(6.0f);
+    const std::string saved = stored("tester", "userData");
+    EXPECT_NE(saved.find("\"shield\":" + std::to_string(shields)), std::string::npos) << saved;
+    EXPECT_EQ(balance("tester", "BO"), tickets);
+    EXPECT_EQ(sentCount(gm, "addVirtualCurrency"), 0);
+}
+
+TEST_F(BossSceneTest, PausingTheApplicationOverAResultOpensNoDialog) {
+    account(20);
+    BossScene& s = open();
+    untilFight(s);
+    engine::Engine::instance().setPaused(true);
+    engine::Engine::instance().setPaused(false);
+    ASSERT_NE(s.pauseDialog(), nullptr) << "a raid in play pauses";
+    engine::destroy(*s.pauseDialog());
+    world().step(2);
+    s.gameOver(false);
+    world().stepSeconds(0.5f);
+    ASSERT_TRUE(shown("Camera/Game_Over"));
+    engine::Engine::instance().setPaused(true);
+    engine::Engine::instance().setPaused(false);
+    world().step(2);
+    EXPECT_EQ(s.pauseDialog(), nullptr);
+}
+
+TEST_F(BossSceneTest, ItemButtonsDoNothingOnceTheLeaderIsDead) {
+    GameManager& gm = account(20);
+    BossScene& s = open();
+    untilFight(s);
+    const UserData before = gm.userData;
+    s.mainPlayer->OnAttacked(std::string(), 1e12, 1, false);
+    ASSERT_TRUE(s.mainPlayer->dead);
+    s.BoosterBtnClick(nullptr);
+    s.ShieldBtnClick(nullptr);
+    s.BombClick(nullptr);
+    EXPECT_EQ(gm.userData.booster, before.booster);
+    EXPECT_EQ(gm.userData.shield, before.shield);
+    EXPECT_EQ(gm.userData.bomb, before.bomb);
+    // Its death ends the raid once the animation is over.
+    ASSERT_TRUE(stepUntil([&] { return shown("Camera/Game_Over"); }, 200));
 }
 
 }  // namespace
