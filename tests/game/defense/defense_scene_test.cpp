@@ -1,14 +1,19 @@
 // The defense scene with its robots, attackers and tower: the start, the speed levels and the
 // video, the pause dialog and the way back, a wave played to its clear (the wave advanced, the
-// best wave saved, the "wave" statistic posted, the next wave's fuel), the repeat, the clear
-// without fuel, the end of the run and the retry, and the bolts flown to their counter.
+// best wave saved, the "wave" statistic posted, the next wave's fuel), the release order and
+// the boss hold, the repeat, the clear without fuel, the end of the run and the retry, the bolts
+// flown to their counter, and a tower table the start cannot go on with.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/prefs.h"
+#include "engine/core/resources.h"
 #include "engine/core/tween.h"
 #include "engine/platform/testing.h"
 #include "engine/skeleton/skeleton_animation.h"
@@ -16,6 +21,7 @@
 #include "game/core/manager/scene_changer.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/defense/defense_units.h"
 #include "game/defense/tower.h"
 #include "tests/game/defense/defense_scene_fixture.h"
 
@@ -245,6 +251,39 @@ TEST_F(DefenseSceneTest, AClearedWaveAdvancesSavesTheBestWavePostsItAndTakesTheN
     EXPECT_EQ(statistic("wave"), 2);
 }
 
+TEST_F(DefenseSceneTest, TheBossComesLastAndWaitsUntilFourAttackersAreLeft) {
+    account(6, 10, 5);
+    DefenseScene& s = openDefense();
+    DefenseManager& w = *s.waveManager;
+    ASSERT_EQ(w.enemyList.size(), 29u);
+    std::vector<std::int32_t> kinds;
+    for (auto& e : w.enemyList) kinds.push_back(defense_units::attackerBossType(*e));
+    EXPECT_EQ(std::vector<std::int32_t>(kinds.begin(), kinds.begin() + 25),
+              std::vector<std::int32_t>(25, 0));
+    EXPECT_EQ(std::vector<std::int32_t>(kinds.begin() + 25, kinds.end()),
+              (std::vector<std::int32_t>{1, 1, 1, 2}))
+        << "small bosses, then the boss";
+    engine::GameObject* boss = w.enemyList.back().get();
+    ASSERT_TRUE(stepSecondsUntil([&] { return boss->activeSelf(); }, 200.0f));
+    EXPECT_LE(w.LeftEmemy(), 4) << "the boss counts itself";
+    EXPECT_GE(w.LeftEmemy(), 1);
+    EXPECT_EQ(boss->name(), "enemy101");
+}
+
+TEST_F(DefenseSceneTest, AtTheTopSpeedTheFirstAttackerComesAfterAboutHalfASecond) {
+    GameManager& gm = account(3, 1, 5);
+    gm.lobbyData.month_speed4 = gm.serverSeconds() + 3600;
+    engine::Prefs::setInt("playspeed", 3);
+    DefenseScene& s = openDefense();
+    ASSERT_FLOAT_EQ(s.playSpeed, 2.4f);
+    DefenseManager& w = *s.waveManager;
+    // 3.2 / 2.4 / 2.4 s after the start (two frames have run).
+    world().stepSeconds(0.45f);
+    EXPECT_EQ(w.getInActiveEnemy(), w.enemyList.front().get()) << "none released yet";
+    world().stepSeconds(0.15f);
+    EXPECT_TRUE(w.enemyList.front()->activeSelf());
+}
+
 TEST_F(DefenseSceneTest, ARepeatedWaveKeepsItsNumberAndTheBestWave) {
     GameManager& gm = account(6, 3, 3);
     gm.userData.max_wave = 5;
@@ -366,5 +405,54 @@ TEST_F(DefenseSceneTest, BoltsAreCreditedWhenTheyArriveAndWhenTheSceneIsLeft) {
     EXPECT_EQ(gm.userData.bolt, 17);
     EXPECT_NE(gm.AllSaveData["userData"].find("\"bolt\":17"), std::string::npos);
 }
+
+}  // namespace
+
+namespace {
+
+// A copy of the packaged resources whose tower table is replaced, used as the resource root
+// for the case.
+class DefenseBadTowerTable : public DefenseSceneTest,
+                             public ::testing::WithParamInterface<const char*> {
+  protected:
+    DefenseBadTowerTable() : oldRoot_(engine::Resources::root()) {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("defense-tower-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::copy(oldRoot_, dir_, std::filesystem::copy_options::recursive);
+        std::ofstream(dir_ / "XmlData" / "tower.xml") << GetParam();
+        engine::Resources::setRoot(dir_.string());
+    }
+    ~DefenseBadTowerTable() override {
+        engine::Resources::setRoot(oldRoot_);
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::string oldRoot_;
+    std::filesystem::path dir_;
+};
+
+TEST_P(DefenseBadTowerTable, StopsTheStartGivesTheFuelBackAndLeadsToTheHub) {
+    GameManager& gm = account(3, 1, 4);
+    DefenseScene& s = openDefense();
+    ASSERT_TRUE(shown("Camera/AlertDialog"));
+    EXPECT_EQ(textAt("Camera/AlertDialog/Child/text"), "Error : tower.xml");
+    EXPECT_EQ(gm.userData.fuel, 5) << "the entry fuel comes back";
+    world().stepSeconds(3.0f);
+    EXPECT_TRUE(s.robots().empty()) << "the start went no further";
+    EXPECT_TRUE(s.waveManager->enemyList.empty());
+    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/AlertDialog/Child/yesButton"));
+    EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DefenseBadTowerTable,
+    ::testing::Values(
+        R"(<tower><t name="1" hp="lots" hpcost="b:20" atk="50" atkcost="b:20" aspd="50" aspdcost="b:20" def="0.1" defcost="r:5"/></tower>)",
+        R"(<tower><t name="2" hp="6000" hpcost="b:20" atk="50" atkcost="b:20" aspd="50" aspdcost="b:20" def="0.1" defcost="r:5"/></tower>)",
+        R"(<tower><t name="1")"));
 
 }  // namespace
