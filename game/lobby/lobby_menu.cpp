@@ -297,6 +297,8 @@ void LobbyScene::BattleClick(engine::GameObject*) {
         return;
     }
     if (ud.max_stage == 1) {
+        // No stage popup, so no repeat: a repeat chosen earlier would hold stage 1 for ever.
+        gm->repeatBattle = 0;
         ud.fuel -= 1;
         leaveTo("Game");
         return;

@@ -49,9 +49,11 @@ TEST_F(LobbyEntry, FirstStageTakesOneFuelAndStartsAtOnce) {
     u.fuel = 2;
     storeUser(u);
     openHub();
+    gm().repeatBattle = 1;  // a defense wave was replayed before
     tap("Lobby/rightPanel/battle");
     EXPECT_EQ(gm().userData.fuel, 1);
     EXPECT_FALSE(isActive("Camera/GamePopup"));
+    EXPECT_EQ(gm().repeatBattle, 0) << "stage 1 advances when it is cleared";
     // A second press while the scene fades pays nothing more.
     hub()->BattleClick(nullptr);
     EXPECT_EQ(gm().userData.fuel, 1);
