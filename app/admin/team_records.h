@@ -36,7 +36,7 @@ int estimatedPower(const TeamSpec& spec);
 backend::NewPlayer makePlayer(const std::string& customId, const std::string& displayName,
                               const TeamSpec& spec);
 
-// The spec of the i-th player of a generated crowd: teams and progress grow with i.
+// The team and progress of the i-th player of a generated crowd: both grow with i.
 TeamSpec crowdSpec(int i);
 
 }  // namespace admin
