@@ -89,12 +89,25 @@ void BossScene::resultStep(bool win) {
     }
     if (gm) {
         raid_rules::LootTarget t = lootTarget();
+        // The loot's rubies and the record with the rest of the win (unlock, bolts, boxes) are
+        // written in one request, so a quit in between never keeps one without the other.
+        std::int32_t rubies = 0;
+        t.addRuby = [&rubies](std::int32_t n) { rubies += n; };
         raid_rules::creditWin(rewards, gm->boss_stage, gm->TreasureList, gm->TreasureExcels, t,
                               rootList, raid_rules::Draws::engine());
-        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
-        // The rubies of the loot are on the backend at once; what came with them is written
-        // now too rather than at the next tick of the save loop.
-        gm->saveAllUserDataToServer();
+        std::vector<backend::CurrencyDelta> credit;
+        if (rubies != 0) credit.push_back({"RB", rubies});
+        gm->saveWithPayment(
+            std::move(credit), {{"userData", RecordJson::write(gm->userData)}}, [] {},
+            [rubies](const backend::Error&) {
+                // Not written (no connection, or the account is in use elsewhere): the win
+                // stays in memory and goes out the usual ways, the save loop and the ruby
+                // change.
+                GameManager* m = manager();
+                if (!m) return;
+                m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
+                if (rubies != 0) m->addRuby(rubies);
+            });
     }
     showFinal(Game_clear.get());
     showLoot();

@@ -274,6 +274,26 @@ TEST_F(BossSceneTest, AWinIsDecidedOnceCreditsTheLootAndSavesTheRecord) {
     EXPECT_NE(saved.find("\"bolt\":" + std::to_string(bolt0 + listed)), std::string::npos) << saved;
 }
 
+TEST_F(BossSceneTest, AWonRaidsRubiesAndItsRecordAreWrittenTogetherAtOnce) {
+    // Stage 5's boss gives 20 rubies; no drop gives rubies.
+    GameManager& gm = account(5);
+    const int rubies0 = balance("tester", "RB");
+    BossScene& s = open();
+    untilFight(s);
+    unbeatable(s);
+    BossEnemy* b = boss(s);
+    ASSERT_NE(b, nullptr);
+    b->OnAttacked("", 1e9f, 1, false, false);
+    ASSERT_TRUE(stepUntil([&] { return shown("Camera/Game_clear"); }, 200));
+    ASSERT_EQ(s.rootList.at("i_ruby"), 20);
+    // Well before the save loop's next tick, both are on the backend.
+    world().stepSeconds(0.5f);
+    EXPECT_EQ(balance("tester", "RB"), rubies0 + 20);
+    EXPECT_EQ(gm.RB, rubies0 + 20);
+    const std::string saved = stored("tester", "userData");
+    EXPECT_NE(saved.find("\"max_boss_stage\":6"), std::string::npos) << saved;
+}
+
 TEST_F(BossSceneTest, ALostRaidSavesNothing) {
     GameManager& gm = account(20);
     BossScene& s = open();
