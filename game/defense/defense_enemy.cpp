@@ -16,6 +16,7 @@
 #include "engine/ui/widget_tweens.h"
 #include "game/battle/arrow.h"
 #include "game/battle/enemy_rules.h"
+#include "game/battle/enemy_steps.h"
 #include "game/battle/enemy_unit.h"
 #include "game/battle/unit_services.h"
 #include "game/core/data/brelko_utils.h"
@@ -25,29 +26,6 @@
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
-
-std::vector<std::string> splitAt(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        auto at = s.find(sep, start);
-        parts.push_back(s.substr(start, at == std::string::npos ? at : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return parts;
-}
-
-std::optional<float> number(const std::string& text) {
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // The lane after `last` in turn: 1, 2, 3, 1, ...
 int nextLane(int last, int lanes) {
     const int lane = last + 1;
@@ -55,6 +33,9 @@ int nextLane(int last, int lanes) {
 }
 
 }  // namespace
+
+using enemy_steps::contains;
+using enemy_steps::number;
 
 DefenseEnemy::DefenseEnemy() = default;
 DefenseEnemy::~DefenseEnemy() = default;
@@ -114,12 +95,7 @@ void DefenseEnemy::join(const wave_plan::EnemyStats& stats, std::int32_t _bossTy
 }
 
 void DefenseEnemy::setDrawOrder(int order) {
-    if (auto* panel = getComponent<engine::UIPanel>()) {
-        panel->setSortingOrder(order);
-        panel->setDepth(order);
-    }
-    if (engine::SkeletonAnimation* s = skeletonEnemy.get())
-        if (engine::MeshRenderer* r = s->meshRenderer()) r->setSortingOrder(order);
+    enemy_steps::setDrawOrder(*this, skeletonEnemy.get(), order);
 }
 
 void DefenseEnemy::summon() {
@@ -137,9 +113,7 @@ void DefenseEnemy::summon() {
     digits.erase(digits.find_last_not_of(' ') + 1);
     enemyType = number(digits) ? static_cast<std::int32_t>(*number(digits)) : 0;
     if (tableType > 0) enemyType = tableType;
-    if (engine::GameObject* body = gameObject().find("skeleton"))
-        skeletonEnemy = body->getComponent<engine::SkeletonAnimation>();
-    if (!skeletonEnemy) skeletonEnemy = getComponentInChildren<engine::SkeletonAnimation>(true);
+    skeletonEnemy = enemy_steps::findBody(*this, skeletonEnemy.get());
 
     // Lanes in turn; a boss takes the middle lane and the turn goes on from there.
     const int lanes = f && f->laneCount() > 0 ? f->laneCount() : 3;
@@ -149,30 +123,10 @@ void DefenseEnemy::summon() {
     setDrawOrder(-100);
     transform().setLocalPosition({720.0f, f ? f->laneY(floor) : 0.0f, 0.0f});
     SetAnimation("walk", true);
-    if (engine::SkeletonAnimation* s = skeletonEnemy.get(); s && !subscribed_) {
-        subscribed_ = true;
-        engine::Ref<DefenseEnemy> self(this);
-        s->state().onEvent.add([self](engine::TrackEntry& t, const engine::SkeletonEvent& e) {
-            if (DefenseEnemy* d = self.get()) d->HandleEvent(t, e);
-        });
-        s->state().onComplete.add([self](engine::TrackEntry& t) {
-            if (DefenseEnemy* d = self.get()) d->AniCompleteEvent(t);
-        });
-    }
+    enemy_steps::listen(*this, skeletonEnemy.get(), subscribed_);
     if (engine::SkeletonAnimation* s = skeletonEnemy.get()) s->setFlipX(true);
 
-    if (f) {
-        const BattleRecords rec = f->battleRecords();
-        if (rec.TreasureList && rec.TreasureExcels) {
-            enemy_rules::DebuffedStats st{MaxHealth, def, pierce, aspd, mspd};
-            enemy_rules::applyDebuffs(st, bossType, *rec.TreasureList, *rec.TreasureExcels);
-            MaxHealth = st.MaxHealth;
-            def = st.def;
-            pierce = st.pierce;
-            aspd = st.aspd;
-            mspd = st.mspd;
-        }
-    }
+    if (f) enemy_steps::weaken(*this, f->battleRecords());
     if (bossType == wave_plan::kBoss) setDrawOrder(-99);
     setHp(MaxHealth);
     updateTimeBuf();
@@ -189,21 +143,11 @@ void DefenseEnemy::summon() {
 }
 
 void DefenseEnemy::SetAnimation(const std::string& animationName, bool loop) {
-    engine::SkeletonAnimation* s = skeletonEnemy.get();
-    if (!s || s->animationName() == animationName) return;
-    if (contains(animationName, "attack") || contains(animationName, "death"))
-        engine::tweens().kill(gameObject());
-    s->state().clearTrack(0);
-    s->state().setAnimation(0, animationName, loop);
+    enemy_steps::setAnimation(gameObject(), skeletonEnemy.get(), animationName, loop);
 }
 
 void DefenseEnemy::updateTimeBuf() {
-    const float speed = playSpeed();
-    if (engine::SkeletonAnimation* s = skeletonEnemy.get()) s->timeScale = speed;
-    if (dead) return;
-    cancelInvoke("EnemyAttack");
-    const float period = 1.0f / (wave_plan::attackTimerAspd(aspd) * 0.01f) / speed;
-    invokeRepeating("EnemyAttack", period, period);
+    enemy_steps::followSpeed(*this, playSpeed());
 }
 
 void DefenseEnemy::setDriection(engine::GameObject& t) {
@@ -224,73 +168,25 @@ void DefenseEnemy::DoMove() {
     if (contains(currentAnimation(), "attack")) return;  // "attacked" too
     engine::GameObject* tower = target();
     if (!tower) return;
-    setDriection(*tower);
-    DefenseField* f = gameScene.get();
-    const float x = transform().localPosition().x;
-    const float tx = tower->transform().localPosition().x;
-    const float dx = x - tx;
-    const float contact = collidersize + f->towerColliderSize();
-    if (std::fabs(dx) <= contact) {
-        SetAnimation("idle", true);
-        return;
-    }
-    float step = mspd * playSpeed();
-    if (dx > 0) step = -step;
-    if (currentAnimation() == "idle") SetAnimation("walk", true);
-    if (currentAnimation() != "walk") return;
-    step *= 0.7f * scaleSize();
-    float end = x + step;
-    if (std::fabs(end - tx) < contact) end = x + step * 0.1f;
-    engine::tweens().moveLocalX(transform(), end, 0.2f).setEase(engine::Ease::Linear);
+    const float contact = collidersize + gameScene->towerColliderSize();
+    enemy_steps::walkToward(*this, *tower, contact, playSpeed(), 0.7f * scaleSize());
 }
 
 void DefenseEnemy::EnemyAttack() {
     if (dead || halted()) return;
     engine::GameObject* tower = target();
     if (!tower) return;
-    const float dx = transform().localPosition().x - tower->transform().localPosition().x;
-    attack_num = 0;
-    InRanges.clear();
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        if (std::fabs(dx) < ranges[i]) InRanges.push_back(static_cast<std::int32_t>(i));
-    if (InRanges.size() == 1) {
-        attack_num = InRanges[0];
-    } else if (InRanges.size() > 1) {
-        InRanges2.clear();
-        for (std::int32_t i : InRanges)
-            if (attack_types[static_cast<std::size_t>(i)] != "r") InRanges2.push_back(i);
-        if (!InRanges2.empty())
-            attack_num = InRanges2[static_cast<std::size_t>(
-                engine::Random::range(0, static_cast<int>(InRanges2.size())))];
-    }
-    engine::SkeletonAnimation* s = skeletonEnemy.get();
-    const bool flipped = s && s->flipX();
-    const bool facing = (dx < 0 && flipped) || (dx > 0 && !flipped);
-    if (!InRanges.empty() && (facing || std::fabs(dx) < 50)) {
-        attackanimation = "attack" + std::to_string(attack_num + 1);
-        SetAnimation(attackanimation, false);
-    }
-    setDriection(*tower);
+    enemy_steps::attackToward(*this, *tower);
 }
 
 // ---- attack events -----------------------------------------------------------------------------
 
 void DefenseEnemy::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent& e) {
-    if (dead) return;
-    const auto n = static_cast<std::size_t>(attack_num);
-    if (e.name == "attack_end" && n < attack_types.size() && attack_types[n] == "n") {
-        AttackCharsInRange(ranges[n]);
-        return;
-    }
-    if (!contains(e.name, "range")) return;
-    engine::GameObject* tower = target();
-    if (!tower) return;
-    const std::vector<std::string> parts = splitAt(e.name, '_');
-    if (parts.size() < 4) return;
-    const auto dx = number(parts[2]);
-    const auto dy = number(parts[3]);
-    if (!dx || !dy) return;
-    fire(parts[1], *dx, *dy, *tower);
+    enemy_steps::handleAttackEvent(
+        *this, e, [this] { return target(); },
+        [this](const std::string& p, float dx, float dy, engine::GameObject& t) {
+            fire(p, dx, dy, t);
+        });
 }
 
 void DefenseEnemy::fire(const std::string& projectile, float dx, float dy,
@@ -302,23 +198,14 @@ void DefenseEnemy::fire(const std::string& projectile, float dx, float dy,
     const float ox = dx * s;
     const float oy = dy * s;
     const float muzzleX = (body && body->flipX()) ? own.x - ox : own.x + ox;
-    if (std::fabs(muzzleX - tower.transform().localPosition().x) < 100.0f * scale) {
-        // Too close to shoot: the last melee attack instead.
-        for (std::size_t i = 0; i < attack_types.size(); ++i)
-            if (attack_types[i] != "r") attack_num = static_cast<std::int32_t>(i);
-        attackanimation = "attack" + std::to_string(attack_num + 1);
-        SetAnimation(attackanimation, false);
+    // Too close to shoot: the last melee attack instead.
+    if (enemy_steps::meleeInstead(*this, muzzleX, tower.transform().localPosition().x,
+                                  100.0f * scale))
         return;
-    }
     DefenseField* f = gameScene.get();
-    engine::GameObject* layer = f ? f->arrowLayer() : nullptr;
-    // A kind that is not launched would stand on the lane and hurt whoever walks into it.
-    if (!layer || !EnemyUnit::launches(projectile)) return;
-    const std::string path = "Prefabs/range/" + projectile;
-    if (!engine::Templates::has(path)) return;
-    engine::GameObject* obj = engine::instantiate(path, layer);
+    engine::GameObject* obj =
+        enemy_steps::spawnShot(f ? f->arrowLayer() : nullptr, projectile, "enemy_shoot");
     if (!obj) return;
-    obj->setName("enemy_shoot_" + projectile);
     obj->transform().setLocalPosition({muzzleX, own.y + oy, own.z});
     obj->transform().setLocalScale(scale);
     Arrow* arrow = obj->getComponent<Arrow>();
@@ -333,17 +220,13 @@ void DefenseEnemy::fire(const std::string& projectile, float dx, float dy,
     const float speed = playSpeed();
     const engine::Vec3 tw = tower.transform().position();
     const engine::Vec3 tl = tower.transform().localPosition();
-    if (projectile.rfind("arrow", 0) == 0) {
-        arrow->shoot(projectile, {tw.x, transform().position().y, tw.z}, range_power,
-                     speed * 0.04f);
-    } else if (projectile.rfind("missile", 0) == 0) {
-        arrow->shoot(projectile, {tw.x, transform().position().y, tw.z}, range_power,
-                     speed * 0.032f);
+    const float flight = enemy_steps::shotSpeed(projectile, speed);
+    if (enemy_steps::arcs(projectile)) {
+        arrow->shoot(projectile, {tw.x, transform().position().y, tw.z}, range_power, flight);
     } else {
         // Straight along the lane at the attacker's own chest height.
         const engine::Vec3 aim{tl.x, own.y + headendYpos * 0.5f * scale, tl.z};
-        const bool bullet = projectile.rfind("bullet", 0) == 0;
-        arrow->shoot(projectile, aim, range_power, speed * (bullet ? 800.0f : 1120.0f));
+        arrow->shoot(projectile, aim, range_power, flight);
     }
 }
 
@@ -351,15 +234,10 @@ void DefenseEnemy::AttackCharsInRange(float range) {
     engine::GameObject* tower = target();
     DefenseField* f = gameScene.get();
     if (!tower || !f) return;
-    engine::SkeletonAnimation* s = skeletonEnemy.get();
-    const bool flipped = s && s->flipX();
     const float dx = transform().localPosition().x - tower->transform().localPosition().x;
-    const bool front = (dx < 0 && flipped) || (dx > 0 && !flipped);
-    if (!(range > std::fabs(dx) && (front || std::fabs(dx) < collidersize * 0.5f))) return;
+    if (!enemy_steps::strikes(*this, dx, range)) return;
     f->hitTower(atk, pierce);
-    const auto n = static_cast<std::size_t>(attack_num);
-    const bool fireSound = enemyType == 25 && n < ranges.size() && ranges[n] > 100 * scaleSize();
-    unitSound(fireSound ? "Sounds/fire" : "Sounds/enemy_attack");
+    unitSound(enemy_steps::blowSound(*this, 100 * scaleSize()));
 }
 
 void DefenseEnemy::AniCompleteEvent(engine::TrackEntry& trackEntry) {
@@ -372,7 +250,7 @@ void DefenseEnemy::AniCompleteEvent(engine::TrackEntry& trackEntry) {
         engine::destroy(gameObject());
         return;
     }
-    if (!dead && done != "walk" && done != "idle") SetAnimation("idle", true);
+    enemy_steps::backToIdle(*this, done);
 }
 
 // ---- damage ------------------------------------------------------------------------------------
@@ -381,17 +259,7 @@ void DefenseEnemy::OnAttacked(const std::string& charname, float damage, float p
                               bool critical, bool) {
     DefenseField* f = gameScene.get();
     if (dead || !f || f->allPlayerDead()) return;
-    float d = damage + damage * (pierce_ - def);
-    if (d < 0) d = 0;
-    showAttackDamage(d, critical, std::nullopt);
-    addHp(-d);
-    VibrateTransform();
-    if (curHealth > 0) {
-        if (!contains(currentAnimation(), "attack") && enemy_rules::rollFlinch(bossType))
-            SetAnimation("attacked", false);
-    } else {
-        enemyDie();
-    }
+    enemy_steps::takeHit(*this, damage, pierce_, critical);
     // The skill's mark at the middle of the body (half the head height; the bar has moved
     // below the feet).
     if (!charname.empty()) showSkillAttackEffect(charname, {0, headendYpos * 0.5f, 0});
@@ -436,8 +304,7 @@ void DefenseEnemy::onTriggerEnter2D(engine::Collider2D& other) {
                     e->OnAttacked("", arrow->atk, arrow->pierce, false, false);
         }
     } else {
-        const float damage = arrow->critical ? arrow->atk + arrow->atk * arrow->crtpwr : arrow->atk;
-        OnAttacked("", damage, arrow->pierce, arrow->critical, false);
+        OnAttacked("", enemy_steps::shotDamage(*arrow), arrow->pierce, arrow->critical, false);
     }
     if (!contains(shot.name(), "laser")) {
         arrow->explosion();
@@ -488,101 +355,34 @@ void DefenseEnemy::addHp(float hp) {
 
 void DefenseEnemy::showAttackDamage(double damage, bool critical, std::optional<std::string> text) {
     DefenseField* f = gameScene.get();
-    engine::GameObject* layer = f ? f->damageLayer() : nullptr;
-    if (!layer) return;
-    engine::GameObject* obj = BrelkoUtils::getInActiveObject(layer->transform(), "damageNum");
+    engine::GameObject* obj =
+        enemy_steps::damageLabel(f ? f->damageLayer() : nullptr, 3.0f * scaleSize());
     if (!obj) return;
-    const float scale = scaleSize();
-    obj->setActive(true);
-    obj->transform().setLocalScale(3.0f * scale);
-    auto* label = obj->getComponent<engine::UILabel>();
-    if (!label) label = obj->getComponentInChildren<engine::UILabel>(true);
-    const double up = std::ceil(damage);
-    if (label) {
-        if (text) {
-            label->setColor(engine::Color{0.2f, 0.9f, 0.3f, 1.0f});
-            const std::string shown = unitString(*text);
-            if (damage >= 1)
-                label->setText(engine::format("{0} {1:F0}", shown, up));
-            else if (damage > 0)
-                label->setText(engine::format("{0} {1:0.#}", shown, damage));
-            else
-                label->setText(shown);
-        } else if (critical) {
-            label->setColor(engine::Color{1.0f, 0.2f, 0.2f, 1.0f});
-            if (damage >= 1)
-                label->setText(engine::format("{0}\n{1:F0}", "CRITICAL", up));
-            else if (damage > 0)
-                label->setText(engine::format("{0}\n{1:0.#}", "CRITICAL", damage));
-            else
-                label->setText("CRITICAL\n0");
-        } else {
-            label->setColor(engine::Color::white());
-            // A hit of 0 shows 0 rather than whatever the label showed before.
-            if (damage >= 1)
-                label->setText(engine::format("{0:F0}", up));
-            else if (damage > 0)
-                label->setText(engine::format("{0:0.#}", damage));
-            else
-                label->setText("0");
-        }
-    }
-    const float speed = playSpeed();
-    auto& tw = engine::tweens();
-    tw.kill(*obj);
-    tw.scale(obj->transform(), 1.0f, 0.3f / speed).setEase(engine::Ease::InCubic);
+    engine::UILabel* label = enemy_steps::labelOf(*obj);
+    // A hit of 0 shows 0 rather than whatever the label showed before.
+    if (label) enemy_steps::writeDamage(*label, damage, critical, text, true);
     const engine::Vec3 world = transform().position();
     const float sy = transform().lossyScale().y;
-    obj->transform().setPosition({world.x, world.y + (headendYpos + 16) * sy, world.z});
-    if (label) {
-        tw.kill(*label);
-        label->setAlpha(0);
-        engine::tweenAlpha(*label, 1.0f, 0.2f / speed);
-        label->setDepth(300);
-        engine::tweenDepth(*label, 10, 1.0f / speed);
-        engine::tweenAlpha(*label, 0.0f, 0.4f / speed)
-            .setDelay(0.6f / speed)
-            .setEase(engine::Ease::InCubic);
-    }
-    engine::Ref<engine::GameObject> keep = obj;
-    tw.moveLocalY(obj->transform(), obj->transform().localPosition().y + 60, 0.4f / speed)
-        .setDelay(0.6f / speed)
-        .setEase(engine::Ease::InCubic)
-        .onComplete([keep] {
-            if (engine::GameObject* o = keep.get()) o->setActive(false);
-        });
+    enemy_steps::floatDamageNumber(*obj, label, playSpeed(), 1.0f,
+                                   {world.x, world.y + (headendYpos + 16) * sy, world.z});
 }
 
 void DefenseEnemy::showSkillAttackEffect(const std::string&, engine::Vec3 pos) {
-    if (!engine::Templates::has("Prefabs/battle/skill")) return;
-    engine::GameObject* fx = engine::instantiate("Prefabs/battle/skill", &gameObject());
-    if (!fx) return;
-    fx->setName("skill");
-    fx->transform().setLocalScale(1.0f);
-    fx->transform().setLocalPosition(pos);
+    enemy_steps::showSkillMark(gameObject(), pos);
 }
 
 void DefenseEnemy::VibrateTransform() {
-    engine::SkeletonAnimation* s = skeletonEnemy.get();
-    if (!s) return;
-    engine::Transform& body = s->transform();
-    engine::tweens().kill(s->gameObject());
-    body.setLocalPosition({0, 0, 0});
-    engine::tweens().shakePosition(body, 0.5f / playSpeed(), 20.0f, 20, 90.0f, true);
+    enemy_steps::shakeBody(skeletonEnemy.get(), playSpeed());
 }
 
 void DefenseEnemy::enemyDie() {
     showBar(false);
-    engine::SkeletonAnimation* body = skeletonEnemy.get();
-    for (engine::GameObject* c : gameObject().children())
-        if (!body || c != &body->gameObject()) c->setActive(false);
+    enemy_steps::hideAllButBody(gameObject(), skeletonEnemy.get(), false);
     unitSound("Sounds/hero_death");
     dead = true;
     DefenseField* f = gameScene.get();
     if (f) f->checkAliveEnemy();
-    SetAnimation("death", false);
-    cancelInvoke("EnemyAttack");
-    cancelInvoke("DoMove");
+    enemy_steps::stopForDeath(*this);
     if (!f) return;
     // Every kill pays bolts: type / 10 + 1, doubled while the bolt pass runs.
     const BattleRecords rec = f->battleRecords();

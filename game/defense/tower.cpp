@@ -10,6 +10,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget_tweens.h"
 #include "game/battle/arrow.h"
+#include "game/battle/enemy_steps.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/widgets/health_bar.h"
@@ -37,12 +38,7 @@ void Tower::Init() {
     setHp(MaxHealth);
     if (HealthBar* bar = healthBar.get()) bar->gameObject().setActive(false);
     SetAnimation("idle", true);
-    if (engine::SkeletonAnimation* s = skeletonTower.get(); s && !subscribed_) {
-        subscribed_ = true;
-        s->state().onEvent.add(
-            [this](engine::TrackEntry& t, const engine::SkeletonEvent& e) { HandleEvent(t, e); });
-        s->state().onComplete.add([this](engine::TrackEntry& t) { AniCompleteEvent(t); });
-    }
+    enemy_steps::listen(*this, skeletonTower.get(), subscribed_);
     if (def > tower_rules::kMaxDef) def = tower_rules::kMaxDef;
 }
 
@@ -99,42 +95,17 @@ void Tower::onTriggerEnter2D(engine::Collider2D& other) {
 
 void Tower::showAttackDamage(double damage) {
     DefenseScene* s = gameScene.get();
-    engine::GameObject* layer = s ? s->DamageLayer.get() : nullptr;
-    if (!layer) return;
-    engine::GameObject* obj = BrelkoUtils::getInActiveObject(layer->transform(), "damageNum");
+    engine::GameObject* obj = enemy_steps::damageLabel(s ? s->DamageLayer.get() : nullptr, 3.8f);
     if (!obj) return;
-    obj->setActive(true);
-    obj->transform().setLocalScale(3.8f);
-    auto* label = obj->getComponent<engine::UILabel>();
-    if (!label) label = obj->getComponentInChildren<engine::UILabel>(true);
+    engine::UILabel* label = enemy_steps::labelOf(*obj);
     if (label) {
         label->setColor(engine::Color{0.0f, 1.0f, 1.0f, 1.0f});
         if (auto text = tower_rules::damageText(damage)) label->setText(*text);
     }
-    const float sp = speed();
-    auto& tw = engine::tweens();
-    tw.kill(*obj);
-    tw.scale(obj->transform(), 1.2f, 0.3f / sp).setEase(engine::Ease::InCubic);
     const engine::Vec3 world = transform().position();
     const float sy = transform().lossyScale().y;
-    obj->transform().setPosition({world.x - 40.0f * sy, world.y + 10.0f * sy, world.z});
-    if (label) {
-        tw.kill(*label);
-        label->setAlpha(0);
-        engine::tweenAlpha(*label, 1.0f, 0.2f / sp);
-        label->setDepth(300);
-        engine::tweenDepth(*label, 10, 1.0f / sp);
-        engine::tweenAlpha(*label, 0.0f, 0.4f / sp)
-            .setDelay(0.6f / sp)
-            .setEase(engine::Ease::InCubic);
-    }
-    engine::Ref<engine::GameObject> keep = obj;
-    tw.moveLocalY(obj->transform(), obj->transform().localPosition().y + 60, 0.4f / sp)
-        .setDelay(0.6f / sp)
-        .setEase(engine::Ease::InCubic)
-        .onComplete([keep] {
-            if (engine::GameObject* o = keep.get()) o->setActive(false);
-        });
+    enemy_steps::floatDamageNumber(*obj, label, speed(), 1.2f,
+                                   {world.x - 40.0f * sy, world.y + 10.0f * sy, world.z});
 }
 
 void Tower::VibrateTransform() {
