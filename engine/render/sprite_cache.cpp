@@ -101,14 +101,17 @@ std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const Spr
     if (style.kind == ShapeKind::RoundRect || style.kind == ShapeKind::Icon) style.radius = radius;
     if (style.kind == ShapeKind::Frame || style.kind == ShapeKind::Ring) style.lineWidth = radius;
     auto image = std::make_shared<Image>(rasterizeShape(style, w, h, color));
-    if (style.kind == ShapeKind::Icon && w >= 8 && h >= 8) {
-        // The initials in a light or dark colour, whichever stands out on the sprite's colour.
+    const bool icon = style.kind == ShapeKind::Icon;
+    if ((icon || !sprite.glyph.empty()) && w >= 8 && h >= 8) {
+        // The initials (or the sprite's mark) in a light or dark colour, whichever stands out
+        // on the sprite's colour.
         const float lum =
             0.299f * sprite.color.r + 0.587f * sprite.color.g + 0.114f * sprite.color.b;
         const Color ink = lum > 0.6f ? Color(0.1f, 0.1f, 0.12f) : Color(1.0f, 1.0f, 1.0f);
-        const std::string initials = iconInitials(sprite.name);
-        const int size = std::max(6, static_cast<int>(static_cast<float>(std::min(w, h)) *
-                                                      (initials.size() > 2 ? 0.34f : 0.46f)));
+        const std::string initials = icon ? iconInitials(sprite.name) : sprite.glyph;
+        const int size =
+            std::max(6, static_cast<int>(static_cast<float>(std::min(w, h)) *
+                                         (initials.size() > 2 && icon ? 0.34f : 0.46f)));
         TextRequest req = TextRequest::plain(initials, ink, size);
         req.bold = true;
         auto label = text_.render(req);

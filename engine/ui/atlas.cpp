@@ -46,6 +46,9 @@ AtlasRef Atlas::parse(std::string_view name, std::string_view text, std::string*
         if (auto sh = s.find("shape"); sh != s.end() && sh->is_string()) {
             info.shape = sh->get<std::string>();
         }
+        if (auto g = s.find("glyph"); g != s.end() && g->is_string()) {
+            info.glyph = g->get<std::string>();
+        }
         if (auto b = s.find("border"); b != s.end() && b->is_array() && b->size() == 4) {
             int v[4] = {0, 0, 0, 0};
             for (std::size_t i = 0; i < 4; ++i) {

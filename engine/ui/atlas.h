@@ -26,6 +26,9 @@ struct SpriteInfo {
     int height = 0;
     Color color = Color::white();
     std::string shape = "rect";
+    // A mark drawn in the middle of the placeholder shape ("✕" on a close button); none when
+    // empty. An "icon" shape shows the name's initials instead.
+    std::string glyph;
     // Border widths for sliced drawing: left, bottom, right, top.
     int borderLeft = 0;
     int borderBottom = 0;

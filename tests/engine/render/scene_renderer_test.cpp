@@ -197,6 +197,32 @@ TEST_F(SceneTest, SpriteColourTintsItsAtlasColour) {
     EXPECT_TRUE(near(at(0, 0), {0x3f, 0, 0, 255}));
 }
 
+TEST_F(SceneTest, AShapesMarkIsDrawnInItsMiddle) {
+    // "btn_close" is a red circle marked "✕", drawn in white on the dark red; a plain circle of
+    // the same kind ("new") has no mark.
+    struct Case {
+        const char* sprite;
+        bool marked;
+    };
+    for (const Case c : {Case{"btn_close", true}, Case{"new", false}}) {
+        GameObject& p = panel("p", 0);
+        GameObject& obj = GameObject::create("b", &p);
+        obj.addComponent<UISprite>("Common", c.sprite).setSize(64, 64);
+        draw();
+        int light = 0;
+        for (int y = -16; y < 16; ++y)
+            for (int x = -16; x < 16; ++x) {
+                const Rgba8 px = at(x + 0.5f, y + 0.5f);
+                light += px.r > 200 && px.g > 200 && px.b > 200;
+            }
+        EXPECT_EQ(light > 20, c.marked) << c.sprite << ": " << light << " light pixels";
+        // Away from the mark, inside the circle: the shape's own colour.
+        EXPECT_GT(at(0.5f, 26.5f).r, 150) << c.sprite;
+        EXPECT_LT(at(0.5f, 26.5f).g, 120) << c.sprite;
+        engine::destroyImmediate(p);
+    }
+}
+
 TEST_F(SceneTest, ScrollViewsClipTheirContent) {
     GameObject& view = panel("scroll", 1);
     auto* clip = view.getComponent<UIPanel>();
