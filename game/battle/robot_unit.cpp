@@ -79,14 +79,6 @@ constexpr engine::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
 
-// ---- FieldRef ---------------------------------------------------------------------------------
-
-FieldRef& FieldRef::operator=(BattleField* f) {
-    field_ = f;
-    ref_ = f ? &f->fieldBehaviour() : nullptr;
-    return *this;
-}
-
 // ---- construction -----------------------------------------------------------------------------
 
 RobotUnit::RobotUnit(const RobotPolicy& policy) : policy_(policy) {

@@ -21,6 +21,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/controls.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/field_ref.h"
 #include "game/battle/robot_policy.h"
 #include "game/battle/stats.h"
 #include "game/battle/unit_target.h"
@@ -36,19 +37,7 @@ class CoolingBtn;
 class HealthBar;
 
 // A weak reference to the scene a unit plays on: null once the scene's behaviour is gone.
-class FieldRef {
-  public:
-    FieldRef() = default;
-    FieldRef(BattleField* f) { *this = f; }
-    FieldRef& operator=(BattleField* f);
-    BattleField* get() const { return ref_.get() ? field_ : nullptr; }
-    BattleField* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-
-  private:
-    BattleField* field_ = nullptr;
-    engine::Ref<engine::Behaviour> ref_;
-};
+using FieldRef = FieldRefOf<BattleField>;
 
 class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver, public UnitTarget {
   public:

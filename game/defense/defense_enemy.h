@@ -23,6 +23,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
+#include "game/battle/field_ref.h"
 #include "game/battle/unit_target.h"
 #include "game/battle/wave_plan.h"
 #include "game/defense/defense_field.h"
@@ -35,23 +36,7 @@ struct SkeletonEvent;
 class HealthBar;
 
 // A weak reference to the defense field: null once the field's behaviour is gone.
-class DefenseFieldRef {
-  public:
-    DefenseFieldRef() = default;
-    DefenseFieldRef(DefenseField* f) { *this = f; }
-    DefenseFieldRef& operator=(DefenseField* f) {
-        field_ = f;
-        ref_ = f ? &f->fieldBehaviour() : nullptr;
-        return *this;
-    }
-    DefenseField* get() const { return ref_.get() ? field_ : nullptr; }
-    DefenseField* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-
-  private:
-    DefenseField* field_ = nullptr;
-    engine::Ref<engine::Behaviour> ref_;
-};
+using DefenseFieldRef = FieldRefOf<DefenseField>;
 
 class DefenseEnemy : public engine::Behaviour, public engine::TriggerReceiver, public UnitTarget {
   public:
