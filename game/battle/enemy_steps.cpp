@@ -14,6 +14,7 @@
 #include "game/battle/enemy_unit.h"
 #include "game/battle/unit_services.h"
 #include "game/core/data/brelko_utils.h"
+#include "game/core/widgets/health_bar.h"
 
 namespace enemy_steps {
 
@@ -124,6 +125,13 @@ void hideAllButBody(engine::GameObject& unit, engine::SkeletonAnimation* body,
         if (keepSkeletonChild && c->name() == "skeleton") continue;
         if (!body || c != &body->gameObject()) c->setActive(false);
     }
+}
+
+void fillBossBar(HealthBar* bar, float cur, float max) {
+    if (!bar) return;
+    bar->fillAmount(max > 0 ? cur / max : 0.0f);
+    bar->setText(
+        engine::format("{0}/{1}", static_cast<std::int64_t>(cur), static_cast<std::int64_t>(max)));
 }
 
 void countKill(const BattleRecords& rec) {

@@ -22,6 +22,7 @@
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/tween.h"
+#include "engine/physics/collider.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "game/battle/enemy_rules.h"
 #include "game/battle/wave_field.h"
@@ -31,6 +32,7 @@ namespace engine {
 class UILabel;
 }  // namespace engine
 class Arrow;
+class HealthBar;
 
 namespace enemy_steps {
 
@@ -76,6 +78,8 @@ void showSkillMark(engine::GameObject& unit, engine::Vec3 pos);
 // "skeleton").
 void hideAllButBody(engine::GameObject& unit, engine::SkeletonAnimation* body,
                     bool keepSkeletonChild);
+// The scene's boss bar at cur / max, with its "cur/max" text (no bar: nothing).
+void fillBossBar(HealthBar* bar, float cur, float max);
 // A kill on the player's counters: kills, and the daily kill quest "2" while it runs unpaid.
 void countKill(const BattleRecords& rec);
 
@@ -128,6 +132,19 @@ void weaken(U& u, const BattleRecords& rec) {
     u.pierce = s.pierce;
     u.aspd = s.aspd;
     u.mspd = s.mspd;
+}
+
+// The reaches grow with the body's skeleton scale and `scale` (the field's unit scale); the body
+// size is the collider's radius × `scale`, and the collider grows by `growth`.
+template <class U>
+void sizeBody(U& u, float scale, float growth) {
+    if (engine::SkeletonAnimation* s = u.skeletonEnemy.get())
+        if (const auto& d = s->skeletonData())
+            for (float& r : u.ranges) r *= d->scale() * scale;
+    if (auto* c = u.template getComponent<engine::CircleCollider2D>()) {
+        u.collidersize = c->radius() * scale;
+        c->setRadius(c->radius() * growth);
+    }
 }
 
 // The body follows the playing speed; a living unit re-arms its attack timer on it.

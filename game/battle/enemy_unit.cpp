@@ -98,13 +98,7 @@ void EnemyUnit::summon() {
     setHp(MaxHealth);
     updateTimeBuf();
 
-    if (engine::SkeletonAnimation* s = skeletonEnemy.get())
-        if (const auto& d = s->skeletonData())
-            for (float& r : ranges) r *= d->scale();
-    if (auto* c = getComponent<engine::CircleCollider2D>()) {
-        collidersize = c->radius();
-        c->setRadius(c->radius() * policy_.colliderGrowth);
-    }
+    enemy_steps::sizeBody(*this, 1.0f, policy_.colliderGrowth);
     invokeRepeating("DoMove", 0.2f, 0.2f);
     if (engine::SkeletonAnimation* s = skeletonEnemy.get()) s->setFlipX(false);
 }
@@ -295,11 +289,7 @@ void EnemyUnit::setHp(float hp) {
     const float fill = MaxHealth > 0 ? curHealth / MaxHealth : 0.0f;
     if (bossType == wave_plan::kBoss && policy_.bossBarForBosses) {
         BattleField* f = gameScene.get();
-        if (HealthBar* bar = f ? f->bossHealthBar() : nullptr) {
-            bar->fillAmount(fill);
-            bar->setText(engine::format("{0}/{1}", static_cast<std::int64_t>(curHealth),
-                                        static_cast<std::int64_t>(MaxHealth)));
-        }
+        enemy_steps::fillBossBar(f ? f->bossHealthBar() : nullptr, curHealth, MaxHealth);
         return;
     }
     if (HealthBar* bar = healthBar.get()) bar->fillAmount(fill);

@@ -132,13 +132,7 @@ void DefenseEnemy::summon() {
     updateTimeBuf();
 
     const float scale = scaleSize();
-    if (engine::SkeletonAnimation* s = skeletonEnemy.get())
-        if (const auto& d = s->skeletonData())
-            for (float& r : ranges) r *= d->scale() * scale;
-    if (auto* c = getComponent<engine::CircleCollider2D>()) {
-        collidersize = c->radius() * scale;
-        c->setRadius(c->radius() * 1.4f);
-    }
+    enemy_steps::sizeBody(*this, scale, 1.4f);
     invokeRepeating("DoMove", 0.2f, 0.2f);
 }
 

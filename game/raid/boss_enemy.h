@@ -43,6 +43,5 @@ class BossEnemy : public EnemyUnit {
     RaidField* raid() const;
     bool resultDecided() const;
     void setDrawOrder(int order);
-    void leaveLaserExplosion(engine::GameObject& shot);
     bool subscribedBoss_ = false;
 };
