@@ -19,6 +19,9 @@ struct EnemyPolicy {
     bool bossBarForBosses = true;
     // A death counts kills and quests, pays drops and dims the field at the last enemy.
     bool campaignDeath = true;
+    // The unit stops walking, attacking and taking hits once the battle's result is decided
+    // (the raid: a time-out ends it with robots alive); else once every robot is dead.
+    bool haltOnResult = false;
     // The collider's radius is multiplied by this at summon.
     float colliderGrowth = 1.4f;
     // Projectiles whose object name contains this hurt the unit; the unit fires

@@ -52,7 +52,8 @@ float EnemyUnit::playSpeed() const {
 
 bool EnemyUnit::fieldHalts() const {
     BattleField* f = gameScene.get();
-    return !f || f->allPlayerDead();
+    if (!f) return true;
+    return policy_.haltOnResult ? f->gameDecided() : f->allPlayerDead();
 }
 
 std::string EnemyUnit::currentAnimation() const {

@@ -123,9 +123,13 @@ class EnemyUnit : public engine::Behaviour, public engine::TriggerReceiver, publ
 
     void awake() override;
 
+  protected:
+    // No walking, attacking or taking hits: no field, or the policy's halt (every robot dead,
+    // or the result decided).
+    bool fieldHalts() const;
+
   private:
     WaveField* wave() const;
-    bool fieldHalts() const;
     void setDrawOrder(int order);
     void dropItems();
     void fire(const std::string& projectile, float dx, float dy, engine::GameObject& target);

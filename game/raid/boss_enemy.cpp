@@ -25,6 +25,7 @@ namespace {
 EnemyPolicy bossPolicy() {
     EnemyPolicy p;
     p.family = "BossEnemy";
+    p.haltOnResult = true;
     return p;
 }
 
@@ -37,23 +38,12 @@ using enemy_steps::contains;
 
 BossEnemy::BossEnemy() : EnemyUnit(bossPolicy()) {}
 
-void BossEnemy::awake() {
-    handle("DoMove", &BossEnemy::DoMove);
-    handle("EnemyAttack", &BossEnemy::EnemyAttack);
-    handle("updateTimeBuf", &EnemyUnit::updateTimeBuf);
-}
-
 BossEnemy* BossEnemy::of(engine::GameObject* obj) {
     return obj ? obj->getComponent<BossEnemy>() : nullptr;
 }
 
 RaidField* BossEnemy::raid() const {
     return dynamic_cast<RaidField*>(gameScene.get());
-}
-
-bool BossEnemy::resultDecided() const {
-    BattleField* f = gameScene.get();
-    return !f || f->gameDecided();
 }
 
 void BossEnemy::setDrawOrder(int order) {
@@ -105,23 +95,6 @@ void BossEnemy::addHp(float hp) {
 // ---- movement and attacks
 // ------------------------------------------------------------------------
 
-void BossEnemy::DoMove() {
-    if (dead || resultDecided()) return;
-    if (contains(currentAnimation(), "attack")) return;  // "attacked" too
-    engine::GameObject* target = getNearPlayer();
-    if (!target) return;
-    auto* unit = target->getComponent<UnitTarget>();
-    const float contact = collidersize + (unit ? unit->targetColliderSize() : 0.0f);
-    enemy_steps::walkToward(*this, *target, contact, playSpeed(), 0.7f);
-}
-
-void BossEnemy::EnemyAttack() {
-    if (dead || resultDecided()) return;
-    engine::GameObject* target = getNearPlayer();
-    if (!target) return;
-    enemy_steps::attackToward(*this, *target);
-}
-
 void BossEnemy::AniCompleteEvent(engine::TrackEntry& trackEntry) {
     const std::string& done = trackEntry.animationName();
     if (done == "death") {
@@ -135,7 +108,7 @@ void BossEnemy::AniCompleteEvent(engine::TrackEntry& trackEntry) {
 
 void BossEnemy::OnAttacked(const std::string& charname, float damage, float pierce_, bool critical,
                            bool) {
-    if (dead || resultDecided()) return;
+    if (dead || fieldHalts()) return;
     enemy_steps::takeHit(*this, damage, pierce_, critical);
     if (!charname.empty() && healthBar)
         showSkillAttackEffect(charname, {0, healthBar->transform().localPosition().y * 0.5f, 0});

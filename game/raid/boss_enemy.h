@@ -2,8 +2,8 @@
 // The raid's boss: the enemy core's movement, attacks, shots, damage numbers and effects, with
 // the raid's own summon (one fixed spot, fixed draw order, the boss artefacts), the scene's
 // boss bar for its health, the raid's result flag in place of the campaign's "every robot
-// dead" halt, a bomb splash over the boss layer and a death that counts kills and ends the
-// raid when its animation completes. The object stays in the scene's enemy list.
+// dead" halt (its policy's haltOnResult), a bomb splash over the boss layer and a death that counts
+// kills and ends the raid when its animation completes. The object stays in the scene's enemy list.
 //
 // Calls by name (timers and broadcasts): "DoMove", "EnemyAttack", "updateTimeBuf".
 
@@ -21,8 +21,6 @@ class BossEnemy : public EnemyUnit {
     void summon();
     void setHp(float hp);
     void addHp(float hp);
-    void DoMove();
-    void EnemyAttack();
     void AniCompleteEvent(engine::TrackEntry& trackEntry);
     void OnAttacked(const std::string& charname, float damage, float pierce, bool critical,
                     bool arrow);
@@ -37,11 +35,8 @@ class BossEnemy : public EnemyUnit {
     // The boss unit on an object, or null.
     static BossEnemy* of(engine::GameObject* obj);
 
-    void awake() override;
-
   private:
     RaidField* raid() const;
-    bool resultDecided() const;
     void setDrawOrder(int order);
     bool subscribedBoss_ = false;
 };
