@@ -28,6 +28,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/battle_scene_parts.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/scene_units.h"
 #include "game/core/data/brelko_utils.h"
@@ -50,100 +51,11 @@ constexpr int kWidth = engine::UIRoot::kDesignWidth;
 constexpr int kHeight = engine::UIRoot::kDesignHeight;
 constexpr int kDamageLabels = 24;
 
-engine::UISprite& pic(GameObject& parent, const std::string& name, const std::string& atlas,
-                      const std::string& sprite, int w, int h, int depth, Vec3 at = {}) {
-    auto& obj = GameObject::create(name, &parent);
-    obj.transform().setLocalPosition(at);
-    auto& s = obj.addComponent<engine::UISprite>(atlas, sprite);
-    s.setSize(w, h);
-    s.setDepth(depth);
-    return s;
-}
-
-engine::UILabel& text(GameObject& parent, const std::string& name, const std::string& korean,
-                      int size, int depth, Vec3 at = {}, bool translate = false) {
-    return parts::label(parent, name, korean, size, depth, at, translate);
-}
-
-// A button whose click reaches the handler `handler` of `target`, with a caption.
-GameObject& captioned(GameObject& parent, const std::string& name, const std::string& sprite, int w,
-                      int h, int depth, Vec3 at, GameObject& target, const std::string& handler,
-                      const std::string& caption) {
-    GameObject& b = parts::button(parent, name, sprite, w, h, depth, at, target, handler);
-    text(b, "text", caption, 28, depth + 1, {}, true);
-    return b;
-}
-
-// A plain event-listener button (for a UIPopup's yes, no and close).
-engine::UIEventListener& popupButton(GameObject& parent, const std::string& name,
-                                     const std::string& sprite, int w, int h, int depth, Vec3 at,
-                                     const std::string& caption) {
-    engine::UISprite& s = parts::sprite(parent, name, sprite, w, h, depth, at);
-    s.gameObject().addComponent<engine::BoxCollider2D>(
-        engine::Vec2{static_cast<float>(w), static_cast<float>(h)});
-    if (!caption.empty()) text(s.gameObject(), "text", caption, 28, depth + 1, {}, true);
-    return engine::UIEventListener::get(s.gameObject());
-}
-
-// A cooldown button of the HUD: the item's picture as the radial fill, a cover, the seconds
-// label, the item count, and a click that reaches `handler` on the scene controller.
-CoolingBtn& itemButton(GameObject& hud, const std::string& name, const std::string& icon, Vec3 at,
-                       GameObject& scene, const std::string& handler,
-                       engine::Ref<engine::UILabel>& count) {
-    // The dimmed icon underneath, the icon filling in radially as the cooldown runs, a ring
-    // that is bright while the button is ready, the seconds and the count.
-    engine::UISprite& base = pic(hud, name, "Icons", icon, 96, 96, 11, at);
-    base.setColor(Color{0.35f, 0.35f, 0.35f, 1.0f});
-    GameObject& obj = base.gameObject();
-    engine::UISprite& fill = pic(obj, "fill", "Icons", icon, 96, 96, 12);
-    fill.setType(engine::UISprite::Type::Filled);
-    engine::UISprite& cover = pic(obj, "cover", "Battle", "btn_ring", 100, 100, 13);
-    engine::UILabel& secs = text(obj, "time", "", 26, 15);
-    pic(obj, "badge", "Battle", "hud_bar", 44, 30, 14, {40, 44, 0});
-    engine::UILabel& num = text(obj, "num", "", 22, 15, {40, 44, 0});
-    count = &num;
-    obj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
-    auto& btn = obj.addComponent<CoolingBtn>();
-    btn.target = &scene;
-    btn.progress = &fill;
-    btn.cover = &cover;
-    btn.cooltimeLabel = &secs;
-    btn.message = handler;
-    btn.ChangeProgressColor = false;
-    return btn;
-}
-
-ToggleBtn& toggle(GameObject& hud, const std::string& name, std::vector<engine::SpriteImage> images,
-                  Vec3 at, GameObject& scene, const std::string& handler,
-                  const std::string& caption) {
-    engine::UISprite& s = pic(hud, name, images[0].atlas, images[0].sprite, 96, 96, 12, at);
-    s.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
-    text(s.gameObject(), "text", caption, 24, 14);
-    auto& t = s.gameObject().addComponent<ToggleBtn>();
-    t.target = &scene;
-    t.message = handler;
-    t.Images = std::move(images);
-    return t;
-}
-
-// A health bar: a background, the trailing and front layers and the number.
-HealthBar& healthBar(GameObject& parent, const std::string& name, int w, int h, int depth, Vec3 at,
-                     const char* foreSprite) {
-    engine::UISprite& bg = parts::sprite(parent, name, "bar_bg", w, h, depth, at);
-    GameObject& obj = bg.gameObject();
-    engine::UISprite& middle = parts::sprite(obj, "middle", "bar_middle", w - 4, h - 4, depth + 1);
-    middle.setType(engine::UISprite::Type::Filled);
-    middle.setFillDirection(engine::UISprite::FillDirection::Horizontal);
-    engine::UISprite& fore = parts::sprite(obj, "fore", foreSprite, w - 4, h - 4, depth + 2);
-    fore.setType(engine::UISprite::Type::Filled);
-    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
-    engine::UILabel& num = text(obj, "text", "", h > 20 ? 20 : 14, depth + 3);
-    auto& bar = obj.addComponent<HealthBar>();
-    bar.Fore = &fore;
-    bar.Middle = &middle;
-    bar.hpText = &num;
-    return bar;
-}
+using battle_parts::captioned;
+using battle_parts::healthBar;
+using battle_parts::pic;
+using battle_parts::popupButton;
+using battle_parts::text;
 
 // ---- templates ------------------------------------------------------------------------
 
@@ -303,28 +215,15 @@ void buildGameScene() {
 
     // The battlefield, zoomed by the dark effects.
     GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
-    auto& bgObj = GameObject::create("bg", &gameChild);
-    auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg1");
-    bg.startingAnimation = "animation";
-    bg.loop = true;
+    auto& bg = battle_parts::background(gameChild, "battle_bg1");
     if (engine::MeshRenderer* m = bg.meshRenderer())
         m->setSortingOrder(GameScene::kBackgroundOrder);
     GameObject& game = GameObject::create("Game", &gameChild);
     game.transform().setLocalPosition({0, -120, 0});
     GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
     GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    GameObject& arrowLayer = GameObject::create("ArrowLayer", &game);
-    arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
-    GameObject& damageLayer = GameObject::create("DamageLayer", &game);
-    damageLayer.addComponent<engine::UIPanel>().setDepth(40);
-    for (int i = 0; i < kDamageLabels; ++i) {
-        engine::UILabel& l = text(damageLayer, "damageNum", "", 28, 10);
-        l.gameObject().setActive(false);
-    }
-    auto& planeObj = GameObject::create("plane", &game);
-    // Above the screen: the bomber's run is told by its falling bombs.
-    planeObj.transform().setLocalPosition({0, 900, 0});
-    auto& plane = planeObj.addComponent<engine::SkeletonAnimation>("effect");
+    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 28);
+    auto& plane = battle_parts::bomberPlane(game);
 
     // The controller and the wave manager.
     GameObject& controllerObj = GameObject::create("GameScene", &camera);
@@ -337,10 +236,8 @@ void buildGameScene() {
     hud.addComponent<engine::UIPanel>().setDepth(10);
     // Effects over the field, apart from the HUD (the dark effect hides the skill bar, and
     // with it the HUD, while a cut-in or a warning plays here).
-    GameObject& fx = GameObject::create("Effects", &camera);
-    fx.addComponent<engine::UIPanel>().setDepth(12);
-    engine::UISprite& red = pic(fx, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
-    red.setAlpha(0.0f);
+    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
+    GameObject& fx = *effects.fx;
 
     pic(hud, "stageBar", "Battle", "hud_bar", 300, 56, 1, {-480, 318, 0});
     pic(hud, "counterBar", "Battle", "hud_bar", 330, 56, 1, {400, 318, 0});
@@ -349,106 +246,50 @@ void buildGameScene() {
     engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
 
     // Counters of bolts and fuel: the label sits on its icon, which a pickup flies to.
-    engine::Ref<engine::UILabel> boltNum, fuelNum, boosterNum, shieldNum, bombNum;
+    engine::Ref<engine::UILabel> boltNum, fuelNum;
     engine::UISprite& boltIcon = pic(hud, "bolt", "Icons", "i_bolt", 48, 48, 3, {330, 318, 0});
     boltNum = &text(boltIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
     engine::UISprite& fuelIcon = pic(hud, "fuel", "Icons", "i_fuel", 48, 48, 3, {470, 318, 0});
     fuelNum = &text(fuelIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
-    parts::button(hud, "pauseBtn", "btn_round", 64, 64, 3, {600, 318, 0}, controllerObj,
-                  "pauseClick");
-    text(*hud.find("pauseBtn"), "text", "II", 28, 4);
+    battle_parts::pauseButton(hud, controllerObj);
 
     HealthBar& bossBar = healthBar(hud, "BossHealthBar", 520, 28, 4, {0, 270, 0}, "bar_fore");
 
-    CoolingBtn& shield = itemButton(hud, "shielddBtn", "i_shield", {300, -290, 0}, controllerObj,
-                                    "ShieldBtnClick", shieldNum);
-    CoolingBtn& booster = itemButton(hud, "boosterBtn", "i_booster", {420, -290, 0}, controllerObj,
-                                     "BoosterBtnClick", boosterNum);
-    CoolingBtn& bomb =
-        itemButton(hud, "bombBtn", "i_bomb", {540, -290, 0}, controllerObj, "BombClick", bombNum);
+    battle_parts::ItemButtons items = battle_parts::itemButtons(hud, controllerObj);
 
-    ToggleBtn& autoBtn = toggle(hud, "autoBtn", {{"Battle", "auto_off"}, {"Battle", "auto_on"}},
-                                {-560, -290, 0}, controllerObj, "AutoClick", "AUTO");
-    ToggleBtn& timeBtn = toggle(hud, "timeBtn",
-                                {{"Battle", "speed_1"},
-                                 {"Battle", "speed_2"},
-                                 {"Battle", "speed_3"},
-                                 {"Battle", "speed_4"}},
-                                {-440, -290, 0}, controllerObj, "TimeClick", "SPEED");
+    ToggleBtn& autoBtn = battle_parts::autoToggle(hud, controllerObj);
+    ToggleBtn& timeBtn = battle_parts::toggle(hud, "timeBtn",
+                                              {{"Battle", "speed_1"},
+                                               {"Battle", "speed_2"},
+                                               {"Battle", "speed_3"},
+                                               {"Battle", "speed_4"}},
+                                              {-440, -290, 0}, controllerObj, "TimeClick", "SPEED");
 
-    GameObject& skillLayer = GameObject::create("SkillLayer", &hud);
-    skillLayer.transform().setLocalPosition({-240, -275, 0});
-    auto& grid = skillLayer.addComponent<engine::UIGrid>();
-    grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
-    grid.cellWidth = 136;
-    grid.cellHeight = 150;
-    GameObject* slot = engine::instantiate(kSkillSlotTemplate, &skillLayer);
-    if (slot) {
-        slot->setName("Skill");
-        slot->setActive(false);
-    }
+    engine::UIGrid& grid = battle_parts::skillGrid(hud, -240);
 
-    GameObject& cutIn = GameObject::create("SkillName", &fx);
-    cutIn.transform().setLocalPosition({0, 140, 0});
-    pic(cutIn, "bg", "Battle", "tip_dark", 560, 80, 20);
-    engine::UILabel& skillName = text(cutIn, "name", "", 36, 21);
-    cutIn.setActive(false);
+    engine::UILabel& skillName = battle_parts::skillCutIn(fx);
     auto& pilotCutObj = GameObject::create("skillpilot", &fx);
     pilotCutObj.transform().setLocalPosition({-420, 60, 0});
     auto& pilotCut = pilotCutObj.addComponent<engine::SkeletonAnimation>("pilot");
     pilotCutObj.setActive(false);
 
     // The bomb run's pilot cut-in and the boss warning.
-    auto& bombPilotObj = GameObject::create("BombPilot", &fx);
-    bombPilotObj.transform().setLocalPosition({-380, 80, 0});
-    auto& bombPilotSkel = bombPilotObj.addComponent<engine::SkeletonAnimation>("effect");
-    auto& bombPilot = bombPilotObj.addComponent<SkeletonAniDone>();
-    bombPilot.skeleton = &bombPilotSkel;
-    bombPilotObj.setActive(false);
-    auto& warningObj = GameObject::create("BossWarning", &fx);
-    auto& warningSkel = warningObj.addComponent<engine::SkeletonAnimation>("effect");
-    auto& warning = warningObj.addComponent<SkeletonAniDone>();
-    warning.skeleton = &warningSkel;
-    warningObj.setActive(false);
+    SkeletonAniDone& bombPilot = battle_parts::bombPilot(fx);
+    SkeletonAniDone& warning = battle_parts::bossWarning(fx);
 
     engine::UISprite& windSprite = pic(fx, "wind", "Battle", "wind", kWidth, 16, 2, {0, 40, 0});
     windSprite.gameObject().setActive(false);
 
     // ---- the dark cover with the title card (and, later, the clear panel)
-    GameObject& dark = GameObject::create("DarkEffect", &camera);
-    auto& darkPanel = dark.addComponent<engine::UIPanel>();
-    darkPanel.setDepth(50);
-    engine::UISprite& shade = parts::sprite(dark, "shade", "black", kWidth, kHeight, 0);
-    shade.setAlpha(0.55f);
-    GameObject& card = pic(dark, "DarkImage", "Battle", "card", kWidth, 220, 1).gameObject();
-    text(card, "text", "", 56, 3, {0, 30, 0});
+    const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 30);
+    GameObject& card = *dark.card;
     text(card, "location", "", 34, 3, {0, -50, 0});
 
     // ---- game over
-    GameObject& over = GameObject::create("Game_Over", &camera);
-    over.addComponent<engine::UIPanel>().setDepth(60);
-    parts::sprite(over, "dim", "dim", kWidth, kHeight, 0)
-        .gameObject()
-        .addComponent<engine::BoxCollider2D>(
-            engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
-    pic(over, "bg", "Battle", "game_over", 760, 420, 1);
-    text(over, "title", "GAME OVER", 60, 2, {0, 110, 0});
-    captioned(over, "retryButton", "btn_green", 240, 80, 3, {150, -100, 0}, controllerObj,
-              "reChagllengeEpisode", "다시 도전");
-    captioned(over, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -100, 0}, controllerObj,
-              "robyBtnClick", "로비");
-    over.setActive(false);
+    GameObject& over = battle_parts::gameOverPanel(camera, controllerObj);
 
     // ---- the video offer for the top speed
-    GameObject& reward = parts::popup(camera, "RewardDialog", 70);
-    GameObject& rchild = GameObject::create("Child", &reward);
-    parts::sprite(rchild, "bg", "popup_bg", 640, 360, 1);
-    text(rchild, "text", "광고를 보면 이번 전투 동안 4배속으로 플레이할 수 있습니다.", 28, 2,
-         {0, 60, 0}, true);
-    captioned(rchild, "videoButton", "btn_yellow", 260, 80, 3, {0, -90, 0}, controllerObj,
-              "videoClick", "광고 보기");
-    reward.getComponent<UIPopup>()->closeButton =
-        &popupButton(rchild, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+    GameObject& reward = battle_parts::rewardDialog(camera, controllerObj);
 
     // ---- the tutorial overlay
     GameObject& tut = parts::popup(camera, "TutorialPopup", 80);
@@ -468,9 +309,9 @@ void buildGameScene() {
     scene_units::addWaveManager(wavesObj, scene, &enemyNum, &warning);
 
     scene.EnemyLayer = &enemyLayer;
-    scene.ArrowLayer = &arrowLayer;
+    scene.ArrowLayer = shots.arrows;
     scene.RobotLayer = &robotLayer;
-    scene.DamageLayer = &damageLayer;
+    scene.DamageLayer = shots.damage;
     scene.GameChild = &gameChild;
     scene.DarkImage = &card;
     scene.BossHealthBar = &bossBar;
@@ -481,19 +322,19 @@ void buildGameScene() {
     scene.tutorialPopup = &tut;
     scene.gameSpeedBtn = &timeBtn;
     scene.BombPilot = &bombPilot;
-    scene.DarkEffect = &darkPanel;
-    scene.RedEffect = &red;
+    scene.DarkEffect = dark.panel;
+    scene.RedEffect = effects.red;
     scene.boltNum = boltNum;
-    scene.boosterNum = boosterNum;
-    scene.shieldNum = shieldNum;
-    scene.bombNum = bombNum;
+    scene.boosterNum = items.boosterNum;
+    scene.shieldNum = items.shieldNum;
+    scene.bombNum = items.bombNum;
     scene.fuelNum = fuelNum;
     scene.dayNum = &dayNum;
     scene.playTime = &playTime;
     scene.skillRobotName = &skillName;
-    scene.BombBtn = &bomb;
-    scene.BoosterBtn = &booster;
-    scene.ShieldBtn = &shield;
+    scene.BombBtn = items.bomb;
+    scene.BoosterBtn = items.booster;
+    scene.ShieldBtn = items.shield;
     scene.autoToggleBtn = &autoBtn;
     scene.skeletonPlane = &plane;
     scene.skillpilotSkeleton = &pilotCut;

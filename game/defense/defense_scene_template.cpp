@@ -24,6 +24,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/battle_scene_parts.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/scene_parts.h"
 #include "game/core/widgets/health_bar.h"
@@ -42,7 +43,6 @@ using engine::Vec3;
 namespace parts = scene_parts;
 
 constexpr int kWidth = engine::UIRoot::kDesignWidth;
-constexpr int kHeight = engine::UIRoot::kDesignHeight;
 // Every owned robot and up to a hundred attackers show numbers at once.
 constexpr int kDamageLabels = 48;
 // The tower stands left of the robots' farthest drop (-460), on the ground below lane 3.
@@ -51,51 +51,9 @@ constexpr float kTowerY = -330.0f;
 // Draw order of the backdrop, below every unit.
 constexpr int kBackgroundOrder = -10000;
 
-engine::UISprite& pic(GameObject& parent, const std::string& name, const std::string& atlas,
-                      const std::string& sprite, int w, int h, int depth, Vec3 at = {}) {
-    return parts::picture(parent, name, atlas, sprite, w, h, depth, at);
-}
-
-engine::UILabel& text(GameObject& parent, const std::string& name, const std::string& korean,
-                      int size, int depth, Vec3 at = {}, bool translate = false) {
-    return parts::label(parent, name, korean, size, depth, at, translate);
-}
-
-GameObject& captioned(GameObject& parent, const std::string& name, const std::string& sprite, int w,
-                      int h, int depth, Vec3 at, GameObject& target, const std::string& handler,
-                      const std::string& caption) {
-    GameObject& b = parts::button(parent, name, sprite, w, h, depth, at, target, handler);
-    text(b, "text", caption, 28, depth + 1, {}, true);
-    return b;
-}
-
-engine::UIEventListener& popupButton(GameObject& parent, const std::string& name,
-                                     const std::string& sprite, int w, int h, int depth, Vec3 at,
-                                     const std::string& caption) {
-    engine::UISprite& s = parts::sprite(parent, name, sprite, w, h, depth, at);
-    s.gameObject().addComponent<engine::BoxCollider2D>(
-        engine::Vec2{static_cast<float>(w), static_cast<float>(h)});
-    if (!caption.empty()) text(s.gameObject(), "text", caption, 28, depth + 1, {}, true);
-    return engine::UIEventListener::get(s.gameObject());
-}
-
-HealthBar& healthBar(GameObject& parent, const std::string& name, int w, int h, int depth, Vec3 at,
-                     const char* foreSprite) {
-    engine::UISprite& bg = parts::sprite(parent, name, "bar_bg", w, h, depth, at);
-    GameObject& obj = bg.gameObject();
-    engine::UISprite& middle = parts::sprite(obj, "middle", "bar_middle", w - 4, h - 4, depth + 1);
-    middle.setType(engine::UISprite::Type::Filled);
-    middle.setFillDirection(engine::UISprite::FillDirection::Horizontal);
-    engine::UISprite& fore = parts::sprite(obj, "fore", foreSprite, w - 4, h - 4, depth + 2);
-    fore.setType(engine::UISprite::Type::Filled);
-    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
-    engine::UILabel& num = text(obj, "text", "", h > 20 ? 20 : 14, depth + 3);
-    auto& bar = obj.addComponent<HealthBar>();
-    bar.Fore = &fore;
-    bar.Middle = &middle;
-    bar.hpText = &num;
-    return bar;
-}
+using battle_parts::healthBar;
+using battle_parts::pic;
+using battle_parts::text;
 
 // A counter of the HUD: its icon, which a pickup flies to, and the number beside it.
 engine::UILabel& counter(GameObject& hud, const std::string& name, const std::string& icon,
@@ -158,14 +116,7 @@ void buildDefenseScene() {
     GameObject& game = GameObject::create("Game", &fieldRoot);
     GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
     GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    GameObject& arrowLayer = GameObject::create("ArrowLayer", &game);
-    arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
-    GameObject& damageLayer = GameObject::create("DamageLayer", &game);
-    damageLayer.addComponent<engine::UIPanel>().setDepth(40);
-    for (int i = 0; i < kDamageLabels; ++i) {
-        engine::UILabel& l = text(damageLayer, "damageNum", "", 24, 10);
-        l.gameObject().setActive(false);
-    }
+    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 24);
 
     // ---- the controller and the wave manager
     GameObject& controllerObj = GameObject::create("DefenseScene", &camera);
@@ -185,67 +136,29 @@ void buildDefenseScene() {
     engine::UILabel& rubyNum = counter(hud, "ruby", "i_ruby", {140, 318, 0});
     engine::UILabel& boltNum = counter(hud, "bolt", "i_bolt", {290, 318, 0});
     engine::UILabel& fuelNum = counter(hud, "fuel", "i_fuel", {440, 318, 0});
-    parts::button(hud, "pauseBtn", "btn_round", 64, 64, 3, {600, 318, 0}, controllerObj,
-                  "pauseClick");
-    text(*hud.find("pauseBtn"), "text", "II", 28, 4);
+    battle_parts::pauseButton(hud, controllerObj);
 
     // The speed toggle sits in the top bar, clear of the tower and the lanes.
-    engine::UISprite& timeSprite =
-        pic(hud, "timeBtn", "Battle", "speed_1", 64, 64, 12, {-250, 318, 0});
-    GameObject& timeObj = timeSprite.gameObject();
-    timeObj.addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
-    text(timeObj, "text", "SPEED", 16, 14);
-    auto& timeBtn = timeObj.addComponent<ToggleBtn>();
-    timeBtn.target = &controllerObj;
-    timeBtn.message = "TimeClick";
-    timeBtn.Images = {
-        {"Battle", "speed_1"}, {"Battle", "speed_2"}, {"Battle", "speed_3"}, {"Battle", "speed_4"}};
+    ToggleBtn& timeBtn =
+        battle_parts::toggle(hud, "timeBtn",
+                             {{"Battle", "speed_1"},
+                              {"Battle", "speed_2"},
+                              {"Battle", "speed_3"},
+                              {"Battle", "speed_4"}},
+                             {-250, 318, 0}, controllerObj, "TimeClick", "SPEED", 64, 16);
 
     // ---- effects over the field
-    GameObject& fx = GameObject::create("Effects", &camera);
-    fx.addComponent<engine::UIPanel>().setDepth(12);
-    engine::UISprite& red = pic(fx, "RedEffect", "Battle", "red_flash", kWidth, kHeight, 0);
-    red.setAlpha(0.0f);
-    auto& warningObj = GameObject::create("BossWarning", &fx);
-    auto& warningSkel = warningObj.addComponent<engine::SkeletonAnimation>("effect");
-    auto& warning = warningObj.addComponent<SkeletonAniDone>();
-    warning.skeleton = &warningSkel;
-    warningObj.setActive(false);
+    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
+    SkeletonAniDone& warning = battle_parts::bossWarning(*effects.fx);
 
     // ---- the dimming with the wave banner
-    GameObject& dark = GameObject::create("DarkEffect", &camera);
-    auto& darkPanel = dark.addComponent<engine::UIPanel>();
-    darkPanel.setDepth(50);
-    engine::UISprite& shade = parts::sprite(dark, "shade", "black", kWidth, kHeight, 0);
-    shade.setAlpha(0.55f);
-    GameObject& card = pic(dark, "DarkImage", "Battle", "card", kWidth, 220, 1).gameObject();
-    text(card, "text", "", 56, 3, {0, 10, 0});
+    const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 10);
 
     // ---- game over
-    GameObject& over = GameObject::create("Game_Over", &camera);
-    over.addComponent<engine::UIPanel>().setDepth(60);
-    parts::sprite(over, "dim", "dim", kWidth, kHeight, 0)
-        .gameObject()
-        .addComponent<engine::BoxCollider2D>(
-            engine::Vec2{static_cast<float>(kWidth), static_cast<float>(kHeight)});
-    pic(over, "bg", "Battle", "game_over", 760, 420, 1);
-    text(over, "title", "GAME OVER", 60, 2, {0, 110, 0});
-    captioned(over, "retryButton", "btn_green", 240, 80, 3, {150, -100, 0}, controllerObj,
-              "reChagllengeEpisode", "다시 도전");
-    captioned(over, "lobbyButton", "btn_gray", 240, 80, 3, {-150, -100, 0}, controllerObj,
-              "robyBtnClick", "로비");
-    over.setActive(false);
+    GameObject& over = battle_parts::gameOverPanel(camera, controllerObj);
 
     // ---- the video offer for the top speed
-    GameObject& reward = parts::popup(camera, "RewardDialog", 70);
-    GameObject& rchild = GameObject::create("Child", &reward);
-    parts::sprite(rchild, "bg", "popup_bg", 640, 360, 1);
-    text(rchild, "text", "광고를 보면 이번 전투 동안 4배속으로 플레이할 수 있습니다.", 28, 2,
-         {0, 60, 0}, true);
-    captioned(rchild, "videoButton", "btn_yellow", 260, 80, 3, {0, -90, 0}, controllerObj,
-              "videoClick", "광고 보기");
-    reward.getComponent<UIPopup>()->closeButton =
-        &popupButton(rchild, "closeButton", "btn_close", 64, 64, 3, {290, 150, 0}, "");
+    GameObject& reward = battle_parts::rewardDialog(camera, controllerObj);
 
     GameObject& ripple = parts::ripple(camera);
 
@@ -258,17 +171,17 @@ void buildDefenseScene() {
 
     scene.waveManager = &waves;
     scene.EnemyLayer = &enemyLayer;
-    scene.ArrowLayer = &arrowLayer;
+    scene.ArrowLayer = shots.arrows;
     scene.RobotLayer = &robotLayer;
-    scene.DamageLayer = &damageLayer;
-    scene.DarkImage = &card;
+    scene.DamageLayer = shots.damage;
+    scene.DarkImage = dark.card;
     scene.Game_Over = &over;
     scene.ripple = &ripple;
     scene.RewardDialog = &reward;
     scene.tower = &tower;
     scene.gameSpeedBtn = &timeBtn;
-    scene.DarkEffect = &darkPanel;
-    scene.RedEffect = &red;
+    scene.DarkEffect = dark.panel;
+    scene.RedEffect = effects.red;
     scene.RubyNum = &rubyNum;
     scene.boltNum = &boltNum;
     scene.fuelNum = &fuelNum;
