@@ -12,11 +12,6 @@
 
 namespace {
 
-engine::GameObject* cameraObject() {
-    engine::UICamera* cam = engine::UICamera::main();
-    return cam ? &cam->gameObject() : nullptr;
-}
-
 void setActive(engine::GameObject* obj, bool on) {
     if (obj) obj->setActive(on);
 }
@@ -25,41 +20,7 @@ void setActive(engine::GameObject* obj, bool on) {
 
 void GameScene::BG_blackEffect(engine::Vec3 cam_pos) {
     if (bgeffect) return;
-    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
-    engine::GameObject* cam = cameraObject();
-    if (cam) {
-        engine::tweens().kill(*cam);
-        cam->transform().setLocalPosition({});
-    }
-    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, false);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
-    auto all = allSkeletons();
-    const float scale = engine::tweens().timeScale();
-    const float fadetime = scale * 0.4f / playSpeed;
-    if (!cam || !GameChild) {
-        DeleteBGBlackEffect(all);
-        return;
-    }
-    engine::Ref<GameScene> self(this);
-    engine::Ref<engine::GameObject> camRef(cam);
-    engine::tweens().moveLocalX(cam->transform(), cam_pos.x, fadetime);
-    engine::tweens()
-        .scale(GameChild->transform(), 1.12f, fadetime)
-        .setEase(engine::Ease::OutQuad)
-        .onComplete([self, camRef, all, fadetime] {
-            GameScene* s = self.get();
-            if (!s || !s->GameChild) return;
-            const float wait = engine::tweens().timeScale() / s->playSpeed;
-            if (engine::GameObject* c = camRef.get())
-                engine::tweens().moveLocalX(c->transform(), 0.0f, fadetime).setDelay(wait);
-            engine::tweens()
-                .scale(s->GameChild->transform(), 1.0f, fadetime)
-                .setDelay(wait)
-                .setEase(engine::Ease::OutQuad)
-                .onComplete([self, all] {
-                    if (self) self->DeleteBGBlackEffect(all);
-                });
-        });
+    battle_scene::darkZoom(*this, cam_pos);
 }
 
 void GameScene::BG_SkillEffect(engine::Vec3, const std::string& title, engine::SkeletonAnimation*,
@@ -119,13 +80,5 @@ void GameScene::BG_SkillEffect(engine::Vec3, const std::string& title, engine::S
 void GameScene::DeleteBGBlackEffect(
     const std::vector<engine::Ref<engine::SkeletonAnimation>>& all) {
     bgeffect = false;
-    if (GameChild) GameChild->transform().setLocalScale(1.0f);
-    if (engine::GameObject* cam = cameraObject()) cam->transform().setLocalPosition({});
-    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
-    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, true);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color::white());
-    engine::tweens().setTimeScale(1.0f);
-    engine::Time::setTimeScale(1.0f);
-    for (const auto& s : all)
-        if (s) s->timeScale = playSpeed;
+    battle_scene::endDarkZoom(*this, all);
 }

@@ -38,24 +38,6 @@ GameManager* manager() {
     return GameManager::Instance();
 }
 
-engine::GameObject* uiRoot() {
-    engine::UICamera* cam = engine::UICamera::main();
-    if (!cam) return nullptr;
-    engine::GameObject* parent = cam->gameObject().parent();
-    return parent ? parent : &cam->gameObject();
-}
-
-engine::GameObject* mainCamera() {
-    engine::UICamera* cam = engine::UICamera::main();
-    return cam ? &cam->gameObject() : nullptr;
-}
-
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* l = obj->getComponent<engine::UILabel>()) l->setText(text);
-}
-
 void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (label) label->setText(text);
 }
@@ -64,16 +46,7 @@ std::string stageLabel(std::int64_t stage) {
     return engine::format("{0} - {1}", episodeOf(stage), stageInEpisode(stage));
 }
 
-// A popup copied from a template under the main camera, keeping the template's position.
-engine::GameObject* popupUnderCamera(std::string_view path, const std::string& name) {
-    engine::GameObject* cam = mainCamera();
-    if (!cam || !engine::Templates::has(path)) return nullptr;
-    engine::GameObject* obj = engine::instantiate(path, cam);
-    if (!obj) return nullptr;
-    obj->setName(name);
-    obj->transform().setLocalScale(1.0f);
-    return obj;
-}
+using battle_scene::setLabel;
 
 }  // namespace
 
@@ -82,12 +55,7 @@ GameScene* GameScene::current() {
 }
 
 std::vector<engine::Ref<engine::SkeletonAnimation>> GameScene::allSkeletons() {
-    std::vector<engine::Ref<engine::SkeletonAnimation>> out;
-    if (engine::GameObject* root = uiRoot())
-        for (engine::SkeletonAnimation* s :
-             root->getComponentsInChildren<engine::SkeletonAnimation>())
-            out.emplace_back(s);
-    return out;
+    return battle_scene::allSkeletons();
 }
 
 void GameScene::awake() {
@@ -247,13 +215,8 @@ void GameScene::AddCharTeam(const std::string& key) {
     if (!gm || !RobotLayer) return;
     // A key without its robot record cannot be set up.
     if (!gm->robotList.contains(key)) return;
-    engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
-                                    ? engine::instantiate("Prefabs/Player", RobotLayer.get())
-                                    : &engine::GameObject::create("Player", RobotLayer.get());
+    engine::GameObject* robot = battle_scene::robotObject(*RobotLayer, key);
     if (!robot) return;
-    robot->setName("char" + key);
-    robot->transform().setLocalScale(1.0f);
-    robot->transform().setLocalPosition({});
 
     const bool leader = !gm->userData.teamlist.empty() && gm->userData.teamlist[0] == key;
     const bool autoOn = engine::Prefs::getInt("autoOn", 1) > 0;
@@ -263,40 +226,14 @@ void GameScene::AddCharTeam(const std::string& key) {
     CoolingBtn* skillBtn = nullptr;
     HealthBar* bar = nullptr;
     if (skillGrid) {
-        engine::GameObject* slotTemplate = skillGrid->gameObject().find("Skill");
-        engine::GameObject* slot =
-            slotTemplate ? engine::Templates::instantiate(*slotTemplate, &skillGrid->gameObject())
-                         : nullptr;
-        if (slot) {
-            slot->setName("skill" + key);
-            slot->setActive(true);
-            slot->transform().setLocalScale(1.0f);
-            slot->transform().setLocalPosition({});
-            skillBtn = slot->getComponentInChildren<CoolingBtn>(true);
-            if (skillBtn) skillBtn->target = robot;
-            for (const char* pic : {"SkillBtn", "bg"})
-                if (engine::GameObject* o = slot->find(pic))
-                    if (auto* s = o->getComponent<engine::UISprite>()) {
-                        s->setAtlasName(Images);
-                        s->setSpriteName("robot" + key);
-                    }
-            if (engine::GameObject* hp = slot->find("hp")) bar = hp->getComponent<HealthBar>();
+        const battle_scene::SkillSlot slot =
+            battle_scene::addSkillSlot(*skillGrid, key, *robot, Images);
+        skillBtn = slot.button;
+        bar = slot.bar;
+        if (slot.slot) {
             auto rit = gm->robotList.find(key);
-            const RobotData* rd = rit == gm->robotList.end() ? nullptr : &rit->second;
-            engine::GameObject* buff = slot->find("buff");
-            if (buff) buff->setActive(false);
-            if (rd && rd->pilot > 0 && buff) {
-                auto pit = gm->PilotExcels.find(std::to_string(rd->pilot));
-                if (pit != gm->PilotExcels.end()) {
-                    const PilotExcel* prow = &pit->second;
-                    const std::string b = prow->buff.substr(0, prow->buff.find('_'));
-                    buff->setActive(true);
-                    if (auto* s = buff->getComponent<engine::UISprite>()) {
-                        s->setAtlasName(Images);
-                        s->setSpriteName("ui_buff_" + b);
-                    }
-                }
-            }
+            if (rit != gm->robotList.end())
+                battle_scene::showPilotBuff(*slot.slot, rit->second.pilot, *gm, Images);
         }
     }
     scene_units::addRobot(*this, *robot, key, leader, autoOn, skillBtn, bar);
@@ -344,26 +281,12 @@ void GameScene::pauseClick(engine::GameObject*) {
     // the game under the other.
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     GameManager* gm = manager();
-    if (gm)
-        if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
-    engine::GameObject* dialog = popupUnderCamera("Prefabs/Dialog", "Dialog");
-    if (!dialog) return;
-    pauseDialog_ = dialog;
-    setLabel(dialog, "Child/top_txt", "");
-    setLabel(dialog, "Child/text", gm ? gm->getString(kPauseText) : kPauseText);
-    auto* popup = dialog->getComponent<UIPopup>();
-    if (!popup) return;
-    popup->objectdestoy = true;
-    popup->timePause();
     engine::Ref<GameScene> self(this);
-    popup->OnYesCallback = [self](engine::GameObject&) {
-        if (self) self->robyBtnClick(nullptr);
-    };
-    popup->OnCloseCallback = [](engine::GameObject&) {
-        if (GameManager* m = manager())
-            if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
-    };
-    popup->OnNoCallback = popup->OnCloseCallback;
+    if (engine::GameObject* dialog = battle_scene::openPauseDialog(
+            manager, gm ? gm->getString(kPauseText) : kPauseText, [self] {
+                if (self) self->robyBtnClick(nullptr);
+            }))
+        pauseDialog_ = dialog;
 }
 
 void GameScene::AutoClick(engine::GameObject*) {
@@ -422,11 +345,7 @@ void GameScene::TimeClick(engine::GameObject*) {
 }
 
 void GameScene::videoClick(engine::GameObject*) {
-    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
-    if (video.isReady())
-        video.show();
-    else
-        video.load();
+    battle_scene::showOrLoadVideo();
 }
 
 void GameScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
@@ -498,21 +417,11 @@ void GameScene::gameOver() {
 }
 
 void GameScene::openNoFuelPopup() {
-    engine::GameObject* popupObj = popupUnderCamera("Prefabs/NoFuelPopUP", "NoFuelPopUP");
-    if (!popupObj) return;
-    // The battle has no shop to go to; its yes leads to the hub.
-    if (engine::GameObject* shop = popupObj->find("Child/fuel")) shop->setActive(false);
-    if (engine::GameObject* yes = popupObj->find("Child/yesButton"))
-        yes->transform().setLocalX(0.0f);
     GameManager* gm = manager();
-    setLabel(popupObj, "Child/text", gm ? gm->getString(kNoFuelText) : kNoFuelText);
-    if (auto* popup = popupObj->getComponent<UIPopup>()) {
-        popup->objectdestoy = true;
-        engine::Ref<GameScene> self(this);
-        popup->OnYesCallback = [self](engine::GameObject&) {
-            if (self) self->robyBtnClick(nullptr);
-        };
-    }
+    engine::Ref<GameScene> self(this);
+    battle_scene::openNoFuelPopup(gm ? gm->getString(kNoFuelText) : kNoFuelText, [self] {
+        if (self) self->robyBtnClick(nullptr);
+    });
 }
 
 void GameScene::reChagllengeEpisode(engine::GameObject* g) {

@@ -18,6 +18,7 @@
 #include "engine/core/ref.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_scene_flow.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/ui_popup.h"
 
@@ -234,12 +235,7 @@ class GameScene : public engine::Behaviour {
     void creditItem(const std::string& item, std::int32_t num);
     void saveUserData();
 
-    struct Pickup {
-        engine::Ref<engine::GameObject> obj;
-        std::string item;
-        std::int32_t num = 0;
-    };
-    std::vector<Pickup> pickups_;
+    battle_scene::PickupFlights pickups_{*this};
     CampaignField field_{*this};
     SceneBackKey backKey_;
     engine::Ref<engine::GameObject> pauseDialog_;

@@ -48,24 +48,6 @@ GameManager* manager() {
     return GameManager::_instance.get();
 }
 
-engine::GameObject* uiRoot() {
-    engine::UICamera* cam = engine::UICamera::main();
-    if (!cam) return nullptr;
-    engine::GameObject* parent = cam->gameObject().parent();
-    return parent ? parent : &cam->gameObject();
-}
-
-engine::GameObject* mainCamera() {
-    engine::UICamera* cam = engine::UICamera::main();
-    return cam ? &cam->gameObject() : nullptr;
-}
-
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* l = obj->getComponent<engine::UILabel>()) l->setText(text);
-}
-
 void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (label) label->setText(text);
 }
@@ -75,16 +57,8 @@ std::string translated(const char* ko) {
     return gm ? gm->getString(ko) : ko;
 }
 
-// A popup copied from a template under the main camera, keeping the template's position.
-engine::GameObject* popupUnderCamera(std::string_view path, const std::string& name) {
-    engine::GameObject* cam = mainCamera();
-    if (!cam || !engine::Templates::has(path)) return nullptr;
-    engine::GameObject* obj = engine::instantiate(path, cam);
-    if (!obj) return nullptr;
-    obj->setName(name);
-    obj->transform().setLocalScale(1.0f);
-    return obj;
-}
+using battle_scene::mainCamera;
+using battle_scene::setLabel;
 
 }  // namespace
 
@@ -105,12 +79,7 @@ BattleField& DefenseScene::field() {
 }
 
 std::vector<engine::Ref<engine::SkeletonAnimation>> DefenseScene::allSkeletons() {
-    std::vector<engine::Ref<engine::SkeletonAnimation>> out;
-    if (engine::GameObject* root = uiRoot())
-        for (engine::SkeletonAnimation* s :
-             root->getComponentsInChildren<engine::SkeletonAnimation>())
-            out.emplace_back(s);
-    return out;
+    return battle_scene::allSkeletons();
 }
 
 std::vector<RobotUnit*> DefenseScene::robots() const {
@@ -250,13 +219,8 @@ void DefenseScene::getRobosInfo() {
 void DefenseScene::AddCharTeam(const std::string& key) {
     GameManager* gm = manager();
     if (!gm || !RobotLayer || !gm->robotList.contains(key)) return;
-    engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
-                                    ? engine::instantiate("Prefabs/Player", RobotLayer.get())
-                                    : &engine::GameObject::create("Player", RobotLayer.get());
+    engine::GameObject* robot = battle_scene::robotObject(*RobotLayer, key, scaleSize);
     if (!robot) return;
-    robot->setName("char" + key);
-    robot->transform().setLocalScale(scaleSize);
-    robot->transform().setLocalPosition({});
     if (!defense_units::addRobot(*this, *robot, key)) engine::destroy(*robot);
 }
 
@@ -279,27 +243,12 @@ void DefenseScene::pauseClick(engine::GameObject*) {
     // One pause dialog at a time: a second would stack, and closing either would let the game
     // run under the other.
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
-    GameManager* gm = manager();
-    if (gm)
-        if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
-    engine::GameObject* dialog = popupUnderCamera("Prefabs/Dialog", "Dialog");
-    if (!dialog) return;
-    pauseDialog_ = dialog;
-    setLabel(dialog, "Child/top_txt", "");
-    setLabel(dialog, "Child/text", translated(kPauseText));
-    auto* popup = dialog->getComponent<UIPopup>();
-    if (!popup) return;
-    popup->objectdestoy = true;
-    popup->timePause();
     engine::Ref<DefenseScene> self(this);
-    popup->OnYesCallback = [self](engine::GameObject&) {
-        if (self) self->robyBtnClick(nullptr);
-    };
-    popup->OnCloseCallback = [](engine::GameObject&) {
-        if (GameManager* m = manager())
-            if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
-    };
-    popup->OnNoCallback = popup->OnCloseCallback;
+    if (engine::GameObject* dialog =
+            battle_scene::openPauseDialog(manager, translated(kPauseText), [self] {
+                if (self) self->robyBtnClick(nullptr);
+            }))
+        pauseDialog_ = dialog;
 }
 
 void DefenseScene::applySpeed(int level) {
@@ -330,11 +279,7 @@ void DefenseScene::TimeClick(engine::GameObject*) {
 }
 
 void DefenseScene::videoClick(engine::GameObject*) {
-    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
-    if (video.isReady())
-        video.show();
-    else
-        video.load();
+    battle_scene::showOrLoadVideo();
 }
 
 void DefenseScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
@@ -450,20 +395,10 @@ void DefenseScene::gameOver() {
 }
 
 void DefenseScene::openNoFuelPopup() {
-    engine::GameObject* popupObj = popupUnderCamera("Prefabs/NoFuelPopUP", "NoFuelPopUP");
-    if (!popupObj) return;
-    // The battle has no shop to go to; its yes leads to the hub.
-    if (engine::GameObject* shop = popupObj->find("Child/fuel")) shop->setActive(false);
-    if (engine::GameObject* yes = popupObj->find("Child/yesButton"))
-        yes->transform().setLocalX(0.0f);
-    setLabel(popupObj, "Child/text", translated(kNoFuelText));
-    if (auto* popup = popupObj->getComponent<UIPopup>()) {
-        popup->objectdestoy = true;
-        engine::Ref<DefenseScene> self(this);
-        popup->OnYesCallback = [self](engine::GameObject&) {
-            if (self) self->robyBtnClick(nullptr);
-        };
-    }
+    engine::Ref<DefenseScene> self(this);
+    battle_scene::openNoFuelPopup(translated(kNoFuelText), [self] {
+        if (self) self->robyBtnClick(nullptr);
+    });
 }
 
 // ---- pickups ----------------------------------------------------------------------------------
@@ -479,73 +414,12 @@ void DefenseScene::creditBolts(std::int32_t num) {
 void DefenseScene::getItem(const std::string& item, std::int32_t num, engine::Vec3 pos) {
     if (item != "i_bolt") return;
     engine::GameObject* icon = boltNum ? boltNum->gameObject().parent() : nullptr;
-    engine::GameObject* obj = nullptr;
-    if (ArrowLayer && engine::Templates::has("Prefabs/battle/addItem"))
-        obj = engine::instantiate("Prefabs/battle/addItem", ArrowLayer.get());
-    if (!obj || !icon) {
-        // Nothing to fly: the bolts still count.
-        if (obj) engine::destroy(*obj);
-        creditBolts(num);
-        return;
-    }
-    obj->setName("addItem");
-    obj->transform().setLocalScale(0.8f);
-    obj->transform().setLocalPosition({pos.x, pos.y + 80.0f, pos.z});
-    if (auto* pic = obj->getComponentInChildren<engine::UISprite>(true)) {
-        if (auto* src = icon->getComponent<engine::UISprite>()) pic->setImage(src->image());
-        pic->makePixelPerfect();
-    }
-
-    const float delaySecs = 0.2f / playSpeed;
-    const engine::Vec3 from = obj->transform().position();
-    const engine::Vec3 to = icon->transform().position();
-    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    // World units are design pixels here; the flight is timed on the distance in units of
-    // half the screen height, the scale the fly-in speed was tuned on.
-    const float flight =
-        std::sqrt(dx * dx + dy * dy + dz * dz) * 0.5f / playSpeed * (2.0f / 720.0f);
-
-    pickups_.push_back({obj, num});
-    engine::Ref<DefenseScene> self(this);
-    engine::Ref<engine::GameObject> objRef(obj);
-    engine::Ref<engine::GameObject> iconRef(icon);
-    engine::tweens().scale(obj->transform(), 0.8f, delaySecs).setEase(engine::Ease::InCubic);
-    engine::tweens()
-        .scale(obj->transform(), 0.48f, flight * 0.9f)
-        .setDelay(delaySecs)
-        .setEase(engine::Ease::InCubic);
-    engine::tweens()
-        .move(obj->transform(), to, flight)
-        .setDelay(delaySecs)
-        .setEase(engine::Ease::Linear)
-        .onComplete([self, objRef, iconRef, num, delaySecs] {
-            DefenseScene* s = self.get();
-            engine::GameObject* o = objRef.get();
-            if (!s || !o) return;
-            for (auto it = s->pickups_.begin(); it != s->pickups_.end(); ++it)
-                if (it->obj.get() == o) {
-                    s->pickups_.erase(it);
-                    break;
-                }
-            engine::destroy(*o);
-            s->creditBolts(num);
-            if (engine::GameObject* img = iconRef.get()) {
-                engine::tweens().kill(*img);
-                img->transform().setLocalScale(1.1f);
-                engine::tweens()
-                    .scale(img->transform(), 1.0f, delaySecs)
-                    .setEase(engine::Ease::InCubic);
-            }
-        });
+    pickups_.launch(ArrowLayer.get(), icon, item, num, pos, playSpeed,
+                    [this](const std::string&, std::int32_t n) { creditBolts(n); });
 }
 
 void DefenseScene::creditPendingPickups() {
-    std::vector<Pickup> flying;
-    flying.swap(pickups_);
-    for (Pickup& p : flying) {
-        if (engine::GameObject* o = p.obj.get()) engine::destroy(*o);
-        creditBolts(p.num);
-    }
+    pickups_.creditPending([this](const std::string&, std::int32_t n) { creditBolts(n); });
 }
 
 // ---- tower table and stats ----------------------------------------------------------------------

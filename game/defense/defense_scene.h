@@ -25,6 +25,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/battle/battle_scene_flow.h"
 #include "game/core/data/excel_rows.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/ui_popup.h"
@@ -170,11 +171,7 @@ class DefenseScene : public engine::Behaviour {
     void creditPendingPickups();
     const TowerExcel* towerRow() const;
 
-    struct Pickup {
-        engine::Ref<engine::GameObject> obj;
-        std::int32_t num = 0;
-    };
-    std::vector<Pickup> pickups_;
+    battle_scene::PickupFlights pickups_{*this};
     std::unique_ptr<DefenseSceneField> field_;
     SceneBackKey backKey_;
     engine::Ref<engine::GameObject> pauseDialog_;

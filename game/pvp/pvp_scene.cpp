@@ -17,6 +17,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/battle_scene_flow.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/data/stored_records.h"
@@ -50,23 +51,6 @@ std::string tr(const char* ko) {
     return gm ? gm->getString(ko) : std::string(ko);
 }
 
-engine::GameObject* mainCamera() {
-    engine::UICamera* cam = engine::UICamera::main();
-    return cam ? &cam->gameObject() : nullptr;
-}
-
-engine::GameObject* uiRoot() {
-    engine::GameObject* cam = mainCamera();
-    if (!cam) return nullptr;
-    return cam->parent() ? cam->parent() : cam;
-}
-
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* l = obj->getComponent<engine::UILabel>()) l->setText(text);
-}
-
 void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (label) label->setText(text);
 }
@@ -75,14 +59,7 @@ void setActive(engine::GameObject* obj, bool on) {
     if (obj) obj->setActive(on);
 }
 
-std::vector<engine::Ref<engine::SkeletonAnimation>> activeSkeletons() {
-    std::vector<engine::Ref<engine::SkeletonAnimation>> out;
-    if (engine::GameObject* root = uiRoot())
-        for (engine::SkeletonAnimation* s :
-             root->getComponentsInChildren<engine::SkeletonAnimation>())
-            out.emplace_back(s);
-    return out;
-}
+using battle_scene::setLabel;
 
 }  // namespace
 
@@ -348,13 +325,8 @@ void PvpScene::AddOtherTeam(const std::string& key) {
     // A team key without its robot record cannot be set up.
     const RobotData* robo = robotList.get(key);
     if (!robo) return;
-    engine::GameObject* obj = engine::Templates::has("Prefabs/Player")
-                                  ? engine::instantiate("Prefabs/Player", Other_RobotLayer.get())
-                                  : &engine::GameObject::create("Player", Other_RobotLayer.get());
+    engine::GameObject* obj = battle_scene::robotObject(*Other_RobotLayer, key);
     if (!obj) return;
-    obj->setName("char" + key);
-    obj->transform().setLocalScale(1.0f);
-    obj->transform().setLocalPosition({});
     PvpOther& unit = obj->addComponent<PvpOther>();
     unit.gameScene = &otherSide_;
     unit.mainRobo = !userData.teamlist.empty() && userData.teamlist.front() == key;
@@ -381,13 +353,8 @@ void PvpScene::AddCharTeam(const std::string& key) {
     if (!gm || !RobotLayer) return;
     const RobotData* robo = gm->robotList.get(key);
     if (!robo) return;
-    engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
-                                    ? engine::instantiate("Prefabs/Player", RobotLayer.get())
-                                    : &engine::GameObject::create("Player", RobotLayer.get());
+    engine::GameObject* robot = battle_scene::robotObject(*RobotLayer, key);
     if (!robot) return;
-    robot->setName("char" + key);
-    robot->transform().setLocalScale(1.0f);
-    robot->transform().setLocalPosition({});
     PvpUser& unit = robot->addComponent<PvpUser>();
     unit.gameScene = &userSide_;
     if (!gm->userData.teamlist.empty() && gm->userData.teamlist.front() == key) {
@@ -398,40 +365,12 @@ void PvpScene::AddCharTeam(const std::string& key) {
     }
     // The skill slot: its button sends its message to the robot, its bar is the robot's.
     if (skillGrid) {
-        engine::GameObject* slotTemplate = skillGrid->gameObject().find("Skill");
-        engine::GameObject* slot =
-            slotTemplate ? engine::Templates::instantiate(*slotTemplate, &skillGrid->gameObject())
-                         : nullptr;
-        if (slot) {
-            slot->setName("skill" + key);
-            slot->setActive(true);
-            slot->transform().setLocalScale(1.0f);
-            slot->transform().setLocalPosition({});
-            if (CoolingBtn* btn = slot->getComponentInChildren<CoolingBtn>(true)) {
-                btn->target = robot;
-                unit.SkillBtn = btn;
-            }
-            for (const char* pic : {"SkillBtn", "bg"})
-                if (engine::GameObject* o = slot->find(pic))
-                    if (auto* s = o->getComponent<engine::UISprite>()) {
-                        s->setAtlasName(Images);
-                        s->setSpriteName("robot" + key);
-                    }
-            if (engine::GameObject* hp = slot->find("hp"))
-                unit.healthBar = hp->getComponent<HealthBar>();
-            engine::GameObject* buff = slot->find("buff");
-            if (buff) buff->setActive(false);
-            if (buff && robo->pilot > 0) {
-                auto pit = gm->PilotExcels.find(std::to_string(robo->pilot));
-                if (pit != gm->PilotExcels.end()) {
-                    const std::string& text = pit->second.buff;
-                    buff->setActive(true);
-                    if (auto* s = buff->getComponent<engine::UISprite>()) {
-                        s->setAtlasName(Images);
-                        s->setSpriteName("ui_buff_" + text.substr(0, text.find('_')));
-                    }
-                }
-            }
+        const battle_scene::SkillSlot slot =
+            battle_scene::addSkillSlot(*skillGrid, key, *robot, Images);
+        if (slot.slot) {
+            if (slot.button) unit.SkillBtn = slot.button;
+            if (slot.bar) unit.healthBar = slot.bar;
+            battle_scene::showPilotBuff(*slot.slot, robo->pilot, *gm, Images);
         }
     }
     unit.SetRoboInfo(gm->userData, key, *robo, gm->invenList, gm->TreasureList, gm->pilotList);
@@ -559,36 +498,16 @@ void PvpScene::pauseClick(engine::GameObject*) {
     // One pause dialog at a time.
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if (leaving_) return;
-    GameManager* gm = manager();
-    if (gm)
-        if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
-    engine::GameObject* cam = mainCamera();
-    if (!cam || !engine::Templates::has("Prefabs/Dialog")) return;
-    engine::GameObject* dialog = engine::instantiate("Prefabs/Dialog", cam);
-    if (!dialog) return;
-    dialog->setName("Dialog");
-    dialog->transform().setLocalScale(1.0f);
-    pauseDialog_ = dialog;
-    setLabel(dialog, "Child/top_txt", "");
-    setLabel(dialog, "Child/text", tr(kPauseText));
-    auto* popup = dialog->getComponent<UIPopup>();
-    if (!popup) return;
-    popup->objectdestoy = true;
-    popup->timePause();
     engine::Ref<PvpScene> self(this);
-    popup->OnYesCallback = [self](engine::GameObject&) {
+    engine::GameObject* dialog = battle_scene::openPauseDialog(manager, tr(kPauseText), [self] {
         PvpScene* s = self.get();
         if (!s || s->leaving_) return;
         s->leaveToLobby();
         // The items used so far stay spent; the duel is not counted.
         if (GameManager* m = manager())
             m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
-    };
-    popup->OnCloseCallback = [](engine::GameObject&) {
-        if (GameManager* m = manager())
-            if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
-    };
-    popup->OnNoCallback = popup->OnCloseCallback;
+    });
+    if (dialog) pauseDialog_ = dialog;
 }
 
 void PvpScene::AutoClick(engine::GameObject* g) {
@@ -624,50 +543,9 @@ void PvpScene::BombClick(engine::GameObject*) {
 // -----------------------------------------------------------------------------
 
 void PvpScene::BG_blackEffect(engine::Vec3 cam_pos) {
-    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
-    engine::GameObject* cam = mainCamera();
-    if (cam) {
-        engine::tweens().kill(*cam);
-        cam->transform().setLocalPosition({});
-    }
-    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, false);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
-    auto all = activeSkeletons();
-    const float fadetime = engine::tweens().timeScale() * 0.4f / playSpeed;
-    if (!cam || !GameChild) {
-        DeleteBGBlackEffect(all);
-        return;
-    }
-    engine::Ref<PvpScene> self(this);
-    engine::Ref<engine::GameObject> camRef(cam);
-    engine::tweens().moveLocalX(cam->transform(), cam_pos.x, fadetime);
-    engine::tweens()
-        .scale(GameChild->transform(), 1.12f, fadetime)
-        .setEase(engine::Ease::OutQuad)
-        .onComplete([self, camRef, all, fadetime] {
-            PvpScene* s = self.get();
-            if (!s || !s->GameChild) return;
-            const float wait = engine::tweens().timeScale() / s->playSpeed;
-            if (engine::GameObject* c = camRef.get())
-                engine::tweens().moveLocalX(c->transform(), 0.0f, fadetime).setDelay(wait);
-            engine::tweens()
-                .scale(s->GameChild->transform(), 1.0f, fadetime)
-                .setDelay(wait)
-                .setEase(engine::Ease::OutQuad)
-                .onComplete([self, all] {
-                    if (self) self->DeleteBGBlackEffect(all);
-                });
-        });
+    battle_scene::darkZoom(*this, cam_pos);
 }
 
 void PvpScene::DeleteBGBlackEffect(const std::vector<engine::Ref<engine::SkeletonAnimation>>& all) {
-    if (GameChild) GameChild->transform().setLocalScale(1.0f);
-    if (engine::GameObject* cam = mainCamera()) cam->transform().setLocalPosition({});
-    setActive(skillRobotName ? skillRobotName->gameObject().parent() : nullptr, false);
-    setActive(skillGrid ? skillGrid->gameObject().parent() : nullptr, true);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color::white());
-    engine::tweens().setTimeScale(1.0f);
-    engine::Time::setTimeScale(1.0f);
-    for (const auto& s : all)
-        if (s) s->timeScale = playSpeed;
+    battle_scene::endDarkZoom(*this, all);
 }
