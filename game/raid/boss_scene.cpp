@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
+#include "game/battle/battle_scene_flow.h"
 #include "game/battle/boss_table.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/wave_plan.h"
@@ -39,21 +40,12 @@ GameManager* manager() {
     return GameManager::Instance();
 }
 
-engine::GameObject* mainCamera() {
-    engine::UICamera* cam = engine::UICamera::main();
-    return cam ? &cam->gameObject() : nullptr;
-}
-
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* l = obj->getComponent<engine::UILabel>()) l->setText(text);
-}
-
 std::string tr(const char* ko) {
     GameManager* gm = manager();
     return gm ? gm->getString(ko) : std::string(ko);
 }
+
+using battle_scene::setLabel;
 
 }  // namespace
 
@@ -295,14 +287,7 @@ void BossScene::getOtherUserData() {
 
 engine::GameObject* BossScene::newRobotObject(const std::string& key) {
     if (!RobotLayer) return nullptr;
-    engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
-                                    ? engine::instantiate("Prefabs/Player", RobotLayer.get())
-                                    : &engine::GameObject::create("Player", RobotLayer.get());
-    if (!robot) return nullptr;
-    robot->setName("char" + key);
-    robot->transform().setLocalScale(1.0f);
-    robot->transform().setLocalPosition({});
-    return robot;
+    return battle_scene::robotObject(*RobotLayer, key);
 }
 
 engine::GameObject* BossScene::addSkillSlot(const std::string& key, engine::GameObject& robot,
@@ -310,26 +295,10 @@ engine::GameObject* BossScene::addSkillSlot(const std::string& key, engine::Game
     button = nullptr;
     bar = nullptr;
     if (!skillGrid) return nullptr;
-    engine::GameObject* slotTemplate = skillGrid->gameObject().find("Skill");
-    engine::GameObject* slot =
-        slotTemplate ? engine::Templates::instantiate(*slotTemplate, &skillGrid->gameObject())
-                     : nullptr;
-    if (!slot) return nullptr;
-    slot->setName("skill" + key);
-    slot->setActive(true);
-    slot->transform().setLocalScale(1.0f);
-    slot->transform().setLocalPosition({});
-    button = slot->getComponentInChildren<CoolingBtn>(true);
-    if (button) button->target = &robot;
-    for (const char* pic : {"SkillBtn", "bg"})
-        if (engine::GameObject* o = slot->find(pic))
-            if (auto* s = o->getComponent<engine::UISprite>()) {
-                s->setAtlasName(Images);
-                s->setSpriteName("robot" + key);
-            }
-    if (engine::GameObject* hp = slot->find("hp")) bar = hp->getComponent<HealthBar>();
-    if (engine::GameObject* buff = slot->find("buff")) buff->setActive(false);
-    return slot;
+    const battle_scene::SkillSlot slot = battle_scene::addSkillSlot(*skillGrid, key, robot, Images);
+    button = slot.button;
+    bar = slot.bar;
+    return slot.slot;
 }
 
 void BossScene::onFriendRecords(const std::string& playerId,
@@ -401,15 +370,7 @@ void BossScene::AddCharTeam(const std::string& key) {
     unit.healthBar = bar;
     unit.SetRoboInfo(gm->userData, key, *rd, gm->invenList, gm->TreasureList, gm->pilotList);
     // The pilot's buff icon.
-    if (slot && rd->pilot > 0)
-        if (const PilotExcel* row = gm->PilotExcels.get(std::to_string(rd->pilot)))
-            if (engine::GameObject* buff = slot->find("buff")) {
-                buff->setActive(true);
-                if (auto* s = buff->getComponent<engine::UISprite>()) {
-                    s->setAtlasName(Images);
-                    s->setSpriteName("ui_buff_" + row->buff.substr(0, row->buff.find('_')));
-                }
-            }
+    if (slot) battle_scene::showPilotBuff(*slot, rd->pilot, *gm, Images);
 }
 
 // ---- the count-in and the boss
@@ -509,32 +470,12 @@ void BossScene::createEnemy() {
 void BossScene::pauseClick(engine::GameObject*) {
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if ((Game_Over && Game_Over->activeSelf()) || (Game_clear && Game_clear->activeSelf())) return;
-    GameManager* gm = manager();
-    if (gm)
-        if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
-    engine::GameObject* cam = mainCamera();
-    if (!cam || !engine::Templates::has("Prefabs/Dialog")) return;
-    engine::GameObject* dialog = engine::instantiate("Prefabs/Dialog", cam);
-    if (!dialog) return;
-    dialog->setName("Dialog");
-    dialog->transform().setLocalScale(1.0f);
-    pauseDialog_ = dialog;
-    setLabel(dialog, "Child/top_txt", "");
-    setLabel(dialog, "Child/text", tr(kPauseText));
-    auto* popup = dialog->getComponent<UIPopup>();
-    if (!popup) return;
-    popup->objectdestoy = true;
-    popup->timePause();
     engine::Ref<BossScene> self(this);
-    popup->OnYesCallback = [self](engine::GameObject&) {
+    engine::GameObject* dialog = battle_scene::openPauseDialog(manager, tr(kPauseText), [self] {
         // Items used so far stay spent; the ticket is not given back.
         if (BossScene* s = self.get()) s->leaveToLobby(true);
-    };
-    popup->OnCloseCallback = [](engine::GameObject&) {
-        if (GameManager* m = manager())
-            if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
-    };
-    popup->OnNoCallback = popup->OnCloseCallback;
+    });
+    if (dialog) pauseDialog_ = dialog;
 }
 
 void BossScene::AutoClick(engine::GameObject*) {
@@ -586,60 +527,10 @@ void BossScene::leaveToLobby(bool save) {
 // -----------------------------------------------------------------------------
 
 void BossScene::BG_blackEffect(engine::Vec3 worldPos) {
-    if (skillRobotName)
-        if (engine::GameObject* p = skillRobotName->gameObject().parent()) p->setActive(false);
-    engine::GameObject* cam = mainCamera();
-    if (cam) {
-        engine::tweens().kill(*cam);
-        cam->transform().setLocalPosition({});
-    }
-    if (skillGrid)
-        if (engine::GameObject* p = skillGrid->gameObject().parent()) p->setActive(false);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
-    std::vector<engine::Ref<engine::SkeletonAnimation>> all;
-    if (cam)
-        if (engine::GameObject* root = cam->parent() ? cam->parent() : cam)
-            for (engine::SkeletonAnimation* s :
-                 root->getComponentsInChildren<engine::SkeletonAnimation>())
-                all.emplace_back(s);
-    const float fadetime = engine::tweens().timeScale() * 0.4f / playSpeed;
-    if (!cam || !GameChild) {
-        DeleteBGBlackEffect(all);
-        return;
-    }
-    engine::Ref<BossScene> self(this);
-    engine::Ref<engine::GameObject> camRef(cam);
-    engine::tweens().moveLocalX(cam->transform(), worldPos.x, fadetime);
-    engine::tweens()
-        .scale(GameChild->transform(), 1.12f, fadetime)
-        .setEase(engine::Ease::OutQuad)
-        .onComplete([self, camRef, all, fadetime] {
-            BossScene* s = self.get();
-            if (!s || !s->GameChild) return;
-            const float wait = engine::tweens().timeScale() / s->playSpeed;
-            if (engine::GameObject* c = camRef.get())
-                engine::tweens().moveLocalX(c->transform(), 0.0f, fadetime).setDelay(wait);
-            engine::tweens()
-                .scale(s->GameChild->transform(), 1.0f, fadetime)
-                .setDelay(wait)
-                .setEase(engine::Ease::OutQuad)
-                .onComplete([self, all] {
-                    if (self) self->DeleteBGBlackEffect(all);
-                });
-        });
+    battle_scene::darkZoom(*this, worldPos);
 }
 
 void BossScene::DeleteBGBlackEffect(
     const std::vector<engine::Ref<engine::SkeletonAnimation>>& all) {
-    if (GameChild) GameChild->transform().setLocalScale(1.0f);
-    if (engine::GameObject* cam = mainCamera()) cam->transform().setLocalPosition({});
-    if (skillRobotName)
-        if (engine::GameObject* p = skillRobotName->gameObject().parent()) p->setActive(false);
-    if (skillGrid)
-        if (engine::GameObject* p = skillGrid->gameObject().parent()) p->setActive(true);
-    if (bgSkeleton) bgSkeleton->setColor(engine::Color::white());
-    engine::tweens().setTimeScale(1.0f);
-    engine::Time::setTimeScale(1.0f);
-    for (const auto& s : all)
-        if (s) s->timeScale = playSpeed;
+    battle_scene::endDarkZoom(*this, all);
 }
