@@ -19,6 +19,7 @@
 #include "engine/skeleton/skeleton_data.h"
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_scene_flow.h"
+#include "game/battle/scene_field.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/ui_popup.h"
 
@@ -40,40 +41,18 @@ class GameScene;
 
 // The battle field the campaign's units play on: the scene's state, layers, HUD and reports,
 // as the units ask for them (one per scene, owned by it).
-class CampaignField : public BattleField {
+class CampaignField : public HudSceneField<GameScene> {
   public:
-    explicit CampaignField(GameScene& scene) : scene_(scene) {}
+    using HudSceneField::HudSceneField;
 
-    engine::Behaviour& fieldBehaviour() override;
-    float fieldPlaySpeed() const override;
-    bool gameOverShown() const override;
     bool darkEffectShown() const override;
     bool allPlayerDead() const override;
-    engine::GameObject* robotLayer() const override;
-    engine::GameObject* arrowLayer() const override;
-    engine::GameObject* damageLayer() const override;
-    engine::GameObject* gameChild() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
-    CoolingBtn* boosterBtn() const override;
-    CoolingBtn* shieldBtn() const override;
-    CoolingBtn* bombBtn() const override;
-    engine::UILabel* boosterNum() const override;
-    engine::UILabel* shieldNum() const override;
-    engine::UILabel* bombNum() const override;
-    SkeletonAniDone* bombPilot() const override;
-    engine::SkeletonAnimation* skeletonPlane() const override;
-    engine::UISprite* redEffect() const override;
-    HealthBar* bossHealthBar() const override;
-    void PlayerDie(engine::GameObject& robot) override;
-    void BG_blackEffect(engine::Vec3 worldPos) override;
     void endDarkZoom() override;
     void ShowTutorial(float y, float delay) override;
     void clearRootList() override;
     void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
-
-  private:
-    GameScene& scene_;
 };
 
 class GameScene : public engine::Behaviour {

@@ -6,36 +6,12 @@
 #include "game/defense/defense_units.h"
 #include "game/defense/tower.h"
 
-engine::Behaviour& DefenseSceneField::fieldBehaviour() {
-    return scene_;
-}
-
-float DefenseSceneField::fieldPlaySpeed() const {
-    return scene_.playSpeed;
-}
-
-bool DefenseSceneField::gameOverShown() const {
-    return scene_.Game_Over && scene_.Game_Over->activeSelf();
-}
-
 bool DefenseSceneField::darkEffectShown() const {
     return scene_.DarkEffect && scene_.DarkEffect->gameObject().activeSelf();
 }
 
 bool DefenseSceneField::allPlayerDead() const {
     return scene_.allPlayerDead();
-}
-
-engine::GameObject* DefenseSceneField::robotLayer() const {
-    return scene_.RobotLayer.get();
-}
-
-engine::GameObject* DefenseSceneField::arrowLayer() const {
-    return scene_.ArrowLayer.get();
-}
-
-engine::GameObject* DefenseSceneField::damageLayer() const {
-    return scene_.DamageLayer.get();
 }
 
 std::size_t DefenseSceneField::targetCount() const {
@@ -47,10 +23,6 @@ engine::GameObject* DefenseSceneField::targetAt(std::size_t index) const {
     DefenseManager* w = scene_.waveManager.get();
     if (!w || index >= w->enemyList.size()) return nullptr;
     return w->enemyList[index].get();
-}
-
-void DefenseSceneField::PlayerDie(engine::GameObject& robot) {
-    scene_.PlayerDie(robot);
 }
 
 void DefenseSceneField::dropItem(std::string_view item, int num, engine::Vec3 localPos) {

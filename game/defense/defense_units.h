@@ -9,6 +9,7 @@
 
 #include "engine/core/ref.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/scene_field.h"
 #include "game/battle/wave_plan.h"
 #include "game/defense/defense_field.h"
 
@@ -21,21 +22,14 @@ class RobotUnit;
 // The defense scene as the battle field of its units: its play speed, covers, layers, the
 // wave's attackers as the robots' targets, the lanes, the unit scale, the tower, and the
 // reports of deaths, kills and bolts.
-class DefenseSceneField : public DefenseField {
+class DefenseSceneField : public SceneField<DefenseScene, DefenseField> {
   public:
-    explicit DefenseSceneField(DefenseScene& scene) : scene_(scene) {}
+    using SceneField::SceneField;
 
-    engine::Behaviour& fieldBehaviour() override;
-    float fieldPlaySpeed() const override;
-    bool gameOverShown() const override;
     bool darkEffectShown() const override;
     bool allPlayerDead() const override;
-    engine::GameObject* robotLayer() const override;
-    engine::GameObject* arrowLayer() const override;
-    engine::GameObject* damageLayer() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
-    void PlayerDie(engine::GameObject& robot) override;
     void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
 
     // ---- lanes, scale, the tower and the waves -------------------------------------------
@@ -50,9 +44,6 @@ class DefenseSceneField : public DefenseField {
     void checkAliveEnemy() override;
     void removeEnemy(engine::GameObject& enemy) override;
     engine::GameObject* enemyLayer() const override;
-
-  private:
-    DefenseScene& scene_;
 };
 
 namespace defense_units {

@@ -52,71 +52,14 @@ using battle_scene::setLabel;
 // ---- the units' field
 // ----------------------------------------------------------------------------
 
-engine::Behaviour& BossField::fieldBehaviour() {
-    return scene_;
-}
-float BossField::fieldPlaySpeed() const {
-    return scene_.playSpeed;
-}
-bool BossField::gameOverShown() const {
-    return scene_.Game_Over && scene_.Game_Over->activeSelf();
-}
 bool BossField::gameDecided() const {
     return scene_.game_over;
-}
-engine::GameObject* BossField::robotLayer() const {
-    return scene_.RobotLayer.get();
-}
-engine::GameObject* BossField::arrowLayer() const {
-    return scene_.ArrowLayer.get();
-}
-engine::GameObject* BossField::damageLayer() const {
-    return scene_.DamageLayer.get();
-}
-engine::GameObject* BossField::gameChild() const {
-    return scene_.GameChild.get();
 }
 std::size_t BossField::targetCount() const {
     return scene_.enemyList.size();
 }
 engine::GameObject* BossField::targetAt(std::size_t index) const {
     return scene_.enemyList[index].get();
-}
-CoolingBtn* BossField::boosterBtn() const {
-    return scene_.BoosterBtn.get();
-}
-CoolingBtn* BossField::shieldBtn() const {
-    return scene_.ShieldBtn.get();
-}
-CoolingBtn* BossField::bombBtn() const {
-    return scene_.BombBtn.get();
-}
-engine::UILabel* BossField::boosterNum() const {
-    return scene_.boosterNum.get();
-}
-engine::UILabel* BossField::shieldNum() const {
-    return scene_.shieldNum.get();
-}
-engine::UILabel* BossField::bombNum() const {
-    return scene_.bombNum.get();
-}
-SkeletonAniDone* BossField::bombPilot() const {
-    return scene_.BombPilot.get();
-}
-engine::SkeletonAnimation* BossField::skeletonPlane() const {
-    return scene_.skeletonPlane.get();
-}
-engine::UISprite* BossField::redEffect() const {
-    return scene_.RedEffect.get();
-}
-HealthBar* BossField::bossHealthBar() const {
-    return scene_.BossHealthBar.get();
-}
-void BossField::PlayerDie(engine::GameObject& robot) {
-    scene_.PlayerDie(robot);
-}
-void BossField::BG_blackEffect(engine::Vec3 worldPos) {
-    scene_.BG_blackEffect(worldPos);
 }
 void BossField::endDarkZoom() {
     scene_.DeleteBGBlackEffect({});

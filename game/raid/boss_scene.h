@@ -19,6 +19,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/battle/scene_field.h"
 #include "game/core/data/excel_rows.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/data/stored_records.h"
@@ -39,38 +40,16 @@ class SkeletonAniDone;
 class ToggleBtn;
 
 // The battle field the raid's units play on (one per scene, owned by it).
-class BossField : public RaidField {
+class BossField : public HudSceneField<BossScene, RaidField> {
   public:
-    explicit BossField(BossScene& scene) : scene_(scene) {}
+    using HudSceneField::HudSceneField;
 
-    engine::Behaviour& fieldBehaviour() override;
-    float fieldPlaySpeed() const override;
-    bool gameOverShown() const override;
     bool gameDecided() const override;
-    engine::GameObject* robotLayer() const override;
-    engine::GameObject* arrowLayer() const override;
-    engine::GameObject* damageLayer() const override;
-    engine::GameObject* gameChild() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
-    CoolingBtn* boosterBtn() const override;
-    CoolingBtn* shieldBtn() const override;
-    CoolingBtn* bombBtn() const override;
-    engine::UILabel* boosterNum() const override;
-    engine::UILabel* shieldNum() const override;
-    engine::UILabel* bombNum() const override;
-    SkeletonAniDone* bombPilot() const override;
-    engine::SkeletonAnimation* skeletonPlane() const override;
-    engine::UISprite* redEffect() const override;
-    HealthBar* bossHealthBar() const override;
-    void PlayerDie(engine::GameObject& robot) override;
-    void BG_blackEffect(engine::Vec3 worldPos) override;
     void endDarkZoom() override;
     engine::GameObject* bossLayer() const override;
     void BossDie(engine::GameObject& boss) override;
-
-  private:
-    BossScene& scene_;
 };
 
 class BossScene : public engine::Behaviour {
