@@ -29,6 +29,7 @@
 #include "game/core/data/records.h"
 #include "game/core/widgets/cooling_btn.h"
 #include "game/core/widgets/health_bar.h"
+#include "tests/game/battle/unit_parts.h"
 
 namespace battle_test {
 
@@ -110,7 +111,10 @@ class ScriptedEnemy : public engine::Behaviour, public engine::TriggerReceiver, 
     }
 };
 
-class TestField : public engine::Behaviour, public BattleField {
+// The field stand-in over a field interface (BattleField or one built on it): the layers, the
+// scripted targets, the item buttons, the records and tables, and what the units reported.
+template <class Base>
+class FieldStandIn : public engine::Behaviour, public Base {
   public:
     float speed = 1.2f;
     bool gameOver = false;
@@ -147,7 +151,7 @@ class TestField : public engine::Behaviour, public BattleField {
     UnitTarget* targetUnitAt(std::size_t i) const override {
         if (i < enemyUnits.size() && enemyUnits[i])
             return enemies[i].get() ? enemyUnits[i] : nullptr;
-        return BattleField::targetUnitAt(i);
+        return Base::targetUnitAt(i);
     }
     CoolingBtn* boosterBtn() const override { return booster.get(); }
     CoolingBtn* shieldBtn() const override { return shield.get(); }
@@ -167,42 +171,7 @@ class TestField : public engine::Behaviour, public BattleField {
     void clearRootList() override { ++rootClears; }
 };
 
-// A robot row with round numbers.
-inline RobotExcel robotRow(const std::string& key, int job) {
-    RobotExcel r;
-    r.index = key;
-    r.job = job;
-    r.hp = 1000;
-    r.atk = 100;
-    r.def = 0.2f;
-    r.mspd = 10;
-    r.avoid = 0;
-    r.crtpwr = 0.5f;
-    r.crt = 0;
-    r.pierce = 0.1f;
-    r.range = job >= 2 ? 450 : 120;
-    r.aspd = 100;
-    r.skillpwr = 50;
-    return r;
-}
-
-inline PilotExcel pilotRow(const std::string& key, const std::string& buff) {
-    PilotExcel p;
-    p.name = key;
-    p.boy = 0;
-    p.buff = buff;
-    p.hp = 100;
-    p.atk = 10;
-    p.def = 0.0f;
-    p.bombpwr = 150;
-    p.bombnum = 5;
-    p.bombspd = 2;
-    p.shieldduraiton = 5;
-    p.shieldspd = 2;
-    p.boosterduraiton = 5;
-    p.boosterspd = 2;
-    return p;
-}
+using TestField = FieldStandIn<BattleField>;
 
 // The field with its layers, labels and buttons.
 class Battle {
@@ -217,11 +186,7 @@ class Battle {
         field->robots = &world.create("RobotLayer", &root);
         field->arrows = &world.create("ArrowLayer", &root);
         field->damage = &world.create("DamageLayer", &root);
-        for (int i = 0; i < damageLabels; ++i) {
-            engine::GameObject& n = world.create("damageNum", field->damage.get());
-            n.addComponent<engine::UILabel>();
-            n.setActive(false);
-        }
+        addDamageLabels(world, *field->damage, damageLabels);
         field->booster = &button("BoosterBtn");
         field->shield = &button("ShieldBtn");
         field->bomb = &button("BombBtn");
@@ -230,14 +195,7 @@ class Battle {
         field->bombLabel = &world.create("bombNum", &root).addComponent<engine::UILabel>();
     }
 
-    CoolingBtn& button(const std::string& name) {
-        engine::GameObject& b = world.create(name);
-        auto& progress = world.create("progress", &b).addComponent<engine::UISprite>();
-        auto& btn = b.addComponent<CoolingBtn>();
-        btn.progress = &progress;
-        btn.soundOn = false;
-        return btn;
-    }
+    CoolingBtn& button(const std::string& name) { return coolingButton(world, name); }
 
     // A robot of the team: its row (job), record and skill button, set up as the scene does.
     Player& addRobot(const std::string& key, int job, bool leader = false,
@@ -274,22 +232,13 @@ class Battle {
     template <class Unit, class... PolicyArgs>
     Unit& setUpAs(const std::string& key, const RobotData& rec, bool leader, const PilotMap& pilots,
                   PolicyArgs&&... policy) {
-        engine::GameObject* obj =
-            engine::Templates::instantiate("Prefabs/Player", field->robots.get());
-        obj->setName("char" + key);
-        auto& p = obj->addComponent<Unit>(std::forward<PolicyArgs>(policy)...);
+        auto& p = robotObject(*field->robots, key)
+                      .addComponent<Unit>(std::forward<PolicyArgs>(policy)...);
         p.gameScene = field;
         p.mainRobo = leader;
         p.autoOn = leader;
-        CoolingBtn& skill = button("skill" + key);
-        skill.target = obj;
-        skill.message = "SkillClick";
-        p.SkillBtn = &skill;
-        engine::GameObject& hp = world.create("hp" + key);
-        auto& bar = hp.addComponent<HealthBar>();
-        bar.Fore = &world.create("fore", &hp).addComponent<engine::UISprite>();
-        bar.hpText = &world.create("text", &hp).addComponent<engine::UILabel>();
-        p.healthBar = &bar;
+        giveSkillButton(world, p, key);
+        p.healthBar = &healthBar(world, "hp" + key);
         p.SetRoboInfo(field->user, key, rec, {}, {}, pilots);
         return p;
     }

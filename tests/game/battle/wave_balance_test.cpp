@@ -67,17 +67,11 @@ Outcome play(const std::string& robotKey, std::int64_t stage, int seed) {
     pilot.rank = 3;
     PilotMap pilots;
     pilots.insert_or_assign("5", pilot);
-    engine::GameObject* obj =
-        engine::Templates::instantiate("Prefabs/Player", w.field->robots.get());
-    obj->setName("char" + robotKey);
-    auto& p = obj->addComponent<Player>();
+    auto& p = battle_test::robotObject(*w.field->robots, robotKey).addComponent<Player>();
     p.gameScene = static_cast<BattleField*>(w.field);
     p.mainRobo = true;
     p.autoOn = true;
-    engine::GameObject& hp = w.world.create("hp");
-    auto& bar = hp.addComponent<HealthBar>();
-    bar.Fore = &w.world.create("fore", &hp).addComponent<engine::UISprite>();
-    p.healthBar = &bar;
+    p.healthBar = &battle_test::healthBar(w.world, "hp", nullptr, false);
     p.SetRoboInfo(w.field->user, robotKey, rec, {}, {}, pilots);
     // The scene starts the waves 3.2 ÷ speed seconds after it starts.
     w.world.stepSeconds(3.2f / w.field->speed);

@@ -96,16 +96,9 @@ class Waves {
         field->robots = &world.create("RobotLayer", &root);
         field->arrows = &world.create("ArrowLayer", &root);
         field->damage = &world.create("DamageLayer", &root);
-        for (int i = 0; i < 20; ++i) {
-            engine::GameObject& n = world.create("damageNum", field->damage.get());
-            n.addComponent<engine::UILabel>();
-            n.setActive(false);
-        }
-        engine::GameObject& bar = world.create("BossHealthBar");
-        auto& hb = bar.addComponent<HealthBar>();
-        hb.Fore = &world.create("fore", &bar).addComponent<engine::UISprite>();
-        hb.hpText = &world.create("text", &bar).addComponent<engine::UILabel>();
-        bar.setActive(false);
+        battle_test::addDamageLabels(world, *field->damage, 20);
+        HealthBar& hb = battle_test::healthBar(world, "BossHealthBar");
+        hb.gameObject().setActive(false);
         field->bossBar = &hb;
         engine::GameObject& w = world.create("WaveManager");
         waves = &w.addComponent<WaveManager>();
@@ -129,17 +122,11 @@ class Waves {
     Player& addRobotRow(const RobotExcel& row, const RobotData& rec, bool leader = true) {
         field->robotRows.insert_or_assign(row.index, row);
         field->user.teamlist.push_back(row.index);
-        engine::GameObject* obj =
-            engine::Templates::instantiate("Prefabs/Player", field->robots.get());
-        obj->setName("char" + row.index);
-        auto& p = obj->addComponent<Player>();
+        auto& p = battle_test::robotObject(*field->robots, row.index).addComponent<Player>();
         p.gameScene = static_cast<BattleField*>(field);
         p.mainRobo = leader;
         p.autoOn = leader;
-        engine::GameObject& hp = world.create("hp" + row.index);
-        auto& bar = hp.addComponent<HealthBar>();
-        bar.Fore = &world.create("fore", &hp).addComponent<engine::UISprite>();
-        p.healthBar = &bar;
+        p.healthBar = &battle_test::healthBar(world, "hp" + row.index, nullptr, false);
         p.SetRoboInfo(field->user, row.index, rec, {}, {}, {});
         return p;
     }

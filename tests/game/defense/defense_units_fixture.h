@@ -25,6 +25,7 @@
 #include "game/defense/defense_field.h"
 #include "game/defense/defense_player.h"
 #include "game/defense/defense_waves.h"
+#include "tests/game/battle/unit_parts.h"
 
 namespace defense_test {
 
@@ -129,24 +130,7 @@ class TestDefenseField : public engine::Behaviour, public DefenseField {
     }
 };
 
-// A robot row with round numbers (job 2 and above shoot from afar).
-inline RobotExcel robotRow(const std::string& key, int job) {
-    RobotExcel r;
-    r.index = key;
-    r.job = job;
-    r.hp = 1000;
-    r.atk = 100;
-    r.def = 0.2f;
-    r.mspd = 10;
-    r.avoid = 0;
-    r.crtpwr = 0.5f;
-    r.crt = 0;
-    r.pierce = 0.1f;
-    r.range = job >= 2 ? 450 : 120;
-    r.aspd = 100;
-    r.skillpwr = 50;
-    return r;
-}
+using battle_test::robotRow;
 
 // An attacker row: melee ("n120") unless an attack text is given.
 inline EnemyExcel enemyRow(float hp = 500, std::string attack = "n120") {
@@ -175,11 +159,7 @@ class Defense {
         field->enemies = &world.create("EnemyLayer", root);
         field->arrows = &world.create("ArrowLayer", root);
         field->damage = &world.create("DamageLayer", root);
-        for (int i = 0; i < damageLabels; ++i) {
-            engine::GameObject& n = world.create("damageNum", field->damage.get());
-            n.addComponent<engine::UILabel>();
-            n.setActive(false);
-        }
+        battle_test::addDamageLabels(world, *field->damage, damageLabels);
         engine::GameObject& t = world.create("tower", root);
         t.transform().setLocalPosition({-560, -94, 0});
         auto& c = t.addComponent<engine::CircleCollider2D>(80.0f);
@@ -205,12 +185,10 @@ class Defense {
         if (std::find(field->robotKeys.begin(), field->robotKeys.end(), key) ==
             field->robotKeys.end())
             field->robotKeys.push_back(key);
-        engine::GameObject* obj =
-            engine::Templates::instantiate("Prefabs/Player", field->robots.get());
-        obj->setName("char" + key);
-        obj->transform().setLocalScale(DefenseField::kScaleSize);
-        obj->transform().setLocalPosition({});
-        auto& p = obj->addComponent<DefensePlayer>();
+        engine::GameObject& obj = battle_test::robotObject(*field->robots, key);
+        obj.transform().setLocalScale(DefenseField::kScaleSize);
+        obj.transform().setLocalPosition({});
+        auto& p = obj.addComponent<DefensePlayer>();
         p.gameScene = field;
         p.SetRoboInfo(field->user, key, RobotData{}, {}, {}, {});
         return p;

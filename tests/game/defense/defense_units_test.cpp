@@ -58,10 +58,7 @@ const RobotFamily kRobotFamilies[] = {
          d.field->robotRows.insert_or_assign(key, robotRow(key, job));
          d.field->user.teamlist.push_back(key);
          d.field->user.t2 = 1;
-         engine::GameObject* obj =
-             engine::Templates::instantiate("Prefabs/Player", d.field->robots.get());
-         obj->setName("char" + key);
-         auto& p = obj->addComponent<Player>();
+         auto& p = battle_test::robotObject(*d.field->robots, key).addComponent<Player>();
          p.gameScene = d.field;
          p.SetRoboInfo(d.field->user, key, RobotData{}, {}, {}, {});
          return p;

@@ -31,23 +31,13 @@ U& addUnit(Battle& b, TestField& side, const std::string& key, int job, bool lea
         side.user.teamlist.end())
         side.user.teamlist.push_back(key);
     side.user.t2 = 1;
-    engine::GameObject* obj = engine::Templates::instantiate("Prefabs/Player", side.robots.get());
-    obj->setName("char" + key);
-    auto& u = obj->addComponent<U>();
+    engine::GameObject& obj = battle_test::robotObject(*side.robots, key);
+    auto& u = obj.addComponent<U>();
     u.gameScene = &side;
     u.mainRobo = leader;
     u.autoOn = leader;
-    if (u.policy().maxDrags > 0) {
-        CoolingBtn& skill = b.button("skill" + key);
-        skill.target = obj;
-        skill.message = "SkillClick";
-        u.SkillBtn = &skill;
-    }
-    engine::GameObject& hp = b.world.create("hp", obj);
-    auto& bar = hp.addComponent<HealthBar>();
-    bar.Fore = &b.world.create("fore", &hp).addComponent<engine::UISprite>();
-    bar.hpText = &b.world.create("text", &hp).addComponent<engine::UILabel>();
-    u.healthBar = &bar;
+    if (u.policy().maxDrags > 0) battle_test::giveSkillButton(b.world, u, key);
+    u.healthBar = &battle_test::healthBar(b.world, "hp", &obj);
     u.SetRoboInfo(side.user, key, rec, {}, {}, pilots);
     return u;
 }

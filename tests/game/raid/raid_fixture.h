@@ -22,52 +22,23 @@
 #include "game/raid/raid_field.h"
 #include "game/raid/register.h"
 #include "tests/game/battle/unit_fixture.h"
+#include "tests/game/battle/unit_parts.h"
 
 namespace raid_test {
 
-class RaidTestField : public engine::Behaviour, public RaidField {
+class RaidTestField : public battle_test::FieldStandIn<RaidField> {
   public:
-    float speed = 1.2f;
     bool decided = false;
-    bool overShown = false;
-    int autoOn = 1;
-    engine::Ref<engine::GameObject> robots, bosses, arrows, damage;
-    std::vector<engine::Ref<engine::GameObject>> enemies;
-    engine::Ref<CoolingBtn> booster, shield, bomb;
+    engine::Ref<engine::GameObject> bosses;
     engine::Ref<HealthBar> bossBar;
-    UserData user;
     QuestMap quests;
     TreasureMap owned;
-    OrderedMap<std::string, RobotExcel> robotRows;
-    OrderedMap<std::string, PilotExcel> pilotRows;
-    OrderedMap<std::string, EquipmentExcel> partRows;
-    OrderedMap<std::string, TreasureExcel> treasureRows;
     std::int64_t now = 5'000'000;
-    std::vector<std::string> bossDied, robotsDied;
-    std::vector<engine::Vec3> darkAt;
+    std::vector<std::string> bossDied;
 
-    engine::Behaviour& fieldBehaviour() override { return *this; }
-    float fieldPlaySpeed() const override { return speed; }
-    bool gameOverShown() const override { return overShown; }
     bool gameDecided() const override { return decided; }
-    engine::GameObject* robotLayer() const override { return robots.get(); }
-    engine::GameObject* arrowLayer() const override { return arrows.get(); }
-    engine::GameObject* damageLayer() const override { return damage.get(); }
-    std::size_t targetCount() const override { return enemies.size(); }
-    engine::GameObject* targetAt(std::size_t i) const override { return enemies[i].get(); }
-    CoolingBtn* boosterBtn() const override { return booster.get(); }
-    CoolingBtn* shieldBtn() const override { return shield.get(); }
-    CoolingBtn* bombBtn() const override { return bomb.get(); }
     HealthBar* bossHealthBar() const override { return bossBar.get(); }
-    UserData* fieldUserData() override { return &user; }
-    StatTables fieldTables() override { return {&robotRows, &pilotRows, &partRows, &treasureRows}; }
-    int storedAutoOn() const override { return autoOn; }
     std::string leaderName() const override { return "Leader"; }
-    void PlayerDie(engine::GameObject& robot) override {
-        robotsDied.push_back(robot.name());
-        robot.setActive(false);
-    }
-    void BG_blackEffect(engine::Vec3 p) override { darkAt.push_back(p); }
     engine::GameObject* bossLayer() const override { return bosses.get(); }
     BattleRecords raidRecords() override {
         BattleRecords r;
@@ -98,29 +69,14 @@ class Raid {
         field->robots = &world.create("RobotLayer", &root);
         field->arrows = &world.create("ArrowLayer", &root);
         field->damage = &world.create("DamageLayer", &root);
-        for (int i = 0; i < 30; ++i) {
-            engine::GameObject& n = world.create("damageNum", field->damage.get());
-            n.addComponent<engine::UILabel>();
-            n.setActive(false);
-        }
+        battle_test::addDamageLabels(world, *field->damage, 30);
         field->booster = &button("BoosterBtn");
         field->shield = &button("ShieldBtn");
         field->bomb = &button("BombBtn");
-        engine::GameObject& barObj = world.create("BossHealthBar", &root);
-        auto& b = barObj.addComponent<HealthBar>();
-        b.Fore = &world.create("fore", &barObj).addComponent<engine::UISprite>();
-        b.hpText = &world.create("text", &barObj).addComponent<engine::UILabel>();
-        field->bossBar = &b;
+        field->bossBar = &battle_test::healthBar(world, "BossHealthBar", &root);
     }
 
-    CoolingBtn& button(const std::string& name) {
-        engine::GameObject& b = world.create(name);
-        auto& progress = world.create("progress", &b).addComponent<engine::UISprite>();
-        auto& btn = b.addComponent<CoolingBtn>();
-        btn.progress = &progress;
-        btn.soundOn = false;
-        return btn;
-    }
+    CoolingBtn& button(const std::string& name) { return battle_test::coolingButton(world, name); }
 
     // A raid robot of job `job` with round stats, set up as the raid scene sets one up.
     BossUser& robot(const std::string& key, int job = 0, bool leader = false,
@@ -130,22 +86,12 @@ class Raid {
         field->robotRows.insert_or_assign(key, row);
         UserData owner;
         owner.teamlist = {key};
-        engine::GameObject* obj =
-            engine::Templates::instantiate("Prefabs/Player", field->robots.get());
-        obj->setName("char" + key);
-        auto& u = obj->addComponent<BossUser>();
+        auto& u = battle_test::robotObject(*field->robots, key).addComponent<BossUser>();
         u.gameScene = field;
         u.mainRobo = leader;
         u.autoOn = leader;
-        CoolingBtn& skill = button("skill" + key);
-        skill.target = obj;
-        skill.message = "SkillClick";
-        u.SkillBtn = &skill;
-        engine::GameObject& hp = world.create("hp" + key);
-        auto& bar = hp.addComponent<HealthBar>();
-        bar.Fore = &world.create("fore", &hp).addComponent<engine::UISprite>();
-        bar.hpText = &world.create("text", &hp).addComponent<engine::UILabel>();
-        u.healthBar = &bar;
+        battle_test::giveSkillButton(world, u, key);
+        u.healthBar = &battle_test::healthBar(world, "hp" + key);
         u.SetRoboInfo(owner, key, RobotData{}, {}, {}, {});
         return u;
     }
