@@ -45,29 +45,12 @@ TEST_F(GameSceneTest, EveryPathTheTutorialNamesIsInTheScene) {
         EXPECT_NE(at(path), nullptr) << path;
 }
 
-struct SpeedCase {
-    const char* name;
-    int stored;
-    int passLevels;  // 1: none, 2-4: the pass with that many levels
-    int level;
-    int storedAfter;
-};
-
 class GameSceneSpeed : public GameSceneTest, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(GameSceneSpeed, StoredLevelIsClampedToThePasses) {
     const SpeedCase& c = GetParam();
-    GameManager& gm = account();
-    const std::int64_t later = gm.serverSeconds() + 3600;
-    if (c.passLevels == 2) gm.lobbyData.month_speed2 = later;
-    if (c.passLevels == 3) gm.lobbyData.month_speed3 = later;
-    if (c.passLevels == 4) gm.lobbyData.month_speed4 = later;
-    engine::Prefs::setInt("playspeed", c.stored);
-    GameScene& s = openGame();
-    EXPECT_EQ(s.speedLevelCount(), c.passLevels);
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f + 0.4f * static_cast<float>(c.level));
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), c.storedAfter);
-    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, c.level);
+    prepareSpeed(account(), c);
+    expectSpeed(openGame(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameSceneSpeed,
@@ -82,54 +65,17 @@ TEST_F(GameSceneTest, WithoutAPassTheSpeedToggleOffersTheVideoAndItGivesTheTopSp
     engine::Prefs::setInt("playspeed", 0);
     GameScene& s = openGame();
     pastTitleCard();
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
-    world().step(12);
-    EXPECT_TRUE(shown("Camera/RewardDialog"));
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << "the offer freezes the game";
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
-
-    doubles_.rewardedVideo.makeReady();
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/RewardDialog/Child/videoButton"));
-    world().step();
-    doubles_.rewardedVideo.finish(true);
-    world().step();
-    EXPECT_FALSE(shown("Camera/RewardDialog"));
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-    EXPECT_FLOAT_EQ(s.playSpeed, 2.4f);
-    EXPECT_EQ(s.speedLevelCount(), 4);
-    EXPECT_EQ(gm.userData.videonum, 1);
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0) << "the video's speed is not stored";
-
+    ASSERT_NO_FATAL_FAILURE(watchSpeedVideo(gm, s));
     // The toggle now walks the four levels.
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
-    world().step(12);
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0);
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
-    world().step(12);
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.6f);
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 1);
+    expectToggleWalks(s, 2);
 }
 
 TEST_F(GameSceneTest, BackKeyAndApplicationPauseOpenOnePauseDialog) {
     account();
     GameScene& s = openGame();
     pastTitleCard();
-    engine::UIAutomation::backKey();
-    world().step();
-    ASSERT_NE(s.pauseDialog(), nullptr);
-    EXPECT_EQ(textAt("Camera/Dialog/Child/text"), "전화면으로 가시겠습니까?");
-    s.onApplicationPause(true);
-    s.pauseClick(nullptr);
-    world().step(12);
-    EXPECT_EQ(countUnderCamera("Dialog"), 1) << "a second pause would stack another dialog";
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
-
-    // Closing it lets the game run again; its yes leads to the hub.
-    engine::UIAutomation::backKey();
-    world().step(2);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-    world().stepSeconds(0.5f);  // the closed dialog is gone
+    ASSERT_NO_FATAL_FAILURE(expectOnePauseDialog(s));
+    // Its yes leads to the hub.
     s.pauseClick(nullptr);
     world().step(12);
     ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Dialog/Child/yesButton"));

@@ -1,41 +1,23 @@
 #pragma once
-// The defense scene in a test world: a signed-in manager on an in-memory backend, the battle,
-// defense and core templates and scenes registered, an account that owns a few robots, and
-// helpers to open the scene and read what it shows.
+// The defense scene in a test world (the battle scenes' fixture with the defense registered):
+// an account that owns a few robots, the helpers to open the scene and the records and board
+// values the defense writes.
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/prefs.h"
-#include "engine/core/scene.h"
-#include "engine/ui/automation.h"
-#include "engine/ui/label.h"
-#include "game/battle/register.h"
 #include "game/battle/robot_unit.h"
-#include "game/core/register.h"
 #include "game/defense/defense_manager.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/register.h"
-#include "tests/game/core/manager/manager_fixture.h"
+#include "tests/game/battle/battle_scene_fixture.h"
 
-class DefenseSceneTest : public ManagerTest {
+class DefenseSceneTest : public BattleSceneTest {
   protected:
-    DefenseSceneTest() {
-        registerBattle();
-        registerDefense();
-        registerCore();
-        listener_ = engine::Scenes::addSceneLoadedListener(
-            [this](const std::string& name) { scenesLoaded.push_back(name); });
-    }
-    ~DefenseSceneTest() override { engine::Scenes::removeSceneLoadedListener(listener_); }
+    DefenseSceneTest() { registerDefense(); }
 
     // Signs in with `robots` robots of keys "1".. (every stat at level `level`), the first three
-    // the team,
-    // at wave `wave` with `fuel` fuel; the tip counts as confirmed.
+    // the team, at wave `wave` with `fuel` fuel; the tip counts as confirmed.
     GameManager& account(int robots = 3, std::int64_t wave = 1, std::int64_t fuel = 5,
                          std::int32_t level = 20) {
         GameManager& gm = launchSignedIn();
@@ -57,38 +39,10 @@ class DefenseSceneTest : public ManagerTest {
         return gm;
     }
 
-    DefenseScene& openDefense() {
-        engine::Scenes::load(kDefenseSceneName);
-        world().step(2);
-        DefenseScene* s = scene();
-        EXPECT_NE(s, nullptr);
-        return *s;
-    }
+    DefenseScene& openDefense() { return openScene<DefenseScene>(kDefenseSceneName); }
 
     DefenseScene* scene() { return DefenseScene::current(); }
 
-    engine::GameObject* at(const std::string& path) {
-        return engine::findObject("UI Root/" + path, true);
-    }
-    std::string textAt(const std::string& path) {
-        engine::GameObject* o = at(path);
-        auto* l = o ? o->getComponent<engine::UILabel>() : nullptr;
-        return l ? l->text() : "<none>";
-    }
-    bool shown(const std::string& path) {
-        engine::GameObject* o = at(path);
-        return o && o->activeInHierarchy();
-    }
-    int countUnderCamera(const std::string& name) {
-        engine::GameObject* cam = at("Camera");
-        int n = 0;
-        if (cam)
-            for (engine::GameObject* c : cam->children()) n += c->name() == name ? 1 : 0;
-        return n;
-    }
-    bool stepSecondsUntil(const std::function<bool()>& done, float seconds) {
-        return stepUntil(done, static_cast<int>(seconds * 40.0f));
-    }
     // Past the entry banner (3.8 s of play at the lowest speed).
     void pastBanner() { world().stepSeconds(3.8f / 1.2f + 0.3f); }
     // The player's board value of a statistic, or -1.
@@ -101,9 +55,4 @@ class DefenseSceneTest : public ManagerTest {
     }
     // The stored "userData" of the account, as the backend holds it.
     std::string storedUserData() { return stored("tester", "userData"); }
-
-    std::vector<std::string> scenesLoaded;
-
-  private:
-    std::uint64_t listener_ = 0;
 };

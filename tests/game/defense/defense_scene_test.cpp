@@ -79,29 +79,12 @@ TEST_F(DefenseSceneTest, TheTipComesBackUntilItIsConfirmed) {
 
 // ---- speed and video ----------------------------------------------------------------------------
 
-struct SpeedCase {
-    const char* name;
-    int stored;
-    int passLevels;  // 1: none, 2-4: the pass with that many levels
-    int level;
-    int storedAfter;
-};
-
 class DefenseSpeed : public DefenseSceneTest, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(DefenseSpeed, StoredLevelIsClampedToThePasses) {
     const SpeedCase& c = GetParam();
-    GameManager& gm = account();
-    const std::int64_t later = gm.serverSeconds() + 3600;
-    if (c.passLevels == 2) gm.lobbyData.month_speed2 = later;
-    if (c.passLevels == 3) gm.lobbyData.month_speed3 = later;
-    if (c.passLevels == 4) gm.lobbyData.month_speed4 = later;
-    engine::Prefs::setInt("playspeed", c.stored);
-    DefenseScene& s = openDefense();
-    EXPECT_EQ(s.speedLevelCount(), c.passLevels);
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f + 0.4f * static_cast<float>(c.level));
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), c.storedAfter);
-    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, c.level);
+    prepareSpeed(account(), c);
+    expectSpeed(openDefense(), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DefenseSpeed,
@@ -121,41 +104,17 @@ TEST_F(DefenseSceneTest, WithoutAPassTheToggleOffersTheVideoWhichGivesTheTopSpee
     EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
     EXPECT_EQ(gm.userData.videonum, 0);
 
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
-    world().step(12);
-    EXPECT_TRUE(shown("Camera/RewardDialog"));
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << "the offer freezes the game";
-    EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
-    EXPECT_EQ(s.gameSpeedBtn->toggleIdx, 0);
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0);
-
-    doubles_.rewardedVideo.makeReady();
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/RewardDialog/Child/videoButton"));
-    world().step();
-    doubles_.rewardedVideo.finish(true);
-    world().step();
-    EXPECT_FALSE(shown("Camera/RewardDialog"));
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-    EXPECT_FLOAT_EQ(s.playSpeed, 2.4f);
-    EXPECT_EQ(s.speedLevelCount(), 4);
+    ASSERT_NO_FATAL_FAILURE(watchSpeedVideo(gm, s));
     EXPECT_EQ(s.gameSpeedBtn->toggleIdx, 3);
-    EXPECT_EQ(gm.userData.videonum, 1);
     const std::int32_t today = gm.userData.videoday;
     EXPECT_GE(today, 1);
-    EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0) << "the video's speed is not stored";
     for (RobotUnit* r : s.robots())
         if (r->skeletonHero) {
             EXPECT_FLOAT_EQ(r->skeletonHero->timeScale, 2.4f);
         }
 
     // The toggle now walks the four levels, each stored.
-    const float speeds[] = {1.2f, 1.6f, 2.0f};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
-        world().step(12);
-        EXPECT_FLOAT_EQ(s.playSpeed, speeds[i]);
-        EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), i);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectToggleWalks(s, 3));
 
     // A second video on the same server day counts as the second.
     s.RewardDialog->setActive(true);
@@ -170,20 +129,7 @@ TEST_F(DefenseSceneTest, BackKeyOpensOnePauseDialogWhoseYesSavesAndGoesToTheHub)
     GameManager& gm = account();
     DefenseScene& s = openDefense();
     pastBanner();
-    engine::UIAutomation::backKey();
-    world().step();
-    ASSERT_NE(s.pauseDialog(), nullptr);
-    EXPECT_EQ(textAt("Camera/Dialog/Child/text"), "전화면으로 가시겠습니까?");
-    s.onApplicationPause(true);
-    s.pauseClick(nullptr);
-    world().step(12);
-    EXPECT_EQ(countUnderCamera("Dialog"), 1);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
-
-    engine::UIAutomation::backKey();
-    world().step(2);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-    world().stepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(expectOnePauseDialog(s));
 
     // While the video offer is up, leaving the application opens no pause dialog.
     s.RewardDialog->setActive(true);

@@ -20,17 +20,13 @@
 #include "game/pvp/pvp_scene.h"
 #include "game/pvp/pvp_user.h"
 #include "game/pvp/register.h"
-#include "tests/game/core/manager/manager_fixture.h"
+#include "tests/game/battle/battle_scene_fixture.h"
 
 namespace {
 
-class PvpSceneTest : public ManagerTest {
+class PvpSceneTest : public BattleSceneTest {
   protected:
-    PvpSceneTest() {
-        registerBattle();
-        registerPvp();
-        registerCore();
-    }
+    PvpSceneTest() { registerPvp(); }
 
     // Signs in with robot "1" as the whole team, ranked on "stat" with `power`.
     GameManager& account(std::int32_t power = 1000) {
@@ -57,13 +53,7 @@ class PvpSceneTest : public ManagerTest {
         ASSERT_TRUE(service().createPlayers({p}).ok());
     }
 
-    PvpScene& openDuel() {
-        engine::Scenes::load(kPvpSceneName);
-        world().step(2);
-        PvpScene* s = PvpScene::current();
-        EXPECT_NE(s, nullptr);
-        return *s;
-    }
+    PvpScene& openDuel() { return openScene<PvpScene>(kPvpSceneName); }
 
     std::vector<std::string> namesIn(engine::GameObject* layer) {
         std::vector<std::string> out;

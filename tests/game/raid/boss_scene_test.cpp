@@ -20,17 +20,13 @@
 #include "game/raid/boss_scene.h"
 #include "game/raid/boss_user.h"
 #include "game/raid/register.h"
-#include "tests/game/core/manager/manager_fixture.h"
+#include "tests/game/battle/battle_scene_fixture.h"
 
 namespace {
 
-class BossSceneTest : public ManagerTest {
+class BossSceneTest : public BattleSceneTest {
   protected:
-    BossSceneTest() {
-        registerBattle();
-        registerRaid();
-        registerCore();
-    }
+    BossSceneTest() { registerRaid(); }
 
     // Signs in with robot "1" leading the team, at raid stage `stage`.
     GameManager& account(std::int64_t stage = 1) {
@@ -64,21 +60,9 @@ class BossSceneTest : public ManagerTest {
         return f;
     }
 
-    BossScene& open() {
-        engine::Scenes::load(kBossSceneName);
-        world().step(2);
-        BossScene* s = BossScene::current();
-        EXPECT_NE(s, nullptr);
-        return *s;
-    }
+    BossScene& open() { return openScene<BossScene>(kBossSceneName); }
 
-    engine::GameObject* at(const std::string& path) {
-        return engine::findObject("UI Root/" + path, true);
-    }
-    bool shown(const std::string& path) {
-        engine::GameObject* o = at(path);
-        return o && o->activeInHierarchy();
-    }
+    // The first label at or under the path.
     std::string textAt(const std::string& path) {
         engine::GameObject* o = at(path);
         auto* l = o ? o->getComponentInChildren<engine::UILabel>(true) : nullptr;
