@@ -22,6 +22,7 @@
 class CoolingBtn;
 class GameManager;
 class HealthBar;
+class ToggleBtn;
 
 namespace battle_scene {
 
@@ -51,6 +52,21 @@ void openNoFuelPopup(const std::string& text, std::function<void()> onYes);
 
 // Shows the rewarded video when it is ready, else loads it.
 void showOrLoadVideo();
+
+// The playing-speed levels a battle offers at its start: as many as the passes held now allow
+// (one without a game), the stored level lowered into them (and stored so), shown on `toggle`.
+struct SpeedLevels {
+    int count = 1;
+    int level = 0;
+};
+SpeedLevels readSpeedLevels(GameManager* gm, ToggleBtn* toggle);
+// A tap on the speed toggle with one level offered: the toggle goes back to `level` and the
+// video offer `dialog` opens, stopping time.
+void offerTopSpeed(ToggleBtn* toggle, int level, engine::GameObject* dialog);
+// The video of the offer was watched: the offer closes (time runs again), the watch counts in
+// today's tally and the toggle offers all four levels at the top one. False when no offer was
+// open (nothing changes).
+bool grantTopSpeed(engine::GameObject* dialog, ToggleBtn* toggle, GameManager* gm);
 
 // A robot's object "char{key}" under `layer` (from "Prefabs/Player" when it is there), at the
 // layer's origin in the given scale; null when the copy fails.

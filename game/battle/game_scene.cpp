@@ -103,18 +103,9 @@ void GameScene::start() {
     engine::Time::setTimeScale(1.0f);
 
     // 3. Speed levels.
-    const std::int64_t now = gm ? gm->serverSeconds() : 0;
-    levelCount_ = gm ? ::speedLevelCount(gm->lobbyData, now) : 1;
-    int stored = engine::Prefs::getInt("playspeed", 0);
-    if (stored >= levelCount_) {
-        stored = levelCount_ - 1;
-        engine::Prefs::setInt("playspeed", stored);
-    }
-    level_ = clampSpeedLevel(stored, levelCount_);
-    if (gameSpeedBtn) {
-        gameSpeedBtn->toggleCount = levelCount_;
-        gameSpeedBtn->setChecked(level_);
-    }
+    const battle_scene::SpeedLevels levels = battle_scene::readSpeedLevels(gm, gameSpeedBtn.get());
+    levelCount_ = levels.count;
+    level_ = levels.level;
     playSpeed = playSpeedOfLevel(level_);
 
     // 4. Music.
@@ -332,11 +323,8 @@ void GameScene::TimeClick(engine::GameObject*) {
         return;
     }
     if (levelCount_ < 2) {
-        if (gameSpeedBtn) gameSpeedBtn->setChecked(level_);
-        if (RewardDialog) {
-            RewardDialog->setActive(true);
-            if (auto* popup = RewardDialog->getComponent<UIPopup>()) popup->timePause();
-        }
+        // The toggle shows the one level offered.
+        battle_scene::offerTopSpeed(gameSpeedBtn.get(), level_, RewardDialog.get());
         return;
     }
     const int level = gameSpeedBtn ? gameSpeedBtn->toggleIdx : 0;
@@ -349,18 +337,8 @@ void GameScene::videoClick(engine::GameObject*) {
 }
 
 void GameScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!RewardDialog || !RewardDialog->activeSelf()) return;
-    RewardDialog->setActive(false);  // its popup lets time run again
-    if (GameManager* gm = manager()) {
-        const std::string day = engine::formatDate(backend::toTicks(gm->serverTime), "dd");
-        const std::int32_t today = day.empty() ? 0 : std::stoi(day);
-        countRewardedVideo(today, gm->userData.videoday, gm->userData.videonum);
-    }
+    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(), manager())) return;
     levelCount_ = 4;
-    if (gameSpeedBtn) {
-        gameSpeedBtn->toggleCount = 4;
-        gameSpeedBtn->setChecked(3);
-    }
     applySpeedLevel(3);
     engine::Platform::rewardedVideo().load();
 }

@@ -126,18 +126,9 @@ void DefenseScene::start() {
     engine::Time::setTimeScale(1.0f);
 
     // 4. Speed levels offered by the passes, and the stored level within them.
-    const std::int64_t now = gm ? gm->serverSeconds() : 0;
-    levelCount_ = gm ? ::speedLevelCount(gm->lobbyData, now) : 1;
-    int stored = engine::Prefs::getInt("playspeed", 0);
-    if (stored >= levelCount_) {
-        stored = levelCount_ - 1;
-        engine::Prefs::setInt("playspeed", stored);
-    }
-    level_ = clampSpeedLevel(stored, levelCount_);
-    if (gameSpeedBtn) {
-        gameSpeedBtn->toggleCount = levelCount_;
-        gameSpeedBtn->setChecked(level_);
-    }
+    const battle_scene::SpeedLevels levels = battle_scene::readSpeedLevels(gm, gameSpeedBtn.get());
+    levelCount_ = levels.count;
+    level_ = levels.level;
     playSpeed = playSpeedOfLevel(level_);
 
     // 5. Music.
@@ -266,11 +257,7 @@ void DefenseScene::setAllSkeletonsTimeScale(float scale) {
 void DefenseScene::TimeClick(engine::GameObject*) {
     if (levelCount_ < 2) {
         // The toggle shows the one level offered.
-        if (gameSpeedBtn) gameSpeedBtn->setChecked(level_);
-        if (RewardDialog) {
-            RewardDialog->setActive(true);
-            if (auto* popup = RewardDialog->getComponent<UIPopup>()) popup->timePause();
-        }
+        battle_scene::offerTopSpeed(gameSpeedBtn.get(), level_, RewardDialog.get());
         return;
     }
     const int level = gameSpeedBtn ? gameSpeedBtn->toggleIdx : 0;
@@ -283,18 +270,8 @@ void DefenseScene::videoClick(engine::GameObject*) {
 }
 
 void DefenseScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!RewardDialog || !RewardDialog->activeSelf()) return;
-    RewardDialog->setActive(false);  // its popup lets time run again
-    if (GameManager* gm = manager()) {
-        const std::string day = engine::formatDate(backend::toTicks(gm->serverTime), "dd");
-        const std::int32_t today = day.empty() ? 0 : std::stoi(day);
-        countRewardedVideo(today, gm->userData.videoday, gm->userData.videonum);
-    }
+    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(), manager())) return;
     levelCount_ = 4;
-    if (gameSpeedBtn) {
-        gameSpeedBtn->toggleCount = 4;
-        gameSpeedBtn->setChecked(3);
-    }
     applySpeed(3);
     engine::Platform::rewardedVideo().load();
 }

@@ -65,15 +65,6 @@ using battle_scene::setLabel;
 
 // ---- DuelSide --------------------------------------------------------------------------------
 
-engine::Behaviour& DuelSide::fieldBehaviour() {
-    return scene_;
-}
-float DuelSide::fieldPlaySpeed() const {
-    return scene_.playSpeed;
-}
-bool DuelSide::gameOverShown() const {
-    return scene_.Game_Over && scene_.Game_Over->activeSelf();
-}
 bool DuelSide::gameDecided() const {
     return scene_.game_over;
 }
@@ -82,12 +73,6 @@ engine::GameObject* DuelSide::robotLayer() const {
 }
 engine::GameObject* DuelSide::otherLayer() const {
     return user_ ? scene_.Other_RobotLayer.get() : scene_.RobotLayer.get();
-}
-engine::GameObject* DuelSide::arrowLayer() const {
-    return scene_.ArrowLayer.get();
-}
-engine::GameObject* DuelSide::damageLayer() const {
-    return scene_.DamageLayer.get();
 }
 engine::GameObject* DuelSide::gameChild() const {
     return scene_.GameChild.get();

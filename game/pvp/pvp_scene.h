@@ -20,6 +20,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/scene_field.h"
 #include "game/core/data/records.h"
 #include "game/core/manager/ui_popup.h"
 
@@ -38,17 +39,13 @@ class SkeletonAniDone;
 class ToggleBtn;
 
 // One side of the duel as the battle field of its robots.
-class DuelSide : public BattleField {
+class DuelSide : public SceneField<PvpScene> {
   public:
-    DuelSide(PvpScene& scene, bool user) : scene_(scene), user_(user) {}
+    DuelSide(PvpScene& scene, bool user) : SceneField(scene), user_(user) {}
 
-    engine::Behaviour& fieldBehaviour() override;
-    float fieldPlaySpeed() const override;
-    bool gameOverShown() const override;
     bool gameDecided() const override;
+    // The side's own layer.
     engine::GameObject* robotLayer() const override;
-    engine::GameObject* arrowLayer() const override;
-    engine::GameObject* damageLayer() const override;
     engine::GameObject* gameChild() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
@@ -68,7 +65,6 @@ class DuelSide : public BattleField {
 
   private:
     engine::GameObject* otherLayer() const;
-    PvpScene& scene_;
     bool user_;
 };
 
