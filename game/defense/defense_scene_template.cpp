@@ -59,7 +59,9 @@ using battle_parts::text;
 engine::UILabel& counter(GameObject& hud, const std::string& name, const std::string& icon,
                          Vec3 at) {
     engine::UISprite& s = pic(hud, name, "Icons", icon, 44, 44, 3, at);
-    engine::UILabel& l = text(s.gameObject(), "num", "0", 26, 4, {56, 0, 0});
+    // Left-aligned from just beside the icon, so a long number grows away from it.
+    engine::UILabel& l = text(s.gameObject(), "num", "0", 26, 4, {32, 0, 0});
+    l.setPivot(engine::Pivot::Left);
     return l;
 }
 
