@@ -112,6 +112,35 @@ std::size_t planSize(const DayInfo& plan) {
     return plan.dayEnemylist.size() + plan.daySmallBosslist.size() + plan.dayBosslist.size();
 }
 
+bool joinInReleaseOrder(const DayInfo& plan, const EnemyJoin& join,
+                        std::vector<engine::Ref<engine::GameObject>>& list) {
+    std::vector<engine::Ref<engine::GameObject>> small, bosses;
+    for (std::int32_t type : plan.dayEnemylist) {
+        engine::GameObject* e = join(type, kNormal);
+        if (!e) return false;
+        list.emplace_back(e);
+    }
+    for (std::int32_t type : plan.daySmallBosslist) {
+        engine::GameObject* e = join(type, kSmallBoss);
+        if (!e) return false;
+        small.emplace_back(e);
+    }
+    for (std::int32_t type : plan.dayBosslist) {
+        engine::GameObject* e = join(type, kBoss);
+        if (!e) return false;
+        bosses.emplace_back(e);
+    }
+    std::size_t n = list.size();
+    while (n > 1) {
+        const auto k = static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(n)));
+        --n;
+        std::swap(list[k], list[n]);
+    }
+    list.insert(list.end(), small.begin(), small.end());
+    list.insert(list.end(), bosses.begin(), bosses.end());
+    return true;
+}
+
 std::int32_t templateNumber(std::int32_t enemytype, std::int32_t bossType) {
     if (enemytype > 120 && bossType == kBoss) {
         std::int32_t r = enemytype % 20;

@@ -5,10 +5,13 @@
 // release period and the boss hold. The wave manager and the balance check both use these.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
 #include "game/core/data/excel_rows.h"
 
 namespace wave_plan {
@@ -49,6 +52,13 @@ std::string stageAlertText(std::int32_t failedDay);
 
 // Every enemy of a plan, normal enemies, small bosses and bosses.
 std::size_t planSize(const DayInfo& plan);
+
+// Joins every enemy of `plan` through `join(type, boss kind)` into `list` in release order:
+// the normal enemies shuffled (one draw of the game's random generator per swap), then the
+// small bosses, then the bosses. False, with the list as far as it got, when one cannot join.
+using EnemyJoin = std::function<engine::GameObject*(std::int32_t type, std::int32_t bossType)>;
+bool joinInReleaseOrder(const DayInfo& plan, const EnemyJoin& join,
+                        std::vector<engine::Ref<engine::GameObject>>& list);
 
 // ---- one enemy -------------------------------------------------------------------------
 

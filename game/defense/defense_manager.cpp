@@ -76,31 +76,10 @@ void DefenseManager::nextdayStart(float delay) {
 }
 
 bool DefenseManager::addEnemies() {
-    std::vector<engine::Ref<engine::GameObject>> small, bosses;
-    for (std::int32_t type : currentdayInfo.dayEnemylist) {
-        engine::GameObject* e = enemyJoin(type, wave_plan::kNormal);
-        if (!e) return false;
-        enemyList.emplace_back(e);
-    }
-    for (std::int32_t type : currentdayInfo.daySmallBosslist) {
-        engine::GameObject* e = enemyJoin(type, wave_plan::kSmallBoss);
-        if (!e) return false;
-        small.emplace_back(e);
-    }
-    for (std::int32_t type : currentdayInfo.dayBosslist) {
-        engine::GameObject* e = enemyJoin(type, wave_plan::kBoss);
-        if (!e) return false;
-        bosses.emplace_back(e);
-    }
-    std::size_t n = enemyList.size();
-    while (n > 1) {
-        const auto k = static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(n))) % n;
-        --n;
-        std::swap(enemyList[k], enemyList[n]);
-    }
-    enemyList.insert(enemyList.end(), small.begin(), small.end());
-    enemyList.insert(enemyList.end(), bosses.begin(), bosses.end());
-    return true;
+    return wave_plan::joinInReleaseOrder(
+        currentdayInfo,
+        [this](std::int32_t type, std::int32_t bossType) { return enemyJoin(type, bossType); },
+        enemyList);
 }
 
 engine::GameObject* DefenseManager::enemyJoin(std::int32_t enemytype, std::int32_t _bossType) {
