@@ -19,8 +19,7 @@ bool BattleField::allPlayerDead() const {
 }
 
 UnitTarget* BattleField::targetUnitAt(std::size_t index) const {
-    engine::GameObject* obj = targetAt(index);
-    return obj ? obj->getComponent<UnitTarget>() : nullptr;
+    return targetUnits_.unitOf(index, targetAt(index));
 }
 
 UserData* BattleField::fieldUserData() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "game/battle/target_units.h"
 
 namespace engine {
 class Behaviour;
@@ -65,9 +66,9 @@ class BattleField {
     virtual std::size_t targetCount() const = 0;
     // The target object at `index`, or null when it was destroyed.
     virtual engine::GameObject* targetAt(std::size_t index) const = 0;
-    // The unit on the target at `index` (null when there is none). By default it is looked up
-    // on the object; a scene that keeps its units at hand answers without the lookup (the
-    // units ask many times a tick).
+    // The unit on the target at `index` (null when there is none). The field keeps each
+    // target's unit beside its list (TargetUnits): the units ask many times a tick, and a
+    // lookup on the object is a dynamic cast per component.
     virtual UnitTarget* targetUnitAt(std::size_t index) const;
 
     // ---- lanes and unit scale (the base defense; the other fields have no lanes) -------------
@@ -132,4 +133,7 @@ class BattleField {
         (void)num;
         (void)localPos;
     }
+
+  private:
+    mutable TargetUnits targetUnits_;
 };

@@ -119,19 +119,27 @@ void EnemyUnit::setDriection(engine::GameObject& target) {
 }
 
 engine::GameObject* EnemyUnit::getNearPlayer() const {
+    return nearPlayer(nullptr);
+}
+
+engine::GameObject* EnemyUnit::nearPlayer(UnitTarget** unit) const {
     BattleField* f = gameScene.get();
     engine::GameObject* layer = f ? f->robotLayer() : nullptr;
+    if (unit) *unit = nullptr;
     if (!layer) return nullptr;
     const float x = transform().localPosition().x;
     engine::GameObject* best = nullptr;
     float bestDistance = 0;
-    for (engine::GameObject* c : layer->children()) {
-        auto* t = c->getComponent<UnitTarget>();
+    const auto& robots = layer->children();
+    for (std::size_t i = 0; i < robots.size(); ++i) {
+        engine::GameObject* c = robots[i];
+        UnitTarget* t = robotUnits_.unitOf(i, c);
         if (!t || t->targetDead() || t->targetDragged()) continue;
         const float d = std::fabs(x - c->transform().localPosition().x);
         if (!best || d < bestDistance) {
             best = c;
             bestDistance = d;
+            if (unit) *unit = t;
         }
     }
     return best;
@@ -142,9 +150,10 @@ engine::GameObject* EnemyUnit::getNearPlayer() const {
 void EnemyUnit::DoMove() {
     if (dead || fieldHalts()) return;
     if (contains(currentAnimation(), "attack")) return;  // "attacked" too
-    engine::GameObject* target = getNearPlayer();
+    UnitTarget* unit = nullptr;
+    engine::GameObject* target = nearPlayer(&unit);
     if (!target) return;
-    const float contact = collidersize + target->getComponent<UnitTarget>()->targetColliderSize();
+    const float contact = collidersize + unit->targetColliderSize();
     enemy_steps::walkToward(*this, *target, contact, playSpeed(), 0.7f);
 }
 

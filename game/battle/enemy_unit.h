@@ -22,6 +22,7 @@
 #include "engine/physics/collider.h"
 #include "game/battle/enemy_policy.h"
 #include "game/battle/robot_unit.h"
+#include "game/battle/target_units.h"
 #include "game/battle/unit_target.h"
 
 namespace engine {
@@ -129,6 +130,8 @@ class EnemyUnit : public engine::Behaviour, public engine::TriggerReceiver, publ
     bool fieldHalts() const;
 
   private:
+    // The nearest robot that is neither dead nor dragged, and its unit (when `unit` is given).
+    engine::GameObject* nearPlayer(UnitTarget** unit) const;
     WaveField* wave() const;
     void setDrawOrder(int order);
     void dropItems();
@@ -137,4 +140,6 @@ class EnemyUnit : public engine::Behaviour, public engine::TriggerReceiver, publ
 
     EnemyPolicy policy_;
     bool subscribed_ = false;
+    // The units of the robot layer's children, kept beside the layer's list.
+    mutable TargetUnits robotUnits_;
 };

@@ -519,11 +519,13 @@ void RobotUnit::runToEnd(float _sec) {
 
 void RobotUnit::FindNearEnemy() {
     nearEnemy = nullptr;
+    nearEnemyUnit_ = nullptr;
     BattleField* field = gameScene.get();
     if (!field) return;
     const float x = transform().localPosition().x;
     float best = 0.0f;
     GameObject* found = nullptr;
+    UnitTarget* foundUnit = nullptr;
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
@@ -537,10 +539,12 @@ void RobotUnit::FindNearEnemy() {
         const float d = std::fabs(x - e->transform().localPosition().x);
         if (!found || d < best) {
             found = e;
+            foundUnit = t;
             best = d;
         }
     }
     nearEnemy = found;
+    nearEnemyUnit_ = foundUnit;
 }
 
 bool RobotUnit::EmemyExist() {
@@ -708,7 +712,7 @@ void RobotUnit::fireShot(const std::string& eventName) {
     if (target) {
         const Vec3 tp = target->transform().localPosition();
         setAniDirection(p.x - tp.x <= 0);
-        UnitTarget* t = targetOf(target);
+        UnitTarget* t = nearEnemyUnit();
         aim.y = (t ? t->targetAimHeight() : 0.0f) + tp.y;
         aim.z = tp.z;
         aim.x = tp.x;
@@ -746,7 +750,7 @@ void RobotUnit::fireShot(const std::string& eventName) {
     arrow->critical = engine::Random::value() < crt;
     const float ps = playSpeed();
     if (launch->arc && policy_.shotsUnguarded) {
-        UnitTarget* t = targetOf(target);
+        UnitTarget* t = nearEnemyUnit();
         const float raise = 0.001f * (t ? t->targetAimHeight() : 0.0f);
         arrow->shoot(type, target->transform().position() + Vec3{0.0f, raise, 0.0f}, atk,
                      ps * launch->speed);
@@ -774,7 +778,7 @@ void RobotUnit::fireLaneShot(const std::string& eventName) {
     const Vec3 p = transform().localPosition();
     FindNearEnemy();
     GameObject* target = nearEnemy.get();
-    UnitTarget* t = targetOf(target);
+    UnitTarget* t = nearEnemyUnit();
     Vec3 aim;
     if (target) {
         const Vec3 tp = target->transform().localPosition();

@@ -80,6 +80,8 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     float avoid = 0;
     float range = 0;
     engine::Ref<engine::GameObject> nearEnemy;
+    // nearEnemy's unit, found with it (null once nearEnemy is gone).
+    UnitTarget* nearEnemyUnit() const { return nearEnemy.get() ? nearEnemyUnit_ : nullptr; }
     float origin_booster_ctime = 0;
     float origin_shield_ctime = 0;
     float origin_bomb_ctime = 0;
@@ -236,4 +238,5 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     std::string pilotBuff_;
     std::string pilotKey_;
     int drawOrder_ = 0;
+    UnitTarget* nearEnemyUnit_ = nullptr;
 };
