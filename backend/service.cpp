@@ -65,6 +65,10 @@ std::string databasePathIn(const std::string& dataDirectory) {
     return dataDirectory + "/backend.db";
 }
 
+bool postgresStoreAvailable() {
+    return false;
+}
+
 namespace {
 
 StoreOpenError::Reason reasonOf(int code) {
@@ -83,6 +87,10 @@ StoreOpenError::Reason reasonOf(int code) {
 }  // namespace
 
 Service::Service(ServiceOptions options) {
+    if (!options.postgresUri.empty() && !postgresStoreAvailable()) {
+        throw StoreOpenError(StoreOpenError::Reason::Unusable,
+                             "backend store: this build keeps its store in SQLite only");
+    }
     try {
         impl_ = std::make_unique<Impl>(std::move(options));
         impl_->checkStore();

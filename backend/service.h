@@ -49,6 +49,9 @@ inline constexpr std::size_t kMaxStatisticsPerPlayer = 32;
 // The store's file inside the game's data directory.
 std::string databasePathIn(const std::string& dataDirectory);
 
+// Whether this build can keep a store in PostgreSQL (ServiceOptions::postgresUri).
+bool postgresStoreAvailable();
+
 // Why a store could not be opened. Whatever the reason, the file was left as it was: nothing
 // was written to it, so a later attempt (or a person) finds it as it stood.
 class StoreOpenError : public std::runtime_error {
@@ -71,6 +74,8 @@ class StoreOpenError : public std::runtime_error {
 struct ServiceOptions {
     // SQLite database file; ":memory:" for a private in-memory store.
     std::string databasePath = ":memory:";
+    // A PostgreSQL connection URI; when set the store lives there and databasePath is unused.
+    std::string postgresUri;
     // Folder with the seed content (title.json, title_data.json, news.json, coupons.json,
     // currencies.json, statistics.json) loaded into a new store; empty: none.
     std::string seedDirectory;
