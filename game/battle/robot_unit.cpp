@@ -114,11 +114,11 @@ std::string RobotUnit::currentAnimation() const {
 
 float RobotUnit::geometry() const {
     BattleField* f = gameScene.get();
-    return policy_.scaledGeometry && f ? f->unitScale() : 1.0f;
+    return policy_.body.scaled && f ? f->unitScale() : 1.0f;
 }
 
 bool RobotUnit::onOwnLane(int targetFloor) const {
-    return !policy_.lanes || targetFloor == floor;
+    return !policy_.lanes.own || targetFloor == floor;
 }
 
 int RobotUnit::laneAt(const BattleField& field, float y) {
@@ -135,11 +135,11 @@ engine::CircleCollider2D* RobotUnit::collider() const {
 bool RobotUnit::fieldHalts() const {
     BattleField* f = gameScene.get();
     if (!f) return false;
-    return f->gameOverShown() || (policy_.darkCoverHalts && f->darkEffectShown());
+    return f->gameOverShown() || (policy_.halts.darkCover && f->darkEffectShown());
 }
 
 bool RobotUnit::decisionHalts() const {
-    if (!policy_.decidedHalts) return fieldHalts();
+    if (!policy_.halts.decided) return fieldHalts();
     BattleField* f = gameScene.get();
     return f && f->gameDecided();
 }
@@ -181,7 +181,7 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     BattleField* field = gameScene.get();
     boosterT = gameObject().find("booster");
     shieldT = gameObject().find("sheild");
-    if (policy_.ownBar && healthBar) healthBar->gameObject().setActive(false);
+    if (policy_.display.overHead() && healthBar) healthBar->gameObject().setActive(false);
     charidx = herokey;
 
     const StatTables tables = field ? field->fieldTables() : StatTables{};
@@ -192,7 +192,7 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     }
     applyStats(*stats);
     const float g = geometry();
-    if (policy_.scaledGeometry) range *= g;
+    if (policy_.body.scaled) range *= g;
 
     // The body.
     GameObject* body = engine::Templates::instantiate("Prefabs/char/char" + herokey);
@@ -235,7 +235,7 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
         }
 
     // The unit's own health bar, hidden while the unit is unhurt.
-    if (policy_.ownHealthBar && engine::Templates::has("Prefabs/hp"))
+    if (policy_.display.whileHurt() && engine::Templates::has("Prefabs/hp"))
         if (GameObject* hp = engine::Templates::instantiate("Prefabs/hp")) {
             hp->setName("hp");
             hp->setParent(&gameObject(), false);
@@ -246,13 +246,13 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
         }
 
     // The formation place.
-    if (policy_.lanes) {
+    if (policy_.lanes.own) {
         placeOnLane(userData, herokey);
-    } else if (policy_.mirrored) {
+    } else if (policy_.formation.mirrored) {
         StartPos.x = mainRobo ? 500.0f : 550.0f - static_cast<float>(job) * 35.0f;
     } else if (mainRobo) {
-        StartPos.x = policy_.leaderX;
-        if (policy_.nameTag) {
+        StartPos.x = policy_.formation.leaderX;
+        if (policy_.formation.nameTag) {
             addNameTag();
         } else if (robo.pilot == 0 && engine::Templates::has("Prefabs/meArrow")) {
             if (GameObject* me = engine::Templates::instantiate("Prefabs/meArrow")) {
@@ -262,7 +262,7 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
                 me->transform().setLocalPosition({0.0f, headendYpos + 22.0f, 0.0f});
             }
         }
-    } else if (policy_.friendSpots) {
+    } else if (policy_.formation.friendSpots) {
         StartPos.x = 60.0f * static_cast<float>(engine::Random::range(-3, 0)) - 300.0f;
     } else {
         StartPos.x = static_cast<float>(job) * 35.0f - 500.0f;
@@ -270,16 +270,16 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
     const auto& team = userData.teamlist;
     const auto it = std::find(team.begin(), team.end(), herokey);
     teamIdx = it == team.end() ? -1 : static_cast<std::int32_t>(it - team.begin());
-    if (!policy_.lanes) StartPos.y = static_cast<float>(teamIdx) * 25.0f - 20.0f;
+    if (!policy_.lanes.own) StartPos.y = static_cast<float>(teamIdx) * 25.0f - 20.0f;
 
     if (SkillBtn) SkillBtn->cooltime = 1.0f / (skillspd * 0.01f);
-    setAniDirection(!policy_.mirrored);
+    setAniDirection(!policy_.formation.mirrored);
 
     // Draw order: lower rows in front; the leader above the tutorial's cover until it is done.
     // Lane-bound robots all draw at one order.
-    if (policy_.lanes) {
+    if (policy_.lanes.own) {
         setDrawOrder(-98);
-    } else if (policy_.mirrored) {
+    } else if (policy_.formation.mirrored) {
         setDrawOrder(-100 - static_cast<int>(StartPos.y));
     } else {
         if (body) body->addComponent<UiModelRenderer>();
@@ -290,8 +290,9 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
 
     // The pilot.
     if (stats->hasPilot) {
-        if (mainRobo && policy_.pilotItemPeriod > 0)
-            invokeRepeating("pilotskill", policy_.pilotItemPeriod, policy_.pilotItemPeriod);
+        if (mainRobo && policy_.items.pilotItemPeriod > 0)
+            invokeRepeating("pilotskill", policy_.items.pilotItemPeriod,
+                            policy_.items.pilotItemPeriod);
         invoke("pilotbuff", 0.2f);
         GameObject* portrait = engine::Templates::instantiate("Prefabs/pilot/pilot" + pilotKey_);
         if (portrait) {
@@ -320,15 +321,15 @@ void RobotUnit::SetRoboInfo(const UserData& userData, const std::string& herokey
 
     setHp(MaxHealth);
     updateTimeBuf();
-    if (policy_.entryResumes)
+    if (!policy_.entry.haltedUntilFight)
         invokeRepeating("playerUpdate", BattleField::updateSec, BattleField::updateSec);
     SetAnimation("idle", true);
-    if (!policy_.runsIn) transform().setLocalPosition(StartPos);
+    if (!policy_.entry.runsIn) transform().setLocalPosition(StartPos);
     InitPlayer(0.0f);
-    if (policy_.nameTag) invoke("CheckName", 0.1f);
+    if (policy_.formation.nameTag) invoke("CheckName", 0.1f);
     if (engine::CircleCollider2D* c = collider()) {
         collidersize = c->radius() * g;
-        if (!policy_.colliderGrowsAtEntry) c->setRadius(c->radius() * policy_.colliderGrowth);
+        if (!policy_.body.growsAtEntry) c->setRadius(c->radius() * policy_.body.colliderGrowth);
     }
     if (def > kMaxDefence) def = kMaxDefence;
 }
@@ -419,7 +420,7 @@ void RobotUnit::refreshItemButtons() {
 }
 
 void RobotUnit::InitPlayer(float _sec) {
-    if (!policy_.runsIn) {
+    if (!policy_.entry.runsIn) {
         // No run-in: full health where the unit stands, halted for 2 s after `_sec`.
         drag = false;
         kick = false;
@@ -436,7 +437,7 @@ void RobotUnit::InitPlayer(float _sec) {
         return;
     }
     BattleField* field = gameScene.get();
-    const bool refill = policy_.entryRefills;
+    const bool refill = !policy_.entry.haltedUntilFight;
     drag = false;
     if (refill) kick = false;
     dragNum = 0;
@@ -448,18 +449,18 @@ void RobotUnit::InitPlayer(float _sec) {
     stopupdate = true;
     SetAnimation("run", true);
     if (pilotSkeleton && refill) pilotSkeleton->gameObject().setActive(true);
-    if (policy_.ownBar && healthBar) healthBar->transform().setLocalY(headendYpos);
+    if (policy_.display.overHead() && healthBar) healthBar->transform().setLocalY(headendYpos);
 
     engine::Transform& t = transform();
     if (_sec != 0.0f) {
-        t.setLocalX(StartPos.x + policy_.entryOffset);
+        t.setLocalX(StartPos.x + policy_.entry.from);
     } else {
-        t.setLocalPosition({StartPos.x + policy_.entryOffset, StartPos.y, StartPos.z});
+        t.setLocalPosition({StartPos.x + policy_.entry.from, StartPos.y, StartPos.z});
         _sec = 1.6f;
     }
     const float ps = playSpeed();
-    const float wait = policy_.entryDelay / ps;
-    if (policy_.entrySoundEarly)
+    const float wait = policy_.entry.delay / ps;
+    if (policy_.entry.haltedUntilFight)
         unitSound("Sounds/run", engine::Random::range(0.0f, 0.2f));
     else
         unitSound("Sounds/run", engine::Random::range(wait - 0.4f, wait - 0.2f));
@@ -471,7 +472,7 @@ void RobotUnit::InitPlayer(float _sec) {
         .onComplete([self] {
             RobotUnit* r = self.get();
             if (!r) return;
-            if (r->policy_.entryResumes) {
+            if (!r->policy_.entry.haltedUntilFight) {
                 r->stopupdate = false;
                 r->playerUpdate();
             } else {
@@ -479,14 +480,14 @@ void RobotUnit::InitPlayer(float _sec) {
             }
         });
     if (SkillBtn) {
-        if (policy_.skillStartsRandom)
+        if (policy_.skill.startsRandom)
             SkillBtn->coolDown(engine::Random::range(0.4f, 0.8f));
         else
             SkillBtn->coolDown(static_cast<float>(5 - teamIdx) * 0.16f - 0.1f);
     }
-    if (policy_.colliderGrowsAtEntry)
+    if (policy_.body.growsAtEntry)
         if (engine::CircleCollider2D* c = collider())
-            c->setRadius(c->radius() * policy_.colliderGrowth);
+            c->setRadius(c->radius() * policy_.body.colliderGrowth);
 }
 
 void RobotUnit::FightStart() {
@@ -510,7 +511,7 @@ void RobotUnit::runToEnd(float _sec) {
             .setEase(engine::Ease::Linear)
             .onComplete([self] {
                 if (RobotUnit* u = self.get())
-                    u->transform().setLocalX(u->StartPos.x + u->policy_.entryOffset);
+                    u->transform().setLocalX(u->StartPos.x + u->policy_.entry.from);
             });
     });
 }
@@ -529,10 +530,10 @@ void RobotUnit::FindNearEnemy() {
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
-        if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
+        if (!e || (policy_.target.mustBeShown && !e->activeInHierarchy())) continue;
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead() || (policy_.skipDraggedTargets && t->targetDragged())) continue;
-        if (policy_.lanes &&
+        if (!t || t->targetDead() || (policy_.target.skipDragged && t->targetDragged())) continue;
+        if (policy_.lanes.own &&
             (!onOwnLane(t->targetFloor()) ||
              std::fabs(e->transform().localPosition().y - transform().localPosition().y) > 5.0f))
             continue;
@@ -555,7 +556,7 @@ bool RobotUnit::EmemyExist() {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        if (!t || t->targetDead() || (policy_.target.insideField && t->targetStopped())) continue;
         if (!onOwnLane(t->targetFloor())) continue;
         return true;
     }
@@ -566,11 +567,11 @@ bool RobotUnit::attackValid() {
     if (stopupdate) return false;
     BattleField* field = gameScene.get();
     if (!field) return false;
-    if (policy_.actsInsideField && !(transform().localPosition().x < maxX)) return false;
+    if (policy_.target.insideField && !(transform().localPosition().x < maxX)) return false;
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead() || (policy_.actsInsideField && t->targetStopped())) continue;
+        if (!t || t->targetDead() || (policy_.target.insideField && t->targetStopped())) continue;
         if (!onOwnLane(t->targetFloor())) continue;
         return true;
     }
@@ -590,7 +591,7 @@ void RobotUnit::playerUpdate() {
     const float x = transform().localPosition().x;
     const float d = x - target->transform().localPosition().x;
     const float ps = playSpeed();
-    float step = mspd * ps * policy_.stepFactor;
+    float step = mspd * ps * policy_.move.step;
     if (d > 0) step = -step;
     const float nx = std::clamp(x + step, minX, maxX);
     setAniDirection(d <= 0);
@@ -598,9 +599,8 @@ void RobotUnit::playerUpdate() {
         AttackClick();
         return;
     }
-    if (!policy_.walks) return;
     if (contains(anim, "kick") || contains(anim, "punch")) return;
-    SetAnimation(std::string(policy_.walkAnimation), true);
+    SetAnimation(std::string(policy_.move.animation), true);
     engine::tweens()
         .moveLocalX(transform(), nx, BattleField::updateSec)
         .setEase(engine::Ease::Linear);
@@ -641,7 +641,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
-        if (!e || (policy_.targetsMustBeShown && !e->activeInHierarchy())) continue;
+        if (!e || (policy_.target.mustBeShown && !e->activeInHierarchy())) continue;
         const float r = engine::Random::value();
         UnitTarget* t = field->targetUnitAt(i);
         if (!t || !onOwnLane(t->targetFloor())) continue;
@@ -654,7 +654,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
         t->targetHit("", damage, pierce, critical);
         hit = true;
     }
-    if (hit) unitSound(std::string(policy_.meleeSound));
+    if (hit) unitSound(std::string(policy_.hits.meleeSound));
 }
 
 void RobotUnit::SetAnimation(const std::string& animationName, bool loop) {
@@ -670,7 +670,7 @@ void RobotUnit::SetAnimation(const std::string& animationName, bool loop) {
 
 void RobotUnit::setAniDirection(bool rignt) {
     if (!skeletonHero) return;
-    if (policy_.turnsOnlyIdle) {
+    if (policy_.move.turnsOnlyIdle) {
         const std::string anim = currentAnimation();
         if (anim != "run" && anim != "idle") return;
     }
@@ -689,11 +689,11 @@ void RobotUnit::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent& e)
 }
 
 void RobotUnit::fireShot(const std::string& eventName) {
-    if (policy_.lanes) {
+    if (policy_.lanes.own) {
         fireLaneShot(eventName);
         return;
     }
-    if (!policy_.shotsUnguarded &&
+    if (!policy_.shots.unguarded &&
         (dead || contains(currentAnimation(), "skill") || !attackValid()))
         return;
     BattleField* field = gameScene.get();
@@ -737,7 +737,7 @@ void RobotUnit::fireShot(const std::string& eventName) {
     GameObject* layer = field->arrowLayer();
     GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, layer);
     if (!obj) return;
-    obj->setName(std::string(policy_.shotTag) + "_" + type);
+    obj->setName(std::string(policy_.shots.shotTag) + "_" + type);
     obj->transform().setLocalPosition({p.x + launchX, p.y + dy, p.z});
     obj->transform().setLocalScale(1.0f);
     Arrow* arrow = obj->getComponent<Arrow>();
@@ -749,7 +749,7 @@ void RobotUnit::fireShot(const std::string& eventName) {
     arrow->crtpwr = crtpwr;
     arrow->critical = engine::Random::value() < crt;
     const float ps = playSpeed();
-    if (launch->arc && policy_.shotsUnguarded) {
+    if (launch->arc && policy_.shots.unguarded) {
         UnitTarget* t = nearEnemyUnit();
         const float raise = 0.001f * (t ? t->targetAimHeight() : 0.0f);
         arrow->shoot(type, target->transform().position() + Vec3{0.0f, raise, 0.0f}, atk,
@@ -761,7 +761,8 @@ void RobotUnit::fireShot(const std::string& eventName) {
 }
 
 void RobotUnit::fireLaneShot(const std::string& eventName) {
-    if (policy_.shotNeedsFight && (dead || contains(currentAnimation(), "skill") || !attackValid()))
+    if (policy_.shots.needFight &&
+        (dead || contains(currentAnimation(), "skill") || !attackValid()))
         return;
     BattleField* field = gameScene.get();
     if (!field) return;
@@ -803,7 +804,7 @@ void RobotUnit::fireLaneShot(const std::string& eventName) {
     if (!launch || (launch->arc && !target)) return;
     GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, field->arrowLayer());
     if (!obj) return;
-    obj->setName(std::string(policy_.shotTag) + "_" + type);
+    obj->setName(std::string(policy_.shots.shotTag) + "_" + type);
     obj->transform().setLocalPosition({p.x + offset, p.y + dy, p.z});
     obj->transform().setLocalScale(g);
     Arrow* arrow = obj->getComponent<Arrow>();
@@ -841,10 +842,10 @@ void RobotUnit::AniCompleteEvent(engine::TrackEntry& trackEntry) {
 // ---- drag ---------------------------------------------------------------------------------------
 
 void RobotUnit::onDragDropStart() {
-    if (stopupdate || dragNum >= policy_.maxDrags) return;
+    if (stopupdate || dragNum >= policy_.drag.max) return;
     UIDragDropItem::onDragDropStart();
     SetAnimation("idle", true);
-    if (policy_.dragStopsTweens) engine::tweens().kill(gameObject());
+    if (policy_.drag.stopsTweens) engine::tweens().kill(gameObject());
     drag = true;
     ++dragNum;
     if (skeletonHero) skeletonHero->setColor(kCyan);
@@ -855,7 +856,7 @@ void RobotUnit::onDragDropRelease(GameObject* surface) {
     drag = false;
     const float x = std::clamp(transform().localPosition().x, minX, maxX);
     BattleField* field = gameScene.get();
-    if (policy_.lanes && field && field->laneCount() > 0) {
+    if (policy_.lanes.own && field && field->laneCount() > 0) {
         // The drop height picks the lane.
         floor = laneAt(*field, transform().localPosition().y);
         transform().setLocalPosition({x, field->laneY(floor), 0.0f});
@@ -882,15 +883,15 @@ bool RobotUnit::inSkillArea(float x, float p, float front, float back) const {
 }
 
 void RobotUnit::SkillClick(GameObject*) {
-    if (dead || drag || stopupdate || (policy_.skillClickChecksField && fieldHalts()) ||
+    if (dead || drag || stopupdate || (policy_.skill.clickChecksField && fieldHalts()) ||
         contains(currentAnimation(), "skill")) {
         if (SkillBtn) SkillBtn->clearCooldown();
         return;
     }
     if (policy_.tutorial && mainRobo)
         if (BattleField* f = gameScene.get()) f->ShowTutorial(0.0f, 1.0f);
-    unitSound(policy_.pilotVoices && pilotData && boy == 0 ? "Sounds/voice_girlskill"
-                                                           : "Sounds/skill");
+    unitSound(policy_.hits.pilotVoices && pilotData && boy == 0 ? "Sounds/voice_girlskill"
+                                                                : "Sounds/skill");
     SetAnimation("skill", false);
 }
 
@@ -899,7 +900,7 @@ bool RobotUnit::SkillValidInRange(float front, float back) {
     if (!field) return false;
     const float p = transform().localPosition().x;
     if (job != 3) {
-        if (policy_.actsInsideField && !(p < maxX)) return false;
+        if (policy_.target.insideField && !(p < maxX)) return false;
         const std::size_t n = field->targetCount();
         for (std::size_t i = 0; i < n; ++i) {
             UnitTarget* t = field->targetUnitAt(i);
@@ -979,7 +980,7 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
 void RobotUnit::AiSkill() {
     if (dead || drag || stopupdate || decisionHalts()) return;
     if (!SkillValidInRange(skillfront, skillback)) return;
-    if (policy_.ownSkillSchedule || (!SkillBtn && policy_.skillWithoutButton))
+    if (policy_.skill.ownSchedule || (!SkillBtn && policy_.skill.withoutButton))
         SkillClick(nullptr);
     else if (SkillBtn)
         SkillBtn->ForceBtnClick();
@@ -987,7 +988,7 @@ void RobotUnit::AiSkill() {
 
 void RobotUnit::updateTimeBuf() {
     const float ps = playSpeed();
-    if (!policy_.fullSpeedContract) {
+    if (!policy_.move.fullSpeedContract) {
         // Only the body's animation follows the speed; the walking speed stays as it is.
         if (skeletonHero) skeletonHero->timeScale = ps;
         return;
@@ -1008,7 +1009,7 @@ void RobotUnit::updateTimeBuf() {
     }
     if (SkillBtn) SkillBtn->SetSpeed(ps * boosterSpeed);
     cancelInvoke("AiSkill");
-    if (policy_.ownSkillSchedule) {
+    if (policy_.skill.ownSchedule) {
         // The leader tries first, the fifth robot last; the first delay is divided by the speed
         // once more than the period.
         const float speed = ps * boosterSpeed;
@@ -1061,15 +1062,15 @@ void RobotUnit::setItemLabel(engine::UILabel* label, long long count) {
 void RobotUnit::BoosterBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->boosterBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
-        (policy_.itemsStopOnResult && decisionHalts())) {
+    if (dead || (policy_.items.needFight && (stopupdate || decisionHalts())) ||
+        (policy_.items.stopOnResult && decisionHalts())) {
         if (btn) btn->clearCooldown();
         return;
     }
     unitSound("Sounds/boxopen");
     engine::Ref<RobotUnit> self(this);
     if (GameObject* fx = boosterT.get()) {
-        if (policy_.itemsRestart) engine::tweens().kill(*fx);
+        if (policy_.items.restart) engine::tweens().kill(*fx);
         fx->setActive(true);
         engine::tweens().delay(boosterduraiton, fx).onComplete([self] {
             RobotUnit* r = self.get();
@@ -1091,14 +1092,14 @@ void RobotUnit::BoosterBtnClick() {
 void RobotUnit::ShieldBtnClick() {
     BattleField* field = gameScene.get();
     CoolingBtn* btn = field ? field->shieldBtn() : nullptr;
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
-        (policy_.itemsStopOnResult && decisionHalts())) {
+    if (dead || (policy_.items.needFight && (stopupdate || decisionHalts())) ||
+        (policy_.items.stopOnResult && decisionHalts())) {
         if (btn) btn->clearCooldown();
         return;
     }
     unitSound("Sounds/shield");
     if (GameObject* fx = shieldT.get()) {
-        if (policy_.itemsRestart) engine::tweens().kill(*fx);
+        if (policy_.items.restart) engine::tweens().kill(*fx);
         fx->setActive(true);
         engine::Ref<GameObject> fxRef(fx);
         engine::tweens().delay(shieldduraiton, fx).onComplete([fxRef] {
@@ -1113,8 +1114,8 @@ void RobotUnit::ShieldBtnClick() {
 }
 
 void RobotUnit::BombClick() {
-    if (dead || (policy_.itemsNeedFight && (stopupdate || decisionHalts())) ||
-        (policy_.itemsStopOnResult && decisionHalts()))
+    if (dead || (policy_.items.needFight && (stopupdate || decisionHalts())) ||
+        (policy_.items.stopOnResult && decisionHalts()))
         return;
     BattleField* field = gameScene.get();
     if (pilotData && field) {
@@ -1150,11 +1151,11 @@ void RobotUnit::DropBomb() {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (e && e->activeInHierarchy())
-            E.push_back(e->transform().localPosition().x + policy_.bombAimOffset);
+            E.push_back(e->transform().localPosition().x + policy_.items.bombAimOffset);
     }
     std::vector<float> F;
     for (int i = 0; i < 20; ++i)
-        F.push_back(policy_.bombFallbackFrom + 30.0f * static_cast<float>(i));
+        F.push_back(policy_.items.bombFallbackFrom + 30.0f * static_cast<float>(i));
     std::vector<float> targets;
     for (int b = 0; b < bombnum; ++b) {
         std::vector<float>& L = E.empty() ? F : E;
@@ -1171,7 +1172,7 @@ void RobotUnit::DropBomb() {
         const float x = targets[i];
         GameObject* bomb = engine::Templates::instantiate("Prefabs/range/bomb", layer);
         if (!bomb) continue;
-        bomb->setName(std::string(policy_.shotTag) + "_bomb");
+        bomb->setName(std::string(policy_.shots.shotTag) + "_bomb");
         bomb->transform().setLocalPosition({x, 500.0f, 0.0f});
         bomb->transform().setLocalScale(1.0f);
         bomb->transform().setLocalRotationZ(180.0f);
@@ -1185,7 +1186,7 @@ void RobotUnit::DropBomb() {
         }
         engine::Ref<Arrow> aref(arrow);
         const float power = bombpower;
-        const std::size_t turn = policy_.bombsRightFirst ? targets.size() - 1 - i : i;
+        const std::size_t turn = policy_.items.bombsRightFirst ? targets.size() - 1 - i : i;
         engine::tweens()
             .delay(static_cast<float>(turn) * 0.06f / ps, bomb)
             .onComplete([aref, x, power, ps] {
@@ -1198,12 +1199,12 @@ void RobotUnit::DropBomb() {
 
 void RobotUnit::onTriggerEnter2D(engine::Collider2D& other) {
     // A family whose dragged units stop shots lets the hit refuse them.
-    if (!policy_.hitWhileStopped && (stopupdate || (drag && !policy_.draggedStopsShots))) return;
+    if (!policy_.hits.whileStopped && (stopupdate || (drag && !policy_.shots.draggedStops))) return;
     GameObject& obj = other.gameObject();
-    if (!contains(obj.name(), policy_.hitTag)) return;
+    if (!contains(obj.name(), policy_.shots.hitTag)) return;
     Arrow* a = obj.getComponent<Arrow>();
     if (!a || a->dead || !onOwnLane(a->floor)) return;
-    if (policy_.projectileSplashAndCritical) {
+    if (policy_.shots.splashAndCritical) {
         onDuelContact(obj, *a);
         return;
     }
@@ -1267,7 +1268,7 @@ void RobotUnit::endProjectile(GameObject& obj, Arrow& a) {
 
 void RobotUnit::targetHit(const std::string& charname, double damage, float hitPierce,
                           bool critical) {
-    if (policy_.namedHits) {
+    if (policy_.hits.named) {
         OnAttacked(charname, damage, hitPierce, critical);
         return;
     }
@@ -1275,7 +1276,7 @@ void RobotUnit::targetHit(const std::string& charname, double damage, float hitP
 }
 
 void RobotUnit::targetMagic(const std::string& charname, float rate) {
-    if (policy_.namedHits) {
+    if (policy_.hits.named) {
         onMagic(charname, rate);
         return;
     }
@@ -1288,15 +1289,16 @@ void RobotUnit::onMagic(const std::string& charname, float _rate) {
 
 void RobotUnit::OnAttacked(const std::string& charname, double damage, float hitPierce,
                            bool critical) {
-    if (!policy_.namedHits) {
+    if (!policy_.hits.named) {
         OnAttacked(static_cast<float>(damage), hitPierce, false);
         return;
     }
-    if (dead || (!policy_.hitWhileStopped && (drag || stopupdate)) ||
-        (!policy_.hitDuringSkill && contains(currentAnimation(), "skill")) || fieldHalts())
+    if (dead || (!policy_.hits.whileStopped && (drag || stopupdate)) ||
+        (!policy_.hits.duringSkill && contains(currentAnimation(), "skill")) || fieldHalts())
         return;
     if (engine::Random::value() < avoid) {
-        showAttackDamage(policy_.dodgeShowsDamage ? damage : 0.0, false, unitString("회피"));
+        showAttackDamage(policy_.display.dodgeShowsDamage ? damage : 0.0, false,
+                         unitString("회피"));
         return;
     }
     if (pilotData) SetPilotAnimation(0, "attacked", false);
@@ -1304,7 +1306,7 @@ void RobotUnit::OnAttacked(const std::string& charname, double damage, float hit
     double d = damage + damage * (hitPierce - def);
     if (d < 0) d = 0;
     std::optional<std::string> text;
-    bool shownCritical = critical && policy_.showOwnCritical;
+    bool shownCritical = critical && policy_.display.ownCritical;
     if (shieldT && shieldT->activeSelf()) {
         d = d * 0.3;
         text = unitString("보호막");
@@ -1316,7 +1318,7 @@ void RobotUnit::OnAttacked(const std::string& charname, double damage, float hit
     if (curHealth > 0) {
         if (contains(currentAnimation(), "idle")) {
             SetAnimation("attacked", false);
-            if (policy_.pilotVoices && mainRobo && pilotData)
+            if (policy_.hits.pilotVoices && mainRobo && pilotData)
                 unitSound(boy != 0 ? "Sounds/voice_boyattacked" : "Sounds/voice_girlattacked");
         }
     } else {
@@ -1343,14 +1345,15 @@ void RobotUnit::showSkillAttackEffect(const std::string&, Vec3 pos) {
 
 void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
     // Families with named hits take a plain hit as one without a name.
-    if (policy_.namedHits) {
+    if (policy_.hits.named) {
         OnAttacked(std::string(), static_cast<double>(damage), hitPierce, false);
         return;
     }
     if (dead || drag || stopupdate || contains(currentAnimation(), "skill") || fieldHalts()) return;
     const float r = engine::Random::value();
     if (r < avoid) {
-        showAttackDamage(policy_.dodgeShowsDamage ? damage : 0.0, false, unitString("회피"));
+        showAttackDamage(policy_.display.dodgeShowsDamage ? damage : 0.0, false,
+                         unitString("회피"));
         return;
     }
     if (pilotData) SetPilotAnimation(0, "attacked", false);
@@ -1385,12 +1388,12 @@ void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
 
 void RobotUnit::dieNow() {
     stopupdate = true;
-    if (policy_.pilotVoices && mainRobo && pilotData)
+    if (policy_.hits.pilotVoices && mainRobo && pilotData)
         unitSound(boy != 0 ? "Sounds/voice_boydeath" : "Sounds/voice_girldeath");
     else
         unitSound("Sounds/hero_death");
     dead = true;
-    if (!policy_.deathKeepsItemEffects) {
+    if (!policy_.display.deathKeepsItemEffects) {
         if (boosterT) boosterT->setActive(false);
         if (shieldT) shieldT->setActive(false);
     }
@@ -1401,7 +1404,7 @@ void RobotUnit::dieNow() {
     cancelInvoke("playerUpdate");
     BattleField* field = gameScene.get();
     if (!field) return;
-    if (policy_.deathDimsField && field->allPlayerDead())
+    if (policy_.display.deathDimsField && field->allPlayerDead())
         field->BG_blackEffect(transform().position());
     if (mainRobo) {
         if (CoolingBtn* b = field->boosterBtn()) b->setDisable(true);
@@ -1420,7 +1423,7 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
     engine::tweens().kill(*obj);
     if (label) engine::tweens().kill(*label);
     obj->setActive(true);
-    obj->transform().setLocalScale(policy_.damageStartScale * geometry());
+    obj->transform().setLocalScale(policy_.display.startScale * geometry());
     const double n = std::ceil(damage);
     if (label) {
         if (text) {
@@ -1442,7 +1445,7 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
     }
     const float ps = playSpeed();
     engine::tweens()
-        .scale(obj->transform(), policy_.damageEndScale, 0.3f / ps)
+        .scale(obj->transform(), policy_.display.endScale, 0.3f / ps)
         .setEase(engine::Ease::InCubic);
     if (label) {
         label->setAlpha(0.0f);
@@ -1453,7 +1456,7 @@ void RobotUnit::showAttackDamage(double damage, bool critical, std::optional<std
     const Vec3 world = transform().position();
     const float sy = transform().lossyScale().y;
     float y = world.y + (headendYpos + 16.0f) * sy;
-    if (policy_.damageHeightCapped && sy != 0 && y / sy > 200.0f) y = 200.0f * sy;
+    if (policy_.display.heightCapped && sy != 0 && y / sy > 200.0f) y = 200.0f * sy;
     obj->transform().setPosition({world.x, y, world.z});
     engine::Ref<GameObject> oref(obj);
     engine::Ref<engine::UILabel> lref(label);
@@ -1476,8 +1479,10 @@ void RobotUnit::setHp(double _hp) {
         policy_.health == HealthType::Float ? static_cast<double>(static_cast<float>(_hp)) : _hp;
     if (!healthBar) return;
     healthBar->fillAmount(MaxHealth > 0 ? static_cast<float>(curHealth / MaxHealth) : 0.0f);
-    if (!policy_.ownBar) healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
-    if (policy_.ownHealthBar && curHealth == MaxHealth) healthBar->gameObject().setActive(false);
+    if (!policy_.display.overHead())
+        healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
+    if (policy_.display.whileHurt() && curHealth == MaxHealth)
+        healthBar->gameObject().setActive(false);
 }
 
 void RobotUnit::addHp(double _hp) {
@@ -1494,12 +1499,12 @@ void RobotUnit::addHp(double _hp) {
     }
     if (!healthBar) return;
     healthBar->fillAmount(MaxHealth > 0 ? static_cast<float>(curHealth / MaxHealth) : 0.0f);
-    if (policy_.ownBar) {
+    if (policy_.display.overHead()) {
         healthBar->gameObject().setActive(curHealth != 0);
         return;
     }
     healthBar->setText(std::to_string(static_cast<long long>(curHealth)));
-    if (policy_.ownHealthBar)
+    if (policy_.display.whileHurt())
         healthBar->gameObject().setActive(curHealth != 0 && curHealth != MaxHealth);
     else if (curHealth == 0)
         healthBar->gameObject().setActive(false);

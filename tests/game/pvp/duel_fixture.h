@@ -36,7 +36,7 @@ U& addUnit(Battle& b, TestField& side, const std::string& key, int job, bool lea
     u.gameScene = &side;
     u.mainRobo = leader;
     u.autoOn = leader;
-    if (u.policy().maxDrags > 0) battle_test::giveSkillButton(b.world, u, key);
+    if (u.policy().drag.max > 0) battle_test::giveSkillButton(b.world, u, key);
     u.healthBar = &battle_test::healthBar(b.world, "hp", &obj);
     u.SetRoboInfo(side.user, key, rec, {}, {}, pilots);
     return u;
