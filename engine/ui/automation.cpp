@@ -26,6 +26,11 @@ std::optional<Vec2> UIAutomation::hitPoint(const GameObject& obj) {
     return std::nullopt;
 }
 
+bool UIAutomation::tappable(const GameObject& obj) {
+    const auto point = hitPoint(obj);
+    return point && UICamera::raycast(*point) == &obj;
+}
+
 bool UIAutomation::tapObject(GameObject& obj) {
     const auto point = hitPoint(obj);
     if (!point) {

@@ -24,6 +24,9 @@ class UIAutomation {
     static void drag(Vec2 fromScreen, Vec2 toScreen, int steps = 5);
     // The screen point at the centre of the object's hit area, if it has an enabled one.
     static std::optional<Vec2> hitPoint(const GameObject& obj);
+    // Whether a tap would reach the object now: it has an enabled hit area and nothing covers
+    // or clips away the centre of it.
+    static bool tappable(const GameObject& obj);
     // The device's back key.
     static void backKey();
 

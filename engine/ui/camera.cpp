@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/world_frame.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/widget.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ struct PointerState {
     Vec2 last;
     bool dragStarted = false;
     bool clickCancelled = false;
+    // The scroll view that the pressed object's drags move (see events.h).
+    Ref<UIScrollView> scroll;
 };
 
 struct CameraState {
@@ -90,6 +93,23 @@ void addHit(std::vector<UIHit>& hits, GameObject& obj, Vec2 world) {
 template <class Fn>
 void deliver(GameObject* obj, Fn&& fn) {
     notifyHandlers(obj, std::forward<Fn>(fn));
+}
+
+// The scroll view a press on `obj` drags: the nearest enabled one above it, unless a handler of
+// the object takes the drags itself.
+UIScrollView* scrollCarrying(GameObject* obj) {
+    if (!obj) return nullptr;
+    for (Component* c : obj->components()) {
+        auto* b = dynamic_cast<Behaviour*>(c);
+        if (b && !b->enabled()) continue;
+        auto* h = dynamic_cast<UIEventHandler*>(c);
+        if (h && h->handlesDrag()) return nullptr;
+    }
+    for (GameObject* o = obj->parent(); o; o = o->parent()) {
+        auto* sv = o->getComponent<UIScrollView>();
+        if (sv && sv->enabled()) return sv;
+    }
+    return nullptr;
 }
 
 // Moves the hover to `hit`: onHover(false) to the object that had it, onHover(true) to `hit`.
@@ -302,7 +322,9 @@ void UICamera::handlePointerDown(int id, Vec2 screen) {
         notifyHover(hit);
     }
     setSelectedObject(hit);
+    p.scroll = Ref<UIScrollView>(scrollCarrying(hit));
     deliver(hit, [](UIEventHandler& h) { h.onPress(true); });
+    if (UIScrollView* sv = p.scroll) sv->press(true);
 }
 
 void UICamera::handlePointerMove(int id, Vec2 screen) {
@@ -341,6 +363,7 @@ void UICamera::handlePointerMove(int id, Vec2 screen) {
         if (!p.pressed) return;
     }
     deliver(pressed, [delta](UIEventHandler& h) { h.onDrag(delta); });
+    if (UIScrollView* sv = p.scroll) sv->drag(delta);
 }
 
 void UICamera::handlePointerUp(int id, Vec2 screen) {
@@ -363,6 +386,7 @@ void UICamera::handlePointerUp(int id, Vec2 screen) {
         deliver(pressed, [](UIEventHandler& h) { h.onDragEnd(); });
     }
     deliver(pressed, [](UIEventHandler& h) { h.onPress(false); });
+    if (UIScrollView* sv = p.scroll) sv->press(false);
     // The click: only when lifted over the object pressed, and no list or item took the drag.
     if (pressed && hit == pressed.get() && !p.clickCancelled) {
         deliver(pressed, [](UIEventHandler& h) { h.onClick(); });

@@ -70,6 +70,7 @@ class UISlider : public Behaviour, public UIEventHandler {
     void awake() override;
     void onPress(bool pressed) override;
     void onDrag(Vec2 delta) override;
+    bool handlesDrag() const override { return true; }
 
   private:
     void fromPointer();
@@ -138,6 +139,7 @@ class UIDragDropItem : public Behaviour, public UIEventHandler {
     void onDrag(Vec2 delta) override;
     void onDragEnd() override;
     void onDisable() override;
+    bool handlesDrag() const override { return true; }
 
   private:
     void setHitAreas(bool on);

@@ -10,6 +10,11 @@
 // press(false) on the pressed object (the release), and then, only when the finger is lifted
 // over the pressed object, click. The release always comes before the click it produces.
 // During each call UICamera::hoveredObject() is the object under the finger.
+//
+// Inside a scroll view, a press and drag moves the view: when no handler of the pressed object
+// takes drags for itself (handlesDrag), the nearest enabled UIScrollView above it gets the
+// press, the drag steps and the release too. A drag past the click threshold cancels the click;
+// a tap still clicks.
 
 #include <functional>
 #include <string_view>
@@ -36,6 +41,9 @@ class UIEventHandler {
     virtual void onKey(KeyCode key) { (void)key; }
     // Text typed while this object is selected (UTF-8).
     virtual void onText(std::string_view text) { (void)text; }
+    // Whether this handler takes its object's drags for itself (a slider, a drag-and-drop item,
+    // a swipe): then a scroll view the object sits in is not moved by them.
+    virtual bool handlesDrag() const { return false; }
 };
 
 // Callbacks for the events of its object, for code that does not derive a handler. Each
@@ -67,6 +75,7 @@ class UIEventListener : public Behaviour, public UIEventHandler {
     void onDrop(GameObject& dragged) override;
     void onHover(bool over) override;
     void onSelect(bool selected) override;
+    bool handlesDrag() const override { return onDragStarted || onDragged || onDragEnded; }
 };
 
 }  // namespace engine

@@ -12,7 +12,8 @@ int hexValue(char c) {
 }
 
 // Sub: the subscript tags [sub] and [/sub], read and shown as ordinary text size.
-enum class Tag { None, Color, Pop, BoldOn, BoldOff, Sub };
+// Escape: "[[]", a literal "[" that opens no tag.
+enum class Tag { None, Color, Pop, BoldOn, BoldOff, Sub, Escape };
 
 // Reads a tag at text[pos] == '['; returns its kind and length.
 Tag readTag(std::string_view text, std::size_t pos, std::size_t& length, Color& color) {
@@ -21,6 +22,7 @@ Tag readTag(std::string_view text, std::size_t pos, std::size_t& length, Color& 
     const std::string_view inner = text.substr(pos + 1, close - pos - 1);
     length = close - pos + 1;
     if (inner == "-") return Tag::Pop;
+    if (inner == "[") return Tag::Escape;
     if (inner == "B" || inner == "b") return Tag::BoldOn;
     if (inner == "/B" || inner == "/b") return Tag::BoldOff;
     if (inner == "sub" || inner == "/sub") return Tag::Sub;
@@ -75,6 +77,11 @@ std::vector<LabelSpan> parseMarkup(std::string_view text, Color base, bool encod
             std::size_t length = 0;
             Color color;
             const Tag tag = readTag(text, i, length, color);
+            if (tag == Tag::Escape) {
+                current.push_back('[');
+                i += length;
+                continue;
+            }
             if (tag != Tag::None) {
                 flush();
                 switch (tag) {
@@ -91,6 +98,7 @@ std::vector<LabelSpan> parseMarkup(std::string_view text, Color base, bool encod
                         bold = false;
                         break;
                     case Tag::Sub:
+                    case Tag::Escape:
                     case Tag::None:
                         break;
                 }
@@ -103,6 +111,18 @@ std::vector<LabelSpan> parseMarkup(std::string_view text, Color base, bool encod
     }
     flush();
     return spans;
+}
+
+std::string escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '[')
+            out += "[[]";
+        else
+            out.push_back(c);
+    }
+    return out;
 }
 
 std::string stripMarkup(std::string_view text) {

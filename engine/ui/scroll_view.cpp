@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/camera.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/layout.h"
 
 namespace engine {
@@ -177,6 +178,20 @@ void UIDragScrollView::onPress(bool pressed) {
 
 void UIDragScrollView::onDrag(Vec2 delta) {
     if (UIScrollView* sv = find()) sv->drag(delta);
+}
+
+GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name,
+                        Vec2 size, int depth) {
+    GameObject& area = GameObject::create(name, &parent);
+    // Before the view among its siblings, so the view's content is always above it.
+    area.setSiblingIndex(view.gameObject().siblingIndex());
+    area.transform().setLocalPosition(view.transform().localPosition());
+    auto& widget = area.addComponent<UIWidget>();
+    widget.setSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    widget.setDepth(depth);
+    area.addComponent<BoxCollider2D>(size);
+    area.addComponent<UIDragScrollView>().scrollView = Ref<UIScrollView>(&view);
+    return area;
 }
 
 }  // namespace engine

@@ -52,6 +52,7 @@ class UIScrollView : public Behaviour, public UIEventHandler {
 
     void onPress(bool pressed) override { press(pressed); }
     void onDrag(Vec2 delta) override { drag(delta); }
+    bool handlesDrag() const override { return true; }
 
   private:
     bool pressed_ = false;
@@ -67,9 +68,18 @@ class UIDragScrollView : public Behaviour, public UIEventHandler {
     void start() override;
     void onPress(bool pressed) override;
     void onDrag(Vec2 delta) override;
+    bool handlesDrag() const override { return true; }
 
   private:
     UIScrollView* find();
 };
+
+// The view's own hit area, for lists whose entries take no taps or leave gaps: an object named
+// `name` under `parent` (the view's parent), covering the view's window (`size`, at the view's
+// position), with an invisible widget of `depth` and a collider, that hands presses and drags to
+// the view. Entries sit in the view's panel, above it, and keep their own taps. Made before the
+// view's content moves.
+GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name,
+                        Vec2 size, int depth);
 
 }  // namespace engine

@@ -128,6 +128,7 @@ void buildDayClear(GameObject& root) {
     panel.setBaseClipRegion({0, 0}, {660, 120});
     auto& sv = scroll.addComponent<engine::UIScrollView>();
     sv.movement = engine::UIScrollView::Movement::Horizontal;
+    engine::addDragArea(sv, list, "scrollDrag", {660, 120}, 3);
     GameObject& gridObj = GameObject::create("grid", &scroll);
     gridObj.transform().setLocalPosition({-260, 0, 0});
     auto& grid = gridObj.addComponent<engine::UIGrid>();

@@ -359,6 +359,7 @@ void buildPartsScreen(GameObject& root) {
     auto& scroll = view.addComponent<engine::UIScrollView>();
     scroll.movement = engine::UIScrollView::Movement::Vertical;
     scroll.disableDragIfFits = true;
+    engine::addDragArea(scroll, body, "listDrag", {860.0f, 540.0f}, 1);
     auto& gridObj = node(view, "grid", {-860 / 2.0f + 54, 540 / 2.0f - 54, 0});
     auto& grid = gridObj.addComponent<engine::UIGrid>();
     grid.maxPerLine = 8;

@@ -74,7 +74,8 @@ void LobbyRobot::onAnimationComplete(engine::TrackEntry& entry) {
 }
 
 void LobbyRobot::DoMove() {
-    engine::tweens().kill(gameObject());
+    // Only the walk ends here: a press or release scale tween runs on to its size.
+    walk_.kill();
     const float r = engine::Random::value();
     if (r < 0.5f) {
         SetAnimation("idle", false);
@@ -91,7 +92,7 @@ void LobbyRobot::DoMove() {
         const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         engine::Ref<LobbyRobot> self(this);
-        engine::tweens().moveLocal(transform(), to, distance * 0.018f).onComplete([self] {
+        walk_ = engine::tweens().moveLocal(transform(), to, distance * 0.018f).onComplete([self] {
             if (self) self->DoMove();
         });
     }

@@ -9,6 +9,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/core/tween.h"
 #include "engine/ui/events.h"
 
 namespace engine {
@@ -47,4 +48,5 @@ class LobbyRobot : public engine::Behaviour, public engine::UIEventHandler {
   private:
     void onAnimationComplete(engine::TrackEntry& entry);
     std::size_t completeSubscription_ = 0;
+    engine::Tween walk_;  // the walk under way, if any
 };

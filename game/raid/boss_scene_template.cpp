@@ -132,6 +132,7 @@ void buildBossScene() {
     panel.setBaseClipRegion({0, 0}, {660, 140});
     auto& sv = scroll.addComponent<engine::UIScrollView>();
     sv.movement = engine::UIScrollView::Movement::Horizontal;
+    engine::addDragArea(sv, list, "scrollDrag", {660, 140}, 3);
     GameObject& gridObj = GameObject::create("grid", &scroll);
     gridObj.transform().setLocalPosition({-250, 0, 0});
     auto& lootGrid = gridObj.addComponent<engine::UIGrid>();

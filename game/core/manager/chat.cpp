@@ -10,6 +10,7 @@
 #include "backend/time.h"
 #include "engine/core/log.h"
 #include "engine/text/format.h"
+#include "engine/ui/markup.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/chat_tag.h"
 #include "game/core/manager/detail/manager_state.h"
@@ -49,6 +50,24 @@ std::optional<ChatTag> ChatTag::parse(std::string_view tagName, std::string_view
     const std::size_t next = name.find(Separator, rest);
     tag.line = name.substr(rest, next == std::string::npos ? std::string::npos : next - rest);
     return tag;
+}
+
+std::string ChatTag::safeText(std::string_view typed) {
+    std::string out;
+    out.reserve(typed.size());
+    for (std::size_t i = 0; i < typed.size();) {
+        if (typed[i] == '[') {
+            // Shown as typed inside the line's own colour codes, never read as one.
+            out += engine::escapeMarkup("[");
+            ++i;
+        } else if (typed.substr(i, Separator.size()) == Separator) {
+            out += "\xE2\x97\x86";  // U+25C6 BLACK DIAMOND
+            i += Separator.size();
+        } else {
+            out += typed[i++];
+        }
+    }
+    return out;
 }
 
 std::string ChatTag::nowKey() {
@@ -94,9 +113,11 @@ void GameManager::sendChat(const std::string& msg) {
     });
 
     // The line, built and translated on this device.
-    const std::string line = engine::format(
-        "[FF0000][B][{0}][/B] [008000]{1} [FFFFFF]{2}", getString("시스템"),
-        engine::format(getString("{0}님께서"), playerName.value_or(std::string())), msg);
+    const std::string line =
+        engine::format("[FF0000][B][{0}][/B] [008000]{1} [FFFFFF]{2}", getString("시스템"),
+                       engine::format(getString("{0}님께서"),
+                                      ChatTag::safeText(playerName.value_or(std::string()))),
+                       msg);
 
     c.getPlayerTags([self, line](const backend::TagsResult& r) {
         if (!self) return;

@@ -27,4 +27,7 @@ struct ChatTag {
     static std::optional<ChatTag> parse(std::string_view tagName, std::string_view prefix);
     // The key of a line written now: the device's current UTC time in ticks.
     static std::string nowKey();
+    // A typed text (a chat text, a display name) made safe to put into a line: label markup in
+    // it shows as typed, and it cannot cut the stored tag ("◇" becomes "◆").
+    static std::string safeText(std::string_view typed);
 };

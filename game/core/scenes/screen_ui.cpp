@@ -133,6 +133,8 @@ engine::UIGrid& scrollList(engine::GameObject& parent, const std::string& name,
     auto& scroll = view.addComponent<engine::UIScrollView>();
     scroll.movement = engine::UIScrollView::Movement::Vertical;
     scroll.disableDragIfFits = true;
+    engine::addDragArea(scroll, parent, name + "Drag",
+                        {static_cast<float>(width), static_cast<float>(height)}, 1);
     auto& g = engine::GameObject::create(gridName, &view);
     g.transform().setLocalPosition(
         {-width / 2.0f + cellWidth / 2.0f, height / 2.0f - cellHeight / 2.0f, 0});

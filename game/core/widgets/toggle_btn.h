@@ -107,6 +107,7 @@ class UiSwipe : public engine::Behaviour, public engine::UIEventHandler {
     // Judges each drag step on its own (screen pixels): more than 16 sideways and less than
     // 10 up or down is a swipe.
     void onDrag(engine::Vec2 delta) override;
+    bool handlesDrag() const override { return true; }
 };
 
 class ShowTip : public engine::Behaviour, public engine::UIEventHandler {

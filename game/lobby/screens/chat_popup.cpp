@@ -27,16 +27,6 @@ namespace parts = screen_parts;
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto blank = [](unsigned char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && blank(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 std::int64_t keyNumber(const std::string& key) {
     char* end = nullptr;
     const long long v = std::strtoll(key.c_str(), &end, 10);
@@ -44,24 +34,6 @@ std::int64_t keyNumber(const std::string& key) {
 }
 
 }  // namespace
-
-std::string chatSafeText(const std::string& typed) {
-    std::string out;
-    out.reserve(typed.size());
-    for (std::size_t i = 0; i < typed.size();) {
-        if (typed[i] == '[') {
-            // A full-width bracket looks the same to the reader and never opens a markup code.
-            out += "\xEF\xBC\xBB";
-            ++i;
-        } else if (typed.compare(i, ChatTag::Separator.size(), ChatTag::Separator) == 0) {
-            out += "\xE2\x97\x86";  // U+25C6 BLACK DIAMOND
-            i += ChatTag::Separator.size();
-        } else {
-            out += typed[i++];
-        }
-    }
-    return out;
-}
 
 void ChatPopup::awake() {
     handle("getChatList", &ChatPopup::getChatList);
@@ -199,7 +171,7 @@ void ChatPopup::sendBtnClick(engine::GameObject&) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     gm->Effect_sound("Sounds/keyboard");
-    const std::string t = trim(inputText());
+    const std::string t = engine::trim(inputText());
     const std::size_t units = engine::utf16Length(t);
     if (units == 0) {
         gm->Toast(gm->getString("텍스트를 입력해주세요!"));
@@ -220,10 +192,10 @@ void ChatPopup::sendBtnClick(engine::GameObject&) {
         });
         return;
     }
-    const std::string name = chatSafeText(gm->playerName.value_or(""));
+    const std::string name = ChatTag::safeText(gm->playerName.value_or(""));
     const std::string line =
         engine::format("[ffff00][{0}{1}] [008000][B]<{2}>[/B][-] [ffffff]{3}", gm->getString("위"),
-                       screensHub(lobbyScene).statRank(), shownName(name), chatSafeText(t));
+                       screensHub(lobbyScene).statRank(), shownName(name), ChatTag::safeText(t));
     const std::string key = ChatTag::nowKey();
     clearInput();
     addRow(key, line);

@@ -12,10 +12,6 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 
-// A typed text made safe for a chat line: label markup in it shows as typed and it cannot cut
-// the stored tag ("◇" is the tag's separator).
-std::string chatSafeText(const std::string& typed);
-
 class ChatPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/chatPopup";

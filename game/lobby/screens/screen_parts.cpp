@@ -101,10 +101,8 @@ engine::GameObject& scrollList(engine::GameObject& parent, const std::string& na
     view.movement = engine::UIScrollView::Movement::Vertical;
     view.disableDragIfFits = true;
     // The list's own hit area takes drags between the rows.
-    auto& area = obj.addComponent<engine::UIWidget>();
-    area.setSize(width, height);
-    obj.addComponent<engine::BoxCollider2D>(
-        engine::Vec2{static_cast<float>(width), static_cast<float>(height)});
+    engine::addDragArea(view, parent, name + "Drag",
+                        {static_cast<float>(width), static_cast<float>(height)}, 1);
     auto& content = engine::GameObject::create("grid", &obj);
     content.transform().setLocalPosition({-width / 2.0f, height / 2.0f, 0});
     if (cellHeight > 0) {

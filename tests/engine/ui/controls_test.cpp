@@ -201,6 +201,86 @@ TEST_F(ScrollViewTest, DraggingAnItemScrollsAndGivesNoClick) {
     EXPECT_NE(events.back().find("click"), std::string::npos);
 }
 
+// What a finger dragging on an object inside a scroll view moves: the view, unless the object
+// takes drags itself; a row with its own hand-over moves it once, not twice.
+TEST_F(ControlsTest, ADragOnAnythingInsideAScrollViewMovesTheView) {
+    enum class Kind { PlainRow, Listener, HandedOver, Slider, DragItem, DraggedListener, Area };
+    struct Case {
+        const char* name;
+        Kind kind;
+        float movedBy;  // drag amount after a 100 px drag up on it (range 300)
+    };
+    const Case cases[] = {
+        {"a row with only a click", Kind::PlainRow, 100.0f / 300.0f},
+        {"a row with a click listener", Kind::Listener, 100.0f / 300.0f},
+        {"a row that hands its drags over", Kind::HandedOver, 100.0f / 300.0f},
+        {"the list's own area between rows", Kind::Area, 100.0f / 300.0f},
+        {"a slider", Kind::Slider, 0.0f},
+        {"a drag-and-drop item", Kind::DragItem, 0.0f},
+        {"a row listening to its own drags", Kind::DraggedListener, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& holder = world.create("holder", &camera);
+        auto& obj = world.create("scroll", &holder);
+        auto& p = obj.addComponent<engine::UIPanel>();
+        p.setDepth(3);
+        p.setClipping(engine::UIPanel::Clipping::SoftClip);
+        p.setBaseClipRegion({0, 0}, {300, 200});
+        auto& view = obj.addComponent<engine::UIScrollView>();
+        engine::addDragArea(view, holder, "scrollDrag", {300, 200}, 1);
+        auto& grid = world.create("grid", &obj);
+        grid.transform().setLocalPosition({0, 75, 0});
+        auto& g = grid.addComponent<engine::UIGrid>();
+        g.arrangement = engine::UIGrid::Arrangement::Vertical;
+        g.cellHeight = 50;
+        for (int i = 0; i < 10; ++i) {
+            // Rows as wide as the window but for a 20 px strip on the right: the list's area.
+            auto& row = button(grid, "row" + std::to_string(i), {-10, 0}, {280, 50}, 1);
+            switch (c.kind) {
+                case Kind::PlainRow:
+                case Kind::Area:
+                    break;
+                case Kind::Listener:
+                    engine::UIEventListener::get(row).onClicked = [](engine::GameObject&) {};
+                    break;
+                case Kind::HandedOver:
+                    row.addComponent<engine::UIDragScrollView>();
+                    break;
+                case Kind::Slider:
+                    row.addComponent<engine::UISlider>();
+                    break;
+                case Kind::DragItem:
+                    row.addComponent<engine::UIDragDropItem>();
+                    break;
+                case Kind::DraggedListener:
+                    engine::UIEventListener::get(row).onDragged = [](engine::GameObject&, Vec2) {};
+                    break;
+            }
+        }
+        g.reposition();
+        world.step();
+        events.clear();
+        const float x = c.kind == Kind::Area ? 140.0f : 0.0f;
+        engine::UIAutomation::drag(screen({x, -50}), screen({x, 50}), 5);
+        world.step();
+        EXPECT_NEAR(view.dragAmount().y, c.movedBy, 1e-3);
+        EXPECT_FALSE(view.isDragging());
+        if (c.movedBy > 0) {
+            for (const auto& e : events) EXPECT_EQ(e.find("click"), std::string::npos) << e;
+        }
+        // A tap on a row still clicks it.
+        events.clear();
+        engine::UIAutomation::tapAtWorld({0, 0});
+        world.step();
+        if (c.kind != Kind::Slider && c.kind != Kind::DragItem) {
+            ASSERT_FALSE(events.empty());
+            EXPECT_NE(events.back().find("click"), std::string::npos);
+        }
+        engine::destroyImmediate(&holder);
+    }
+}
+
 TEST_F(ControlsTest, SliderValueTellsItsTarget) {
     struct Target : engine::Behaviour {
         void awake() override {

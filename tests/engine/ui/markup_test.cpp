@@ -61,6 +61,8 @@ TEST(LabelMarkup, SpansTable) {
           {"<Kim>", "008000", true},
           {" ", "FFFF00", false},
           {"hello", "FFFFFF", false}}},
+        {"escaped bracket", "[[]b]x[[]FF0000]", {{"[b]x[FF0000]", "", false}}},
+        {"escaped bracket inside a colour", "[00FF00]a[[]-]b", {{"a[-]b", "00FF00", false}}},
         {"empty", "", {}},
     };
     for (const auto& c : cases) {
@@ -72,6 +74,18 @@ TEST(LabelMarkup, SpansTable) {
                 << c.name << " #" << i;
             EXPECT_EQ(spans[i].bold, c.spans[i].bold) << c.name << " #" << i;
         }
+    }
+}
+
+// Typed text escaped into a marked-up line shows exactly as typed and sets no colour or weight.
+TEST(LabelMarkup, EscapedTextShowsAsTyped) {
+    const char* typed[] = {"[b]x[/b]", "[FF0000]red", "[-]", "[[]", "a[", "[[[]]]", "plain"};
+    for (const char* t : typed) {
+        const auto spans = engine::parseMarkup("[ffffff]" + engine::escapeMarkup(t) + "[-]");
+        ASSERT_EQ(spans.size(), 1u) << t;
+        EXPECT_EQ(spans[0].text, t);
+        EXPECT_FALSE(spans[0].bold) << t;
+        EXPECT_EQ(hex(spans[0].color), "FFFFFF") << t;
     }
 }
 

@@ -327,6 +327,38 @@ TEST_F(LobbyStartup, RobotAttacksAlternatePunchFirst) {
         EXPECT_EQ(attacks[i], i % 2 == 0 ? "punch" : "kick") << i;
 }
 
+// The next action ends only the walk: a press or release under way still reaches its size, and a
+// new walk replaces the old one.
+TEST_F(LobbyStartup, ARobotReleasedAsItsNextActionStartsReturnsToItsSize) {
+    storeUser(teamUser());
+    openHub();
+    engine::GameObject* robot = at("Lobby/RobotLayer/1");
+    ASSERT_NE(robot, nullptr);
+    auto* walker = robot->getComponent<LobbyRobot>();
+    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
+    ASSERT_NE(walker, nullptr);
+    walker->onPress(true);
+    seconds(0.2f);
+    EXPECT_NEAR(robot->transform().localScale().x, walker->scalerate, 1e-3f);
+    walker->onPress(false);
+    seconds(0.05f);
+    for (int i = 0; i < 200 && skeleton->animationName() != "move"; ++i) walker->DoMove();
+    ASSERT_EQ(skeleton->animationName(), "move");
+    seconds(0.2f);
+    EXPECT_NEAR(robot->transform().localScale().x, 1.0f, 1e-3f);
+    // A second walk started at once: the robot heads for one spot only.
+    for (int i = 0; i < 200; ++i) {
+        walker->DoMove();
+        if (skeleton->animationName() == "move") break;
+    }
+    ASSERT_EQ(skeleton->animationName(), "move");
+    const engine::Vec3 a = robot->transform().localPosition();
+    seconds(0.1f);
+    const engine::Vec3 b = robot->transform().localPosition();
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 0.1f / 0.018f, 0.8f);
+}
+
 TEST_F(LobbyStartup, AWalkTakesEighteenMillisecondsAUnit) {
     storeUser(teamUser());
     openHub();

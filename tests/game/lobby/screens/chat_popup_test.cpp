@@ -75,6 +75,16 @@ TEST_F(Chat, ALineSentReachesAnotherPlayersScreen) {
 
 TEST_F(Chat, TextChecks) {
     ChatPopup& c = openChat();
+    // White space of every kind around a line is removed: a line of it alone is empty.
+    for (const char* blank : {"   ", "\t\n\r ", "\u3000\u3000", "\u00A0\u00A0", "\u2003 \u202F"}) {
+        settle(3.0f);  // the toast before has gone
+        ASSERT_EQ(toastText(), "");
+        send(c, blank);
+        EXPECT_EQ(toastText(), "텍스트를 입력해주세요!") << blank;
+    }
+    send(c, "\u3000a\u00A0");
+    EXPECT_EQ(toastText(), "2자 이상 입력해주세요!");
+    EXPECT_TRUE(storedTags("tester").empty());
     send(c, "   ");
     EXPECT_EQ(toastText(), "텍스트를 입력해주세요!");
     send(c, "a");
@@ -114,7 +124,13 @@ TEST_F(Chat, MarkupAndTheSeparatorTypedByAPlayerStayText) {
     // The whole typed text survives the tag's split, and no colour code of it is live.
     EXPECT_NE(parsed->line.find("a◆b"), std::string::npos);
     EXPECT_EQ(parsed->line.find("[ff0000]"), std::string::npos);
-    EXPECT_EQ(chatSafeText("[b]x[/b]"), "［b]x［/b]");
+    // On screen the typed brackets show as typed, in the line's white.
+    ASSERT_EQ(c.table->children().size(), 1u);
+    auto* label = c.table->children().front()->getComponent<engine::UILabel>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->plainText().find("<Ace> [ff0000]red[-] a◆b"), std::string::npos)
+        << label->plainText();
+    EXPECT_EQ(label->spans().back().text, "[ff0000]red[-] a◆b");
 }
 
 TEST_F(Chat, AFailedTagWriteKeepsPolling) {
