@@ -5,6 +5,11 @@
 // hits and dies. Everything a battle mode changes is its RobotPolicy; everything it reads of
 // the scene comes through the BattleField the scene hands it.
 //
+// The unit's code follows its parts: robot_unit.cpp (construction and set-up), robot_entry.cpp
+// (run-in and run-off), robot_fight.cpp (the tick, targets, basic attacks, shots, drag),
+// robot_skills.cpp (skill and speed contract), robot_items.cpp and robot_damage.cpp (hits,
+// damage numbers, health, death).
+//
 // Facing: the body art faces left; a mirrored body (setAniDirection(true)) faces right, toward
 // larger x. Launch offsets in skeleton units are mirrored with it.
 //
@@ -231,6 +236,20 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void setDrawOrder(int order);
     void refreshItemButtons();
     void addNameTag();
+    // The steps of SetRoboInfo, in order.
+    void findOwnParts(const std::string& herokey);
+    std::optional<RobotStats> readStats(const std::string& herokey, const RobotData& robo,
+                                        const InvenMap& invenList, const TreasureMap& TreasureList,
+                                        const PilotMap& pilotList);
+    engine::GameObject* makeBody(const std::string& herokey, float g);
+    void readSkillArea(const engine::SkeletonAnimation& sk, float g);
+    void makeOwnHealthBar();
+    void placeInFormation(const UserData& userData, const std::string& herokey,
+                          const RobotData& robo);
+    void addLeaderArrow();
+    void setFormationDrawOrder(const UserData& userData, engine::GameObject* body);
+    void addPilot(engine::GameObject* body);
+    void startUnit(float g);
     void setItemLabel(engine::UILabel* label, long long count);
 
   private:
