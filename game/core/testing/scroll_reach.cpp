@@ -15,8 +15,16 @@ engine::UIScrollView* viewAbove(engine::GameObject& entry) {
     return nullptr;
 }
 
+// What a tap on the entry lands on: the entry, or else the first object below it that takes taps.
+const engine::GameObject* tapTarget(const engine::GameObject& entry) {
+    if (engine::UIAutomation::hitPoint(entry)) return &entry;
+    for (const engine::GameObject* c : entry.children())
+        if (const engine::GameObject* t = tapTarget(*c)) return t;
+    return nullptr;
+}
+
 bool inReach(const engine::GameObject& entry) {
-    if (engine::UIAutomation::hitPoint(entry)) return engine::UIAutomation::tappable(entry);
+    if (const engine::GameObject* t = tapTarget(entry)) return engine::UIAutomation::tappable(*t);
     const engine::Vec3 at = entry.transform().position();
     const engine::UIPanel* panel = engine::UIPanel::find(entry);
     return entry.activeInHierarchy() && (!panel || panel->isVisible({at.x, at.y}));
@@ -62,9 +70,15 @@ ScrollReach scrollToAndTap(engine::testing::World& world, engine::GameObject& en
     engine::Ref<engine::GameObject> keep(&entry);
     engine::Ref<engine::UIScrollView> list(view);
     const bool horizontal = view->movement == engine::UIScrollView::Movement::Horizontal;
-    // A finger moving up (or left) brings the entries below (or to the right) into view.
+    // A finger moving up (or left) brings the entries below (or to the right) into view, and
+    // down (or right) those above (or to the left). Screen y runs down.
+    const engine::Rect window = view->panel()->worldClipRect();
+    const engine::GameObject* target = tapTarget(entry);
+    const engine::Vec3 at = (target ? *target : entry).transform().position();
+    const float sign = horizontal ? (at.x > window.x + window.width / 2 ? -1.0f : 1.0f)
+                                  : (at.y < window.y + window.height / 2 ? -1.0f : 1.0f);
     const engine::Vec2 stroke =
-        horizontal ? engine::Vec2{-150.0f, 0.0f} : engine::Vec2{0.0f, -150.0f};
+        horizontal ? engine::Vec2{150.0f * sign, 0.0f} : engine::Vec2{0.0f, 150.0f * sign};
     while (keep && list && !inReach(*keep) && r.drags < maxDrags) {
         const auto from = pressPoint(*list, *keep);
         if (!from) {
@@ -78,10 +92,16 @@ ScrollReach scrollToAndTap(engine::testing::World& world, engine::GameObject& en
     r.reached = keep && inReach(*keep);
     if (!r.reached) {
         r.why = "still out of reach after " + std::to_string(r.drags) + " drags";
+        if (const engine::GameObject* t = keep ? tapTarget(*keep) : nullptr) {
+            const engine::GameObject* top =
+                engine::UICamera::raycast(*engine::UIAutomation::hitPoint(*t));
+            r.why += ": \"" + t->name() + "\" is under \"" + (top ? top->name() : "nothing") + "\"";
+        }
         return r;
     }
-    if (engine::UIAutomation::hitPoint(*keep)) {
-        r.tapped = engine::UIAutomation::tapObject(*keep);
+    if (const engine::GameObject* t = tapTarget(*keep)) {
+        r.tapped = engine::UIAutomation::tapObject(const_cast<engine::GameObject&>(*t));
+        if (!r.tapped) r.why = "\"" + t->name() + "\" takes no tap";
         world.step(2);
     }
     return r;

@@ -1,8 +1,8 @@
 #pragma once
 // For tests of scrolling lists: drags the list an entry sits in the way a finger would (pressed
-// on something in the list, moved, lifted), until the entry is in reach, and then taps it when
-// it takes taps. In reach: a tap on it reaches it, or, for an entry that takes no taps, its
-// centre shows inside the list's window. The answer says what happened, so a table test can
+// on something in the list, moved, lifted) toward the entry, until the entry is in reach, and
+// then taps it when it (or something on it) takes taps. In reach: a tap on it reaches it, or,
+// for an entry that takes no taps, its centre shows inside the list's window. The answer says what happened, so a table test can
 // tell which list failed how.
 //
 //   ScrollReach r = scrollToAndTap(world, *lastEntry);
@@ -17,7 +17,7 @@ struct ScrollReach {
     bool hiddenAtFirst = false;  // the entry was out of reach before any drag
     int drags = 0;               // drags made until it was in reach
     bool reached = false;        // it came into reach
-    bool tapped = false;         // it takes taps and was tapped
+    bool tapped = false;         // it (or something on it) takes taps and was tapped
     std::string why;             // what went wrong, for the test's message
 };
 

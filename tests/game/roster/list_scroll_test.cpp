@@ -56,7 +56,9 @@ class RosterListCases : public RosterListScroll {
     }
 
     void closeScreens() {
-        for (engine::GameObject* o : camera_->children())
+        // A copy: each destroy takes the object out of the camera's children at once.
+        const std::vector<engine::GameObject*> shown = camera_->children();
+        for (engine::GameObject* o : shown)
             if (o->name() != "LobbyScene") engine::destroy(*o);
         w().step(2);
     }
