@@ -12,7 +12,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/render/pictograms.h"
+#include "engine/render/skeleton_painter.h"
 #include "engine/render/text.h"
+#include "engine/skeleton/skeleton_data.h"
 
 namespace engine::render {
 
@@ -80,6 +83,138 @@ std::string SpriteCache::iconInitials(std::string_view name) {
     return out;
 }
 
+namespace {
+
+float luminance(const Color& c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+// A skeleton's figure standing in the middle of a w x h picture, filling most of it.
+void paintFigureInto(Canvas& canvas, const std::string& name, int w, int h) {
+    SkeletonDataRef data = SkeletonData::find(name);
+    if (!data) return;
+    SkeletonPose pose;
+    pose.look = data->shape();
+    pose.style = data->style();
+    pose.color = data->color();
+    const SkeletonBounds& b = data->bounds();
+    pose.boundsX = b.x;
+    pose.boundsY = b.y;
+    pose.boundsWidth = b.width > 0.0f ? b.width : 100.0f;
+    pose.boundsHeight = b.height > 0.0f ? b.height : 100.0f;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    // Robots show from the hips up, so their heads and weapons are large enough to tell
+    // apart; other figures show whole. The bottom is left to the stars of the rarity.
+    const bool bust = pose.look == "robot";
+    const float shown = pose.boundsHeight * (bust ? 0.8f : 1.0f);
+    const float bottom = pose.boundsY + pose.boundsHeight - shown;
+    const float k = std::min(fw * (bust ? 0.95f : 0.8f) / pose.boundsWidth, fh * 0.74f / shown);
+    const float cx = pose.boundsX + pose.boundsWidth * 0.5f;
+    const Affine2 m{k, 0.0f, 0.0f, -k, fw * 0.5f - k * cx, fh * 0.84f + k * bottom};
+    canvas.setClip({0, 0, w, static_cast<int>(fh * 0.86f)});
+    paintFigure(canvas, pose, m);
+    canvas.resetClip();
+}
+
+}  // namespace
+
+void SpriteCache::addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kind) {
+    const int w = image.width(), h = image.height();
+    const bool icon = kind == ShapeKind::Icon;
+    const bool hasMark = !sprite.symbol.empty() || !sprite.figure.empty() || sprite.rim ||
+                         sprite.stars > 0 || !sprite.glyph.empty() || icon;
+    if (!hasMark || w < 8 || h < 8) return;
+    Canvas canvas(w, h);
+    std::copy(image.data(), image.data() + static_cast<std::size_t>(w) * h, canvas.pixels());
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float side = std::min(fw, fh);
+    // Ink that stands out on the sprite's colour; the accent for flames and sparks.
+    const bool light = luminance(sprite.color) > 0.6f;
+    const Color ink = light ? Color(0.12f, 0.12f, 0.16f) : Color(1.0f, 1.0f, 1.0f);
+    const Color accent = sprite.color.r > 0.75f && sprite.color.g > 0.55f
+                             ? Color(0.85f, 0.15f, 0.1f)
+                             : Color(1.0f, 0.8f, 0.2f);
+    Color base = sprite.color;
+    base.a = 1.0f;
+
+    if (!sprite.figure.empty()) paintFigureInto(canvas, sprite.figure, w, h);
+    if (!sprite.symbol.empty()) {
+        // Round and pointed shapes leave less room inside than squares.
+        const bool round = kind == ShapeKind::Circle || kind == ShapeKind::Diamond ||
+                           kind == ShapeKind::Ring || kind == ShapeKind::Star;
+        const float s = side * (round ? 0.72f : 0.84f);
+        drawPictogram(canvas, sprite.symbol, (fw - s) * 0.5f, (fh - s) * 0.5f, s, ink, base,
+                      accent);
+    }
+    if (sprite.rim) {
+        ShapeStyle frame;
+        frame.kind = ShapeKind::Frame;
+        frame.lineWidth = std::max(2.0f, side * 0.07f);
+        frame.radius = std::max(2.0f, side * 0.12f);
+        const Image rim = rasterizeShape(frame, w, h, toRgba8(*sprite.rim));
+        canvas.blit(rim, 0, 0);
+    }
+    if (sprite.stars > 0) {
+        // The rarity: a row of stars along the bottom, each with a dark edge.
+        const int n = sprite.stars;
+        const float r = std::min(side * 0.085f, fw * 0.9f / (2.1f * static_cast<float>(n)));
+        const float y = fh - r * 1.35f;
+        for (int i = 0; i < n; ++i) {
+            const float x = fw * 0.5f + (static_cast<float>(i) - (n - 1) * 0.5f) * r * 2.1f;
+            drawPictogram(canvas, "star", x - r * 1.2f, y - r * 1.2f, r * 2.4f,
+                          Color(0.15f, 0.1f, 0.02f), Color(1, 1, 1), Color(1, 1, 1));
+            drawPictogram(canvas, "star", x - r, y - r, r * 2.0f, Color(1.0f, 0.82f, 0.15f),
+                          Color(1, 1, 1), Color(1, 1, 1));
+        }
+    }
+    const bool badge = !sprite.glyph.empty() && (!sprite.symbol.empty() || !sprite.figure.empty());
+    const std::string text =
+        !sprite.glyph.empty()
+            ? sprite.glyph
+            : (icon && sprite.symbol.empty() && sprite.figure.empty() ? iconInitials(sprite.name)
+                                                                      : std::string());
+    if (!text.empty()) {
+        // The mark: in the middle, or beside a picture as a small dark badge in the corner.
+        const int size =
+            badge ? std::max(6, static_cast<int>(side * 0.3f))
+                  : std::max(6, static_cast<int>(side * (text.size() > 2 && icon ? 0.34f : 0.46f)));
+        TextRequest req = TextRequest::plain(text, badge ? Color(1, 1, 1) : ink, size);
+        req.bold = true;
+        auto label = text_.render(req);
+        const int room = badge ? w / 2 : w * 9 / 10;
+        if (label->image.width() > room && size > 6) {
+            // A longer text than the shape holds ("NEW" on a small badge): smaller type.
+            req.pixelSize = std::max(6, size * room / label->image.width());
+            label = text_.render(req);
+        }
+        const Image& li = label->image;
+        if (!li.empty()) {
+            int ox = (w - li.width()) / 2;
+            int oy = (h - li.height()) / 2;
+            if (badge) {
+                const int bw = li.width() + size / 2, bh = std::max(li.height(), size);
+                const int bx = w - bw - 1, by = h - bh - 1;
+                ShapeStyle pill;
+                pill.kind = ShapeKind::RoundRect;
+                pill.radius = static_cast<float>(bh) * 0.5f;
+                canvas.blit(rasterizeShape(pill, bw, bh, Rgba8{20, 24, 32, 235}), bx, by);
+                ox = bx + (bw - li.width()) / 2;
+                oy = by + (bh - li.height()) / 2;
+            }
+            for (int y = 0; y < li.height(); ++y) {
+                for (int x = 0; x < li.width(); ++x) {
+                    const int tx = ox + x, ty = oy + y;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                    std::uint32_t& px = canvas.pixels()[static_cast<std::size_t>(ty) * w + tx];
+                    if ((px >> 24) == 0) continue;  // keep the letters inside the shape
+                    px = blendOver(px, li.at(x, y));
+                }
+            }
+        }
+    }
+    std::copy(canvas.pixels(), canvas.pixels() + static_cast<std::size_t>(w) * h, image.data());
+}
+
 std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const SpriteInfo& sprite,
                                                 int w, int h, float cornerScale) {
     w = std::clamp(w, 1, kMaxSide);
@@ -101,35 +236,7 @@ std::shared_ptr<const Image> SpriteCache::shape(const AtlasRef& atlas, const Spr
     if (style.kind == ShapeKind::RoundRect || style.kind == ShapeKind::Icon) style.radius = radius;
     if (style.kind == ShapeKind::Frame || style.kind == ShapeKind::Ring) style.lineWidth = radius;
     auto image = std::make_shared<Image>(rasterizeShape(style, w, h, color));
-    const bool icon = style.kind == ShapeKind::Icon;
-    if ((icon || !sprite.glyph.empty()) && w >= 8 && h >= 8) {
-        // The initials (or the sprite's mark) in a light or dark colour, whichever stands out
-        // on the sprite's colour.
-        const float lum =
-            0.299f * sprite.color.r + 0.587f * sprite.color.g + 0.114f * sprite.color.b;
-        const Color ink = lum > 0.6f ? Color(0.1f, 0.1f, 0.12f) : Color(1.0f, 1.0f, 1.0f);
-        const std::string initials = icon ? iconInitials(sprite.name) : sprite.glyph;
-        const int size =
-            std::max(6, static_cast<int>(static_cast<float>(std::min(w, h)) *
-                                         (initials.size() > 2 && icon ? 0.34f : 0.46f)));
-        TextRequest req = TextRequest::plain(initials, ink, size);
-        req.bold = true;
-        auto label = text_.render(req);
-        const Image& li = label->image;
-        if (!li.empty()) {
-            const int ox = (w - li.width()) / 2;
-            const int oy = (h - li.height()) / 2;
-            for (int y = 0; y < li.height(); ++y) {
-                for (int x = 0; x < li.width(); ++x) {
-                    const int tx = ox + x, ty = oy + y;
-                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
-                    const std::uint32_t base = image->at(tx, ty);
-                    if ((base >> 24) == 0) continue;  // keep the letters inside the shape
-                    image->set(tx, ty, blendOver(base, li.at(x, y)));
-                }
-            }
-        }
-    }
+    addMarks(*image, sprite, style.kind);
     image->buildRuns();
     return remember(key, atlas, std::move(image));
 }

@@ -48,6 +48,8 @@ class SpriteCache {
     void clear();
 
   private:
+    // Lays the sprite's marks (figure, symbol, rim, stars, glyph or initials) over its shape.
+    void addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kind);
     // A picture of one sprite entry (or the check, without one) at one size and corner.
     struct Key {
         const SpriteInfo* sprite;

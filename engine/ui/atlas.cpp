@@ -1,7 +1,9 @@
 #include "engine/ui/atlas.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -46,8 +48,17 @@ AtlasRef Atlas::parse(std::string_view name, std::string_view text, std::string*
         if (auto sh = s.find("shape"); sh != s.end() && sh->is_string()) {
             info.shape = sh->get<std::string>();
         }
-        if (auto g = s.find("glyph"); g != s.end() && g->is_string()) {
-            info.glyph = g->get<std::string>();
+        for (auto [key, field] :
+             {std::pair{"glyph", &info.glyph}, std::pair{"symbol", &info.symbol},
+              std::pair{"figure", &info.figure}}) {
+            if (auto g = s.find(key); g != s.end() && g->is_string())
+                *field = g->get<std::string>();
+        }
+        if (auto r = s.find("rim"); r != s.end() && r->is_string()) {
+            info.rim = parseHexColor(r->get<std::string>());
+        }
+        if (auto st = s.find("stars"); st != s.end() && st->is_number_integer()) {
+            info.stars = std::clamp(st->get<int>(), 0, 7);
         }
         if (auto b = s.find("border"); b != s.end() && b->is_array() && b->size() == 4) {
             int v[4] = {0, 0, 0, 0};

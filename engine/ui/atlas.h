@@ -9,6 +9,10 @@
 //
 // Shapes a renderer knows: "rect", "roundrect", "circle", "ring", "star", "diamond",
 // "triangle", "icon" (a rounded square with the sprite's initial), "frame" (an outline).
+// Optional marks over the shape: "symbol" (a pictogram by name, "gear", "arrows:2"), "glyph"
+// (a text; beside a symbol it shows as a small badge in the corner), "figure" (a skeleton's
+// figure, as robot and pilot icons show their bodies), "rim" (a frame colour, "#RRGGBB") and
+// "stars" (a row of 1 to 7 stars along the bottom, the rarity).
 
 #include <memory>
 #include <optional>
@@ -29,6 +33,10 @@ struct SpriteInfo {
     // A mark drawn in the middle of the placeholder shape ("✕" on a close button); none when
     // empty. An "icon" shape shows the name's initials instead.
     std::string glyph;
+    std::string symbol;  // a pictogram name ("gear"); none when empty
+    std::string figure;  // a skeleton drawn as the picture ("char7"); none when empty
+    std::optional<Color> rim;
+    int stars = 0;
     // Border widths for sliced drawing: left, bottom, right, top.
     int borderLeft = 0;
     int borderBottom = 0;

@@ -236,13 +236,13 @@ void buildLobbyScene() {
 
     // Left column: quests, check-in, rankings, chat.
     GameObject& left = node(lobby, "leftPanel", {-585, 0, 0});
-    menuButton(left, "quest", "퀘스트", "i_box", {0, 50, 0}, 76, lobby, "BtnClick",
+    menuButton(left, "quest", "퀘스트", "menu_quest", {0, 50, 0}, 76, lobby, "BtnClick",
                &hub.newInQuest);
-    menuButton(left, "checkIn", "출석체크", "i_gold", {0, -60, 0}, 76, lobby, "BtnClick",
+    menuButton(left, "checkIn", "출석체크", "menu_checkin", {0, -60, 0}, 76, lobby, "BtnClick",
                &hub.newInCheckIn);
-    menuButton(left, "ranking", "랭킹", "i_ticket4", {0, -170, 0}, 76, lobby, "BtnClick",
+    menuButton(left, "ranking", "랭킹", "menu_ranking", {0, -170, 0}, 76, lobby, "BtnClick",
                &hub.newRank);
-    menuButton(left, "chat", "채팅", "i_ticket5", {100, -170, 0}, 76, lobby, "BtnClick");
+    menuButton(left, "chat", "채팅", "menu_chat", {100, -170, 0}, 76, lobby, "BtnClick");
 
     // Right column: the battle entries.
     GameObject& right = node(lobby, "rightPanel", {520, 0, 0});
@@ -262,17 +262,17 @@ void buildLobbyScene() {
     GameObject& down = node(lobby, "DownPanel", {0, -308, 0});
     parts::sprite(down, "bar", "white", kWidth, 110, 0, {0, 3, 0}, Color{0, 0, 0, 0.45f});
     const float x0 = -375, step = 150;
-    menuButton(down, "robotupgrade", "로봇", "robot1", {x0, 0, 0}, 92, lobby, "BtnClick",
+    menuButton(down, "robotupgrade", "로봇", "menu_robot", {x0, 0, 0}, 92, lobby, "BtnClick",
                &hub.newEquipment, true);
-    menuButton(down, "pilot", "파일럿", "p1", {x0 + step, 0, 0}, 92, lobby, "BtnClick", nullptr,
+    menuButton(down, "pilot", "파일럿", "menu_pilot", {x0 + step, 0, 0}, 92, lobby, "BtnClick", nullptr,
                true);
-    menuButton(down, "team", "팀구성", "robot5", {x0 + 2 * step, 0, 0}, 92, lobby, "BtnClick",
+    menuButton(down, "team", "팀구성", "menu_team", {x0 + 2 * step, 0, 0}, 92, lobby, "BtnClick",
                nullptr, true);
-    menuButton(down, "draw", "소환", "box4", {x0 + 3 * step, 0, 0}, 92, lobby, "BtnClick",
+    menuButton(down, "draw", "소환", "menu_draw", {x0 + 3 * step, 0, 0}, 92, lobby, "BtnClick",
                &hub.newDraw, true);
-    menuButton(down, "oopats", "유물", "i_oopats", {x0 + 4 * step, 0, 0}, 92, lobby, "BtnClick",
+    menuButton(down, "oopats", "유물", "menu_artefact", {x0 + 4 * step, 0, 0}, 92, lobby, "BtnClick",
                &hub.newTreasure, true);
-    menuButton(down, "shop", "상점", "i_ruby", {x0 + 5 * step, 0, 0}, 92, lobby, "BtnClick",
+    menuButton(down, "shop", "상점", "menu_shop", {x0 + 5 * step, 0, 0}, 92, lobby, "BtnClick",
                nullptr, true);
 
     // Popups under the camera.

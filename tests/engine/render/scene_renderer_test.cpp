@@ -198,13 +198,13 @@ TEST_F(SceneTest, SpriteColourTintsItsAtlasColour) {
 }
 
 TEST_F(SceneTest, AShapesMarkIsDrawnInItsMiddle) {
-    // "btn_close" is a red circle marked "✕", drawn in white on the dark red; a plain circle of
-    // the same kind ("new") has no mark.
+    // "btn_close" is a red circle marked "✕", drawn in white on the dark red; a plain circle
+    // ("cover", a dark shade) has no mark.
     struct Case {
         const char* sprite;
         bool marked;
     };
-    for (const Case c : {Case{"btn_close", true}, Case{"new", false}}) {
+    for (const Case c : {Case{"btn_close", true}, Case{"cover", false}}) {
         GameObject& p = panel("p", 0);
         GameObject& obj = GameObject::create("b", &p);
         obj.addComponent<UISprite>("Common", c.sprite).setSize(64, 64);
@@ -216,9 +216,11 @@ TEST_F(SceneTest, AShapesMarkIsDrawnInItsMiddle) {
                 light += px.r > 200 && px.g > 200 && px.b > 200;
             }
         EXPECT_EQ(light > 20, c.marked) << c.sprite << ": " << light << " light pixels";
-        // Away from the mark, inside the circle: the shape's own colour.
-        EXPECT_GT(at(0.5f, 26.5f).r, 150) << c.sprite;
-        EXPECT_LT(at(0.5f, 26.5f).g, 120) << c.sprite;
+        if (c.marked) {
+            // Away from the mark, inside the circle: the shape's own colour.
+            EXPECT_GT(at(0.5f, 26.5f).r, 150) << c.sprite;
+            EXPECT_LT(at(0.5f, 26.5f).g, 120) << c.sprite;
+        }
         engine::destroyImmediate(p);
     }
 }
