@@ -472,6 +472,7 @@ void SceneRenderer::drawSkeleton(SkeletonAnimation& skeleton) {
         ++stats_.placeholders;
     } else {
         pose.look = data->shape();
+        pose.style = data->style();
         const Color& look = data->color();
         const Color& tint = skeleton.color();
         pose.color = {look.r * tint.r, look.g * tint.g, look.b * tint.b, look.a * tint.a};
@@ -492,7 +493,39 @@ void SceneRenderer::drawSkeleton(SkeletonAnimation& skeleton) {
     const Affine2 m = objectToCanvas(skeleton.gameObject()) * Affine2::scale(sx, scale);
     ++stats_.skeletons;
     drawFigure(pose, m);
+    if (const std::string words = figureText(pose); !words.empty()) drawFigureText(pose, m, words);
     if (captions_) paintCaption(*canvas_, pose, m, *text_);
+}
+
+void SceneRenderer::drawFigureText(const SkeletonPose& pose, const Affine2& m,
+                                   const std::string& words) {
+    // Written across the middle of the figure in the display face, outlined in dark.
+    const Vec2 centre =
+        m.apply({pose.boundsX + pose.boundsWidth * 0.5f, pose.boundsY + pose.boundsHeight * 0.5f});
+    const float height = std::fabs(m.d) * pose.boundsHeight;
+    const float width = std::fabs(m.a) * pose.boundsWidth;
+    if (!drawable({centre}) || !(height >= 8.0f) || !(width >= 8.0f)) return;
+    const auto alpha = static_cast<std::uint8_t>(std::clamp(pose.color.a, 0.0f, 1.0f) * 255.0f);
+    TextRequest req =
+        TextRequest::plain(words, Color::white(), std::min(400, static_cast<int>(height * 0.3f)));
+    req.font = "Logo";
+    req.bold = true;
+    req.maxWidth = static_cast<int>(width * 0.9f);
+    req.maxHeight = static_cast<int>(height * 0.5f);
+    req.shrinkToFit = true;
+    req.maxLines = 1;
+    auto text = text_->render(req);
+    const Image& img = text->image;
+    if (img.empty()) return;
+    const int x = static_cast<int>(std::lround(centre.x)) - img.width() / 2;
+    const int y = static_cast<int>(std::lround(centre.y)) - img.height() / 2;
+    const int o = std::max(2, img.height() / 14);
+    const Rgba8 edge{20, 16, 40, alpha};
+    for (int dy = -o; dy <= o; dy += o)
+        for (int dx = -o; dx <= o; dx += o)
+            if (dx || dy) canvas_->blit(img, x + dx, y + dy + o / 2, edge);
+    const Rgba8 look = toRgba8(pose.color);
+    canvas_->blit(img, x, y, Rgba8{look.r, look.g, look.b, alpha});
 }
 
 void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
@@ -526,7 +559,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
                   static_cast<int>(std::lround(linear.c * 1000.0f)),
                   static_cast<int>(std::lround(linear.d * 1000.0f)), pose.missing ? 1 : 0);
     std::string key = pose.look;
-    key.append("|").append(pose.animation).append(buf);
+    key.append("|").append(pose.style).append("|").append(pose.animation).append(buf);
     key.append("|")
         .append(std::to_string(pose.boundsX))
         .append(",")

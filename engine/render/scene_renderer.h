@@ -77,6 +77,8 @@ class SceneRenderer {
     void drawLabel(UILabel& label, const Color& color, IRect clip);
     void drawSkeleton(SkeletonAnimation& skeleton);
     void drawFigure(SkeletonPose pose, const Affine2& toCanvas);
+    void drawFigureText(const SkeletonPose& pose, const Affine2& toCanvas,
+                        const std::string& words);
 
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<SpriteCache> sprites_;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/render/shapes.h"
 #include "engine/render/text.h"
+#include "engine/skeleton/skeleton_data.h"
 
 namespace engine::render {
 
@@ -153,68 +156,367 @@ class Painter {
     float ppu_ = 1.0f;
 };
 
+// The look's other fields ("job=1;head=3;trim=#ffd166").
+class Style {
+  public:
+    explicit Style(std::string_view text) {
+        while (!text.empty()) {
+            const auto end = std::min(text.find(';'), text.size());
+            const std::string_view item = text.substr(0, end);
+            const auto eq = item.find('=');
+            if (eq != std::string_view::npos)
+                kv_.emplace_back(std::string(item.substr(0, eq)), std::string(item.substr(eq + 1)));
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+    }
+    int num(std::string_view key, int fallback) const {
+        for (const auto& [k, v] : kv_) {
+            if (k != key) continue;
+            int n = 0;
+            bool any = false;
+            for (char c : v) {
+                if (c < '0' || c > '9') return fallback;
+                n = std::min(n * 10 + (c - '0'), 1000);
+                any = true;
+            }
+            return any ? n : fallback;
+        }
+        return fallback;
+    }
+    std::string str(std::string_view key) const {
+        for (const auto& [k, v] : kv_)
+            if (k == key) return v;
+        return {};
+    }
+    Color color(std::string_view key, const Color& fallback) const {
+        const auto c = parseHexColor(str(key));
+        return c ? *c : fallback;
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> kv_;
+};
+
+// The head of a robot: six kinds, the visor and crest in the trim colour. (x, y) is the
+// bottom left of the head box, w x h its size.
+void paintRobotHead(Painter& p, int kind, float x, float y, float w, float h, Color c, Color trim,
+                    Color eye) {
+    const Color light = mix(c, Color::white(), 0.25f);
+    switch (kind % 6) {
+        case 0:  // a box with a slit visor
+            p.part(ShapeKind::RoundRect, x, y, w, h, light, 0, {}, 0.12f * w);
+            p.part(ShapeKind::RoundRect, x + 0.08f * w, y + 0.45f * h, 0.6f * w, 0.2f * h, trim, 0,
+                   {}, 0.08f * h);
+            break;
+        case 1:  // a dome with one round eye
+            p.part(ShapeKind::Circle, x, y - 0.1f * h, w, 1.25f * h, light);
+            p.part(ShapeKind::Rect, x, y - 0.1f * h, w, 0.3f * h, shade(c, 0.8f));
+            p.part(ShapeKind::Circle, x + 0.12f * w, y + 0.4f * h, 0.32f * w, 0.32f * w, trim);
+            p.part(ShapeKind::Circle, x + 0.2f * w, y + 0.48f * h, 0.14f * w, 0.14f * w, eye);
+            break;
+        case 2:  // a box with two antennas
+            p.part(ShapeKind::RoundRect, x, y, w, h, light, 0, {}, 0.1f * w);
+            p.part(ShapeKind::Rect, x + 0.2f * w, y + h, 0.07f * w, 0.45f * h, shade(c, 0.7f));
+            p.part(ShapeKind::Rect, x + 0.7f * w, y + h, 0.07f * w, 0.45f * h, shade(c, 0.7f));
+            p.part(ShapeKind::Circle, x + 0.15f * w, y + 1.4f * h, 0.17f * w, 0.17f * w, trim);
+            p.part(ShapeKind::Circle, x + 0.65f * w, y + 1.4f * h, 0.17f * w, 0.17f * w, trim);
+            p.part(ShapeKind::Circle, x + 0.1f * w, y + 0.4f * h, 0.22f * w, 0.22f * w, eye);
+            p.part(ShapeKind::Circle, x + 0.45f * w, y + 0.4f * h, 0.22f * w, 0.22f * w, eye);
+            break;
+        case 3:  // a crest running back over the head
+            p.polygon({{x + 0.2f * w, y + h}, {x + 1.1f * w, y + 1.6f * h}, {x + 0.9f * w, y + h}},
+                      trim);
+            p.part(ShapeKind::RoundRect, x, y, w, h, light, 0, {}, 0.3f * w);
+            p.part(ShapeKind::Rect, x, y + 0.42f * h, 0.55f * w, 0.16f * h, eye);
+            break;
+        case 4:  // two horns
+            p.polygon({{x + 0.05f * w, y + 0.8f * h},
+                       {x - 0.2f * w, y + 1.6f * h},
+                       {x + 0.3f * w, y + h}},
+                      trim);
+            p.polygon({{x + 0.95f * w, y + 0.8f * h},
+                       {x + 1.2f * w, y + 1.6f * h},
+                       {x + 0.7f * w, y + h}},
+                      trim);
+            p.part(ShapeKind::RoundRect, x, y, w, h, light, 0, {}, 0.2f * w);
+            p.part(ShapeKind::Circle, x + 0.12f * w, y + 0.4f * h, 0.25f * w, 0.25f * w, eye);
+            break;
+        default:  // a wide visor across the face
+            p.part(ShapeKind::RoundRect, x - 0.08f * w, y, 1.16f * w, h, light, 0, {}, 0.45f * h);
+            p.part(ShapeKind::RoundRect, x - 0.08f * w, y + 0.35f * h, 0.9f * w, 0.34f * h, trim, 0,
+                   {}, 0.17f * h);
+            p.part(ShapeKind::Rect, x + 0.1f * w, y + 0.46f * h, 0.5f * w, 0.1f * h, eye);
+            break;
+    }
+}
+
+// A robot from its look: the job gives its build and weapon (0 a broad guard with a shield,
+// 1 a slim fighter with a blade, 2 a robed caster with a staff, 3 a round mechanic with a
+// wrench and a tank, 4 a gunner with a long barrel), "head" one of six heads, "trim" the
+// colour of its visor and weapon, and the rank its marks (4: a chest gem, 5: a gold crown).
 void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
+    const Style st(s.style);
+    const int job = std::clamp(st.num("job", 1), 0, 4);
+    const int rank = st.num("rank", 3);
+    const Color trim = withAlpha(st.color("trim", mix(c, Color::white(), 0.6f)), c.a);
+    const Color eye(0.08f, 0.1f, 0.14f, c.a);
     const float W = s.boundsWidth, H = s.boundsHeight;
     const float cx = s.boundsX + W * 0.5f, y0 = s.boundsY;
     const float bob = m.bob * H;
     const float back = m.flash * 0.06f * W;  // pushed away from the facing side (+x)
-    const Color limb = shade(c, 0.72f);
-    const Color head = mix(c, Color::white(), 0.2f);
+    const Color limb = shade(c, 0.7f);
+    const Color dark = shade(c, 0.5f);
     if (m.glow > 0.0f) {
         const float r = (0.55f + 0.15f * m.glow) * H;
         p.part(ShapeKind::Ring, cx - r, y0 + 0.5f * H - r, 2 * r, 2 * r,
-               withAlpha(mix(c, Color(1.0f, 0.95f, 0.4f), 0.7f), 0.8f * m.glow), 0, {}, 0.05f * H);
+               withAlpha(mix(trim, Color(1.0f, 0.95f, 0.4f), 0.5f), 0.8f * m.glow), 0, {},
+               0.05f * H);
     }
-    // Back leg, then body, then the front leg and the arm (art faces left: forwards is -x).
-    const float legW = 0.18f * W, legH = 0.32f * H;
+    // Build: legs, body box and head placement per job (art faces left: forwards is -x).
+    struct Build {
+        float legW, legH, bodyW, bodyH, headW, headH;
+    };
+    static constexpr Build kBuilds[5] = {
+        {0.22f, 0.26f, 0.78f, 0.42f, 0.36f, 0.22f},  // guard
+        {0.13f, 0.36f, 0.46f, 0.32f, 0.32f, 0.22f},  // fighter
+        {0.14f, 0.2f, 0.5f, 0.46f, 0.34f, 0.22f},    // caster (robe)
+        {0.16f, 0.22f, 0.62f, 0.44f, 0.36f, 0.22f},  // mechanic
+        {0.15f, 0.3f, 0.54f, 0.36f, 0.34f, 0.22f},   // gunner
+    };
+    const Build& b = kBuilds[job];
+    const float legW = b.legW * W, legH = b.legH * H;
     const float hipY = y0 + legH;
-    const float backLegX = cx + 0.04f * W + back;
-    p.part(ShapeKind::RoundRect, backLegX, y0, legW, legH, shade(limb, 0.85f), -m.swing,
+    const float bx = cx - b.bodyW * W * 0.5f + back;
+    const float by = hipY - 0.04f * H + bob;
+    const float bw = b.bodyW * W, bh = b.bodyH * H;
+    const float topY = by + bh;
+    // The back: a tank (mechanic) or a backpack.
+    if (job == 3) {
+        p.part(ShapeKind::RoundRect, bx + bw * 0.78f, by + bh * 0.2f, 0.2f * W, bh * 0.75f, trim, 0,
+               {}, 0.08f * W);
+    }
+    // Back leg.
+    const float backLegX = cx + 0.05f * W + back;
+    p.part(ShapeKind::RoundRect, backLegX, y0, legW, legH, shade(limb, 0.8f), -m.swing,
            {backLegX + legW * 0.5f, hipY}, legW * 0.3f);
-    p.part(ShapeKind::RoundRect, cx - 0.3f * W + back, y0 + 0.3f * H + bob, 0.6f * W, 0.38f * H, c,
-           0, {}, 0.08f * W);
-    const float frontLegX = cx - 0.22f * W + back;
-    p.part(ShapeKind::RoundRect, frontLegX, y0, legW, legH, limb, m.swing - 75.0f * m.kick,
-           {frontLegX + legW * 0.5f, hipY}, legW * 0.3f);
-    p.part(ShapeKind::RoundRect, cx - 0.22f * W + back, y0 + 0.69f * H + bob, 0.44f * W, 0.25f * H,
-           head, 0, {}, 0.06f * W);
-    p.part(ShapeKind::Circle, cx - 0.18f * W + back, y0 + 0.78f * H + bob, 0.11f * W, 0.11f * W,
-           Color(0.08f, 0.1f, 0.14f, c.a));
-    const float armW = 0.14f * W, armH = 0.3f * H;
-    const float shoulderX = cx - 0.12f * W + back, shoulderY = y0 + 0.64f * H + bob;
+    // Body.
+    if (job == 2) {
+        p.polygon({{bx + bw * 0.15f, topY},
+                   {bx + bw * 0.85f, topY},
+                   {bx + bw * 1.1f, y0 + 0.06f * H},
+                   {bx - bw * 0.1f, y0 + 0.06f * H}},
+                  c);
+        p.part(ShapeKind::Rect, bx + bw * 0.45f, y0 + 0.06f * H, bw * 0.1f,
+               bh + hipY - y0 - 0.1f * H, trim);
+    } else if (job == 1) {
+        p.polygon({{bx - bw * 0.1f, topY},
+                   {bx + bw * 1.1f, topY},
+                   {bx + bw * 0.75f, by},
+                   {bx + bw * 0.25f, by}},
+                  c);
+        p.part(ShapeKind::Rect, bx + bw * 0.2f, by + bh * 0.55f, bw * 0.6f, bh * 0.1f, trim);
+    } else if (job == 3) {
+        p.part(ShapeKind::Circle, bx, by, bw, bh * 1.05f, c);
+    } else {
+        p.part(ShapeKind::RoundRect, bx, by, bw, bh, c, 0, {}, 0.08f * W);
+        p.part(ShapeKind::Rect, bx, by + bh * 0.12f, bw, bh * 0.08f, dark);
+    }
+    if (job == 0) {
+        // Shoulder plates.
+        p.part(ShapeKind::Circle, bx - 0.08f * W, topY - 0.1f * H, 0.26f * W, 0.18f * H, trim);
+        p.part(ShapeKind::Circle, bx + bw - 0.18f * W, topY - 0.1f * H, 0.26f * W, 0.18f * H,
+               shade(trim, 0.8f));
+    }
+    if (rank >= 4) {
+        const float r = 0.07f * W;
+        p.part(ShapeKind::Diamond, cx - r + back - 0.04f * W, by + bh * 0.5f - r, 2 * r, 2 * r,
+               Color(0.9f, 0.2f, 0.9f, c.a));
+    }
+    // Front leg.
+    const float frontLegX = cx - 0.2f * W + back;
+    if (job != 2)
+        p.part(ShapeKind::RoundRect, frontLegX, y0, legW, legH, limb, m.swing - 75.0f * m.kick,
+               {frontLegX + legW * 0.5f, hipY}, legW * 0.3f);
+    // Head, to the front of the top, leaving the back free for the pilot's seat.
+    const float hw = b.headW * W, hh = b.headH * H;
+    const float hx = cx - 0.42f * W + back, hy = topY - 0.02f * H;
+    paintRobotHead(p, st.num("head", 0), hx, hy, hw, hh, c, trim, eye);
+    if (rank >= 5) {
+        // A gold crown over the head.
+        p.polygon({{hx + 0.1f * hw, hy + hh * 1.05f},
+                   {hx + 0.05f * hw, hy + hh * 1.5f},
+                   {hx + 0.3f * hw, hy + hh * 1.25f},
+                   {hx + 0.5f * hw, hy + hh * 1.6f},
+                   {hx + 0.7f * hw, hy + hh * 1.25f},
+                   {hx + 0.95f * hw, hy + hh * 1.5f},
+                   {hx + 0.9f * hw, hy + hh * 1.05f}},
+                  Color(1.0f, 0.82f, 0.15f, c.a));
+    }
+    // The arm and the job's weapon, turned forwards by a blow.
+    const float armW = 0.13f * W, armH = 0.28f * H;
+    const float shoulderX = cx - 0.14f * W + back, shoulderY = topY - 0.06f * H;
+    const float turn = -90.0f * m.reach + 4.0f * m.swing;
+    const Vec2 sh{shoulderX, shoulderY};
     p.part(ShapeKind::RoundRect, shoulderX - armW * 0.5f, shoulderY - armH, armW, armH,
-           shade(limb, 1.1f), -90.0f * m.reach + 8.0f * m.swing * 0.5f, {shoulderX, shoulderY},
-           armW * 0.4f);
+           shade(limb, 1.15f), turn, sh, armW * 0.4f);
+    const float handY = shoulderY - armH;
+    switch (job) {
+        case 0:  // a tall shield before the body
+            p.part(ShapeKind::RoundRect, shoulderX - 0.2f * W - 0.1f * W * m.reach, y0 + 0.12f * H,
+                   0.14f * W, 0.5f * H, trim, 0, {}, 0.05f * W);
+            break;
+        case 1:  // a blade from the fist
+            p.polygon({{shoulderX - 0.04f * W, handY},
+                       {shoulderX + 0.04f * W, handY},
+                       {shoulderX, handY - 0.34f * H}},
+                      trim);
+            break;
+        case 2:  // a staff with a glowing orb
+            p.part(ShapeKind::Rect, shoulderX - 0.2f * W, y0, 0.04f * W, 0.8f * H, dark);
+            p.part(ShapeKind::Circle, shoulderX - 0.25f * W, y0 + 0.78f * H, 0.14f * W, 0.14f * W,
+                   trim);
+            break;
+        case 3:  // a wrench
+            p.part(ShapeKind::Rect, shoulderX - 0.03f * W, handY - 0.18f * H, 0.06f * W, 0.2f * H,
+                   trim, turn, sh);
+            p.part(ShapeKind::Ring, shoulderX - 0.08f * W, handY - 0.26f * H, 0.16f * W, 0.12f * H,
+                   trim, turn, sh, 0.04f * W);
+            break;
+        default:  // a long barrel held forwards
+            p.part(ShapeKind::RoundRect, shoulderX - 0.62f * W, shoulderY - 0.14f * H, 0.62f * W,
+                   0.08f * H, dark, 0, {}, 0.02f * W);
+            p.part(ShapeKind::Rect, shoulderX - 0.3f * W, shoulderY - 0.08f * H, 0.14f * W,
+                   0.06f * H, trim);
+            break;
+    }
     if (m.reach > 0.6f) {
-        // The fist as the blow lands.
         const float r = 0.09f * W;
-        p.part(ShapeKind::Circle, shoulderX - armH - r, shoulderY - r, 2 * r, 2 * r,
-               mix(c, Color::white(), 0.5f));
+        const float fx = job == 4 ? shoulderX - 0.66f * W : shoulderX - armH - r;
+        const float fy = job == 4 ? shoulderY - 0.1f * H - r : shoulderY - r;
+        p.part(ShapeKind::Circle, fx, fy, 2 * r, 2 * r, mix(trim, Color::white(), 0.5f));
     }
 }
 
+// An enemy from its look: "body" one of six kinds (blob, crawler, walker, flyer, brute,
+// drone), "eyes" 1 to 3, "horns" 0 to 2 and "gun" 1 for those that shoot.
 void paintEnemy(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
+    const Style st(s.style);
+    const std::string body = st.str("body");
+    const int eyes = std::clamp(st.num("eyes", 1), 1, 3);
+    const int horns = std::clamp(st.num("horns", 0), 0, 2);
+    const bool gun = st.num("gun", 0) > 0;
     const float W = s.boundsWidth, H = s.boundsHeight;
     const float lunge = -0.15f * W * m.reach;
     const float cx = s.boundsX + W * 0.5f + lunge + m.flash * 0.06f * W, y0 = s.boundsY;
     const float bob = m.bob * H;
-    const Color limb = shade(c, 0.65f);
-    const float legW = 0.16f * W, legH = 0.22f * H;
-    p.part(ShapeKind::RoundRect, cx + 0.06f * W, y0, legW, legH, limb, -m.swing,
-           {cx + 0.06f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
-    p.part(ShapeKind::RoundRect, cx - 0.22f * W, y0, legW, legH, limb, m.swing,
-           {cx - 0.22f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
-    const float r = std::min(0.45f * W, 0.38f * H) * (1.0f + 0.12f * m.reach);
-    const Vec2 centre{cx, y0 + legH + r * 0.9f + bob};
-    auto spikes = starPoints(r, r * 0.78f, 9);
-    for (Vec2& q : spikes) q = {q.x + centre.x, centre.y - q.y};
-    p.polygon(std::move(spikes), c);
-    const float er = 0.22f * r;
-    p.part(ShapeKind::Circle, centre.x - 0.55f * r - er, centre.y + 0.05f * r - er, 2 * er, 2 * er,
-           Color(1.0f, 1.0f, 0.85f, c.a));
-    p.part(ShapeKind::Circle, centre.x - 0.6f * r - er * 0.5f, centre.y + 0.05f * r - er * 0.5f, er,
-           er, Color(0.05f, 0.05f, 0.05f, c.a));
-    if (m.reach > 0.5f) {
+    const Color limb = shade(c, 0.6f);
+    const Color light = mix(c, Color::white(), 0.35f);
+    float r = std::min(0.42f * W, 0.36f * H) * (1.0f + 0.1f * m.reach);
+    Vec2 centre{cx, y0 + 0.22f * H + r * 0.9f + bob};
+    if (body == "crawler") {
+        // Low and long on six legs.
+        for (int i = 0; i < 3; ++i) {
+            const float lx = cx - 0.35f * W + i * 0.3f * W;
+            p.part(ShapeKind::RoundRect, lx, y0, 0.08f * W, 0.26f * H, limb,
+                   (i % 2 ? 1.0f : -1.0f) * (20.0f + m.swing), {lx + 0.04f * W, y0 + 0.24f * H});
+        }
+        centre = {cx, y0 + 0.3f * H + bob};
+        p.part(ShapeKind::Circle, cx - 0.48f * W, y0 + 0.14f * H + bob, 0.96f * W, 0.34f * H, c);
+        for (int i = 0; i < 4; ++i)
+            p.part(ShapeKind::Circle, cx - 0.3f * W + i * 0.16f * W, y0 + 0.36f * H + bob,
+                   0.14f * W, 0.1f * H, light);
+        r = 0.26f * W;
+        centre = {cx - 0.3f * W, y0 + 0.32f * H + bob};
+    } else if (body == "walker") {
+        // Tall, on two long legs, a narrow head on top.
+        p.part(ShapeKind::RoundRect, cx + 0.05f * W, y0, 0.12f * W, 0.45f * H, limb, -m.swing,
+               {cx + 0.11f * W, y0 + 0.45f * H});
+        p.part(ShapeKind::RoundRect, cx - 0.17f * W, y0, 0.12f * W, 0.45f * H, limb, m.swing,
+               {cx - 0.11f * W, y0 + 0.45f * H});
+        p.part(ShapeKind::RoundRect, cx - 0.3f * W, y0 + 0.4f * H + bob, 0.6f * W, 0.5f * H, c, 0,
+               {}, 0.2f * W);
+        r = 0.28f * W;
+        centre = {cx - 0.05f * W, y0 + 0.72f * H + bob};
+    } else if (body == "flyer") {
+        // Hovering on two wings.
+        const float flap = 18.0f * std::sin(animationProgress(s) * 2.0f * kPi * 2.0f);
+        const Vec2 at{cx, y0 + 0.58f * H + bob};
+        p.polygon({{at.x, at.y},
+                   {at.x + 0.55f * W, at.y + (0.3f + flap * 0.01f) * H},
+                   {at.x + 0.35f * W, at.y - 0.08f * H}},
+                  withAlpha(light, 0.85f));
+        p.polygon({{at.x, at.y},
+                   {at.x - 0.5f * W, at.y + (0.34f - flap * 0.01f) * H},
+                   {at.x - 0.3f * W, at.y - 0.06f * H}},
+                  withAlpha(light, 0.85f));
+        r = 0.3f * std::min(W, H);
+        centre = {cx, y0 + 0.52f * H + bob};
+        p.part(ShapeKind::Circle, centre.x - r, centre.y - r, 2 * r, 2 * r, c);
+        p.polygon({{cx - 0.06f * W, y0 + 0.3f * H + bob},
+                   {cx + 0.06f * W, y0 + 0.3f * H + bob},
+                   {cx, y0 + 0.12f * H + bob}},
+                  limb);
+    } else if (body == "brute") {
+        // Heavy: thick legs, broad shoulders, big fists.
+        p.part(ShapeKind::RoundRect, cx + 0.04f * W, y0, 0.22f * W, 0.3f * H, limb, -m.swing,
+               {cx + 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
+        p.part(ShapeKind::RoundRect, cx - 0.26f * W, y0, 0.22f * W, 0.3f * H, limb, m.swing,
+               {cx - 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
+        p.polygon({{cx - 0.5f * W, y0 + 0.85f * H + bob},
+                   {cx + 0.5f * W, y0 + 0.85f * H + bob},
+                   {cx + 0.3f * W, y0 + 0.26f * H + bob},
+                   {cx - 0.3f * W, y0 + 0.26f * H + bob}},
+                  c);
+        p.part(ShapeKind::Circle, cx - 0.62f * W - 0.2f * W * m.reach, y0 + 0.3f * H + bob,
+               0.26f * W, 0.26f * W, limb);
+        r = 0.2f * W;
+        centre = {cx - 0.12f * W, y0 + 0.78f * H + bob};
+    } else if (body == "drone") {
+        // A machine on a stalk: a box body, a rotor.
+        p.part(ShapeKind::Rect, cx - 0.03f * W, y0, 0.06f * W, 0.3f * H, limb);
+        p.part(ShapeKind::RoundRect, cx - 0.4f * W, y0 + 0.28f * H + bob, 0.8f * W, 0.42f * H, c, 0,
+               {}, 0.06f * W);
+        const float spin = std::fabs(std::sin(animationProgress(s) * 6.0f * kPi));
+        p.part(ShapeKind::Rect, cx - 0.45f * W * spin, y0 + 0.78f * H + bob, 0.9f * W * spin + 1.0f,
+               0.04f * H, light);
+        p.part(ShapeKind::Rect, cx - 0.02f * W, y0 + 0.7f * H + bob, 0.04f * W, 0.08f * H, limb);
+        r = 0.2f * W;
+        centre = {cx - 0.05f * W, y0 + 0.5f * H + bob};
+    } else {
+        // A spiky blob on two stubby legs.
+        const float legW = 0.16f * W, legH = 0.22f * H;
+        p.part(ShapeKind::RoundRect, cx + 0.06f * W, y0, legW, legH, limb, -m.swing,
+               {cx + 0.06f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
+        p.part(ShapeKind::RoundRect, cx - 0.22f * W, y0, legW, legH, limb, m.swing,
+               {cx - 0.22f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
+        auto spikes = starPoints(r, r * 0.78f, 9);
+        for (Vec2& q : spikes) q = {q.x + centre.x, centre.y - q.y};
+        p.polygon(std::move(spikes), c);
+    }
+    // Horns.
+    for (int i = 0; i < horns; ++i) {
+        const float side = i == 0 ? -1.0f : 1.0f;
+        const float hx = centre.x + side * 0.5f * r;
+        p.polygon({{hx - 0.15f * r, centre.y + 0.6f * r},
+                   {hx + 0.15f * r, centre.y + 0.7f * r},
+                   {hx + side * 0.35f * r, centre.y + 1.35f * r}},
+                  Color(0.95f, 0.92f, 0.8f, c.a));
+    }
+    // Eyes, looking forwards (-x).
+    const float er = 0.2f * r * (eyes == 3 ? 0.8f : 1.0f);
+    for (int i = 0; i < eyes; ++i) {
+        const float ex = centre.x - 0.5f * r + (i - (eyes - 1) * 0.5f) * 2.3f * er * 0.9f;
+        const float ey = centre.y + 0.12f * r + (i == 1 && eyes == 3 ? 0.3f * r : 0.0f);
+        p.part(ShapeKind::Circle, ex - er, ey - er, 2 * er, 2 * er, Color(1.0f, 1.0f, 0.85f, c.a));
+        p.part(ShapeKind::Circle, ex - er * 0.9f, ey - er * 0.5f, er, er,
+               Color(0.05f, 0.05f, 0.05f, c.a));
+    }
+    if (gun) {
+        // A barrel under the eyes.
+        p.part(ShapeKind::RoundRect, centre.x - 1.3f * r, centre.y - 0.45f * r, 0.9f * r, 0.24f * r,
+               Color(0.2f, 0.22f, 0.26f, c.a), 0, {}, 0.05f * r);
+    }
+    if (m.reach > 0.5f && !gun) {
         // Jaws.
         p.polygon({{centre.x - r * 1.25f, centre.y - 0.25f * r},
                    {centre.x - r * 0.7f, centre.y - 0.05f * r},
@@ -223,16 +525,47 @@ void paintEnemy(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
     }
 }
 
+// A pilot: a helmeted head over the shoulders of a flight suit in its colour; "hair" the
+// colour of the hair under the helmet ("boy" 0 has a long tail of it), "rank" 5 a gold wing
+// on the helmet.
 void paintPortrait(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
+    const Style st(s.style);
+    const bool boy = st.num("boy", 1) != 0;
+    const int rank = st.num("rank", 3);
+    const Color hair = withAlpha(st.color("hair", Color(0.25f, 0.18f, 0.12f)), c.a);
+    const Color skin(1.0f, 0.86f, 0.72f, c.a);
     const float W = s.boundsWidth, H = s.boundsHeight;
     const float cx = s.boundsX + W * 0.5f + m.flash * 0.05f * W - 0.08f * W * m.reach;
     const float y0 = s.boundsY + m.bob * H;
-    p.part(ShapeKind::RoundRect, cx - 0.42f * W, y0, 0.84f * W, 0.42f * H, shade(c, 0.75f), 0, {},
+    // Shoulders in the suit, a collar in white.
+    p.part(ShapeKind::RoundRect, cx - 0.42f * W, y0, 0.84f * W, 0.42f * H, shade(c, 0.85f), 0, {},
            0.18f * W);
+    p.part(ShapeKind::Rect, cx - 0.1f * W, y0 + 0.3f * H, 0.2f * W, 0.1f * H,
+           Color(0.95f, 0.95f, 0.95f, c.a));
     const float r = 0.27f * std::min(W, H);
-    p.part(ShapeKind::Circle, cx - r, y0 + 0.4f * H, 2 * r, 2 * r, mix(c, Color::white(), 0.15f));
-    p.part(ShapeKind::Circle, cx - 0.55f * r - 0.08f * W, y0 + 0.4f * H + r, 0.12f * W, 0.12f * W,
+    const float hy = y0 + 0.38f * H;
+    if (!boy) {
+        // A tail of hair down the back.
+        p.part(ShapeKind::RoundRect, cx + 0.3f * r, hy - 0.4f * r, 0.7f * r, 1.6f * r, hair, 0, {},
+               0.3f * r);
+    }
+    p.part(ShapeKind::Circle, cx - r, hy, 2 * r, 2 * r, skin);
+    // The helmet over the top of the head, the hair showing under it.
+    p.part(ShapeKind::Circle, cx - 1.08f * r, hy + 0.55f * r, 2.16f * r, 1.6f * r, c);
+    p.part(ShapeKind::Rect, cx - 0.9f * r, hy + 1.0f * r, 1.8f * r, 0.22f * r, hair);
+    p.part(ShapeKind::Circle, cx - 0.62f * r, hy + 0.55f * r, 0.22f * r, 0.22f * r,
            Color(0.1f, 0.1f, 0.1f, c.a));
+    p.part(ShapeKind::Circle, cx - 0.12f * r, hy + 0.55f * r, 0.22f * r, 0.22f * r,
+           Color(0.1f, 0.1f, 0.1f, c.a));
+    if (rank >= 5) {
+        p.polygon({{cx + 0.3f * r, hy + 1.9f * r},
+                   {cx + 1.3f * r, hy + 2.3f * r},
+                   {cx + 0.9f * r, hy + 1.6f * r}},
+                  Color(1.0f, 0.82f, 0.15f, c.a));
+    } else if (rank == 4) {
+        p.part(ShapeKind::Rect, cx - 0.1f * r, hy + 1.5f * r, 0.2f * r, 0.6f * r,
+               Color(0.75f, 0.8f, 0.9f, c.a));
+    }
 }
 
 void paintBurst(Painter& p, const SkeletonPose& s, Color c) {
@@ -311,6 +644,33 @@ void paintTower(Painter& p, const SkeletonPose& s, Color c) {
     }
 }
 
+// The title's banner: rays in the look's colour behind a dark plate with a bright edge; the
+// renderer writes the game's name over it.
+void paintLogo(Painter& p, const SkeletonPose& s, Color c) {
+    const float W = s.boundsWidth, H = s.boundsHeight;
+    const Vec2 centre{s.boundsX + W * 0.5f, s.boundsY + H * 0.5f};
+    const float t = animationProgress(s);
+    for (int i = 0; i < 12; ++i) {
+        const float a = (static_cast<float>(i) + t) * kPi / 6.0f;
+        const float b = a + 0.12f;
+        p.polygon({centre,
+                   {centre.x + std::cos(a) * W * 0.55f, centre.y + std::sin(a) * H * 0.75f},
+                   {centre.x + std::cos(b) * W * 0.55f, centre.y + std::sin(b) * H * 0.75f}},
+                  withAlpha(c, 0.18f));
+    }
+    p.part(ShapeKind::RoundRect, s.boundsX, s.boundsY + H * 0.18f, W, H * 0.64f,
+           mix(c, Color::white(), 0.4f), 0, {}, H * 0.16f);
+    p.part(ShapeKind::RoundRect, s.boundsX + H * 0.03f, s.boundsY + H * 0.21f, W - H * 0.06f,
+           H * 0.58f, Color(0.1f, 0.13f, 0.24f, c.a), 0, {}, H * 0.14f);
+    for (int i = 0; i < 3; ++i) {
+        auto star = starPoints(H * (i == 1 ? 0.09f : 0.065f), H * 0.03f, 5);
+        const Vec2 at{centre.x + (static_cast<float>(i) - 1.0f) * H * 0.22f,
+                      s.boundsY + H * (i == 1 ? 0.86f : 0.83f)};
+        for (Vec2& q : star) q = {q.x + at.x, at.y - q.y};
+        p.polygon(std::move(star), c);
+    }
+}
+
 void paintMissing(Painter& p, const SkeletonPose& s) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const Color magenta(1.0f, 0.0f, 1.0f);
@@ -323,6 +683,13 @@ void paintMissing(Painter& p, const SkeletonPose& s) {
 }
 
 }  // namespace
+
+std::string figureText(const SkeletonPose& pose) {
+    if (pose.look != "logo") return {};
+    const Style st(pose.style);
+    std::string text = pose.animation.empty() ? std::string() : st.str(pose.animation);
+    return text.empty() ? st.str("text") : text;
+}
 
 float animationProgress(const SkeletonPose& pose) {
     if (!(pose.duration > 0.0f) || !std::isfinite(pose.time)) return 0.0f;
@@ -370,6 +737,8 @@ void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanv
             paintBolt(p, pose, c);
         } else if (look == "tower") {
             paintTower(p, pose, c);
+        } else if (look == "logo") {
+            paintLogo(p, pose, c);
         } else {
             p.part(ShapeKind::RoundRect, pose.boundsX, pose.boundsY, pose.boundsWidth,
                    pose.boundsHeight, c, 0, {},

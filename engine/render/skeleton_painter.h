@@ -15,6 +15,8 @@ class TextRenderer;
 struct SkeletonPose {
     std::string look;  // "robot", "enemy", "pilot", "burst", "backdrop", "portrait", "bolt", ...
     Color color = Color::white();  // the look's colour times the skeleton's tint
+    // The look's other fields, "key=value;..." (build, head, weapon, trim, rank, ...).
+    std::string style;
     // Bounds in skeleton units (y up, origin at the model's feet).
     float boundsX = -50.0f;
     float boundsY = 0.0f;
@@ -35,6 +37,10 @@ void paintSkeleton(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCa
 void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas);
 void paintCaption(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanvas,
                   TextRenderer& captions);
+
+// The text a look writes over its figure (the title logo's name for the animation playing:
+// its look field named like the animation, else "text"); empty for other looks.
+std::string figureText(const SkeletonPose& pose);
 
 // The box in skeleton units (y up) that the figure can reach in any pose.
 RectF figureReach(const SkeletonPose& pose);

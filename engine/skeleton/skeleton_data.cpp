@@ -78,6 +78,24 @@ SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view tex
         if (auto s = look->find("shape"); s != look->end() && s->is_string()) {
             data->shape_ = s->get<std::string>();
         }
+        // Every other plain field describes the figure further, as "key=value;..." in key
+        // order (nlohmann keeps object keys sorted).
+        for (auto it = look->begin(); it != look->end(); ++it) {
+            if (it.key() == "color" || it.key() == "shape") continue;
+            std::string value;
+            if (it->is_string()) {
+                value = it->get<std::string>();
+            } else if (it->is_number_integer()) {
+                value = std::to_string(it->get<long long>());
+            } else {
+                continue;
+            }
+            if (value.find_first_of(";=") != std::string::npos ||
+                it.key().find_first_of(";=") != std::string::npos)
+                continue;
+            if (!data->style_.empty()) data->style_ += ';';
+            data->style_ += it.key() + "=" + value;
+        }
     }
 
     auto addEvent = [&](const SkeletonEventData& e) {

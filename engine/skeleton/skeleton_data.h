@@ -10,7 +10,8 @@
 //       {"name": "punch", "duration": 0.6,
 //        "events": [{"time": 0.3, "name": "punch", "int": 0, "float": 0, "string": ""}]}
 //     ],
-//     "look": {"color": "#7fa8ff", "shape": "robot"}  // how a renderer draws it without art
+//     "look": {"color": "#7fa8ff", "shape": "robot",  // how a renderer draws it without art
+//              "build": "tank", "head": 2}            // optional: more about the figure
 //   }
 //
 // Event definitions are the "events" list followed by every other event name the animations
@@ -84,6 +85,9 @@ class SkeletonData {
     // The look for a renderer without art.
     const Color& color() const { return color_; }
     const std::string& shape() const { return shape_; }
+    // The look's other fields ("build", "head", "weapon", "trim", "rank"...) as
+    // "key=value;key=value", keys in order; empty when it has none.
+    const std::string& style() const { return style_; }
 
   private:
     std::string name_;
@@ -93,6 +97,7 @@ class SkeletonData {
     std::vector<SkeletonEventData> events_;
     Color color_ = Color::white();
     std::string shape_ = "box";
+    std::string style_;
 };
 
 // "#RRGGBB" or "#RRGGBBAA" (the '#' optional) to a colour; nothing when malformed.

@@ -54,8 +54,14 @@ void buildBody(GameObject& root, int key) {
     lv.transform().setLocalPosition({0.0f, 100.0f, 0.0f});
 }
 
+// A pilot is placed high over its robot's head marker (the battle 102 above it, the hub 88);
+// its figure hangs below that anchor so that it sits in the seat on the robot's back.
+constexpr float kPilotSeatDrop = -132.0f;
+
 void buildPortrait(GameObject& root, int key) {
-    skeleton(root, "pilot" + std::to_string(key), "battle", true);
+    GameObject& figure = GameObject::create("figure", &root);
+    figure.transform().setLocalPosition({0.0f, kPilotSeatDrop, 0.0f});
+    skeleton(figure, "pilot" + std::to_string(key), "battle", true);
 }
 
 void buildMarker(GameObject& root) {

@@ -43,7 +43,7 @@ void LobbyRobot::start() {
             pilot->setName("pilot" + pilotKey);
             pilot->transform().setLocalScale(1.0f);
             pilot->transform().setLocalPosition({0, lv->transform().localPosition().y + 88.0f, 0});
-            pilotSkeleton = pilot->getComponent<engine::SkeletonAnimation>();
+            pilotSkeleton = pilot->getComponentInChildren<engine::SkeletonAnimation>(true);
             if (engine::SkeletonAnimation* ps = pilotSkeleton.get()) {
                 ps->state().clearTrack(0);
                 ps->state().setAnimation(0, "battle", true);
