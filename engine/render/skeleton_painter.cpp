@@ -254,51 +254,19 @@ void paintRobotHead(Painter& p, int kind, float x, float y, float w, float h, Co
 // 1 a slim fighter with a blade, 2 a robed caster with a staff, 3 a round mechanic with a
 // wrench and a tank, 4 a gunner with a long barrel), "head" one of six heads, "trim" the
 // colour of its visor and weapon, and the rank its marks (4: a chest gem, 5: a gold crown).
-void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
-    const Style st(s.style);
-    const int job = std::clamp(st.num("job", 1), 0, 4);
-    const int rank = st.num("rank", 3);
-    const Color trim = withAlpha(st.color("trim", mix(c, Color::white(), 0.6f)), c.a);
-    const Color eye(0.08f, 0.1f, 0.14f, c.a);
-    const float W = s.boundsWidth, H = s.boundsHeight;
-    const float cx = s.boundsX + W * 0.5f, y0 = s.boundsY;
-    const float bob = m.bob * H;
-    const float back = m.flash * 0.06f * W;  // pushed away from the facing side (+x)
-    const Color limb = shade(c, 0.7f);
-    const Color dark = shade(c, 0.5f);
-    if (m.glow > 0.0f) {
-        const float r = (0.55f + 0.15f * m.glow) * H;
-        p.part(ShapeKind::Ring, cx - r, y0 + 0.5f * H - r, 2 * r, 2 * r,
-               withAlpha(mix(trim, Color(1.0f, 0.95f, 0.4f), 0.5f), 0.8f * m.glow), 0, {},
-               0.05f * H);
-    }
-    // Build: legs, body box and head placement per job (art faces left: forwards is -x).
-    struct Build {
-        float legW, legH, bodyW, bodyH, headW, headH;
-    };
-    static constexpr Build kBuilds[5] = {
-        {0.22f, 0.26f, 0.78f, 0.42f, 0.36f, 0.22f},  // guard
-        {0.13f, 0.36f, 0.46f, 0.32f, 0.32f, 0.22f},  // fighter
-        {0.14f, 0.2f, 0.5f, 0.46f, 0.34f, 0.22f},    // caster (robe)
-        {0.16f, 0.22f, 0.62f, 0.44f, 0.36f, 0.22f},  // mechanic
-        {0.15f, 0.3f, 0.54f, 0.36f, 0.34f, 0.22f},   // gunner
-    };
-    const Build& b = kBuilds[job];
-    const float legW = b.legW * W, legH = b.legH * H;
-    const float hipY = y0 + legH;
-    const float bx = cx - b.bodyW * W * 0.5f + back;
-    const float by = hipY - 0.04f * H + bob;
-    const float bw = b.bodyW * W, bh = b.bodyH * H;
+// What a robot's parts are drawn from.
+struct RobotFrame {
+    const Motion& m;
+    Color c, trim, limb, dark;
+    float W, H, cx, y0, back;
+    int job, rank;
+};
+
+void paintRobotBody(Painter& p, const RobotFrame& f, float bx, float by, float bw, float bh) {
+    const auto& [m, c, trim, limb, dark, W, H, cx, y0, back, job, rank] = f;
+    (void)m, (void)limb, (void)cx;
     const float topY = by + bh;
-    // The back: a tank (mechanic) or a backpack.
-    if (job == 3) {
-        p.part(ShapeKind::RoundRect, bx + bw * 0.78f, by + bh * 0.2f, 0.2f * W, bh * 0.75f, trim, 0,
-               {}, 0.08f * W);
-    }
-    // Back leg.
-    const float backLegX = cx + 0.05f * W + back;
-    p.part(ShapeKind::RoundRect, backLegX, y0, legW, legH, shade(limb, 0.8f), -m.swing,
-           {backLegX + legW * 0.5f, hipY}, legW * 0.3f);
+    const float hipY = by + 0.04f * H - m.bob * H;
     // Body.
     if (job == 2) {
         p.polygon({{bx + bw * 0.15f, topY},
@@ -332,26 +300,11 @@ void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
         p.part(ShapeKind::Diamond, cx - r + back - 0.04f * W, by + bh * 0.5f - r, 2 * r, 2 * r,
                Color(0.9f, 0.2f, 0.9f, c.a));
     }
-    // Front leg.
-    const float frontLegX = cx - 0.2f * W + back;
-    if (job != 2)
-        p.part(ShapeKind::RoundRect, frontLegX, y0, legW, legH, limb, m.swing - 75.0f * m.kick,
-               {frontLegX + legW * 0.5f, hipY}, legW * 0.3f);
-    // Head, to the front of the top, leaving the back free for the pilot's seat.
-    const float hw = b.headW * W, hh = b.headH * H;
-    const float hx = cx - 0.42f * W + back, hy = topY - 0.02f * H;
-    paintRobotHead(p, st.num("head", 0), hx, hy, hw, hh, c, trim, eye);
-    if (rank >= 5) {
-        // A gold crown over the head.
-        p.polygon({{hx + 0.1f * hw, hy + hh * 1.05f},
-                   {hx + 0.05f * hw, hy + hh * 1.5f},
-                   {hx + 0.3f * hw, hy + hh * 1.25f},
-                   {hx + 0.5f * hw, hy + hh * 1.6f},
-                   {hx + 0.7f * hw, hy + hh * 1.25f},
-                   {hx + 0.95f * hw, hy + hh * 1.5f},
-                   {hx + 0.9f * hw, hy + hh * 1.05f}},
-                  Color(1.0f, 0.82f, 0.15f, c.a));
-    }
+}
+
+void paintRobotArm(Painter& p, const RobotFrame& f, float topY) {
+    const auto& [m, c, trim, limb, dark, W, H, cx, y0, back, job, rank] = f;
+    (void)c, (void)rank;
     // The arm and the job's weapon, turned forwards by a blow.
     const float armW = 0.13f * W, armH = 0.28f * H;
     const float shoulderX = cx - 0.14f * W + back, shoulderY = topY - 0.06f * H;
@@ -397,6 +350,190 @@ void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
     }
 }
 
+void paintRobot(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
+    const Style st(s.style);
+    const int job = std::clamp(st.num("job", 1), 0, 4);
+    const int rank = st.num("rank", 3);
+    const Color trim = withAlpha(st.color("trim", mix(c, Color::white(), 0.6f)), c.a);
+    const Color eye(0.08f, 0.1f, 0.14f, c.a);
+    const float W = s.boundsWidth, H = s.boundsHeight;
+    const float cx = s.boundsX + W * 0.5f, y0 = s.boundsY;
+    const float bob = m.bob * H;
+    const float back = m.flash * 0.06f * W;  // pushed away from the facing side (+x)
+    const Color limb = shade(c, 0.7f);
+    const Color dark = shade(c, 0.5f);
+    if (m.glow > 0.0f) {
+        const float r = (0.55f + 0.15f * m.glow) * H;
+        p.part(ShapeKind::Ring, cx - r, y0 + 0.5f * H - r, 2 * r, 2 * r,
+               withAlpha(mix(trim, Color(1.0f, 0.95f, 0.4f), 0.5f), 0.8f * m.glow), 0, {},
+               0.05f * H);
+    }
+    // Build: legs, body box and head placement per job (art faces left: forwards is -x).
+    struct Build {
+        float legW, legH, bodyW, bodyH, headW, headH;
+    };
+    static constexpr Build kBuilds[5] = {
+        {0.22f, 0.26f, 0.78f, 0.42f, 0.36f, 0.22f},  // guard
+        {0.13f, 0.36f, 0.46f, 0.32f, 0.32f, 0.22f},  // fighter
+        {0.14f, 0.2f, 0.5f, 0.46f, 0.34f, 0.22f},    // caster (robe)
+        {0.16f, 0.22f, 0.62f, 0.44f, 0.36f, 0.22f},  // mechanic
+        {0.15f, 0.3f, 0.54f, 0.36f, 0.34f, 0.22f},   // gunner
+    };
+    const Build& b = kBuilds[job];
+    const float legW = b.legW * W, legH = b.legH * H;
+    const float hipY = y0 + legH;
+    const float bx = cx - b.bodyW * W * 0.5f + back;
+    const float by = hipY - 0.04f * H + bob;
+    const float bw = b.bodyW * W, bh = b.bodyH * H;
+    const float topY = by + bh;
+    // The back: a tank (mechanic) or a backpack.
+    if (job == 3) {
+        p.part(ShapeKind::RoundRect, bx + bw * 0.78f, by + bh * 0.2f, 0.2f * W, bh * 0.75f, trim, 0,
+               {}, 0.08f * W);
+    }
+    // Back leg.
+    const float backLegX = cx + 0.05f * W + back;
+    p.part(ShapeKind::RoundRect, backLegX, y0, legW, legH, shade(limb, 0.8f), -m.swing,
+           {backLegX + legW * 0.5f, hipY}, legW * 0.3f);
+    const RobotFrame frame{m, c, trim, limb, dark, W, H, cx, y0, back, job, rank};
+    paintRobotBody(p, frame, bx, by, bw, bh);
+    // Front leg.
+    const float frontLegX = cx - 0.2f * W + back;
+    if (job != 2)
+        p.part(ShapeKind::RoundRect, frontLegX, y0, legW, legH, limb, m.swing - 75.0f * m.kick,
+               {frontLegX + legW * 0.5f, hipY}, legW * 0.3f);
+    // Head, to the front of the top, leaving the back free for the pilot's seat.
+    const float hw = b.headW * W, hh = b.headH * H;
+    const float hx = cx - 0.42f * W + back, hy = topY - 0.02f * H;
+    paintRobotHead(p, st.num("head", 0), hx, hy, hw, hh, c, trim, eye);
+    if (rank >= 5) {
+        // A gold crown over the head.
+        p.polygon({{hx + 0.1f * hw, hy + hh * 1.05f},
+                   {hx + 0.05f * hw, hy + hh * 1.5f},
+                   {hx + 0.3f * hw, hy + hh * 1.25f},
+                   {hx + 0.5f * hw, hy + hh * 1.6f},
+                   {hx + 0.7f * hw, hy + hh * 1.25f},
+                   {hx + 0.95f * hw, hy + hh * 1.5f},
+                   {hx + 0.9f * hw, hy + hh * 1.05f}},
+                  Color(1.0f, 0.82f, 0.15f, c.a));
+    }
+    paintRobotArm(p, frame, topY);
+}
+
+// What every enemy body is drawn from, and the face (eyes, horns, gun) it leaves a place for.
+struct EnemyFrame {
+    const SkeletonPose& s;
+    const Motion& m;
+    Color c, limb, light;
+    float W, H, cx, y0, bob;
+};
+struct Face {
+    Vec2 centre;
+    float r;
+};
+
+Face crawlerBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)m, (void)c, (void)limb, (void)light;
+    // Low and long on six legs.
+    for (int i = 0; i < 3; ++i) {
+        const float lx = cx - 0.35f * W + i * 0.3f * W;
+        p.part(ShapeKind::RoundRect, lx, y0, 0.08f * W, 0.26f * H, limb,
+               (i % 2 ? 1.0f : -1.0f) * (20.0f + m.swing), {lx + 0.04f * W, y0 + 0.24f * H});
+    }
+    p.part(ShapeKind::Circle, cx - 0.48f * W, y0 + 0.14f * H + bob, 0.96f * W, 0.34f * H, c);
+    for (int i = 0; i < 4; ++i)
+        p.part(ShapeKind::Circle, cx - 0.3f * W + i * 0.16f * W, y0 + 0.36f * H + bob, 0.14f * W,
+               0.1f * H, light);
+    return {{cx - 0.3f * W, y0 + 0.32f * H + bob}, 0.26f * W};
+}
+
+Face walkerBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)m, (void)c, (void)limb, (void)light;
+    // Tall, on two long legs, a narrow head on top.
+    p.part(ShapeKind::RoundRect, cx + 0.05f * W, y0, 0.12f * W, 0.45f * H, limb, -m.swing,
+           {cx + 0.11f * W, y0 + 0.45f * H});
+    p.part(ShapeKind::RoundRect, cx - 0.17f * W, y0, 0.12f * W, 0.45f * H, limb, m.swing,
+           {cx - 0.11f * W, y0 + 0.45f * H});
+    p.part(ShapeKind::RoundRect, cx - 0.3f * W, y0 + 0.4f * H + bob, 0.6f * W, 0.5f * H, c, 0, {},
+           0.2f * W);
+    return {{cx - 0.05f * W, y0 + 0.72f * H + bob}, 0.28f * W};
+}
+
+Face flyerBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)m, (void)c, (void)limb, (void)light;
+    // Hovering on two wings.
+    const float flap = 18.0f * std::sin(animationProgress(s) * 2.0f * kPi * 2.0f);
+    const Vec2 at{cx, y0 + 0.58f * H + bob};
+    p.polygon({{at.x, at.y},
+               {at.x + 0.55f * W, at.y + (0.3f + flap * 0.01f) * H},
+               {at.x + 0.35f * W, at.y - 0.08f * H}},
+              withAlpha(light, 0.85f));
+    p.polygon({{at.x, at.y},
+               {at.x - 0.5f * W, at.y + (0.34f - flap * 0.01f) * H},
+               {at.x - 0.3f * W, at.y - 0.06f * H}},
+              withAlpha(light, 0.85f));
+    const Vec2 centre{cx, y0 + 0.52f * H + bob};
+    const float r = 0.3f * std::min(W, H);
+    p.part(ShapeKind::Circle, centre.x - r, centre.y - r, 2 * r, 2 * r, c);
+    p.polygon({{cx - 0.06f * W, y0 + 0.3f * H + bob},
+               {cx + 0.06f * W, y0 + 0.3f * H + bob},
+               {cx, y0 + 0.12f * H + bob}},
+              limb);
+    return {centre, r};
+}
+
+Face bruteBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)m, (void)c, (void)limb, (void)light;
+    // Heavy: thick legs, broad shoulders, big fists.
+    p.part(ShapeKind::RoundRect, cx + 0.04f * W, y0, 0.22f * W, 0.3f * H, limb, -m.swing,
+           {cx + 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
+    p.part(ShapeKind::RoundRect, cx - 0.26f * W, y0, 0.22f * W, 0.3f * H, limb, m.swing,
+           {cx - 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
+    p.polygon({{cx - 0.5f * W, y0 + 0.85f * H + bob},
+               {cx + 0.5f * W, y0 + 0.85f * H + bob},
+               {cx + 0.3f * W, y0 + 0.26f * H + bob},
+               {cx - 0.3f * W, y0 + 0.26f * H + bob}},
+              c);
+    p.part(ShapeKind::Circle, cx - 0.62f * W - 0.2f * W * m.reach, y0 + 0.3f * H + bob, 0.26f * W,
+           0.26f * W, limb);
+    return {{cx - 0.12f * W, y0 + 0.78f * H + bob}, 0.2f * W};
+}
+
+Face droneBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)m, (void)c, (void)limb, (void)light;
+    // A machine on a stalk: a box body, a rotor.
+    p.part(ShapeKind::Rect, cx - 0.03f * W, y0, 0.06f * W, 0.3f * H, limb);
+    p.part(ShapeKind::RoundRect, cx - 0.4f * W, y0 + 0.28f * H + bob, 0.8f * W, 0.42f * H, c, 0, {},
+           0.06f * W);
+    const float spin = std::fabs(std::sin(animationProgress(s) * 6.0f * kPi));
+    p.part(ShapeKind::Rect, cx - 0.45f * W * spin, y0 + 0.78f * H + bob, 0.9f * W * spin + 1.0f,
+           0.04f * H, light);
+    p.part(ShapeKind::Rect, cx - 0.02f * W, y0 + 0.7f * H + bob, 0.04f * W, 0.08f * H, limb);
+    return {{cx - 0.05f * W, y0 + 0.5f * H + bob}, 0.2f * W};
+}
+
+Face blobBody(Painter& p, const EnemyFrame& f) {
+    const auto& [s, m, c, limb, light, W, H, cx, y0, bob] = f;
+    (void)s, (void)light;
+    const float r = std::min(0.42f * W, 0.36f * H) * (1.0f + 0.1f * m.reach);
+    const Vec2 centre{cx, y0 + 0.22f * H + r * 0.9f + bob};
+    // A spiky blob on two stubby legs.
+    const float legW = 0.16f * W, legH = 0.22f * H;
+    p.part(ShapeKind::RoundRect, cx + 0.06f * W, y0, legW, legH, limb, -m.swing,
+           {cx + 0.06f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
+    p.part(ShapeKind::RoundRect, cx - 0.22f * W, y0, legW, legH, limb, m.swing,
+           {cx - 0.22f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
+    auto spikes = starPoints(r, r * 0.78f, 9);
+    for (Vec2& q : spikes) q = {q.x + centre.x, centre.y - q.y};
+    p.polygon(std::move(spikes), c);
+    return {centre, r};
+}
+
 // An enemy from its look: "body" one of six kinds (blob, crawler, walker, flyer, brute,
 // drone), "eyes" 1 to 3, "horns" 0 to 2 and "gun" 1 for those that shoot.
 void paintEnemy(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
@@ -407,92 +544,25 @@ void paintEnemy(Painter& p, const SkeletonPose& s, const Motion& m, Color c) {
     const bool gun = st.num("gun", 0) > 0;
     const float W = s.boundsWidth, H = s.boundsHeight;
     const float lunge = -0.15f * W * m.reach;
-    const float cx = s.boundsX + W * 0.5f + lunge + m.flash * 0.06f * W, y0 = s.boundsY;
-    const float bob = m.bob * H;
-    const Color limb = shade(c, 0.6f);
-    const Color light = mix(c, Color::white(), 0.35f);
-    float r = std::min(0.42f * W, 0.36f * H) * (1.0f + 0.1f * m.reach);
-    Vec2 centre{cx, y0 + 0.22f * H + r * 0.9f + bob};
-    if (body == "crawler") {
-        // Low and long on six legs.
-        for (int i = 0; i < 3; ++i) {
-            const float lx = cx - 0.35f * W + i * 0.3f * W;
-            p.part(ShapeKind::RoundRect, lx, y0, 0.08f * W, 0.26f * H, limb,
-                   (i % 2 ? 1.0f : -1.0f) * (20.0f + m.swing), {lx + 0.04f * W, y0 + 0.24f * H});
-        }
-        centre = {cx, y0 + 0.3f * H + bob};
-        p.part(ShapeKind::Circle, cx - 0.48f * W, y0 + 0.14f * H + bob, 0.96f * W, 0.34f * H, c);
-        for (int i = 0; i < 4; ++i)
-            p.part(ShapeKind::Circle, cx - 0.3f * W + i * 0.16f * W, y0 + 0.36f * H + bob,
-                   0.14f * W, 0.1f * H, light);
-        r = 0.26f * W;
-        centre = {cx - 0.3f * W, y0 + 0.32f * H + bob};
-    } else if (body == "walker") {
-        // Tall, on two long legs, a narrow head on top.
-        p.part(ShapeKind::RoundRect, cx + 0.05f * W, y0, 0.12f * W, 0.45f * H, limb, -m.swing,
-               {cx + 0.11f * W, y0 + 0.45f * H});
-        p.part(ShapeKind::RoundRect, cx - 0.17f * W, y0, 0.12f * W, 0.45f * H, limb, m.swing,
-               {cx - 0.11f * W, y0 + 0.45f * H});
-        p.part(ShapeKind::RoundRect, cx - 0.3f * W, y0 + 0.4f * H + bob, 0.6f * W, 0.5f * H, c, 0,
-               {}, 0.2f * W);
-        r = 0.28f * W;
-        centre = {cx - 0.05f * W, y0 + 0.72f * H + bob};
-    } else if (body == "flyer") {
-        // Hovering on two wings.
-        const float flap = 18.0f * std::sin(animationProgress(s) * 2.0f * kPi * 2.0f);
-        const Vec2 at{cx, y0 + 0.58f * H + bob};
-        p.polygon({{at.x, at.y},
-                   {at.x + 0.55f * W, at.y + (0.3f + flap * 0.01f) * H},
-                   {at.x + 0.35f * W, at.y - 0.08f * H}},
-                  withAlpha(light, 0.85f));
-        p.polygon({{at.x, at.y},
-                   {at.x - 0.5f * W, at.y + (0.34f - flap * 0.01f) * H},
-                   {at.x - 0.3f * W, at.y - 0.06f * H}},
-                  withAlpha(light, 0.85f));
-        r = 0.3f * std::min(W, H);
-        centre = {cx, y0 + 0.52f * H + bob};
-        p.part(ShapeKind::Circle, centre.x - r, centre.y - r, 2 * r, 2 * r, c);
-        p.polygon({{cx - 0.06f * W, y0 + 0.3f * H + bob},
-                   {cx + 0.06f * W, y0 + 0.3f * H + bob},
-                   {cx, y0 + 0.12f * H + bob}},
-                  limb);
-    } else if (body == "brute") {
-        // Heavy: thick legs, broad shoulders, big fists.
-        p.part(ShapeKind::RoundRect, cx + 0.04f * W, y0, 0.22f * W, 0.3f * H, limb, -m.swing,
-               {cx + 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
-        p.part(ShapeKind::RoundRect, cx - 0.26f * W, y0, 0.22f * W, 0.3f * H, limb, m.swing,
-               {cx - 0.15f * W, y0 + 0.3f * H}, 0.05f * W);
-        p.polygon({{cx - 0.5f * W, y0 + 0.85f * H + bob},
-                   {cx + 0.5f * W, y0 + 0.85f * H + bob},
-                   {cx + 0.3f * W, y0 + 0.26f * H + bob},
-                   {cx - 0.3f * W, y0 + 0.26f * H + bob}},
-                  c);
-        p.part(ShapeKind::Circle, cx - 0.62f * W - 0.2f * W * m.reach, y0 + 0.3f * H + bob,
-               0.26f * W, 0.26f * W, limb);
-        r = 0.2f * W;
-        centre = {cx - 0.12f * W, y0 + 0.78f * H + bob};
-    } else if (body == "drone") {
-        // A machine on a stalk: a box body, a rotor.
-        p.part(ShapeKind::Rect, cx - 0.03f * W, y0, 0.06f * W, 0.3f * H, limb);
-        p.part(ShapeKind::RoundRect, cx - 0.4f * W, y0 + 0.28f * H + bob, 0.8f * W, 0.42f * H, c, 0,
-               {}, 0.06f * W);
-        const float spin = std::fabs(std::sin(animationProgress(s) * 6.0f * kPi));
-        p.part(ShapeKind::Rect, cx - 0.45f * W * spin, y0 + 0.78f * H + bob, 0.9f * W * spin + 1.0f,
-               0.04f * H, light);
-        p.part(ShapeKind::Rect, cx - 0.02f * W, y0 + 0.7f * H + bob, 0.04f * W, 0.08f * H, limb);
-        r = 0.2f * W;
-        centre = {cx - 0.05f * W, y0 + 0.5f * H + bob};
-    } else {
-        // A spiky blob on two stubby legs.
-        const float legW = 0.16f * W, legH = 0.22f * H;
-        p.part(ShapeKind::RoundRect, cx + 0.06f * W, y0, legW, legH, limb, -m.swing,
-               {cx + 0.06f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
-        p.part(ShapeKind::RoundRect, cx - 0.22f * W, y0, legW, legH, limb, m.swing,
-               {cx - 0.22f * W + legW * 0.5f, y0 + legH}, legW * 0.3f);
-        auto spikes = starPoints(r, r * 0.78f, 9);
-        for (Vec2& q : spikes) q = {q.x + centre.x, centre.y - q.y};
-        p.polygon(std::move(spikes), c);
-    }
+    const EnemyFrame f{s,
+                       m,
+                       c,
+                       shade(c, 0.6f),
+                       mix(c, Color::white(), 0.35f),
+                       W,
+                       H,
+                       s.boundsX + W * 0.5f + lunge + m.flash * 0.06f * W,
+                       s.boundsY,
+                       m.bob * H};
+    using Body = Face (*)(Painter&, const EnemyFrame&);
+    static const std::pair<std::string_view, Body> kBodies[] = {
+        {"crawler", crawlerBody}, {"walker", walkerBody}, {"flyer", flyerBody},
+        {"brute", bruteBody},     {"drone", droneBody},
+    };
+    Body draw = blobBody;
+    for (const auto& [name, fn] : kBodies)
+        if (body == name) draw = fn;
+    const auto [centre, r] = draw(p, f);
     // Horns.
     for (int i = 0; i < horns; ++i) {
         const float side = i == 0 ? -1.0f : 1.0f;

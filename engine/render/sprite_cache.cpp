@@ -116,57 +116,28 @@ void paintFigureInto(Canvas& canvas, const std::string& name, int w, int h) {
     canvas.resetClip();
 }
 
+// The rarity: a row of n stars along the bottom of the picture, each with a dark edge.
+void drawStars(Canvas& canvas, int n) {
+    const float fw = static_cast<float>(canvas.width()), fh = static_cast<float>(canvas.height());
+    const float side = std::min(fw, fh);
+
+    const float r = std::min(side * 0.085f, fw * 0.9f / (2.1f * static_cast<float>(n)));
+    const float y = fh - r * 1.35f;
+    for (int i = 0; i < n; ++i) {
+        const float x = fw * 0.5f + (static_cast<float>(i) - (n - 1) * 0.5f) * r * 2.1f;
+        drawPictogram(canvas, "star", x - r * 1.2f, y - r * 1.2f, r * 2.4f,
+                      Color(0.15f, 0.1f, 0.02f), Color(1, 1, 1), Color(1, 1, 1));
+        drawPictogram(canvas, "star", x - r, y - r, r * 2.0f, Color(1.0f, 0.82f, 0.15f),
+                      Color(1, 1, 1), Color(1, 1, 1));
+    }
+}
+
 }  // namespace
 
-void SpriteCache::addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kind) {
-    const int w = image.width(), h = image.height();
-    const bool icon = kind == ShapeKind::Icon;
-    const bool hasMark = !sprite.symbol.empty() || !sprite.figure.empty() || sprite.rim ||
-                         sprite.stars > 0 || !sprite.glyph.empty() || icon;
-    if (!hasMark || w < 8 || h < 8) return;
-    Canvas canvas(w, h);
-    std::copy(image.data(), image.data() + static_cast<std::size_t>(w) * h, canvas.pixels());
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float side = std::min(fw, fh);
-    // Ink that stands out on the sprite's colour; the accent for flames and sparks.
-    const bool light = luminance(sprite.color) > 0.6f;
-    const Color ink = light ? Color(0.12f, 0.12f, 0.16f) : Color(1.0f, 1.0f, 1.0f);
-    const Color accent = sprite.color.r > 0.75f && sprite.color.g > 0.55f
-                             ? Color(0.85f, 0.15f, 0.1f)
-                             : Color(1.0f, 0.8f, 0.2f);
-    Color base = sprite.color;
-    base.a = 1.0f;
-
-    if (!sprite.figure.empty()) paintFigureInto(canvas, sprite.figure, w, h);
-    if (!sprite.symbol.empty()) {
-        // Round and pointed shapes leave less room inside than squares.
-        const bool round = kind == ShapeKind::Circle || kind == ShapeKind::Diamond ||
-                           kind == ShapeKind::Ring || kind == ShapeKind::Star;
-        const float s = side * (round ? 0.72f : 0.84f);
-        drawPictogram(canvas, sprite.symbol, (fw - s) * 0.5f, (fh - s) * 0.5f, s, ink, base,
-                      accent);
-    }
-    if (sprite.rim) {
-        ShapeStyle frame;
-        frame.kind = ShapeKind::Frame;
-        frame.lineWidth = std::max(2.0f, side * 0.07f);
-        frame.radius = std::max(2.0f, side * 0.12f);
-        const Image rim = rasterizeShape(frame, w, h, toRgba8(*sprite.rim));
-        canvas.blit(rim, 0, 0);
-    }
-    if (sprite.stars > 0) {
-        // The rarity: a row of stars along the bottom, each with a dark edge.
-        const int n = sprite.stars;
-        const float r = std::min(side * 0.085f, fw * 0.9f / (2.1f * static_cast<float>(n)));
-        const float y = fh - r * 1.35f;
-        for (int i = 0; i < n; ++i) {
-            const float x = fw * 0.5f + (static_cast<float>(i) - (n - 1) * 0.5f) * r * 2.1f;
-            drawPictogram(canvas, "star", x - r * 1.2f, y - r * 1.2f, r * 2.4f,
-                          Color(0.15f, 0.1f, 0.02f), Color(1, 1, 1), Color(1, 1, 1));
-            drawPictogram(canvas, "star", x - r, y - r, r * 2.0f, Color(1.0f, 0.82f, 0.15f),
-                          Color(1, 1, 1), Color(1, 1, 1));
-        }
-    }
+void SpriteCache::drawMarkText(Canvas& canvas, const SpriteInfo& sprite, bool icon,
+                               const Color& ink) {
+    const int w = canvas.width(), h = canvas.height();
+    const float side = static_cast<float>(std::min(w, h));
     const bool badge = !sprite.glyph.empty() && (!sprite.symbol.empty() || !sprite.figure.empty());
     const std::string text =
         !sprite.glyph.empty()
@@ -212,6 +183,46 @@ void SpriteCache::addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kin
             }
         }
     }
+}
+
+void SpriteCache::addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kind) {
+    const int w = image.width(), h = image.height();
+    const bool icon = kind == ShapeKind::Icon;
+    const bool hasMark = !sprite.symbol.empty() || !sprite.figure.empty() || sprite.rim ||
+                         sprite.stars > 0 || !sprite.glyph.empty() || icon;
+    if (!hasMark || w < 8 || h < 8) return;
+    Canvas canvas(w, h);
+    std::copy(image.data(), image.data() + static_cast<std::size_t>(w) * h, canvas.pixels());
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float side = std::min(fw, fh);
+    // Ink that stands out on the sprite's colour; the accent for flames and sparks.
+    const bool light = luminance(sprite.color) > 0.6f;
+    const Color ink = light ? Color(0.12f, 0.12f, 0.16f) : Color(1.0f, 1.0f, 1.0f);
+    const Color accent = sprite.color.r > 0.75f && sprite.color.g > 0.55f
+                             ? Color(0.85f, 0.15f, 0.1f)
+                             : Color(1.0f, 0.8f, 0.2f);
+    Color base = sprite.color;
+    base.a = 1.0f;
+
+    if (!sprite.figure.empty()) paintFigureInto(canvas, sprite.figure, w, h);
+    if (!sprite.symbol.empty()) {
+        // Round and pointed shapes leave less room inside than squares.
+        const bool round = kind == ShapeKind::Circle || kind == ShapeKind::Diamond ||
+                           kind == ShapeKind::Ring || kind == ShapeKind::Star;
+        const float s = side * (round ? 0.72f : 0.84f);
+        drawPictogram(canvas, sprite.symbol, (fw - s) * 0.5f, (fh - s) * 0.5f, s, ink, base,
+                      accent);
+    }
+    if (sprite.rim) {
+        ShapeStyle frame;
+        frame.kind = ShapeKind::Frame;
+        frame.lineWidth = std::max(2.0f, side * 0.07f);
+        frame.radius = std::max(2.0f, side * 0.12f);
+        const Image rim = rasterizeShape(frame, w, h, toRgba8(*sprite.rim));
+        canvas.blit(rim, 0, 0);
+    }
+    if (sprite.stars > 0) drawStars(canvas, sprite.stars);
+    drawMarkText(canvas, sprite, icon, ink);
     std::copy(canvas.pixels(), canvas.pixels() + static_cast<std::size_t>(w) * h, image.data());
 }
 

@@ -50,6 +50,9 @@ class SpriteCache {
   private:
     // Lays the sprite's marks (figure, symbol, rim, stars, glyph or initials) over its shape.
     void addMarks(Image& image, const SpriteInfo& sprite, ShapeKind kind);
+    // The sprite's glyph (in the middle, or as a corner badge beside a picture) or an icon's
+    // initials.
+    void drawMarkText(Canvas& canvas, const SpriteInfo& sprite, bool icon, const Color& ink);
     // A picture of one sprite entry (or the check, without one) at one size and corner.
     struct Key {
         const SpriteInfo* sprite;

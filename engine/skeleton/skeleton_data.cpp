@@ -57,6 +57,33 @@ std::optional<Color> parseHexColor(std::string_view text) {
     return Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
 }
 
+namespace {
+
+// A look's fields other than its colour and shape, "key=value;..." in key order (the JSON
+// object keeps its keys sorted); values that are neither text nor whole numbers are left out.
+std::string lookStyle(const nlohmann::json& look) {
+    std::string style;
+    for (auto it = look.begin(); it != look.end(); ++it) {
+        if (it.key() == "color" || it.key() == "shape") continue;
+        std::string value;
+        if (it->is_string()) {
+            value = it->get<std::string>();
+        } else if (it->is_number_integer()) {
+            value = std::to_string(it->get<long long>());
+        } else {
+            continue;
+        }
+        if (value.find_first_of(";=") != std::string::npos ||
+            it.key().find_first_of(";=") != std::string::npos)
+            continue;
+        if (!style.empty()) style += ';';
+        style += it.key() + "=" + value;
+    }
+    return style;
+}
+
+}  // namespace
+
 SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view text,
                                      std::string_view fileName) {
     const std::string file(fileName);
@@ -78,24 +105,7 @@ SkeletonDataLoad SkeletonData::parse(std::string_view name, std::string_view tex
         if (auto s = look->find("shape"); s != look->end() && s->is_string()) {
             data->shape_ = s->get<std::string>();
         }
-        // Every other plain field describes the figure further, as "key=value;..." in key
-        // order (nlohmann keeps object keys sorted).
-        for (auto it = look->begin(); it != look->end(); ++it) {
-            if (it.key() == "color" || it.key() == "shape") continue;
-            std::string value;
-            if (it->is_string()) {
-                value = it->get<std::string>();
-            } else if (it->is_number_integer()) {
-                value = std::to_string(it->get<long long>());
-            } else {
-                continue;
-            }
-            if (value.find_first_of(";=") != std::string::npos ||
-                it.key().find_first_of(";=") != std::string::npos)
-                continue;
-            if (!data->style_.empty()) data->style_ += ';';
-            data->style_ += it.key() + "=" + value;
-        }
+        data->style_ = lookStyle(*look);
     }
 
     auto addEvent = [&](const SkeletonEventData& e) {
