@@ -84,9 +84,8 @@ std::shared_ptr<const AudioClip> AudioClip::load(std::string_view path) {
     float length = -1.0f;
     if (auto it = c.lengths.find(name); it != c.lengths.end()) length = it->second;
     if (safeName(name)) {
-        const std::string wav = Resources::filePath("Sounds/" + name, ".wav");
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(wav, ec)) {
+        const std::string wav = AudioClip::soundFile(name);
+        if (!wav.empty()) {
             file = wav;
             if (length < 0) {
                 SDL_AudioSpec spec;
@@ -111,6 +110,27 @@ std::shared_ptr<const AudioClip> AudioClip::load(std::string_view path) {
     }
     c.clips.emplace(name, clip);
     return clip;
+}
+
+const std::string& AudioClip::generatedFolder() {
+    static const std::string folder = [] {
+#ifdef RB_GENERATED_SOUND_DIR
+        return std::string(RB_GENERATED_SOUND_DIR);
+#else
+        return std::string();
+#endif
+    }();
+    return folder;
+}
+
+std::string AudioClip::soundFile(std::string_view name) {
+    std::error_code ec;
+    const std::string own = Resources::filePath("Sounds/" + std::string(name), ".wav");
+    if (std::filesystem::is_regular_file(own, ec)) return own;
+    if (generatedFolder().empty()) return {};
+    const std::string made = generatedFolder() + "/" + std::string(name) + ".wav";
+    if (std::filesystem::is_regular_file(made, ec)) return made;
+    return {};
 }
 
 std::shared_ptr<const AudioClip> AudioClip::make(std::string name, float lengthSeconds) {

@@ -4,9 +4,11 @@
 //
 //   {"clips": [{"name": "button", "length": 0.25}, ...]}
 //
-// A clip may also have a sound file, resources/Sounds/<name>.wav; its samples are what the
+// A clip may also have a sound file, resources/Sounds/<name>.wav, or else the file the build
+// synthesized for it (app/sounds) in the generated sound folder; its samples are what the
 // output plays (a clip without a file plays silence for its length), and a file without an
-// entry in the list takes the file's length.
+// entry in the list takes the file's length. A file in the resource folder replaces the
+// generated one without any other change.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,10 @@ class AudioClip {
     static std::shared_ptr<const AudioClip> make(std::string name, float lengthSeconds);
     // Forgets the list and the loaded clips.
     static void clearCache();
+    // The sound file of a clip name: the resource folder's, else the generated one, else "".
+    static std::string soundFile(std::string_view name);
+    // The folder of the synthesized sound files, the one the build writes.
+    static const std::string& generatedFolder();
 
     const std::string& name() const { return name_; }
     float length() const { return length_; }

@@ -59,6 +59,7 @@ struct Voice {
 struct Mixer {
     std::mutex mutex;
     SDL_AudioDeviceID device = 0;
+    bool offline = false;  // mixed on request, without a device
     int rate = 44100;
     std::unordered_map<const AudioSource*, Voice> voices;
 };
@@ -68,10 +69,8 @@ Mixer& mixer() {
     return m;
 }
 
-void mixCallback(void*, Uint8* stream, int len) {
+void mix(float* out, std::size_t count) {
     Mixer& m = mixer();
-    auto* out = reinterpret_cast<float*>(stream);
-    const std::size_t count = static_cast<std::size_t>(len) / sizeof(float);
     std::fill(out, out + count, 0.0f);
     std::lock_guard<std::mutex> lock(m.mutex);
     for (auto it = m.voices.begin(); it != m.voices.end();) {
@@ -95,6 +94,10 @@ void mixCallback(void*, Uint8* stream, int len) {
         it = done ? m.voices.erase(it) : std::next(it);
     }
     for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void mixCallback(void*, Uint8* stream, int len) {
+    mix(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float));
 }
 
 }  // namespace
@@ -233,8 +236,25 @@ bool AudioOutput::open() {
     return true;
 }
 
+void AudioOutput::openOffline(int rate) {
+    Mixer& m = mixer();
+    if (m.device) return;
+    m.offline = true;
+    m.rate = rate > 0 ? rate : 44100;
+}
+
+void AudioOutput::render(float* out, std::size_t frames) {
+    mix(out, frames * 2);
+}
+
 void AudioOutput::close() {
     Mixer& m = mixer();
+    if (m.offline) {
+        m.offline = false;
+        std::lock_guard<std::mutex> lock(m.mutex);
+        m.voices.clear();
+        return;
+    }
     if (!m.device) return;
     SDL_CloseAudioDevice(m.device);
     m.device = 0;
@@ -246,12 +266,12 @@ void AudioOutput::close() {
 }
 
 bool AudioOutput::isOpen() {
-    return mixer().device != 0;
+    return mixer().device != 0 || mixer().offline;
 }
 
 void AudioOutput::sync() {
     Mixer& m = mixer();
-    if (!m.device) return;
+    if (!m.device && !m.offline) return;
     std::lock_guard<std::mutex> lock(m.mutex);
     for (auto it = m.voices.begin(); it != m.voices.end();) {
         const AudioSource* s = it->first;

@@ -10,6 +10,8 @@
 // Sound output goes through AudioOutput when a device was opened; without one the sources
 // keep the same state in silence.
 
+#include <cstddef>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/object.h"
 
@@ -74,6 +76,10 @@ class AudioSource : public Behaviour {
 class AudioOutput {
   public:
     static bool open();
+    // An output without a device, mixed only when render() asks (tests listen through it).
+    static void openOffline(int rate);
+    // Mixes the next `frames` stereo frames of an offline output into `out` (2 * frames floats).
+    static void render(float* out, std::size_t frames);
     static void close();
     static bool isOpen();
     // Hands the sources' state to the mixer (the frame step calls it).
