@@ -15,6 +15,7 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/widgets/cooling_btn.h"
+#include "game/core/widgets/tutorial_finger.h"
 
 namespace {
 
@@ -100,10 +101,7 @@ void GameScene::showTutorialPopup(float y, float delay) {
         // The target is lifted above the dimmed screen.
         t->setParent(o, true);
         if (engine::GameObject* f = fingerRef.get()) {
-            const engine::Vec3 p = t->transform().localPosition();
-            const bool low = p.y < -300.0f;
-            f->transform().setLocalScale({1.0f, low ? -1.0f : 1.0f, 1.0f});
-            f->transform().setLocalPosition({p.x, low ? p.y + 180.0f : p.y - 120.0f, p.z});
+            pointFingerAt(*f, t->transform().localPosition());
             engine::Ref<engine::GameObject> fr(f);
             engine::tweens().delay(0.4f, o).onComplete([fr] {
                 if (fr) fr->setActive(true);

@@ -29,8 +29,12 @@ HealthBar& gauge(GameObject& parent, Vec3 at, int width, int height, int depth) 
     return bar;
 }
 
+// Over every layer of the field (the damage numbers at 40, the wave banner at 50, the game-over
+// panel at 60), under the dialogs the screen itself may open (90 and up).
+constexpr int kDepth = 70;
+
 void buildScreen(GameObject& root) {
-    GameObject& body = ui::popupRoot(root, 40, 1180, 540);
+    GameObject& body = ui::popupRoot(root, kDepth, 1180, 540);
     auto& screen = root.addComponent<TowerPopup>();
     ui::closable(root, body, {558, 238, 0}, true);
     ui::picture(body, "titleBg", "Common", "popup_title", 420, 64, 2, {0, 236, 0})

@@ -37,6 +37,10 @@ GameObject& node(GameObject& parent, const std::string& name, Vec3 at = {}) {
     return obj;
 }
 
+// The room of a caption under a menu button of the left column: the column's buttons stand
+// kCaptionWidth + 6 apart.
+constexpr int kCaptionWidth = 104;
+
 // A menu button: a round picture with an icon, its caption under it and a "new" marker at its
 // corner (hidden).
 GameObject& menuButton(GameObject& parent, const std::string& name, const std::string& caption,
@@ -49,10 +53,13 @@ GameObject& menuButton(GameObject& parent, const std::string& name, const std::s
                     .addComponent<engine::UISprite>("Icons", icon);
     pic.setSize(size * (captionInside ? 2 : 3) / 5, size * (captionInside ? 2 : 3) / 5);
     pic.setDepth(3);
-    if (captionInside)
-        parts::label(b, "text", caption, 18, 4, {0, -half * 0.55f, 0});
-    else
-        parts::label(b, "text", caption, 22, 4, {0, -half - 14, 0});
+    // The caption shrinks to its room: inside the button, or the column's width under it, so
+    // that a long translation neither runs off the screen nor into the next caption.
+    engine::UILabel& text = captionInside
+                                ? parts::label(b, "text", caption, 18, 4, {0, -half * 0.55f, 0})
+                                : parts::label(b, "text", caption, 22, 4, {0, -half - 14, 0});
+    text.setOverflow(engine::UILabel::Overflow::ShrinkContent);
+    text.setSize(captionInside ? size - 8 : kCaptionWidth, text.fontSize() + 8);
     if (marker) {
         engine::UISprite& dot =
             parts::sprite(b, "new", "new", 26, 26, 5, {size / 2.0f - 8, size / 2.0f - 8, 0});
@@ -226,8 +233,9 @@ void buildLobbyScene() {
     // Episode panel and battle items under the top bar.
     GameObject& stage = node(lobby, "stageInfo", {-430, 215, 0});
     parts::sprite(stage, "bg", "popup_title", 400, 110, 1);
-    parts::label(stage, "episode", "", 30, 3, {0, 28, 0}, false);
-    parts::label(stage, "des1", "", 20, 3, {0, -8, 0}, false);
+    // Lines a CJK face's height apart (it is taller than the Korean one).
+    parts::label(stage, "episode", "", 30, 3, {0, 30, 0}, false);
+    parts::label(stage, "des1", "", 20, 3, {0, -6, 0}, false);
     parts::label(stage, "des2", "", 20, 3, {0, -36, 0}, false);
     GameObject& items = node(lobby, "items", {-430, 135, 0});
     hub.boosterNum = &itemCount(items, "booster", "i_booster", {-120, 0, 0});
@@ -235,14 +243,15 @@ void buildLobbyScene() {
     hub.bombNum = &itemCount(items, "bomb", "i_bomb", {120, 0, 0});
 
     // Left column: quests, check-in, rankings, chat.
-    GameObject& left = node(lobby, "leftPanel", {-585, 0, 0});
+    GameObject& left = node(lobby, "leftPanel", {-582, 0, 0});
     menuButton(left, "quest", "퀘스트", "menu_quest", {0, 50, 0}, 76, lobby, "BtnClick",
                &hub.newInQuest);
     menuButton(left, "checkIn", "출석체크", "menu_checkin", {0, -60, 0}, 76, lobby, "BtnClick",
                &hub.newInCheckIn);
     menuButton(left, "ranking", "랭킹", "menu_ranking", {0, -170, 0}, 76, lobby, "BtnClick",
                &hub.newRank);
-    menuButton(left, "chat", "채팅", "menu_chat", {100, -170, 0}, 76, lobby, "BtnClick");
+    menuButton(left, "chat", "채팅", "menu_chat", {kCaptionWidth + 6, -170, 0}, 76, lobby,
+               "BtnClick");
 
     // Right column: the battle entries.
     GameObject& right = node(lobby, "rightPanel", {520, 0, 0});
@@ -251,8 +260,8 @@ void buildLobbyScene() {
     (void)battle;
     GameObject& pvp =
         textButton(right, "pvp", "대전", "btn_blue", {0, 50, 0}, 210, 90, 2, lobby, "BtnClick", 30);
-    pvp.find("text")->transform().setLocalPosition({0, 14, 0});
-    engine::UILabel& tickets = parts::label(pvp, "LeftPvpNum", "", 22, 4, {0, -22, 0}, false);
+    pvp.find("text")->transform().setLocalPosition({0, 16, 0});
+    engine::UILabel& tickets = parts::label(pvp, "LeftPvpNum", "", 22, 4, {0, -24, 0}, false);
     textButton(right, "boss", "보스전", "btn_blue", {0, -60, 0}, 210, 90, 2, lobby, "BtnClick", 30);
     textButton(right, "defense", "기지방어", "btn_blue", {0, -170, 0}, 210, 90, 2, lobby,
                "waveClick", 30);

@@ -10,6 +10,7 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/widgets/tutorial_finger.h"
 #include "game/lobby/lobby_scene.h"
 
 namespace {
@@ -85,16 +86,7 @@ void LobbyScene::tutorialPoint() {
     button->setParent(overlay, true);
     // Above the dimming of the overlay.
     if (engine::GameObject* finger = overlay->find("finger")) {
-        const engine::Vec3 at = button->transform().localPosition();
-        engine::Vec3 scale = finger->transform().localScale();
-        if (at.y < -300.0f) {
-            scale.y = -1.0f;
-            finger->transform().setLocalPosition({at.x, at.y + 180.0f, at.z});
-        } else {
-            scale.y = 1.0f;
-            finger->transform().setLocalPosition({at.x, at.y - 120.0f, at.z});
-        }
-        finger->transform().setLocalScale(scale);
+        pointFingerAt(*finger, button->transform().localPosition());
         engine::Ref<engine::GameObject> f(finger);
         engine::tweens().delay(0.4f, overlay).onComplete([f] {
             if (f) f->setActive(true);

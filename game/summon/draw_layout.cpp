@@ -204,7 +204,7 @@ void buildDrawScreen(GameObject& root) {
     closable(root, tabs, {78, 318, 0}, true);
 
     // The pages.
-    auto& pages = node(body, "btns", {0, -126, 0});
+    auto& pages = node(body, "btns", {0, kPagesY, 0});
     for (int i = 0; i < 4; ++i) screen.objects.push_back(&node(pages, std::to_string(i + 1)));
     GameObject& normal = *screen.objects[0];
     auto& single = drawButton(normal, root, "1", {-290, -190, 0}, "i_ruby", "100", "1회 소환");

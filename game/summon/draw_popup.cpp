@@ -23,6 +23,7 @@
 #include "game/core/widgets/increasing_num.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/summon/summon_hub.h"
+#include "game/summon/summon_layout.h"
 
 using screen_ui::setActive;
 using screen_ui::setSprite;
@@ -32,7 +33,8 @@ using screen_ui::tr;
 namespace {
 
 constexpr float kTabsIn = 520.0f, kTabsOut = 766.0f;
-constexpr float kPagesIn = -126.0f, kPagesOut = -230.0f;
+// At rest the draw buttons sit inside the screen's panel; out, they are below the screen.
+constexpr float kPagesIn = summon_layout::kPagesY, kPagesOut = summon_layout::kPagesY - 104.0f;
 constexpr std::int64_t kFreeDrawSeconds = 24 * 3600;
 
 std::string removeAll(std::string s, const std::string& what) {

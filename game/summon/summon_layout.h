@@ -23,6 +23,10 @@ using screen_ui::popupRoot;
 // A hidden panel of a screen, closed (hidden) by its own close button.
 engine::GameObject& subPopup(engine::GameObject& parent, const std::string& name, int depth,
                              int width, int height);
+// The height of the draw screen's pages of draw buttons ("Child/btns") at rest: the buttons
+// (84 high, 190 below the pages) end inside the screen's 700-high panel.
+constexpr float kPagesY = -100.0f;
+
 engine::UILabel& leftText(engine::GameObject& parent, const std::string& name, int size, int depth,
                           engine::Vec3 at, int width);
 

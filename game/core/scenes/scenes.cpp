@@ -89,7 +89,11 @@ void buildTitleScene() {
     GameObject& dialog = parts::popup(camera, "InputDialog", 20);
     auto& dchild = GameObject::create("Child", &dialog);
     parts::sprite(dchild, "bg", "popup_bg", 720, 400, 1);
-    parts::label(dchild, "tip", "", 26, 2, {0, 110, 0}, false);
+    // The tip wraps inside the dialog, whatever the language.
+    engine::UILabel& tip = parts::label(dchild, "tip", "", 26, 2, {0, 115, 0}, false);
+    tip.setOverflow(engine::UILabel::Overflow::ResizeHeight);
+    tip.setWidth(640);
+    tip.setAlignment(engine::UILabel::Alignment::Center);
     engine::UISprite& inputBg = parts::sprite(dchild, "input", "input_bg", 480, 72, 2, {0, 10, 0});
     engine::UILabel& typed = parts::label(inputBg.gameObject(), "text", "", 30, 3, {}, false);
     typed.setColor(Color{0.11f, 0.13f, 0.18f, 1.0f});  // dark on the light box, as typed text is

@@ -4,6 +4,7 @@
 #include "game/battle/game_scene.h"
 #include "game/core/manager/scene_changer.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/testing/screen_layout.h"
 #include "game/core/widgets/cooling_btn.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "tests/game/battle/game_scene_fixture.h"
@@ -216,6 +217,34 @@ TEST_F(GameSceneTest, TutorialPointsAtTheLeaderAndTheSpeedToggleCompletesItOnce)
     EXPECT_TRUE(shown("Camera/AlertDialog"));
     EXPECT_FALSE(shown("Camera/TutorialPopup"));
     EXPECT_NE(at("Camera/HUD/autoBtn"), nullptr);
+}
+
+// Every step's finger lies wholly on the screen, the HUD buttons along its bottom edge
+// included: those are pointed at from above.
+TEST_F(GameSceneTest, EveryTutorialStepShowsItsFingerOnTheScreen) {
+    account(0);
+    GameScene& s = openGame();
+    pastTitleCard();
+    world().stepSeconds(3.0f / 1.2f + 1.5f);
+    // A piloted leader's item buttons, so that no step is passed over.
+    s.ShieldBtn->setDisable(false);
+    s.BoosterBtn->setDisable(false);
+    s.BombBtn->setDisable(false);
+    int steps = 0;
+    while (s.tutorial_index < 7 && steps < 7) {
+        SCOPED_TRACE(s.tutorail_t[static_cast<std::size_t>(s.tutorial_index)]);
+        engine::GameObject* finger = at("Camera/TutorialPopup/finger");
+        ASSERT_NE(finger, nullptr);
+        ASSERT_TRUE(shown("Camera/TutorialPopup/finger"));
+        const ScreenRect r = screenRect(*finger->getComponent<engine::UIWidget>());
+        EXPECT_TRUE(screenArea().holds(r))
+            << r.left << " " << r.bottom << " " << r.right << " " << r.top;
+        ++steps;
+        if (s.tutorial_index == 6) break;
+        s.ShowTutorial(0, 1);
+        world().stepSeconds(2.0f);
+    }
+    EXPECT_EQ(steps, 7);
 }
 
 TEST_F(GameSceneTest, TutorialSkipsTheStepsOfDisabledItemButtons) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "engine/platform/testing.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/automation.h"
+#include "engine/ui/label.h"
+#include "engine/ui/widget.h"
 #include "game/core/manager/scene_changer.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/toggle_btn.h"
@@ -264,6 +267,37 @@ TEST_F(DefenseSceneTest, AClearWithoutFuelShowsTheNoFuelPopupAndNoWaveStarts) {
 
 // ---- end of the run and retry
 // ---------------------------------------------------------------------
+
+// An open tower screen is drawn over the whole field: over the damage numbers, which share
+// its former depth, and over the wave's banner.
+TEST_F(DefenseSceneTest, TheTowerScreenIsDrawnOverTheDamageNumbersAndTheWaveBanner) {
+    account(3, 4, 1);
+    DefenseScene& s = openDefense();
+    ASSERT_TRUE(shown("Camera/DarkEffect"));
+    engine::GameObject* damage = at("Field/Game/DamageLayer/damageNum");
+    ASSERT_NE(damage, nullptr);
+    damage->setActive(true);
+    damage->getComponent<engine::UILabel>()->setText("1234");
+    s.TowerClick(nullptr);
+    world().step(2);
+    engine::GameObject* screen = at("Camera/towerPopup");
+    ASSERT_NE(screen, nullptr);
+    auto queues = [](engine::GameObject& root) {
+        std::vector<int> q;
+        for (engine::UIWidget* w : root.getComponentsInChildren<engine::UIWidget>())
+            if (const engine::UIDrawCall* c = w->drawCall()) q.push_back(c->renderQueue);
+        return q;
+    };
+    const std::vector<int> screenQueues = queues(*screen);
+    ASSERT_FALSE(screenQueues.empty());
+    const int lowest = *std::min_element(screenQueues.begin(), screenQueues.end());
+    for (const char* path : {"Field/Game/DamageLayer", "Camera/DarkEffect", "Camera/HUD"}) {
+        SCOPED_TRACE(path);
+        const std::vector<int> field = queues(*at(path));
+        ASSERT_FALSE(field.empty());
+        EXPECT_LT(*std::max_element(field.begin(), field.end()), lowest);
+    }
+}
 
 TEST_F(DefenseSceneTest, TheLastRobotsFallBringsTheTowerDownAndTheRetryPaysOneFuel) {
     GameManager& gm = account(3, 4, 1);

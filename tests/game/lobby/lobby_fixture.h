@@ -21,6 +21,7 @@
 #include "engine/ui/input.h"
 #include "engine/ui/label.h"
 #include "game/core/data/record_json.h"
+#include "game/core/data/translation.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/register.h"
 #include "game/core/scenes/scenes.h"
@@ -108,9 +109,9 @@ class LobbyTest : public ::testing::Test {
     }
 
     // Signs in on a known device, then opens the hub and runs until its balances are read.
-    LobbyScene& openHub() {
+    LobbyScene& openHub(int language = Translation::Korean) {
         engine::Prefs::setString("privateKey", "test-device-0001");
-        engine::Prefs::setInt("Launguage", 23);
+        engine::Prefs::setInt("Launguage", language);
         engine::Prefs::setString("playerId", "tester");
         account_store::ticketOf(service(), "tester");
         GameManager* gm = GameManager::Instance();

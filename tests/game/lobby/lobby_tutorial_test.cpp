@@ -6,6 +6,9 @@
 #include "engine/core/templates.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/core/manager/ui_popup.h"
+#include "game/core/testing/screen_layout.h"
+#include "game/roster/register.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -89,6 +92,33 @@ TEST_F(LobbyTutorial, AFingerAboveMinus300PointsFromBelow) {
     EXPECT_FLOAT_EQ(finger->transform().localScale().y, 1.0f);
     EXPECT_FLOAT_EQ(finger->transform().localPosition().y,
                     battle->transform().localPosition().y - 120.0f);
+}
+
+// The finger of every step lies wholly on the screen: the hub's bottom row and the robot
+// screen's team button, just above the bottom edge, are pointed at from above.
+TEST_F(LobbyTutorial, TheFingerOfEveryStepStaysOnTheScreen) {
+    registerRoster();
+    storeUser(newPlayer());
+    openHub();
+    LobbyScene& h = *hub();
+    for (int step : {0, 4, 8, 6}) {
+        SCOPED_TRACE(step);
+        if (isActive("Camera/TutorialPopup"))
+            h.tutorialPopup->getComponent<UIPopup>()->onCloseClicked();
+        h.tutorial_index = step;
+        // The robot screen shows its step itself when it starts.
+        if (step == 6) {
+            ASSERT_NE(h.openScreen("Prefabs/robotupgradePopup", "robotupgradePopup"), nullptr);
+        } else {
+            h.ShowTutorial(0, 0);
+        }
+        seconds(2.0f);
+        ASSERT_EQ(h.tutorial_index, step);
+        ASSERT_TRUE(isActive("Camera/TutorialPopup/finger"));
+        const ScreenRect r =
+            screenRect(*at("Camera/TutorialPopup/finger")->getComponent<engine::UIWidget>());
+        EXPECT_TRUE(screenArea().holds(r)) << r.bottom << " " << r.top;
+    }
 }
 
 TEST_F(LobbyTutorial, TheBattleButtonEndsTheTutorialOnceWithoutABattle) {
