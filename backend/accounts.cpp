@@ -104,7 +104,7 @@ Outcome<std::string> Service::updateDisplayName(const std::string& ticket,
     return m.run<std::string>("updateDisplayName", Kind::Write, [&] {
         const std::string& player = m.authenticate(ticket);
         std::string checked = m.checkedDisplayName(name);
-        auto q = m.db.query("SELECT id FROM accounts WHERE display_name = ?");
+        auto q = m.db.query(m.nameEquals());
         q.bind(1, checked);
         if (q.next() && q.text(0) != player) {
             refuse(errc::NameNotAvailable, "the name is taken");

@@ -48,7 +48,7 @@ Outcome<Unit> Service::addPlayerTag(const std::string& ticket, const std::string
             refuse(errc::ValueTooLarge, "a player carries at most 32 tags");
         }
         // Adding a tag the player already carries changes nothing.
-        m.db.query("INSERT OR IGNORE INTO player_tags (player_id, tag) VALUES (?, ?)")
+        m.db.query("INSERT INTO player_tags (player_id, tag) VALUES (?, ?) ON CONFLICT DO NOTHING")
             .bind(1, player)
             .bind(2, tag)
             .run();

@@ -54,6 +54,171 @@ struct RankCursor {
     std::string playerId;
 };
 
+// ---- rank chunks ----
+// A board's entries, in rank order, are cut into runs ("chunks") of at most kMaxChunkEntries,
+// each known by the key where it starts (its lower bound) and the number of entries it holds.
+// A position is then the entries of the chunks ahead plus those ahead within the own chunk:
+// at most a few thousand rows read at a million players, instead of every entry ahead. Every
+// board has a first chunk starting below every key.
+constexpr std::int64_t kMaxChunkEntries = 2048;
+constexpr std::int64_t kFewChunkEntries = kMaxChunkEntries / 8;
+const RankCursor kBottomKey{-(std::int64_t{1} << 62), 0, ""};
+
+struct RankChunk {
+    RankCursor lo;
+    std::int64_t entries = 0;
+    std::int64_t before = 0;  // entries of the chunks ahead (when found by position)
+};
+
+// The chunk holding the key; none before the board's first entry.
+std::optional<RankChunk> chunkOf(sql::Db& db, const std::string& name, std::int32_t version,
+                                 const RankCursor& k) {
+    auto q = db.query(
+        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
+        "AND (lo_key, lo_at, lo_player) <= (?, ?, ?) "
+        "ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
+    q.bind(1, name).bind(2, version).bind(3, k.rankKey).bind(4, k.updatedAt).bind(5, k.playerId);
+    if (!q.next()) return std::nullopt;
+    return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3), 0};
+}
+
+// The chunk right ahead of the one starting at `lo`.
+std::optional<RankChunk> chunkAhead(sql::Db& db, const std::string& name, std::int32_t version,
+                                    const RankCursor& lo) {
+    auto q = db.query(
+        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
+        "AND (lo_key, lo_at, lo_player) < (?, ?, ?) "
+        "ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
+    q.bind(1, name).bind(2, version).bind(3, lo.rankKey).bind(4, lo.updatedAt).bind(5, lo.playerId);
+    if (!q.next()) return std::nullopt;
+    return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3), 0};
+}
+
+void setChunkEntries(sql::Db& db, const std::string& name, std::int32_t version, const RankChunk& c,
+                     std::int64_t entries) {
+    db.query(
+          "UPDATE rank_chunks SET entries = ? WHERE name = ? AND version = ? AND lo_key = ? "
+          "AND lo_at = ? AND lo_player = ?")
+        .bind(1, entries)
+        .bind(2, name)
+        .bind(3, version)
+        .bind(4, c.lo.rankKey)
+        .bind(5, c.lo.updatedAt)
+        .bind(6, c.lo.playerId)
+        .run();
+}
+
+void insertChunk(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& lo,
+                 std::int64_t entries) {
+    db.query(
+          "INSERT INTO rank_chunks (name, version, lo_key, lo_at, lo_player, entries) "
+          "VALUES (?, ?, ?, ?, ?, ?)")
+        .bind(1, name)
+        .bind(2, version)
+        .bind(3, lo.rankKey)
+        .bind(4, lo.updatedAt)
+        .bind(5, lo.playerId)
+        .bind(6, entries)
+        .run();
+}
+
+// The key of the entry `offset` places after the chunk's lower bound.
+std::optional<RankCursor> keyAfter(sql::Db& db, const std::string& name, std::int32_t version,
+                                   const RankCursor& lo, std::int64_t offset) {
+    auto q = db.query(
+        "SELECT rank_key, updated_at, player_id FROM statistics WHERE name = ? AND version = ? "
+        "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
+        "ORDER BY rank_key, updated_at, player_id LIMIT 1 OFFSET ?");
+    q.bind(1, name).bind(2, version).bind(3, lo.rankKey).bind(4, lo.updatedAt).bind(5, lo.playerId);
+    q.bind(6, offset);
+    if (!q.next()) return std::nullopt;
+    return RankCursor{q.int64(0), q.int64(1), q.text(2)};
+}
+
+// Counts an entry just written under the key; a chunk grown past its bound is cut in two.
+void chunkAdd(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& k) {
+    std::optional<RankChunk> c = chunkOf(db, name, version, k);
+    if (!c) {
+        insertChunk(db, name, version, kBottomKey, 1);
+        return;
+    }
+    std::int64_t entries = c->entries + 1;
+    if (entries <= kMaxChunkEntries) {
+        setChunkEntries(db, name, version, *c, entries);
+        return;
+    }
+    std::int64_t keep = entries / 2;
+    std::optional<RankCursor> cut = keyAfter(db, name, version, c->lo, keep);
+    if (!cut) throw std::runtime_error("rank chunk holds fewer entries than it counts");
+    setChunkEntries(db, name, version, *c, keep);
+    insertChunk(db, name, version, *cut, entries - keep);
+}
+
+// Uncounts an entry about to leave the key; a chunk left with few entries joins the one ahead.
+void chunkRemove(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& k) {
+    std::optional<RankChunk> c = chunkOf(db, name, version, k);
+    if (!c) throw std::runtime_error("a ranked entry outside every rank chunk");
+    std::int64_t entries = c->entries - 1;
+    const bool first = c->lo.rankKey == kBottomKey.rankKey && c->lo.playerId.empty();
+    if (!first && entries < kFewChunkEntries) {
+        std::optional<RankChunk> ahead = chunkAhead(db, name, version, c->lo);
+        if (ahead && ahead->entries + entries <= kMaxChunkEntries) {
+            db.query(
+                  "DELETE FROM rank_chunks WHERE name = ? AND version = ? AND lo_key = ? "
+                  "AND lo_at = ? AND lo_player = ?")
+                .bind(1, name)
+                .bind(2, version)
+                .bind(3, c->lo.rankKey)
+                .bind(4, c->lo.updatedAt)
+                .bind(5, c->lo.playerId)
+                .run();
+            setChunkEntries(db, name, version, *ahead, ahead->entries + entries);
+            return;
+        }
+    }
+    setChunkEntries(db, name, version, *c, entries);
+}
+
+// The 0-based position of the entry with the key.
+std::int64_t positionOf(sql::Db& db, const std::string& name, std::int32_t version,
+                        const RankCursor& k) {
+    std::optional<RankChunk> c = chunkOf(db, name, version, k);
+    if (!c) return 0;
+    auto ahead = db.query(
+        "SELECT COALESCE(SUM(entries), 0) FROM rank_chunks WHERE name = ? AND version = ? "
+        "AND (lo_key, lo_at, lo_player) < (?, ?, ?)");
+    ahead.bind(1, name).bind(2, version);
+    ahead.bind(3, c->lo.rankKey).bind(4, c->lo.updatedAt).bind(5, c->lo.playerId);
+    ahead.next();
+    auto within = db.query(
+        "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
+        "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
+        "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
+    within.bind(1, name).bind(2, version);
+    within.bind(3, c->lo.rankKey).bind(4, c->lo.updatedAt).bind(5, c->lo.playerId);
+    within.bind(6, k.rankKey).bind(7, k.updatedAt).bind(8, k.playerId);
+    within.next();
+    return ahead.int64(0) + within.int64(0);
+}
+
+// The chunk holding the entry at the position; none past the board's end.
+std::optional<RankChunk> chunkAtPosition(sql::Db& db, const std::string& name, std::int32_t version,
+                                         std::int64_t position) {
+    auto q = db.query(
+        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
+        "ORDER BY lo_key, lo_at, lo_player");
+    q.bind(1, name).bind(2, version);
+    std::int64_t before = 0;
+    while (q.next()) {
+        std::int64_t entries = q.int64(3);
+        if (position < before + entries) {
+            return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, entries, before};
+        }
+        before += entries;
+    }
+    return std::nullopt;
+}
+
 LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
     LeaderboardEntry e;
     e.playerId = q.text(0);
@@ -72,17 +237,23 @@ void finishProfiles(Service::Impl& m, const ProfileOptions& opts,
     }
 }
 
-// Entries from a 0-based position on, in rank order.
+// Entries from a 0-based position on, in rank order. The position is found through the rank
+// chunks, so a page deep in the board costs no walk over every entry before it.
 void readEntries(Service::Impl& m, const std::string& name, std::int32_t version,
                  std::int64_t start, std::int64_t count, std::vector<LeaderboardEntry>* out) {
+    std::optional<RankChunk> chunk = chunkAtPosition(m.db, name, version, start);
+    if (!chunk) return;
     // The page is found on the covering index first; only its rows are joined.
     auto q = m.db.query(
         "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM "
         "(SELECT player_id, value, rank_key, updated_at FROM statistics "
-        " WHERE name = ? AND version = ? ORDER BY rank_key, updated_at, player_id "
-        " LIMIT ? OFFSET ?) s JOIN accounts a ON a.id = s.player_id "
+        " WHERE name = ? AND version = ? AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
+        " ORDER BY rank_key, updated_at, player_id LIMIT ? OFFSET ?) s "
+        "JOIN accounts a ON a.id = s.player_id "
         "ORDER BY s.rank_key, s.updated_at, s.player_id");
-    q.bind(1, name).bind(2, version).bind(3, count).bind(4, start);
+    q.bind(1, name).bind(2, version);
+    q.bind(3, chunk->lo.rankKey).bind(4, chunk->lo.updatedAt).bind(5, chunk->lo.playerId);
+    q.bind(6, count).bind(7, start - chunk->before);
     std::int64_t pos = start;
     while (q.next()) out->push_back(entryFrom(q, pos++));
 }
@@ -127,7 +298,8 @@ std::int32_t versionFor(Service::Impl& m, const std::string& name,
 }
 
 std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t version) {
-    auto q = m.db.query("SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ?");
+    auto q = m.db.query(
+        "SELECT COALESCE(SUM(entries), 0) FROM rank_chunks WHERE name = ? AND version = ?");
     q.bind(1, name).bind(2, version);
     q.next();
     return q.int64(0);
@@ -162,19 +334,73 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
             .bind(2, now)
             .run();
     }
-    // A value that stays the same keeps its time, so among equal values the first one to
-    // reach it ranks first.
-    db.query(
-          "INSERT INTO statistics (name, version, player_id, value, rank_key, updated_at) "
-          "VALUES (?, ?, ?, ?, -?4, ?) ON CONFLICT (name, version, player_id) DO UPDATE SET "
-          "updated_at = CASE WHEN value = excluded.value THEN updated_at "
-          "ELSE excluded.updated_at END, value = excluded.value, rank_key = excluded.rank_key")
-        .bind(1, u.name)
-        .bind(2, currentVersion(*def, now))
-        .bind(3, playerId)
-        .bind(4, u.value)
-        .bind(5, now)
-        .run();
+    const std::int32_t version = currentVersion(*def, now);
+    std::optional<RankCursor> old;
+    {
+        auto q = db.query(
+            "SELECT value, rank_key, updated_at FROM statistics WHERE name = ? AND version = ? "
+            "AND player_id = ?");
+        q.bind(1, u.name).bind(2, version).bind(3, playerId);
+        if (q.next()) {
+            // A value that stays the same keeps its time, so among equal values the first one
+            // to reach it ranks first.
+            if (q.int64(0) == u.value) return;
+            old = RankCursor{q.int64(1), q.int64(2), playerId};
+        }
+    }
+    // The board ascends on minus the value.
+    const RankCursor key{-static_cast<std::int64_t>(u.value), now, playerId};
+    if (old) {
+        chunkRemove(db, u.name, version, *old);
+        db.query(
+              "UPDATE statistics SET value = ?, rank_key = ?, updated_at = ? WHERE name = ? "
+              "AND version = ? AND player_id = ?")
+            .bind(1, u.value)
+            .bind(2, key.rankKey)
+            .bind(3, now)
+            .bind(4, u.name)
+            .bind(5, version)
+            .bind(6, playerId)
+            .run();
+    } else {
+        db.query(
+              "INSERT INTO statistics (name, version, player_id, value, rank_key, updated_at) "
+              "VALUES (?, ?, ?, ?, ?, ?)")
+            .bind(1, u.name)
+            .bind(2, version)
+            .bind(3, playerId)
+            .bind(4, u.value)
+            .bind(5, key.rankKey)
+            .bind(6, now)
+            .run();
+    }
+    chunkAdd(db, u.name, version, key);
+}
+
+void Service::Impl::rebuildRankChunks() {
+    db.exec("DELETE FROM rank_chunks");
+    std::vector<std::pair<std::string, std::int32_t>> boards;
+    {
+        auto q = db.query("SELECT DISTINCT name, version FROM statistics ORDER BY name, version");
+        while (q.next()) boards.emplace_back(q.text(0), static_cast<std::int32_t>(q.int64(1)));
+    }
+    for (const auto& [name, version] : boards) {
+        auto q = db.query(
+            "SELECT rank_key, updated_at, player_id FROM statistics WHERE name = ? AND "
+            "version = ? ORDER BY rank_key, updated_at, player_id");
+        q.bind(1, name).bind(2, version);
+        std::vector<std::pair<RankCursor, std::int64_t>> chunks;
+        const std::int64_t half = kMaxChunkEntries / 2;
+        for (std::int64_t i = 0; q.next(); ++i) {
+            if (i == 0) {
+                chunks.push_back({kBottomKey, 0});
+            } else if (i % half == 0) {
+                chunks.push_back({RankCursor{q.int64(0), q.int64(1), q.text(2)}, 0});
+            }
+            ++chunks.back().second;
+        }
+        for (const auto& [lo, entries] : chunks) insertChunk(db, name, version, lo, entries);
+    }
 }
 
 Outcome<Unit> Service::updateStatistics(const std::string& ticket,
@@ -224,13 +450,7 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         if (own.next()) {
             RankCursor cursor{own.int64(0), own.int64(1), player};
             // Entries ranked ahead of the player give its position.
-            auto ahead = m.db.query(
-                "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
-                "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
-            ahead.bind(1, name).bind(2, r.version).bind(3, cursor.rankKey);
-            ahead.bind(4, cursor.updatedAt).bind(5, player);
-            ahead.next();
-            std::int64_t pos = ahead.int64(0);
+            std::int64_t pos = positionOf(m.db, name, r.version, cursor);
             std::vector<LeaderboardEntry> before =
                 walkFrom(m, name, r.version, cursor, Walk::Up, max - 1);
             std::vector<LeaderboardEntry> from =

@@ -6,8 +6,9 @@ namespace backend {
 
 namespace {
 
-// Step N brings a store from version N-1 to N. Steps are only ever appended.
-constexpr const char* kMigrations[] = {
+// Step N brings a store from version N-1 to N. Steps are only ever appended, and both engines
+// have the same steps.
+constexpr const char* kSqliteMigrations[] = {
     // 1: the first schema.
     R"sql(
 CREATE TABLE meta (
@@ -91,14 +92,143 @@ CREATE TABLE coupon_redemptions (
     PRIMARY KEY (code, player_id)
 ) WITHOUT ROWID;
 )sql",
+    // 2: a player's statistics found by player; the rank chunks of every board.
+    R"sql(
+CREATE INDEX statistics_player ON statistics (player_id, name);
+CREATE TABLE rank_chunks (
+    name      TEXT NOT NULL,
+    version   INTEGER NOT NULL,
+    lo_key    INTEGER NOT NULL,
+    lo_at     INTEGER NOT NULL,
+    lo_player TEXT NOT NULL,
+    entries   INTEGER NOT NULL,
+    PRIMARY KEY (name, version, lo_key, lo_at, lo_player)
+) WITHOUT ROWID;
+)sql",
 };
 
-constexpr int kSchemaVersion = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
+// Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
+// ASCII letters, as SQLite's NOCASE has them.
+constexpr const char* kPostgresMigrations[] = {
+    // 1: the first schema.
+    R"sql(
+CREATE TABLE meta (
+    key   TEXT COLLATE "C" PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE accounts (
+    id           TEXT COLLATE "C" PRIMARY KEY,
+    custom_id    TEXT COLLATE "C" NOT NULL UNIQUE,
+    display_name TEXT COLLATE "C",
+    avatar_url   TEXT,
+    created_at   BIGINT NOT NULL
+);
+CREATE UNIQUE INDEX accounts_display_name ON accounts
+    (translate(display_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE TABLE user_data (
+    player_id  TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    key        TEXT COLLATE "C" NOT NULL,
+    value      TEXT NOT NULL,
+    public     BIGINT NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (player_id, key)
+);
+CREATE TABLE currencies (
+    code             TEXT COLLATE "C" PRIMARY KEY,
+    initial          BIGINT NOT NULL,
+    recharge_max     BIGINT NOT NULL,
+    recharge_seconds BIGINT NOT NULL
+);
+CREATE TABLE player_currencies (
+    player_id TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    code      TEXT COLLATE "C" NOT NULL REFERENCES currencies(code),
+    balance   BIGINT NOT NULL,
+    anchor    BIGINT NOT NULL,
+    PRIMARY KEY (player_id, code)
+);
+CREATE TABLE statistic_defs (
+    name   TEXT COLLATE "C" PRIMARY KEY,
+    weekly BIGINT NOT NULL,
+    epoch  BIGINT NOT NULL
+);
+CREATE TABLE statistics (
+    name       TEXT COLLATE "C" NOT NULL,
+    version    BIGINT NOT NULL,
+    player_id  TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    value      BIGINT NOT NULL,
+    rank_key   BIGINT NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (name, version, player_id)
+);
+CREATE INDEX statistics_rank ON statistics (name, version, rank_key, updated_at, player_id);
+CREATE TABLE friends (
+    seq       BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    owner_id  TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    friend_id TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    UNIQUE (owner_id, friend_id)
+);
+CREATE TABLE player_tags (
+    seq       BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    player_id TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    tag       TEXT COLLATE "C" NOT NULL,
+    UNIQUE (player_id, tag)
+);
+CREATE TABLE title_data (
+    key   TEXT COLLATE "C" PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE news (
+    id        TEXT COLLATE "C" PRIMARY KEY,
+    timestamp BIGINT NOT NULL,
+    title     TEXT NOT NULL,
+    body      TEXT NOT NULL
+);
+CREATE TABLE coupons (
+    code      TEXT COLLATE "C" PRIMARY KEY,
+    items     TEXT NOT NULL,
+    uses_left BIGINT
+);
+CREATE TABLE coupon_redemptions (
+    code        TEXT COLLATE "C" NOT NULL REFERENCES coupons(code),
+    player_id   TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    redeemed_at BIGINT NOT NULL,
+    PRIMARY KEY (code, player_id)
+);
+)sql",
+    // 2: a player's statistics found by player; the rank chunks of every board.
+    R"sql(
+CREATE INDEX statistics_player ON statistics (player_id, name);
+CREATE TABLE rank_chunks (
+    name      TEXT COLLATE "C" NOT NULL,
+    version   BIGINT NOT NULL,
+    lo_key    BIGINT NOT NULL,
+    lo_at     BIGINT NOT NULL,
+    lo_player TEXT COLLATE "C" NOT NULL,
+    entries   BIGINT NOT NULL,
+    PRIMARY KEY (name, version, lo_key, lo_at, lo_player)
+);
+)sql",
+};
+
+static_assert(sizeof(kSqliteMigrations) == sizeof(kPostgresMigrations));
+
+constexpr int kSchemaVersion =
+    static_cast<int>(sizeof(kSqliteMigrations) / sizeof(kSqliteMigrations[0]));
 
 }  // namespace
 
+const char* Service::Impl::nameEquals() const {
+    if (db.dialect() == sql::Dialect::Postgres) {
+        return "SELECT id FROM accounts WHERE "
+               "translate(display_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+               "'abcdefghijklmnopqrstuvwxyz') = "
+               "translate(?, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
+    }
+    return "SELECT id FROM accounts WHERE display_name = ?";
+}
+
 void Service::Impl::checkStore() {
-    if (db.inMemory()) return;
+    if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return;
     // Reads every page's structure; damage inside (an index page of random bytes) shows here
     // rather than as a read that fails later in the game.
     auto q = db.query("PRAGMA quick_check");
@@ -120,9 +250,15 @@ void Service::Impl::migrate() {
     // WAL lets readers of other processes go on while one writes, and a commit is one append.
     // FULL synchronisation syncs the log at every commit, so a request that was answered as
     // done survives a power cut, not just a crash of the process.
-    if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
-    db.exec("PRAGMA synchronous=FULL");
-    db.exec("PRAGMA foreign_keys=ON");
+    const bool sqlite = db.dialect() == sql::Dialect::Sqlite;
+    if (sqlite) {
+        if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
+        db.exec("PRAGMA synchronous=FULL");
+        db.exec("PRAGMA foreign_keys=ON");
+    } else {
+        // Two services making a new store at once: the second waits for the first's schema.
+        db.exec("SELECT pg_advisory_lock(7262301)");
+    }
 
     sql::Transaction tx(db, sql::Transaction::Kind::Write);
     db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -140,12 +276,19 @@ void Service::Impl::migrate() {
                              "the store was made by a newer version of the service");
     }
     bool fresh = version == 0;
-    for (int v = version; v < kSchemaVersion; ++v) db.exec(kMigrations[v]);
+    for (int v = version; v < kSchemaVersion; ++v) {
+        db.exec(sqlite ? kSqliteMigrations[v] : kPostgresMigrations[v]);
+    }
     if (version != kSchemaVersion) {
         db.query("UPDATE schema_version SET version = ?").bind(1, kSchemaVersion).run();
     }
-    if (fresh) loadSeed();
+    if (fresh) {
+        loadSeed();
+    } else if (version < 2) {
+        rebuildRankChunks();
+    }
     tx.commit();
+    if (!sqlite) db.exec("SELECT pg_advisory_unlock(7262301)");
 
     auto q = db.query("SELECT value FROM meta WHERE key = 'title_id'");
     if (options.titleId.empty() && q.next()) {

@@ -23,7 +23,12 @@ std::random_device::result_type seedWord() {
 // ---- Impl -------------------------------------------------------------------------------------
 
 Service::Impl::Impl(ServiceOptions opts)
-    : options(std::move(opts)), db(options.databasePath, options.busyTimeoutMs), rng(seedWord()) {
+    : options(std::move(opts)),
+      store(options.postgresUri.empty()
+                ? sql::openSqlite(options.databasePath, options.busyTimeoutMs)
+                : sql::openPostgres(options.postgresUri)),
+      db(*store),
+      rng(seedWord()) {
     rng.seed((static_cast<std::uint64_t>(seedWord()) << 32) ^ seedWord());
 }
 
@@ -66,7 +71,7 @@ std::string databasePathIn(const std::string& dataDirectory) {
 }
 
 bool postgresStoreAvailable() {
-    return false;
+    return true;
 }
 
 namespace {
@@ -87,10 +92,6 @@ StoreOpenError::Reason reasonOf(int code) {
 }  // namespace
 
 Service::Service(ServiceOptions options) {
-    if (!options.postgresUri.empty() && !postgresStoreAvailable()) {
-        throw StoreOpenError(StoreOpenError::Reason::Unusable,
-                             "backend store: this build keeps its store in SQLite only");
-    }
     try {
         impl_ = std::make_unique<Impl>(std::move(options));
         impl_->checkStore();
@@ -122,7 +123,7 @@ TimePoint Service::now() const {
 
 void Service::setBusyTimeout(int milliseconds) {
     impl_->options.busyTimeoutMs = milliseconds;
-    sqlite3_busy_timeout(impl_->db.handle(), milliseconds);
+    impl_->db.setBusyTimeout(milliseconds);
 }
 
 void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {
@@ -147,7 +148,7 @@ Outcome<std::vector<std::string>> Service::createPlayers(const std::vector<NewPl
             std::string id = m.createAccount(p.customId);
             if (!p.displayName.empty()) {
                 std::string name = m.checkedDisplayName(p.displayName);
-                auto taken = m.db.query("SELECT 1 FROM accounts WHERE display_name = ?");
+                auto taken = m.db.query(m.nameEquals());
                 taken.bind(1, name);
                 if (taken.next()) refuse(errc::NameNotAvailable, "name taken: " + name);
                 m.db.query("UPDATE accounts SET display_name = ? WHERE id = ?")

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "backend/service.h"
-#include "backend/sqlite.h"
+#include "backend/sql.h"
 
 namespace backend {
 
@@ -48,7 +48,8 @@ bool validKey(std::string_view key);
 
 struct Service::Impl {
     ServiceOptions options;
-    sql::Db db;
+    std::unique_ptr<sql::Db> store;
+    sql::Db& db;
     std::string titleId;
     std::unordered_map<std::string, std::string> sessions;  // ticket -> player id
     std::mt19937_64 rng;
@@ -60,21 +61,29 @@ struct Service::Impl {
     std::int64_t nowTicks() const { return toTicks(now()); }
     std::string randomHex(int digits);
 
-    // Runs `body` in one transaction and turns refusals and store failures into errors.
+    // How often a request given up for a concurrent one (PostgreSQL) runs again.
+    static constexpr int kMaxAttempts = 30;
+
+    // Runs `body` in one transaction and turns refusals and store failures into errors. A
+    // transaction the store gave up for a concurrent one runs again whole, so every request
+    // acts as if the requests ran one after another.
     template <typename T, typename F>
     Outcome<T> run(const char* name, sql::Transaction::Kind kind, F&& body) {
-        try {
-            sql::Transaction tx(db, kind);
-            T result = body();
-            if (kind == sql::Transaction::Kind::Write && beforeCommit) beforeCommit(name);
-            tx.commit();
-            return result;
-        } catch (const RequestError& e) {
-            return Error{e.code, e.message};
-        } catch (const sql::DbError& e) {
-            return Error{errc::StoreError, std::string(name) + ": " + e.what()};
-        } catch (const std::exception& e) {
-            return Error{errc::StoreError, std::string(name) + ": " + e.what()};
+        for (int attempt = 1;; ++attempt) {
+            try {
+                sql::Transaction tx(db, kind);
+                T result = body();
+                if (kind == sql::Transaction::Kind::Write && beforeCommit) beforeCommit(name);
+                tx.commit();
+                return result;
+            } catch (const RequestError& e) {
+                return Error{e.code, e.message};
+            } catch (const sql::DbError& e) {
+                if (e.retry() && attempt < kMaxAttempts) continue;
+                return Error{errc::StoreError, std::string(name) + ": " + e.what()};
+            } catch (const std::exception& e) {
+                return Error{errc::StoreError, std::string(name) + ": " + e.what()};
+            }
         }
     }
 
@@ -88,6 +97,8 @@ struct Service::Impl {
     void checkStore();
     void migrate();
     void loadSeed();
+    // The rank chunks of every board built anew from its entries (a store made before them).
+    void rebuildRankChunks();
 
     // Shared pieces.
     PlayerProfile profileOf(const std::string& playerId, const std::optional<std::string>& name,
@@ -99,6 +110,8 @@ struct Service::Impl {
     std::string checkedDisplayName(const std::string& name);
     std::string createAccount(const std::string& customId);
     void writeStatistic(const std::string& playerId, const StatisticUpdate& update);
+    // A display name compared as the store compares them (ASCII letters without case).
+    const char* nameEquals() const;
     void writeUserData(const std::string& playerId, const std::string& key,
                        const std::string& value, bool isPublic);
     // The checks and writes of a data update, inside the caller's transaction.

@@ -73,7 +73,7 @@ Outcome<Unit> Service::addFriend(const std::string& ticket, const AddFriendReque
         }
         std::string friendId;
         {
-            auto q = byName ? m.db.query("SELECT id FROM accounts WHERE display_name = ?")
+            auto q = byName ? m.db.query(m.nameEquals())
                             : m.db.query("SELECT id FROM accounts WHERE id = ?");
             q.bind(1, byName ? req.friendTitleDisplayName : req.friendPlayerId);
             if (!q.next()) refuse(errc::AccountNotFound, "no player of that name");

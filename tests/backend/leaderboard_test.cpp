@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <random>
+#include <tuple>
 
 #include "tests/backend/support.h"
 
@@ -279,6 +283,82 @@ TEST_F(Leaderboard, APlayerWritesABoundedNumberOfStatistics) {
     auto defs = s.statisticSettings();
     ASSERT_TRUE(defs.ok());
     for (const auto& d : *defs) EXPECT_NE(d.name, "one_too_many");
+}
+
+// Thousands of entries, many of them equal, moving up and down the board in bulk: every page and
+// every window around a player holds what sorting all entries gives.
+TEST_F(Leaderboard, ALargeBoardKeepsItsOrderThroughManyMoves) {
+    constexpr int kPlayers = 6000;
+    std::vector<NewPlayer> crowd(kPlayers);
+    std::mt19937 rng(27);
+    // player id -> (value, time of reaching it)
+    std::map<std::string, std::pair<int, std::int64_t>> model;
+    for (int i = 0; i < kPlayers; ++i) {
+        crowd[static_cast<std::size_t>(i)].customId = testing::numbered("c", i);
+        crowd[static_cast<std::size_t>(i)].statistics = {{"day", static_cast<int>(rng() % 50)}};
+    }
+    auto made = s.createPlayers(crowd);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    std::vector<std::string> tickets;
+    for (int i = 0; i < kPlayers; ++i) {
+        const std::string& id = made.value()[static_cast<std::size_t>(i)];
+        model[id] = {crowd[static_cast<std::size_t>(i)].statistics[0].value, 0};
+        tickets.push_back(signIn(s, testing::numbered("c", i)));
+    }
+    auto post = [&](std::size_t i, int value, std::int64_t time) {
+        ASSERT_TRUE(s.updateStatistics(tickets[i], {{"day", value}}).ok());
+        auto& entry = model[made.value()[i]];
+        if (entry.first != value) entry = {value, time};
+    };
+    auto sorted = [&] {
+        std::vector<std::tuple<int, std::int64_t, std::string>> order;
+        for (const auto& [id, e] : model) order.emplace_back(-e.first, e.second, id);
+        std::sort(order.begin(), order.end());
+        return order;
+    };
+    auto check = [&](const char* phase) {
+        auto order = sorted();
+        for (int start : {0, 1, 999, 2047, 2048, 3000, kPlayers - 100, kPlayers - 1}) {
+            auto r = s.getLeaderboard(tickets[0], LeaderboardRequest{"day", start, 100, {}, {}});
+            ASSERT_TRUE(r.ok()) << r.error().message;
+            std::size_t want = std::min<std::size_t>(100, order.size() - start);
+            ASSERT_EQ(r->entries.size(), want) << phase << " from " << start;
+            for (std::size_t k = 0; k < want; ++k) {
+                EXPECT_EQ(r->entries[k].playerId, std::get<2>(order[start + k]))
+                    << phase << " at " << start + k;
+                EXPECT_EQ(r->entries[k].position, static_cast<int>(start + k));
+            }
+        }
+        std::map<std::string, int> rank;
+        for (std::size_t k = 0; k < order.size(); ++k) rank[std::get<2>(order[k])] = k;
+        for (std::size_t i = 0; i < tickets.size(); i += 97) {
+            auto r = s.getLeaderboardAroundPlayer(
+                tickets[i], LeaderboardAroundPlayerRequest{"day", 5, {}, {}, {}});
+            ASSERT_TRUE(r.ok()) << r.error().message;
+            for (const LeaderboardEntry& e : r->entries) {
+                EXPECT_EQ(e.position, rank[e.playerId]) << phase;
+            }
+        }
+    };
+    check("made");
+    // Small moves, several a second, so equal values and equal times meet.
+    for (int n = 0; n < 3000; ++n) {
+        if (n % 7 == 0) clock.advance(seconds(1));
+        std::int64_t now = toTicks(clock.now());
+        post(rng() % kPlayers, static_cast<int>(rng() % 50), now);
+    }
+    check("moved");
+    // A third of the board rises above everyone, draining the chunks they came from.
+    for (std::size_t i = 0; i < tickets.size(); i += 3) {
+        clock.advance(seconds(1));
+        post(i, 1000, toTicks(clock.now()));
+    }
+    check("risen");
+    for (std::size_t i = 0; i < tickets.size(); i += 3) {
+        clock.advance(seconds(1));
+        post(i, -5, toTicks(clock.now()));
+    }
+    check("fallen");
 }
 
 TEST_F(Leaderboard, UnknownStatisticReadsAsAnEmptyBoard) {

@@ -107,8 +107,54 @@ TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
     std::string path = dir.file("backend.db");
     { Service s(fileOptions(path)); }
     EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "1");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "2");
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+}
+
+TEST(Store, AStoreOfTheFirstSchemaGetsItsBoardsRankedOnOpening) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    // Positions of a few players on two boards, and the last page of one.
+    auto answers = [](Service& s) {
+        std::vector<std::int32_t> out;
+        for (const char* player : {"c0", "c7", "c1500", "c2999"}) {
+            std::string t = signIn(s, player);
+            for (const char* board : {"day", "wave"}) {
+                auto r = s.getLeaderboardAroundPlayer(t, {board, 3, {}, {}, {}});
+                if (!r.ok()) return std::vector<std::int32_t>{};
+                for (const auto& e : r->entries) out.push_back(e.position);
+            }
+            auto last = s.getLeaderboard(t, {"wave", 2990, 20, {}, {}});
+            for (const auto& e : last->entries) out.push_back(e.statValue);
+        }
+        return out;
+    };
+    std::vector<std::int32_t> before;
+    {
+        Service s(fileOptions(path));
+        std::vector<NewPlayer> crowd(3000);
+        for (std::size_t i = 0; i < crowd.size(); ++i) {
+            crowd[i].customId = testing::numbered("c", static_cast<long long>(i));
+            crowd[i].statistics = {{"day", static_cast<int>(i % 7)}, {"wave", static_cast<int>(i)}};
+        }
+        ASSERT_TRUE(s.createPlayers(crowd).ok());
+        before = answers(s);
+        ASSERT_EQ(before.size(), 4u * (3 + 3 + 10));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE rank_chunks; DROP INDEX statistics_player; "
+                           "UPDATE schema_version SET version = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Service s(fileOptions(path));
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(answers(s), before);
+    // c2999 holds wave 2999, the top of that board.
+    auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
+    EXPECT_EQ(top->entries.at(0).position, 0);
 }
 
 TEST(Store, ANewerSchemaIsRefused) {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "backend/client.h"
-#include "backend/sqlite.h"
+#include "backend/sql.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -316,9 +316,9 @@ TEST_F(ManagerTest, SevenFriendsAreTrimmedToFive) {
         ASSERT_TRUE(service().addFriend(me, req).ok());
     }
     {
-        backend::sql::Db raw(path, 5000);
+        auto raw = backend::sql::openSqlite(path, 5000);
         for (std::size_t i = 5; i < 7; ++i) {
-            raw.query("INSERT INTO friends (owner_id, friend_id) VALUES (?, ?)")
+            raw->query("INSERT INTO friends (owner_id, friend_id) VALUES (?, ?)")
                 .bind(1, backendIdOf("tester"))
                 .bind(2, ids.value()[i])
                 .run();

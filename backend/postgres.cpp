@@ -1,0 +1,219 @@
+// The PostgreSQL engine of the store layer, over libpq: one connection, statements prepared once
+// per connection, every value sent as a text parameter (never spliced into the SQL).
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/sql.h"
+
+namespace backend::sql {
+
+namespace {
+
+// SQLSTATEs after which the whole transaction may simply run again: a serialization failure,
+// a deadlock, and a unique key taken by a transaction that committed meanwhile (the request's
+// own checks see that row on the next run and answer as they would have).
+bool retryable(const char* state) {
+    if (state == nullptr) return false;
+    std::string_view s(state);
+    return s == "40001" || s == "40P01" || s == "23505";
+}
+
+// "?" and "?N" as "$N", outside quoted text.
+std::string numbered(const char* sql) {
+    std::string out;
+    int highest = 0;
+    char quote = 0;
+    for (const char* p = sql; *p != '\0'; ++p) {
+        char c = *p;
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            out += c;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        int n = 0;
+        while (p[1] >= '0' && p[1] <= '9') n = n * 10 + (*++p - '0');
+        if (n == 0) n = highest + 1;
+        if (n > highest) highest = n;
+        out += '$';
+        out += std::to_string(n);
+    }
+    return out;
+}
+
+class PgStatement final : public Statement {
+  public:
+    PgStatement(PGconn* conn, std::string name, int params, int* changes)
+        : conn_(conn), name_(std::move(name)), values_(params), changes_(changes) {}
+    ~PgStatement() override { PQclear(result_); }
+
+    void bindInt(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
+    void bindText(int index, std::string_view text) override { slot(index) = std::string(text); }
+    void bindNull(int index) override { slot(index).reset(); }
+
+    bool step() override {
+        if (result_ == nullptr) execute();
+        return ++row_ < PQntuples(result_);
+    }
+    std::int64_t int64(int column) const override {
+        const char* v = PQgetvalue(result_, row_, column);
+        if (v[0] == 't' && v[1] == '\0') return 1;  // a boolean
+        if (v[0] == 'f' && v[1] == '\0') return 0;
+        return std::strtoll(v, nullptr, 10);
+    }
+    std::string text(int column) const override {
+        return std::string(PQgetvalue(result_, row_, column),
+                           static_cast<std::size_t>(PQgetlength(result_, row_, column)));
+    }
+    bool isNull(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
+    void reset() override {
+        PQclear(result_);
+        result_ = nullptr;
+        row_ = -1;
+        for (auto& v : values_) v.reset();
+    }
+
+  private:
+    std::optional<std::string>& slot(int index) {
+        if (index < 1 || index > static_cast<int>(values_.size())) {
+            throw DbError(0, "bind: no parameter " + std::to_string(index));
+        }
+        return values_[static_cast<std::size_t>(index - 1)];
+    }
+
+    void execute() {
+        std::vector<const char*> ptrs;
+        std::vector<int> lengths;
+        ptrs.reserve(values_.size());
+        for (const auto& v : values_) {
+            ptrs.push_back(v ? v->c_str() : nullptr);
+            lengths.push_back(v ? static_cast<int>(v->size()) : 0);
+        }
+        result_ = PQexecPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()), ptrs.data(),
+                                 lengths.data(), nullptr, 0);
+        ExecStatusType st = PQresultStatus(result_);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+            std::string msg = PQresultErrorMessage(result_);
+            bool retry = retryable(PQresultErrorField(result_, PG_DIAG_SQLSTATE));
+            PQclear(result_);
+            result_ = nullptr;
+            throw DbError(static_cast<int>(st), "step: " + msg, retry);
+        }
+        *changes_ = std::atoi(PQcmdTuples(result_));
+    }
+
+    PGconn* conn_;
+    std::string name_;
+    std::vector<std::optional<std::string>> values_;
+    int* changes_;
+    PGresult* result_ = nullptr;
+    int row_ = -1;
+};
+
+class PgDb final : public Db {
+  public:
+    explicit PgDb(const std::string& uri) {
+        conn_ = PQconnectdb(uri.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            std::string msg = PQerrorMessage(conn_);
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw DbError(0, "cannot connect to the PostgreSQL store: " + msg);
+        }
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+        exec("SET client_min_messages = warning");
+    }
+    ~PgDb() override {
+        cache_.clear();
+        PQfinish(conn_);
+    }
+
+    Dialect dialect() const override { return Dialect::Postgres; }
+
+    void exec(const char* sql) override {
+        PGresult* r = PQexec(conn_, sql);
+        ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            std::string msg = PQresultErrorMessage(r);
+            if (msg.empty()) msg = PQerrorMessage(conn_);
+            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            PQclear(r);
+            throw DbError(static_cast<int>(st), msg, retry);
+        }
+        changes_ = std::atoi(PQcmdTuples(r));
+        PQclear(r);
+    }
+    int changes() const override { return changes_; }
+    void setBusyTimeout(int milliseconds) override {
+        // How long a statement waits for a row lock another transaction holds.
+        std::string sql = "SET lock_timeout = " + std::to_string(milliseconds);
+        exec(sql.c_str());
+    }
+
+    void begin(TxKind kind) override {
+        exec(kind == TxKind::Write ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                                   : "BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
+    }
+    void commit() override {
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    void rollback() noexcept override { PQclear(PQexec(conn_, "ROLLBACK")); }
+
+  protected:
+    Statement* prepare(const char* sql) override {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) return it->second.get();
+        std::string text = numbered(sql);
+        int params = 0;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '$') continue;
+            int n = 0;
+            for (std::size_t j = i + 1; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) {
+                n = n * 10 + (text[j] - '0');
+            }
+            if (n > params) params = n;
+        }
+        std::string name = "s" + std::to_string(cache_.size());
+        PGresult* r = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::string msg = PQresultErrorMessage(r);
+            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            PQclear(r);
+            throw DbError(0, "prepare: " + msg, retry);
+        }
+        PQclear(r);
+        it = cache_.emplace(sql, std::make_unique<PgStatement>(conn_, name, params, &changes_))
+                 .first;
+        return it->second.get();
+    }
+
+  private:
+    PGconn* conn_ = nullptr;
+    int changes_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
+};
+
+}  // namespace
+
+std::unique_ptr<Db> openPostgres(const std::string& uri) {
+    return std::make_unique<PgDb>(uri);
+}
+
+}  // namespace backend::sql

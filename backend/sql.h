@@ -1,0 +1,161 @@
+// A thin layer over the store's database: one connection, cached prepared statements with bound
+// parameters, and scoped transactions. SQL text is always a constant of the service; values from
+// requests travel only as bound parameters. Two engines sit behind it: SQLite (an embedded file)
+// and PostgreSQL (a server); the request code runs unchanged on either.
+//
+// SQL is written with SQLite's placeholders ("?" and "?N"); the PostgreSQL connection numbers
+// them as "$N". Where the engines' SQL differs the caller picks by dialect().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace backend::sql {
+
+class DbError : public std::runtime_error {
+  public:
+    // `retry`: the engine gave the transaction up for a concurrent one; running the whole
+    // request again in a new transaction may succeed.
+    DbError(int code, const std::string& what, bool retry = false)
+        : std::runtime_error(what), code_(code), retry_(retry) {}
+    int code() const { return code_; }
+    bool retry() const { return retry_; }
+
+  private:
+    int code_;
+    bool retry_;
+};
+
+enum class Dialect { Sqlite, Postgres };
+
+// One prepared statement of a connection.
+class Statement {
+  public:
+    virtual ~Statement() = default;
+    virtual void bindInt(int index, std::int64_t value) = 0;
+    virtual void bindText(int index, std::string_view text) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual std::int64_t int64(int column) const = 0;
+    virtual std::string text(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    // Back to unexecuted, bindings cleared.
+    virtual void reset() = 0;
+};
+
+// One use of a cached statement: bind, step, read columns. Resets the statement when it goes.
+class Query {
+  public:
+    explicit Query(Statement* stmt) : stmt_(stmt) {}
+    ~Query() {
+        if (stmt_ != nullptr) stmt_->reset();
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query(Query&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+
+    Query& bind(int index, std::int64_t value) {
+        stmt_->bindInt(index, value);
+        return *this;
+    }
+    Query& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Query& bind(int index, std::string_view text) {
+        stmt_->bindText(index, text);
+        return *this;
+    }
+    Query& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    Query& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Query& bindNull(int index) {
+        stmt_->bindNull(index);
+        return *this;
+    }
+    Query& bind(int index, const std::optional<std::string>& text) {
+        if (text) return bind(index, std::string_view(*text));
+        return bindNull(index);
+    }
+
+    // Steps once; true while a row is available.
+    bool next() { return stmt_->step(); }
+    // Steps to the end (for statements that return no rows).
+    void run() {
+        while (next()) {
+        }
+    }
+
+    std::int64_t int64(int column) const { return stmt_->int64(column); }
+    std::string text(int column) const { return stmt_->text(column); }
+    bool isNull(int column) const { return stmt_->isNull(column); }
+    std::optional<std::string> optText(int column) const {
+        if (isNull(column)) return std::nullopt;
+        return text(column);
+    }
+
+  private:
+    Statement* stmt_;
+};
+
+class Db {
+  public:
+    enum class TxKind { Read, Write };
+
+    virtual ~Db() = default;
+    virtual Dialect dialect() const = 0;
+    // Runs constant SQL (schema, settings; several statements allowed); throws DbError.
+    virtual void exec(const char* sql) = 0;
+    // A cached prepared statement for constant SQL.
+    Query query(const char* sql) { return Query(prepare(sql)); }
+    // Rows changed by the last statement.
+    virtual int changes() const = 0;
+    // A private store that goes with the connection (SQLite's ":memory:").
+    virtual bool inMemory() const { return false; }
+    // Closing writes nothing to the store any more, so a store found damaged is left exactly
+    // as it was.
+    virtual void leaveFileAsItIs() {}
+    virtual void setBusyTimeout(int milliseconds) = 0;
+
+    virtual void begin(TxKind kind) = 0;
+    virtual void commit() = 0;
+    // Never throws: a failed rollback (the transaction already ended) leaves nothing to undo.
+    virtual void rollback() noexcept = 0;
+
+  protected:
+    virtual Statement* prepare(const char* sql) = 0;
+};
+
+// Opens or creates an SQLite file (":memory:" or "" for a private in-memory database).
+std::unique_ptr<Db> openSqlite(const std::string& path, int busyTimeoutMs);
+// Connects to a PostgreSQL database (a libpq connection URI); throws DbError.
+std::unique_ptr<Db> openPostgres(const std::string& uri);
+
+// A transaction for the life of the object: rolled back unless committed. On SQLite a write
+// transaction takes the write lock at the start (BEGIN IMMEDIATE), so two processes never
+// deadlock on an upgrade from read to write; the busy timeout makes the second one wait. On
+// PostgreSQL every transaction is SERIALIZABLE: it commits only when its outcome is the one of
+// some serial order, else it fails with DbError::retry() and the request runs again.
+class Transaction {
+  public:
+    using Kind = Db::TxKind;
+    Transaction(Db& db, Kind kind) : db_(db) {
+        db_.begin(kind);
+        open_ = true;
+    }
+    ~Transaction() {
+        if (open_) db_.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        open_ = false;
+        db_.commit();
+    }
+
+  private:
+    Db& db_;
+    bool open_ = false;
+};
+
+}  // namespace backend::sql
