@@ -87,3 +87,70 @@ Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket, const std
 }
 
 }  // namespace backend
+
+namespace backend {
+
+Outcome<std::string> Service::publishNews(const std::string& title, const std::string& body) {
+    Impl& m = *impl_;
+    return m.run<std::string>("publishNews", Kind::Write, [&] {
+        if (title.empty() || !text::validUtf8(title) || !text::validUtf8(body)) {
+            refuse(errc::InvalidParams, "news need a title and readable text");
+        }
+        // Identifiers "news1", "news2", ... in the order published.
+        auto q = m.db.query(
+            "SELECT COALESCE(MAX(CAST(SUBSTR(id, 5) AS INTEGER)), 0) FROM news "
+            "WHERE id LIKE 'news%'");
+        q.next();
+        std::string id = "news" + std::to_string(q.int64(0) + 1);
+        m.db.query("INSERT INTO news (id, timestamp, title, body) VALUES (?, ?, ?, ?)")
+            .bind(1, id)
+            .bind(2, m.nowTicks())
+            .bind(3, title)
+            .bind(4, body)
+            .run();
+        return id;
+    });
+}
+
+Outcome<Unit> Service::putCoupon(const std::string& code, const std::vector<std::string>& items,
+                                 std::optional<std::int64_t> uses) {
+    Impl& m = *impl_;
+    return m.run<Unit>("putCoupon", Kind::Write, [&] {
+        if (code.empty() || code.size() > limits::kMaxKeyBytes || !text::validUtf8(code) ||
+            text::hasControl(code)) {
+            refuse(errc::InvalidParams, "a coupon code is 1 to 64 printable bytes");
+        }
+        if (uses && *uses < 0) refuse(errc::InvalidParams, "a coupon's uses are 0 or more");
+        auto q = m.db.query(
+            "INSERT INTO coupons (code, items, uses_left) VALUES (?, ?, ?) "
+            "ON CONFLICT (code) DO UPDATE SET items = excluded.items, "
+            "uses_left = excluded.uses_left");
+        q.bind(1, code).bind(2, nlohmann::json(items).dump());
+        if (uses) {
+            q.bind(3, *uses);
+        } else {
+            q.bindNull(3);
+        }
+        q.run();
+        return Unit{};
+    });
+}
+
+Outcome<Unit> Service::setTitleData(const std::string& key, const std::string& value) {
+    Impl& m = *impl_;
+    return m.run<Unit>("setTitleData", Kind::Write, [&] {
+        if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+        if (value.size() > limits::kMaxValueBytes || !text::validUtf8(value)) {
+            refuse(errc::InvalidParams, "title data is readable text of at most 256 KiB");
+        }
+        m.db.query(
+                "INSERT INTO title_data (key, value) VALUES (?, ?) "
+                "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+            .bind(1, key)
+            .bind(2, value)
+            .run();
+        return Unit{};
+    });
+}
+
+}  // namespace backend

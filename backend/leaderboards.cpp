@@ -406,7 +406,7 @@ void Service::Impl::rebuildRankChunks() {
 Outcome<Unit> Service::updateStatistics(const std::string& ticket,
                                         const std::vector<StatisticUpdate>& updates) {
     Impl& m = *impl_;
-    return m.run<Unit>("updateStatistics", Kind::Write, [&] {
+    return m.run<Unit>("updateStatistics", Kind::WriteBoards, [&] {
         const std::string& player = m.authenticate(ticket);
         if (updates.empty() || updates.size() > 25) {
             refuse(errc::InvalidParams, "one to 25 statistics per update");

@@ -163,8 +163,19 @@ class PgDb final : public Db {
     }
 
     void begin(TxKind kind) override {
-        exec(kind == TxKind::Write ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                                   : "BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
+        switch (kind) {
+            case TxKind::Read:
+                exec("BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
+                break;
+            case TxKind::Write:
+                exec("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                break;
+            case TxKind::WriteBoards:
+                // LOCK TABLE takes no snapshot: the transaction's reads start after the turn.
+                exec(
+                    "BEGIN ISOLATION LEVEL SERIALIZABLE; LOCK TABLE rank_chunks IN EXCLUSIVE MODE");
+                break;
+        }
     }
     void commit() override {
         try {

@@ -1,7 +1,9 @@
 // The service core: the store, sessions and the local administration requests.
 #include "backend/service.h"
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -44,6 +46,11 @@ std::string Service::Impl::randomHex(int digits) {
         }
     }
     return s;
+}
+
+void Service::Impl::backOff(int attempt) {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(rng() % (200 * static_cast<std::uint64_t>(attempt) + 1)));
 }
 
 const std::string& Service::Impl::authenticate(const std::string& ticket) const {
@@ -134,7 +141,7 @@ void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {
 
 Outcome<std::vector<std::string>> Service::createPlayers(const std::vector<NewPlayer>& players) {
     Impl& m = *impl_;
-    return m.run<std::vector<std::string>>("createPlayers", Kind::Write, [&] {
+    return m.run<std::vector<std::string>>("createPlayers", Kind::WriteBoards, [&] {
         std::vector<std::string> ids;
         ids.reserve(players.size());
         for (const NewPlayer& p : players) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -162,6 +163,12 @@ class Service {
     Outcome<std::vector<AccountSummary>> listAccounts(int limit);
     Outcome<std::vector<CurrencySettings>> currencySettings();
     Outcome<std::vector<StatisticSettings>> statisticSettings();
+    // The operator's title content. A news item gets the next identifier and the time now.
+    Outcome<std::string> publishNews(const std::string& title, const std::string& body);
+    // Adds or replaces a coupon; no `uses`: any number of players may redeem it.
+    Outcome<Unit> putCoupon(const std::string& code, const std::vector<std::string>& items,
+                            std::optional<std::int64_t> uses);
+    Outcome<Unit> setTitleData(const std::string& key, const std::string& value);
 
     // How long later requests wait for another process holding the store, in milliseconds.
     void setBusyTimeout(int milliseconds);

@@ -60,6 +60,8 @@ struct Service::Impl {
     TimePoint now() const { return options.clock ? options.clock() : systemNow(); }
     std::int64_t nowTicks() const { return toTicks(now()); }
     std::string randomHex(int digits);
+    // A short random pause before a request given up for a concurrent one runs again.
+    void backOff(int attempt);
 
     // How often a request given up for a concurrent one (PostgreSQL) runs again.
     static constexpr int kMaxAttempts = 30;
@@ -73,13 +75,16 @@ struct Service::Impl {
             try {
                 sql::Transaction tx(db, kind);
                 T result = body();
-                if (kind == sql::Transaction::Kind::Write && beforeCommit) beforeCommit(name);
+                if (kind != sql::Transaction::Kind::Read && beforeCommit) beforeCommit(name);
                 tx.commit();
                 return result;
             } catch (const RequestError& e) {
                 return Error{e.code, e.message};
             } catch (const sql::DbError& e) {
-                if (e.retry() && attempt < kMaxAttempts) continue;
+                if (e.retry() && attempt < kMaxAttempts) {
+                    backOff(attempt);
+                    continue;
+                }
                 return Error{errc::StoreError, std::string(name) + ": " + e.what()};
             } catch (const std::exception& e) {
                 return Error{errc::StoreError, std::string(name) + ": " + e.what()};

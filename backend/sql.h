@@ -100,7 +100,11 @@ class Query {
 
 class Db {
   public:
-    enum class TxKind { Read, Write };
+    // WriteBoards: a write that moves entries on the leaderboards. On PostgreSQL such writes
+    // take turns on the boards' rank chunks (a table lock taken before the transaction reads
+    // anything), as every writer does on SQLite, instead of failing each other over the few
+    // chunk rows they all touch.
+    enum class TxKind { Read, Write, WriteBoards };
 
     virtual ~Db() = default;
     virtual Dialect dialect() const = 0;

@@ -97,7 +97,7 @@ class SqliteDb final : public Db {
     }
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
 
-    void begin(TxKind kind) override { exec(kind == TxKind::Write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    void begin(TxKind kind) override { exec(kind == TxKind::Read ? "BEGIN" : "BEGIN IMMEDIATE"); }
     void commit() override {
         try {
             exec("COMMIT");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,10 +13,12 @@
 #include "app/admin/give.h"
 #include "app/admin/team_records.h"
 #include "backend/service.h"
+#include "backend/store_url.h"
 
 namespace {
 
-const char* const kUsage = R"(usage: robot-battle-admin --db FILE [--seed DIR] COMMAND [options]
+const char* const kUsage =
+    R"(usage: robot-battle-admin (--store URL | --db FILE) [--seed DIR] COMMAND [options]
 
 commands:
   create-player --id CUSTOMID --name NAME [--team 1,2,3] [--level N] [--stage N]
@@ -36,8 +39,16 @@ commands:
   show --id CUSTOMID
       the player's account, currencies and every stored key
   list [--limit N]
-      the players of the store
+      the players of the store, after a header line
+  publish-news --title TEXT --body TEXT
+      a news item dated now, shown first on the title screen
+  put-coupon --code CODE --items ITEM,... [--uses N]
+      adds or replaces a coupon (without --uses any number of players may redeem it)
+  set-version --version TEXT
+      the title data "version" the game compares with its own
 
+--store URL is sqlite:PATH or a PostgreSQL URI (postgresql://user@host/db, a unix socket
+folder as ?host=DIR); --db FILE is short for --store sqlite:FILE.
 --seed DIR holds the content a new store starts with (default: the packaged one).
 )";
 
@@ -152,15 +163,26 @@ int createPlayers(backend::Service& s, const Args& args) {
     std::string error, prefix = option(args, "prefix");
     if (prefix.empty()) prefix = "bot";
     if (!intOption(args, "count", &count, &error)) return fail(error);
-    if (count < 1 || count > 100000) return fail("--count takes 1 to 100000");
+    if (count < 1 || count > 1000000) return fail("--count takes 1 to 1000000");
+    // In batches, so a million players never sit in memory at once; a batch fails whole (the
+    // first one when the crowd exists already).
+    constexpr int kBatch = 5000;
+    int made = 0;
     std::vector<backend::NewPlayer> players;
-    for (int i = 1; i <= count; ++i) {
-        std::string tag = prefix + std::to_string(i);
-        players.push_back(admin::makePlayer(tag, tag, admin::crowdSpec(i)));
+    for (int first = 1; first <= count; first += kBatch) {
+        players.clear();
+        for (int i = first; i <= count && i < first + kBatch; ++i) {
+            std::string tag = prefix + std::to_string(i);
+            players.push_back(admin::makePlayer(tag, tag, admin::crowdSpec(i)));
+        }
+        auto r = s.createPlayers(players);
+        if (!r.ok()) {
+            if (made > 0) std::cout << "created " << made << " players\n";
+            return fail(r.error());
+        }
+        made += static_cast<int>(r->size());
     }
-    auto r = s.createPlayers(players);
-    if (!r.ok()) return fail(r.error());
-    std::cout << "created " << r->size() << " players\n";
+    std::cout << "created " << made << " players\n";
     return 0;
 }
 
@@ -304,9 +326,44 @@ int list(backend::Service& s, const Args& args) {
     if (!intOption(args, "limit", &limit, &error)) return fail(error);
     auto r = s.listAccounts(limit);
     if (!r.ok()) return fail(r.error());
+    std::cout << "player custom-id display-name\n";
     for (const auto& a : *r) {
         std::cout << a.playerId << " " << a.customId << " " << a.displayName.value_or("-") << "\n";
     }
+    return 0;
+}
+
+int publishNews(backend::Service& s, const Args& args) {
+    std::string title = option(args, "title"), body = option(args, "body");
+    if (title.empty()) return fail("publish-news needs --title and --body");
+    auto r = s.publishNews(title, body);
+    if (!r.ok()) return fail(r.error());
+    std::cout << "published " << *r << "\n";
+    return 0;
+}
+
+int putCoupon(backend::Service& s, const Args& args) {
+    std::string code = option(args, "code"), error;
+    std::vector<std::string> items = splitList(option(args, "items"));
+    if (code.empty() || items.empty()) return fail("put-coupon needs --code and --items");
+    std::optional<std::int64_t> uses;
+    if (args.options.count("uses") != 0) {
+        int n = 0;
+        if (!intOption(args, "uses", &n, &error)) return fail(error);
+        uses = n;
+    }
+    auto r = s.putCoupon(code, items, uses);
+    if (!r.ok()) return fail(r.error());
+    std::cout << "coupon " << code << "\n";
+    return 0;
+}
+
+int setVersion(backend::Service& s, const Args& args) {
+    std::string version = option(args, "version");
+    if (version.empty()) return fail("set-version needs --version");
+    auto r = s.setTitleData("version", version);
+    if (!r.ok()) return fail(r.error());
+    std::cout << "version " << version << "\n";
     return 0;
 }
 
@@ -325,18 +382,21 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n" << kUsage;
         return 2;
     }
-    std::string db = option(args, "db");
-    if (db.empty() || args.command.empty()) {
+    std::string db = option(args, "db"), store = option(args, "store");
+    if (db.empty() == store.empty() || args.command.empty()) {
         std::cerr << kUsage;
         return 2;
     }
+    backend::ServiceOptions opts;
+    if (!backend::applyStoreUrl(store.empty() ? "sqlite:" + db : store, opts, error)) {
+        return fail(error);
+    }
     // A store in a folder not made yet (a fresh data folder of the game) gets its folder.
-    if (std::filesystem::path parent = std::filesystem::path(db).parent_path(); !parent.empty()) {
+    if (std::filesystem::path parent = std::filesystem::path(opts.databasePath).parent_path();
+        opts.postgresUri.empty() && !parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
     }
-    backend::ServiceOptions opts;
-    opts.databasePath = db;
     opts.seedDirectory = args.options.count("seed") != 0 ? option(args, "seed") : defaultSeed();
     try {
         backend::Service service(opts);
@@ -346,6 +406,9 @@ int main(int argc, char** argv) {
         if (args.command == "give") return give(service, args);
         if (args.command == "show") return show(service, args);
         if (args.command == "list") return list(service, args);
+        if (args.command == "publish-news") return publishNews(service, args);
+        if (args.command == "put-coupon") return putCoupon(service, args);
+        if (args.command == "set-version") return setVersion(service, args);
     } catch (const std::exception& e) {
         return fail(e.what());
     }

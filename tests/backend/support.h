@@ -13,6 +13,7 @@
 
 #include "backend/client.h"
 #include "backend/service.h"
+#include "backend/sql.h"
 
 namespace backend::testing {
 
@@ -81,13 +82,57 @@ inline std::string numbered(const char* prefix, long long n) {
     return s;
 }
 
+// The cases run on SQLite unless RB_TEST_STORE is "postgres"; then on the PostgreSQL server of
+// the URI in RB_TEST_POSTGRES (every case skips when it cannot be reached).
+inline bool onPostgres() {
+    const char* store = std::getenv("RB_TEST_STORE");
+    return store != nullptr && std::string(store) == "postgres";
+}
+
+inline std::string postgresUri() {
+    const char* uri = std::getenv("RB_TEST_POSTGRES");
+    return uri != nullptr ? uri : "";
+}
+
+// A new empty PostgreSQL schema; the URI connects to it.
+inline std::string freshPostgresSchema() {
+    static int made = 0;
+    std::string schema = "t" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    std::string uri = postgresUri();
+    sql::openPostgres(uri)->exec(("CREATE SCHEMA " + schema).c_str());
+    uri += uri.find('?') == std::string::npos ? "?" : "&";
+    return uri + "options=-csearch_path%3D" + schema;
+}
+
+// A store of its own, empty but for the seed: in memory on SQLite, a new schema on PostgreSQL.
 inline ServiceOptions memoryOptions(ManualClock* clock = nullptr) {
     ServiceOptions o;
     o.databasePath = ":memory:";
+    if (onPostgres()) o.postgresUri = freshPostgresSchema();
     o.seedDirectory = seedDir();
     if (clock != nullptr) o.clock = clock->clock();
     return o;
 }
+
+// A store several services open at once: a file on SQLite, a new schema on PostgreSQL.
+class SharedStore {
+  public:
+    SharedStore() {
+        if (onPostgres()) uri_ = freshPostgresSchema();
+    }
+    ServiceOptions options(ManualClock* clock = nullptr) const {
+        ServiceOptions o;
+        o.seedDirectory = seedDir();
+        o.databasePath = dir_.file("backend.db");
+        o.postgresUri = uri_;
+        if (clock != nullptr) o.clock = clock->clock();
+        return o;
+    }
+
+  private:
+    TempDir dir_;
+    std::string uri_;
+};
 
 // Signs in on the service directly and returns the session ticket.
 inline std::string signIn(Service& s, const std::string& customId,

@@ -1,0 +1,121 @@
+// Several services on one store at once (several server processes on one database, or several
+// devices on one file): each request stays whole and the answers are those of the requests run
+// one after another, on either store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "tests/backend/support.h"
+
+namespace backend {
+namespace {
+
+using testing::signIn;
+
+constexpr int kServices = 4;
+
+// Runs `work(service index, service)` on kServices services of one store, one thread each.
+template <typename F>
+void onEveryService(const testing::SharedStore& store, F work) {
+    std::vector<std::unique_ptr<Service>> services;
+    for (int i = 0; i < kServices; ++i)
+        services.push_back(std::make_unique<Service>(store.options()));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kServices; ++i) {
+        threads.emplace_back([&, i] { work(i, *services[static_cast<std::size_t>(i)]); });
+    }
+    for (auto& t : threads) t.join();
+}
+
+TEST(Concurrency, EveryAnsweredCurrencyChangeCountsOnce) {
+    testing::SharedStore store;
+    constexpr int kAdds = 40;
+    std::atomic<int> failed{0};
+    onEveryService(store, [&](int, Service& s) {
+        std::string t = signIn(s, "shared-wallet");
+        for (int n = 0; n < kAdds; ++n) {
+            if (!s.addVirtualCurrency(t, CurrencyChange{"RB", 1, {}}).ok()) ++failed;
+        }
+    });
+    EXPECT_EQ(failed.load(), 0);
+    Service s(store.options());
+    auto inv = s.getInventory(signIn(s, "shared-wallet"));
+    ASSERT_TRUE(inv.ok());
+    Service fresh(testing::memoryOptions());
+    auto start = fresh.getInventory(signIn(fresh, "someone"));
+    EXPECT_EQ(inv->virtualCurrency.at("RB"), start->virtualCurrency.at("RB") + kServices * kAdds);
+}
+
+TEST(Concurrency, ACouponOfFewUsesIsRedeemedByAsManyPlayers) {
+    testing::SharedStore store;
+    std::atomic<int> redeemed{0}, refused{0};
+    {
+        Service s(store.options());
+        ASSERT_TRUE(s.putCoupon("FEW", {"morvidan_gold1999"}, 50).ok());
+    }
+    // A coupon of 50 uses; a crowd of four times 20 players asks for it at once.
+    onEveryService(store, [&](int i, Service& s) {
+        for (int n = 0; n < 20; ++n) {
+            auto login = s.loginWithCustomId(testing::numbered("g", i * 1000 + n), true);
+            ASSERT_TRUE(login.ok()) << login.error().message;
+            const std::string& t = login->sessionTicket;
+            auto r = s.redeemCoupon(t, "FEW");
+            if (r.ok()) {
+                ++redeemed;
+            } else if (r.error().code == errc::CouponNotFound) {
+                ++refused;
+            } else {
+                ADD_FAILURE() << r.error().message;
+            }
+        }
+    });
+    EXPECT_EQ(redeemed.load(), 50);
+    EXPECT_EQ(refused.load(), 30);
+}
+
+TEST(Concurrency, BoardsWrittenAtOnceRankEveryEntryOnce) {
+    testing::SharedStore store;
+    constexpr int kPlayers = 60;
+    onEveryService(store, [&](int i, Service& s) {
+        for (int n = 0; n < kPlayers; ++n) {
+            auto login = s.loginWithCustomId(testing::numbered("p", i * kPlayers + n), true);
+            ASSERT_TRUE(login.ok()) << login.error().message;
+            const std::string& t = login->sessionTicket;
+            // Each player posts twice: up the board, then a little down.
+            for (int value : {(n * 37 + i) % 60, (n * 37 + i) % 60 - 3}) {
+                auto r = s.updateStatistics(t, {{"wave", value}});
+                ASSERT_TRUE(r.ok()) << r.error().message;
+            }
+        }
+    });
+    Service s(store.options());
+    std::string t = signIn(s, "p0");
+    std::vector<std::int32_t> values;
+    for (int start = 0; start < kServices * kPlayers; start += 100) {
+        auto r = s.getLeaderboard(t, LeaderboardRequest{"wave", start, 100, {}, {}});
+        ASSERT_TRUE(r.ok());
+        for (const auto& e : r->entries) {
+            EXPECT_EQ(e.position, static_cast<int>(values.size()));
+            values.push_back(e.statValue);
+        }
+    }
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kServices * kPlayers));
+    EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+    // Every player's own window puts it where the top list has it.
+    for (int p = 0; p < kServices * kPlayers; p += 37) {
+        std::string id;
+        std::string pt = signIn(s, testing::numbered("p", p), &id);
+        auto r = s.getLeaderboardAroundPlayer(pt, {"wave", 1, {}, {}, {}});
+        ASSERT_TRUE(r.ok());
+        auto top =
+            s.getLeaderboard(t, LeaderboardRequest{"wave", r->entries[0].position, 1, {}, {}});
+        EXPECT_EQ(top->entries.at(0).playerId, id);
+    }
+}
+
+}  // namespace
+}  // namespace backend

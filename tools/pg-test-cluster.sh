@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A private PostgreSQL cluster for the tests and benchmarks: in a temporary folder, listening on
+# a unix socket only (no TCP), run by an unprivileged user (initdb refuses root).
+#   tools/pg-test-cluster.sh start DIR   makes and starts the cluster, prints its URI
+#   tools/pg-test-cluster.sh stop DIR    stops it and removes the folder
+# Without the PostgreSQL server binaries, start prints nothing and succeeds, so the PostgreSQL
+# cases skip.
+set -euo pipefail
+cmd="${1:-}"
+dir="${2:-}"
+[[ -n "$cmd" && -n "$dir" ]] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+
+bindir=""
+for d in /usr/lib/postgresql/*/bin; do
+  [[ -x "$d/initdb" && -x "$d/pg_ctl" ]] && bindir="$d"
+done
+
+as_owner() {
+  if [[ $(id -u) -eq 0 ]]; then
+    runuser -u nobody -- "$@"
+  else
+    "$@"
+  fi
+}
+
+case "$cmd" in
+  start)
+    if [[ -z "$bindir" ]]; then
+      echo "pg-test-cluster: no PostgreSQL server binaries; PostgreSQL cases skip" >&2
+      exit 0
+    fi
+    mkdir -p "$dir"
+    [[ $(id -u) -eq 0 ]] && chown nobody "$dir" && chmod 700 "$dir"
+    if [[ ! -f "$dir/data/PG_VERSION" ]]; then
+      as_owner "$bindir/initdb" -D "$dir/data" -U rb --auth=trust --locale=C.UTF-8 \
+        --encoding=UTF8 >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+    fi
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
+          -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 \
+          -c max_pred_locks_per_transaction=256" \
+      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    echo "postgresql://rb@/postgres?host=$dir"
+    ;;
+  stop)
+    if [[ -n "$bindir" && -f "$dir/data/postmaster.pid" ]]; then
+      as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    fi
+    rm -rf "$dir"
+    ;;
+  *)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac
