@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the game (window with a display, headless otherwise)
 # make test  - install what is missing, build, run the whole test suite
-# make bench - build optimised and run the benchmarks
+# make bench - build optimised and run the benchmarks (the backend's on SQLite and on a private
+#              PostgreSQL cluster)
 # make fuzz  - build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (600)
 # PRESET=asan builds with the sanitizers (what CI does).
 
@@ -29,7 +30,10 @@ test: build
 
 bench: PRESET = release
 bench: build
-	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@pg=/tmp/rb-pg-bench-$$$$; \
+	export RB_BENCH_POSTGRES="$$(PG_TEST_DURABLE=1 tools/pg-test-cluster.sh start $$pg)"; \
+	for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; \
+	tools/pg-test-cluster.sh stop $$pg; true
 
 FUZZ_SECONDS ?= 600
 fuzz: PRESET = fuzz

@@ -1,5 +1,12 @@
 // The store's schema and its migrations.
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "backend/service_impl.h"
 
 namespace backend {
@@ -227,6 +234,57 @@ const char* Service::Impl::nameEquals() const {
     return "SELECT id FROM accounts WHERE display_name = ?";
 }
 
+namespace {
+
+std::string cleanMarkPath(const std::string& path) {
+    return path + "-closed";
+}
+
+// Device, inode, size and modification time (ns) of the file; empty when it cannot be read.
+std::string fileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::ostringstream out;
+    out << st.st_dev << " " << st.st_ino << " " << st.st_size << " " << st.st_mtim.tv_sec << "."
+        << st.st_mtim.tv_nsec;
+    return out.str();
+}
+
+}  // namespace
+
+bool Service::Impl::takeCleanCloseMark() {
+    if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return false;
+    const std::string mark = cleanMarkPath(options.databasePath);
+    std::string stored;
+    {
+        std::ifstream in(mark);
+        if (!in) return false;
+        std::getline(in, stored);
+    }
+    // Gone before anything is written: until this service closes cleanly, the store counts as
+    // open, so a crash on the way leaves it to be checked.
+    if (std::remove(mark.c_str()) != 0) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(options.databasePath + "-wal", ec) || ec) return false;
+    return !stored.empty() && stored == fileIdentity(options.databasePath);
+}
+
+void Service::Impl::markCleanClose(const std::string& path) {
+    // Another service still holding the store keeps its log; the last one out leaves the mark.
+    std::error_code ec;
+    if (std::filesystem::exists(path + "-wal", ec) || ec) return;
+    std::string identity = fileIdentity(path);
+    if (identity.empty()) return;
+    const std::string mark = cleanMarkPath(path);
+    const std::string temp = mark + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << identity << "\n";
+        if (!out.flush()) return;
+    }
+    if (std::rename(temp.c_str(), mark.c_str()) != 0) std::remove(temp.c_str());
+}
+
 void Service::Impl::checkStore() {
     if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return;
     // Reads every page's structure; damage inside (an index page of random bytes) shows here
@@ -251,9 +309,17 @@ void Service::Impl::migrate() {
     // FULL synchronisation syncs the log at every commit, so a request that was answered as
     // done survives a power cut, not just a crash of the process.
     const bool sqlite = db.dialect() == sql::Dialect::Sqlite;
+    // A brand-new file is made whole without a sync per step (switching to the log, the schema
+    // and the seed), then synced once, folded into the file, before the first request: a cut
+    // before that leaves an empty or unfinished store, never an answered request lost.
+    bool newFile = false;
+    if (sqlite && !db.inMemory()) {
+        auto pages = db.query("PRAGMA page_count");
+        newFile = pages.next() && pages.int64(0) == 0;
+    }
     if (sqlite) {
+        db.exec(newFile ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
         if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
-        db.exec("PRAGMA synchronous=FULL");
         db.exec("PRAGMA foreign_keys=ON");
     } else {
         // Two services making a new store at once: the second waits for the first's schema.
@@ -289,6 +355,10 @@ void Service::Impl::migrate() {
     }
     tx.commit();
     if (!sqlite) db.exec("SELECT pg_advisory_unlock(7262301)");
+    if (newFile) {
+        db.exec("PRAGMA synchronous=FULL");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
 
     auto q = db.query("SELECT value FROM meta WHERE key = 'title_id'");
     if (options.titleId.empty() && q.next()) {

@@ -101,7 +101,9 @@ StoreOpenError::Reason reasonOf(int code) {
 Service::Service(ServiceOptions options) {
     try {
         impl_ = std::make_unique<Impl>(std::move(options));
-        impl_->checkStore();
+        // A store its last service closed cleanly, unchanged since, needs no check; any other
+        // (a crash, a power cut, another program's hand, a copy) is checked whole first.
+        if (!impl_->takeCleanCloseMark()) impl_->checkStore();
         impl_->migrate();
     } catch (const StoreOpenError&) {
         if (impl_) impl_->db.leaveFileAsItIs();
@@ -116,7 +118,13 @@ Service::Service(ServiceOptions options) {
     }
 }
 
-Service::~Service() = default;
+Service::~Service() {
+    if (!impl_) return;
+    const bool file = impl_->options.postgresUri.empty() && !impl_->db.inMemory();
+    const std::string path = impl_->options.databasePath;
+    impl_.reset();
+    if (file) Impl::markCleanClose(path);
+}
 
 const std::string& Service::titleId() const {
     return impl_->titleId;

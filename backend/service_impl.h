@@ -100,6 +100,11 @@ struct Service::Impl {
     // Schema and seed. checkStore runs SQLite's quick check on an existing file before anything
     // is written to it, and refuses a damaged one.
     void checkStore();
+    // The mark a service leaves beside the file when it closes the store cleanly (the last one
+    // out, the log folded in): the file's identity, size and time. Taking it (at opening,
+    // before anything is written) answers whether the file is still exactly as it was left.
+    bool takeCleanCloseMark();
+    static void markCleanClose(const std::string& path);
     void migrate();
     void loadSeed();
     // The rank chunks of every board built anew from its entries (a store made before them).

@@ -4,7 +4,8 @@
 #   tools/pg-test-cluster.sh start DIR   makes and starts the cluster, prints its URI
 #   tools/pg-test-cluster.sh stop DIR    stops it and removes the folder
 # Without the PostgreSQL server binaries, start prints nothing and succeeds, so the PostgreSQL
-# cases skip.
+# cases skip. The tests' cluster skips syncing to disk; PG_TEST_DURABLE=1 (the benchmarks) keeps
+# PostgreSQL's durable defaults.
 set -euo pipefail
 cmd="${1:-}"
 dir="${2:-}"
@@ -35,10 +36,12 @@ case "$cmd" in
       as_owner "$bindir/initdb" -D "$dir/data" -U rb --auth=trust --locale=C.UTF-8 \
         --encoding=UTF8 >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     fi
-    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
-          -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 \
-          -c max_pred_locks_per_transaction=256" \
+    settings="-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=200"
+    settings+=" -c max_pred_locks_per_transaction=256 -c shared_buffers=256MB"
+    if [[ "${PG_TEST_DURABLE:-0}" != 1 ]]; then
+      settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    fi
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$settings" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql://rb@/postgres?host=$dir"
     ;;

@@ -3,12 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/service.h"
+#include "backend/sql.h"
 
 namespace {
 
@@ -154,58 +158,143 @@ void BM_WriteNineRecordKeysDurably(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteNineRecordKeysDurably)->Unit(benchmark::kMillisecond);
 
-// One store of 100,000 ranked players, made once for the leaderboard benchmarks.
+// One store of 1,000,000 ranked players per engine, made once for the leaderboard benchmarks:
+// an SQLite file, or a new schema on the PostgreSQL server of RB_BENCH_POSTGRES (make bench
+// starts a private one).
+constexpr int kRankedPlayers = 1000000;
+
+enum class Engine { Sqlite, Postgres };
+
+std::string benchPostgres() {
+    const char* uri = std::getenv("RB_BENCH_POSTGRES");
+    return uri != nullptr ? uri : "";
+}
+
 class Ranked {
   public:
-    static Ranked& get() {
-        static Ranked r;
-        return r;
+    static Ranked& get(Engine engine) {
+        static Ranked sqlite(Engine::Sqlite);
+        static Ranked postgres(Engine::Postgres);
+        return engine == Engine::Sqlite ? sqlite : postgres;
     }
     backend::Service& service() { return *service_; }
     const std::string& ticket() const { return ticket_; }
 
   private:
-    Ranked() {
-        service_ = std::make_unique<backend::Service>(fileOptions(tmp_.path()));
-        std::vector<backend::NewPlayer> players;
-        players.reserve(100000);
-        for (int i = 0; i < 100000; ++i) {
-            backend::NewPlayer p;
-            p.customId = "ranked-" + std::to_string(i);
-            p.displayName = "Pilot" + std::to_string(i);
-            p.avatarUrl = std::to_string(1 + i % 40);
-            p.statistics = {{"stat", (i * 7919) % 1000003}, {"day", i % 500}};
-            players.push_back(std::move(p));
+    explicit Ranked(Engine engine) {
+        backend::ServiceOptions o = fileOptions(tmp_.path());
+        if (engine == Engine::Postgres) {
+            o.postgresUri = benchPostgres();
+            auto db = backend::sql::openPostgres(o.postgresUri);
+            db->exec("DROP SCHEMA IF EXISTS ranked CASCADE; CREATE SCHEMA ranked");
+            o.postgresUri += o.postgresUri.find('?') == std::string::npos ? "?" : "&";
+            o.postgresUri += "options=-csearch_path%3Dranked";
         }
-        service_->createPlayers(players);
-        ticket_ = service_->loginWithCustomId("ranked-50000", false)->sessionTicket;
+        service_ = std::make_unique<backend::Service>(o);
+        std::vector<backend::NewPlayer> players;
+        constexpr int kBatch = 50000;
+        for (int first = 0; first < kRankedPlayers; first += kBatch) {
+            players.clear();
+            for (int i = first; i < first + kBatch; ++i) {
+                backend::NewPlayer p;
+                p.customId = "ranked-" + std::to_string(i);
+                p.displayName = "Pilot" + std::to_string(i);
+                p.avatarUrl = std::to_string(1 + i % 40);
+                p.statistics = {{"stat", (i * 7919) % 1000003}, {"day", i % 500}};
+                players.push_back(std::move(p));
+            }
+            auto made = service_->createPlayers(players);
+            if (!made.ok()) throw std::runtime_error(made.error().message);
+        }
+        ticket_ = service_->loginWithCustomId("ranked-500000", false)->sessionTicket;
     }
     TempFile tmp_;
     std::unique_ptr<backend::Service> service_;
     std::string ticket_;
 };
 
-void BM_Top100AmongOneHundredThousand(benchmark::State& state) {
-    Ranked& r = Ranked::get();
+bool skipWithoutEngine(benchmark::State& state, Engine engine) {
+    if (engine == Engine::Postgres && benchPostgres().empty()) {
+        state.SkipWithError("no PostgreSQL server (RB_BENCH_POSTGRES)");
+        return true;
+    }
+    return false;
+}
+
+void BM_Top100AmongAMillion(benchmark::State& state, Engine engine) {
+    if (skipWithoutEngine(state, engine)) return;
+    Ranked& r = Ranked::get(engine);
     backend::LeaderboardRequest req{"stat", 0, 100, {}, {true, true, false}};
     for (auto _ : state) {
         auto board = r.service().getLeaderboard(r.ticket(), req);
         if (!board.ok() || board->entries.size() != 100) state.SkipWithError("short board");
         benchmark::DoNotOptimize(board);
     }
-    state.SetLabel("goal: under 1 ms");
+    state.SetLabel("goal: at most 2 ms");
 }
-BENCHMARK(BM_Top100AmongOneHundredThousand)->Unit(benchmark::kMillisecond);
 
-void BM_ThirtyAroundAPlayerAmongOneHundredThousand(benchmark::State& state) {
-    Ranked& r = Ranked::get();
-    backend::LeaderboardAroundPlayerRequest req{"stat", 30, {}, {}, {true, true, false}};
+void BM_PageDeepInAMillion(benchmark::State& state, Engine engine) {
+    if (skipWithoutEngine(state, engine)) return;
+    Ranked& r = Ranked::get(engine);
+    backend::LeaderboardRequest req{"day", 700000, 100, {}, {true, true, false}};
     for (auto _ : state) {
-        auto board = r.service().getLeaderboardAroundPlayer(r.ticket(), req);
-        if (!board.ok() || board->entries.size() != 30) state.SkipWithError("short board");
+        auto board = r.service().getLeaderboard(r.ticket(), req);
+        if (!board.ok() || board->entries.size() != 100) state.SkipWithError("short board");
         benchmark::DoNotOptimize(board);
     }
+    state.SetLabel("goal: at most 2 ms");
 }
-BENCHMARK(BM_ThirtyAroundAPlayerAmongOneHundredThousand)->Unit(benchmark::kMillisecond);
+
+// The board's window around the player (30), and the hub's own-rank read (1), among ties too.
+void BM_AroundAPlayerAmongAMillion(benchmark::State& state, Engine engine, const char* board,
+                                   int count) {
+    if (skipWithoutEngine(state, engine)) return;
+    Ranked& r = Ranked::get(engine);
+    backend::LeaderboardAroundPlayerRequest req{board, count, {}, {}, {true, true, false}};
+    for (auto _ : state) {
+        auto got = r.service().getLeaderboardAroundPlayer(r.ticket(), req);
+        if (!got.ok() || static_cast<int>(got->entries.size()) != count) {
+            state.SkipWithError("short board");
+        }
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetLabel("goal: at most 2 ms");
+}
+
+// A statistic write that moves the player far up or down the board, each time.
+void BM_StatisticWriteAmongAMillion(benchmark::State& state, Engine engine) {
+    if (skipWithoutEngine(state, engine)) return;
+    Ranked& r = Ranked::get(engine);
+    int i = 0;
+    for (auto _ : state) {
+        int value = (i++ % 2) ? 999000 : 1000;
+        auto w = r.service().updateStatistics(r.ticket(), {{"stat", value}, {"day", value % 500}});
+        if (!w.ok()) state.SkipWithError(w.error().message.c_str());
+    }
+    state.SetLabel("goal: at most 2 ms");
+}
+
+void registerBoards() {
+    for (Engine e : {Engine::Sqlite, Engine::Postgres}) {
+        std::string tail = e == Engine::Sqlite ? "/sqlite" : "/postgres";
+        benchmark::RegisterBenchmark(("BM_Top100AmongAMillion" + tail).c_str(),
+                                     BM_Top100AmongAMillion, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PageDeepInAMillion" + tail).c_str(),
+                                     BM_PageDeepInAMillion, e)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ThirtyAroundAPlayerAmongAMillion" + tail).c_str(),
+                                     BM_AroundAPlayerAmongAMillion, e, "stat", 30)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_OwnRankAmongTiesAmongAMillion" + tail).c_str(),
+                                     BM_AroundAPlayerAmongAMillion, e, "day", 1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_StatisticWriteAmongAMillion" + tail).c_str(),
+                                     BM_StatisticWriteAmongAMillion, e)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+const int kRegistered = (registerBoards(), 0);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -260,6 +261,31 @@ TEST(Store, ADamagedFileIsRefusedAndLeftAsItWas) {
             EXPECT_EQ(fileBytes(path), before) << c.what;
         }
     }
+}
+
+// A store closed cleanly opens without the whole check, but only while it is the file the
+// service left: damage done to it in place afterwards is still found.
+TEST(Store, AStoreChangedSinceItsCleanCloseIsCheckedWhole) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    makeStore(path);
+    ASSERT_TRUE(std::filesystem::exists(path + "-closed"));
+    {
+        Service s(fileOptions(path));
+        // Open: the mark is taken, so a crash now would leave the store to be checked.
+        EXPECT_FALSE(std::filesystem::exists(path + "-closed"));
+    }
+    ASSERT_TRUE(std::filesystem::exists(path + "-closed"));
+    // Past the file system's clock step, so the damage shows in the file's time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    int root = std::stoi(
+        pragma(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
+    int pageSize = std::stoi(pragma(path, "PRAGMA page_size"));
+    std::string b = fileBytes(path);
+    b.replace(static_cast<std::size_t>(root - 1) * pageSize, static_cast<std::size_t>(pageSize),
+              randomBytes(pageSize, 11));
+    writeBytes(path, b);
+    EXPECT_EQ(openFailure(fileOptions(path)), StoreOpenError::Reason::Damaged);
 }
 
 TEST(Store, AStoreHeldByAnotherWriterIsBusyAndOpensOnceFreed) {
