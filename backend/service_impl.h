@@ -1,6 +1,7 @@
 // Internals shared by the parts of the service (not for the game).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <random>
@@ -71,6 +72,7 @@ struct Service::Impl {
     // acts as if the requests ran one after another.
     template <typename T, typename F>
     Outcome<T> run(const char* name, sql::Transaction::Kind kind, F&& body) {
+        const auto start = std::chrono::steady_clock::now();
         for (int attempt = 1;; ++attempt) {
             try {
                 sql::Transaction tx(db, kind);
@@ -81,7 +83,9 @@ struct Service::Impl {
             } catch (const RequestError& e) {
                 return Error{e.code, e.message};
             } catch (const sql::DbError& e) {
-                if (e.retry() && attempt < kMaxAttempts) {
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (e.retry() && attempt < kMaxAttempts &&
+                    waited < std::chrono::milliseconds(options.busyTimeoutMs)) {
                     backOff(attempt);
                     continue;
                 }

@@ -11,8 +11,15 @@ namespace {
 
 class SqliteDb;
 
+// A store busy at the start of a transaction may be tried again, in a new transaction, while
+// the request's busy timeout lasts; the busy handler alone hands the lock to no one in
+// particular and gives up now and then while writers of the same process take turns.
+bool busy(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY;
+}
+
 [[noreturn]] void failOn(sqlite3* db, int rc, const char* what) {
-    throw DbError(rc, std::string(what) + ": " + sqlite3_errmsg(db));
+    throw DbError(rc, std::string(what) + ": " + sqlite3_errmsg(db), busy(rc));
 }
 
 class SqliteStatement final : public Statement {
@@ -87,7 +94,7 @@ class SqliteDb final : public Db {
         if (rc != SQLITE_OK) {
             std::string msg = err != nullptr ? err : sqlite3_errstr(rc);
             sqlite3_free(err);
-            throw DbError(rc, msg);
+            throw DbError(rc, msg, busy(rc));
         }
     }
     int changes() const override { return sqlite3_changes(db_); }
