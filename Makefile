@@ -3,13 +3,14 @@
 # make bench - build optimised and run the benchmarks (the backend's on SQLite and on a private
 #              PostgreSQL cluster)
 # make fuzz  - build the fuzz targets (clang, libFuzzer) and run each for FUZZ_SECONDS (600)
+# make screenshots - the gallery: every screen and mode in every language, in build/<preset>/screenshots
 # PRESET=asan builds with the sanitizers (what CI does).
 
 PRESET ?= dev
 BUILD   = build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz screenshots clean
 
 all: build
 
@@ -40,6 +41,9 @@ fuzz: PRESET = fuzz
 fuzz: configure
 	@cmake --build $(BUILD) --target fuzz_all -j $(JOBS)
 	@fuzz/run.sh $(FUZZ_SECONDS)
+
+screenshots: build
+	@JOBS=$(JOBS) tools/screenshots.sh $(BUILD) $(BUILD)/screenshots
 
 clean:
 	rm -rf build

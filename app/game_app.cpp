@@ -49,11 +49,16 @@ int runGame(const Options& options) {
 
     int code = 0;
     if (script) {
-        if (auto failed = runScript(*script, host)) {
-            std::fprintf(stderr, "%s:%d: %s\n  %s\n", options.scriptFile.c_str(), failed->line,
-                         failed->reason.c_str(), failed->source.c_str());
-            code = 1;
+        std::vector<ScriptFailure> failures;
+        if (options.keepGoing) {
+            failures = runWholeScript(*script, host);
+        } else if (auto failed = runScript(*script, host)) {
+            failures.push_back(*failed);
         }
+        for (const ScriptFailure& failed : failures)
+            std::fprintf(stderr, "%s:%d: %s\n  %s\n", options.scriptFile.c_str(), failed.line,
+                         failed.reason.c_str(), failed.source.c_str());
+        if (!failures.empty()) code = 1;
     } else {
         while (host.step()) {
         }

@@ -45,7 +45,8 @@ const char* usageText() {
            "  --speed X          frames per real second (headless: unlimited by default)\n"
            "  --screenshot FILE  save the last frame as a PNG when the run ends\n"
            "  --server-clock T   tests: the local backend's clock starts at the UTC time T\n"
-           "                     (2027-01-04T00:00:00Z or now) and scripts may move it\n";
+           "                     (2027-01-04T00:00:00Z or now) and scripts may move it\n"
+           "  --keep-going       play a script's lines after a failed one too\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -62,7 +63,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        if (a == "--keep-going") {
+            o.keepGoing = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;

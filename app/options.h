@@ -2,7 +2,7 @@
 // Command line of the game executable.
 //
 //   robot-battle [--headless] [--data-dir DIR] [--seed N] [--script FILE] [--max-seconds S]
-//                [--speed X] [--screenshot FILE] [--server-clock TIME]
+//                [--speed X] [--screenshot FILE] [--server-clock TIME] [--keep-going]
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +28,8 @@ struct Options {
     // Test runs: the local backend's clock starts at this UTC time (seconds since 1970) and
     // runs with the game's frames; scripts move it with "clock". None: the system clock.
     std::optional<std::int64_t> serverClock;
+    // Plays a failed script line's followers too (the failures are all reported).
+    bool keepGoing = false;
     bool help = false;
 };
 

@@ -230,4 +230,13 @@ std::optional<ScriptFailure> runScript(const Script& script, ScriptHost& host) {
     return std::nullopt;
 }
 
+std::vector<ScriptFailure> runWholeScript(const Script& script, ScriptHost& host) {
+    Run run(host);
+    std::vector<ScriptFailure> failures;
+    for (const Command& c : script.commands) {
+        if (auto reason = run.execute(c)) failures.push_back({c.line, c.source, *reason});
+    }
+    return failures;
+}
+
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/script.h"
 
@@ -97,6 +98,9 @@ struct ScriptFailure {
 
 // Runs every command in order; stops at the first that fails and answers it.
 std::optional<ScriptFailure> runScript(const Script& script, ScriptHost& host);
+// Plays every line, a failed one included, and answers the failures in order (the gallery
+// photographs every screen in every language, where texts checked in Korean differ).
+std::vector<ScriptFailure> runWholeScript(const Script& script, ScriptHost& host);
 
 // The state of the object at `path` as `expect` and `until` see it.
 ObjectState objectState(ScriptHost& host, std::string_view path);

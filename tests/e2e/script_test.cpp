@@ -254,6 +254,20 @@ TEST_F(Runner, WaitRunsThatManyFixedFrames) {
     EXPECT_EQ(host.steps, 60);
 }
 
+// Kept going, a failed line is reported and the lines after it still play.
+TEST_F(Runner, AWholeRunPlaysOnPastFailuresAndReportsEach) {
+    app::ScriptError err;
+    auto script = app::parseScript(
+        "expect-text UI/Start \"Start\"\ntap UI/Start\nexpect UI/Nothing active\ntap UI/Start",
+        &err);
+    ASSERT_TRUE(script) << err.reason;
+    const std::vector<app::ScriptFailure> failures = app::runWholeScript(*script, host);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].line, 1);
+    EXPECT_EQ(failures[1].line, 3);
+    EXPECT_EQ(host.taps, (std::vector<std::string>{"Start", "Start"}));
+}
+
 struct UntilCase {
     const char* script;
     bool passes;
