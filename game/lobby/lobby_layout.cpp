@@ -3,6 +3,7 @@
 #include "game/lobby/lobby_layout.h"
 
 #include <string>
+#include <tuple>
 
 #include "engine/core/scene.h"
 #include "engine/core/templates.h"
@@ -233,10 +234,14 @@ void buildLobbyScene() {
     // Episode panel and battle items under the top bar.
     GameObject& stage = node(lobby, "stageInfo", {-430, 215, 0});
     parts::sprite(stage, "bg", "popup_title", 400, 110, 1);
-    // Lines a CJK face's height apart (it is taller than the Korean one).
-    parts::label(stage, "episode", "", 30, 3, {0, 30, 0}, false);
-    parts::label(stage, "des1", "", 20, 3, {0, -6, 0}, false);
-    parts::label(stage, "des2", "", 20, 3, {0, -36, 0}, false);
+    // Lines a CJK face's height apart (it is taller than the Korean one), each shrunk to the
+    // panel's width when a translation is longer.
+    for (auto [name, size, y] : {std::tuple{"episode", 30, 30.0f}, std::tuple{"des1", 20, -6.0f},
+                                 std::tuple{"des2", 20, -36.0f}}) {
+        engine::UILabel& line = parts::label(stage, name, "", size, 3, {0, y, 0}, false);
+        line.setOverflow(engine::UILabel::Overflow::ShrinkContent);
+        line.setSize(388, size + 8);
+    }
     GameObject& items = node(lobby, "items", {-430, 135, 0});
     hub.boosterNum = &itemCount(items, "booster", "i_booster", {-120, 0, 0});
     hub.shieldNum = &itemCount(items, "shield", "i_shield", {0, 0, 0});
@@ -273,14 +278,14 @@ void buildLobbyScene() {
     const float x0 = -375, step = 150;
     menuButton(down, "robotupgrade", "로봇", "menu_robot", {x0, 0, 0}, 92, lobby, "BtnClick",
                &hub.newEquipment, true);
-    menuButton(down, "pilot", "파일럿", "menu_pilot", {x0 + step, 0, 0}, 92, lobby, "BtnClick", nullptr,
-               true);
+    menuButton(down, "pilot", "파일럿", "menu_pilot", {x0 + step, 0, 0}, 92, lobby, "BtnClick",
+               nullptr, true);
     menuButton(down, "team", "팀구성", "menu_team", {x0 + 2 * step, 0, 0}, 92, lobby, "BtnClick",
                nullptr, true);
     menuButton(down, "draw", "소환", "menu_draw", {x0 + 3 * step, 0, 0}, 92, lobby, "BtnClick",
                &hub.newDraw, true);
-    menuButton(down, "oopats", "유물", "menu_artefact", {x0 + 4 * step, 0, 0}, 92, lobby, "BtnClick",
-               &hub.newTreasure, true);
+    menuButton(down, "oopats", "유물", "menu_artefact", {x0 + 4 * step, 0, 0}, 92, lobby,
+               "BtnClick", &hub.newTreasure, true);
     menuButton(down, "shop", "상점", "menu_shop", {x0 + 5 * step, 0, 0}, 92, lobby, "BtnClick",
                nullptr, true);
 

@@ -128,11 +128,12 @@ void dimBehind(GameObject& parent) {
 }
 
 // Rows of a caption over a value "num", one row a name and Korean caption, from `top` down.
+// A row takes 51 of the 52 or more between rows in the tallest (CJK) face.
 void captionRows(GameObject& parent, const char* const (*rows)[2], int count, float top,
                  float step) {
     for (int i = 0; i < count; ++i) {
         auto& row = node(parent, rows[i][0], {0, top - step * static_cast<float>(i), 0});
-        auto& cap = ui::text(row, "caption", 18, 4, {0, 12, 0}, 300);
+        auto& cap = ui::text(row, "caption", 16, 4, {0, 14, 0}, 300);
         cap.setText(ui::tr(rows[i][1]));
         cap.setColor({0.7f, 0.8f, 1.0f, 1.0f});
         ui::text(row, "num", 20, 4, {0, -12, 0}, 300);

@@ -27,7 +27,9 @@ std::string lines(const std::vector<std::string>& faults) {
 }
 
 TEST_P(HubLayout, EveryCaptionIsOnTheScreenAndClearOfItsNeighbours) {
-    storeUser(teamUser());
+    UserData u = teamUser();
+    u.max_stage = 12;  // the second episode, whose lines are long in some languages
+    storeUser(u);
     openHub(GetParam());
     engine::GameObject* lobby = at("Lobby");
     ASSERT_NE(lobby, nullptr);

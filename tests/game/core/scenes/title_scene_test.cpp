@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
+#include "engine/render/text_measure.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "game/core/data/record_json.h"
+#include "game/core/data/translation.h"
+#include "game/core/testing/screen_layout.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -387,3 +390,33 @@ TEST_F(Title, LeavingTheSceneStopsTheMusic) {
 }
 
 }  // namespace
+
+// The name dialog's texts, measured with the fonts they are drawn in, lie inside the dialog and
+// clear of each other in every language.
+class TitleNameDialog : public SceneTest, public ::testing::WithParamInterface<int> {
+  protected:
+    TitleNameDialog() { engine::render::measureLabelsWithFonts(); }
+    ~TitleNameDialog() override { engine::UILabel::setMeasurer(nullptr); }
+};
+
+TEST_P(TitleNameDialog, TheTipFitsInsideTheDialog) {
+    store("tester", "lobbyData", "{\"agree\":0}");
+    openTitleSignedIn(GetParam());
+    tap("StartButton");
+    tap("privacyPopUp/Child/agree");
+    ASSERT_TRUE(isActive("InputDialog"));
+    world().step();
+    engine::GameObject* dialog = at("InputDialog");
+    const ScreenRect panel =
+        screenRect(*dialog->find("Child/bg")->getComponent<engine::UISprite>());
+    const auto faults = textLayoutFaults(*dialog, &panel);
+    std::string lines;
+    for (const std::string& f : faults) lines += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TitleNameDialog,
+                         ::testing::Values(Translation::Korean, Translation::English,
+                                           Translation::Japanese, Translation::Spanish,
+                                           Translation::ChineseSimplified,
+                                           Translation::ChineseTraditional));
