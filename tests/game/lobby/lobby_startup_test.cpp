@@ -307,15 +307,31 @@ namespace {
 
 // ---- the walking team -------------------------------------------------------------------------
 
-TEST_F(LobbyStartup, RobotAttacksAlternatePunchFirst) {
-    storeUser(teamUser());
-    openHub();
-    engine::GameObject* robot = at("Lobby/RobotLayer/1");
-    ASSERT_NE(robot, nullptr);
-    auto* walker = robot->getComponent<LobbyRobot>();
-    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
-    ASSERT_NE(walker, nullptr);
-    ASSERT_NE(skeleton, nullptr);
+// The hub open on a team of one: its robot, the robot's walker and its skeleton.
+class HubRobot : public LobbyStartup {
+  protected:
+    void SetUp() override {
+        LobbyStartup::SetUp();
+        storeUser(teamUser());
+        openHub();
+        robot = at("Lobby/RobotLayer/1");
+        ASSERT_NE(robot, nullptr);
+        walker = robot->getComponent<LobbyRobot>();
+        skeleton = robot->getComponent<engine::SkeletonAnimation>();
+        ASSERT_NE(walker, nullptr);
+        ASSERT_NE(skeleton, nullptr);
+    }
+    // Next actions until one is a walk.
+    void untilWalking() {
+        for (int i = 0; i < 200 && skeleton->animationName() != "move"; ++i) walker->DoMove();
+        ASSERT_EQ(skeleton->animationName(), "move");
+    }
+    engine::GameObject* robot = nullptr;
+    LobbyRobot* walker = nullptr;
+    engine::SkeletonAnimation* skeleton = nullptr;
+};
+
+TEST_F(HubRobot, RobotAttacksAlternatePunchFirst) {
     std::vector<std::string> attacks;
     for (int i = 0; i < 60; ++i) {
         walker->DoMove();
@@ -329,29 +345,18 @@ TEST_F(LobbyStartup, RobotAttacksAlternatePunchFirst) {
 
 // The next action ends only the walk: a press or release under way still reaches its size, and a
 // new walk replaces the old one.
-TEST_F(LobbyStartup, ARobotReleasedAsItsNextActionStartsReturnsToItsSize) {
-    storeUser(teamUser());
-    openHub();
-    engine::GameObject* robot = at("Lobby/RobotLayer/1");
-    ASSERT_NE(robot, nullptr);
-    auto* walker = robot->getComponent<LobbyRobot>();
-    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
-    ASSERT_NE(walker, nullptr);
+TEST_F(HubRobot, ARobotReleasedAsItsNextActionStartsReturnsToItsSize) {
     walker->onPress(true);
     seconds(0.2f);
     EXPECT_NEAR(robot->transform().localScale().x, walker->scalerate, 1e-3f);
     walker->onPress(false);
     seconds(0.05f);
-    for (int i = 0; i < 200 && skeleton->animationName() != "move"; ++i) walker->DoMove();
-    ASSERT_EQ(skeleton->animationName(), "move");
+    untilWalking();
     seconds(0.2f);
     EXPECT_NEAR(robot->transform().localScale().x, 1.0f, 1e-3f);
     // A second walk started at once: the robot heads for one spot only.
-    for (int i = 0; i < 200; ++i) {
-        walker->DoMove();
-        if (skeleton->animationName() == "move") break;
-    }
-    ASSERT_EQ(skeleton->animationName(), "move");
+    walker->DoMove();
+    untilWalking();
     const engine::Vec3 a = robot->transform().localPosition();
     seconds(0.1f);
     const engine::Vec3 b = robot->transform().localPosition();
@@ -359,18 +364,11 @@ TEST_F(LobbyStartup, ARobotReleasedAsItsNextActionStartsReturnsToItsSize) {
     EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 0.1f / 0.018f, 0.8f);
 }
 
-TEST_F(LobbyStartup, AWalkTakesEighteenMillisecondsAUnit) {
-    storeUser(teamUser());
-    openHub();
-    engine::GameObject* robot = at("Lobby/RobotLayer/1");
-    ASSERT_NE(robot, nullptr);
-    auto* walker = robot->getComponent<LobbyRobot>();
-    auto* skeleton = robot->getComponent<engine::SkeletonAnimation>();
+TEST_F(HubRobot, AWalkTakesEighteenMillisecondsAUnit) {
     // A walk long enough to be still under way after half a second.
     bool measured = false;
     for (int attempt = 0; attempt < 20 && !measured; ++attempt) {
-        for (int i = 0; i < 200 && skeleton->animationName() != "move"; ++i) walker->DoMove();
-        ASSERT_EQ(skeleton->animationName(), "move");
+        untilWalking();
         const engine::Vec3 from = robot->transform().localPosition();
         seconds(0.5f);
         if (skeleton->animationName() != "move") continue;
