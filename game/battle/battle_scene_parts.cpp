@@ -4,12 +4,14 @@
 
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
+#include "engine/skeleton/mesh_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/events.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widget.h"
+#include "game/battle/game_scene.h"
 #include "game/battle/game_scene_template.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/scene_parts.h"
@@ -156,6 +158,32 @@ engine::SkeletonAnimation& bomberPlane(GameObject& game) {
     auto& planeObj = GameObject::create("plane", &game);
     planeObj.transform().setLocalPosition({0, 900, 0});
     return planeObj.addComponent<engine::SkeletonAnimation>("effect");
+}
+
+ItemHud itemHud(GameObject& hud, GameObject& fx, GameObject& scene, float gridX) {
+    ItemHud h;
+    h.items = itemButtons(hud, scene);
+    h.autoBtn = &autoToggle(hud, scene);
+    h.grid = &skillGrid(hud, gridX);
+    h.skillName = &skillCutIn(fx);
+    h.bombPilot = &bombPilot(fx);
+    return h;
+}
+
+Battlefield battlefield(GameObject& uiRoot, const std::string& bgSkeleton, const char* firstLayer,
+                        const char* secondLayer, bool bgBehindUnits) {
+    GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
+    auto& bg = background(gameChild, bgSkeleton);
+    if (bgBehindUnits)
+        if (engine::MeshRenderer* m = bg.meshRenderer())
+            m->setSortingOrder(GameScene::kBackgroundOrder);
+    GameObject& game = GameObject::create("Game", &gameChild);
+    game.transform().setLocalPosition({0, -120, 0});
+    GameObject& first = GameObject::create(firstLayer, &game);
+    GameObject& second = GameObject::create(secondLayer, &game);
+    const ShotLayers shots = shotLayers(game, 24, 28);
+    auto& plane = bomberPlane(game);
+    return {&gameChild, &bg, &first, &second, shots, &plane};
 }
 
 EffectsLayer effectsLayer(GameObject& camera) {

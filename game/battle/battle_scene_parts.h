@@ -94,6 +94,47 @@ ShotLayers shotLayers(engine::GameObject& game, int labels, int fontSize);
 // The bomber "plane" above the screen: its run is told by its falling bombs.
 engine::SkeletonAnimation& bomberPlane(engine::GameObject& game);
 
+// The leader's HUD of the raid and the duel: the item buttons, the auto toggle, the skill bar
+// at x `gridX`, and over the field the skill cut-in and the bomb run's pilot. setItemHud hands
+// them to a scene that keeps them under the common names.
+struct ItemHud {
+    ItemButtons items;
+    ToggleBtn* autoBtn = nullptr;
+    engine::UIGrid* grid = nullptr;
+    engine::UILabel* skillName = nullptr;
+    SkeletonAniDone* bombPilot = nullptr;
+};
+ItemHud itemHud(engine::GameObject& hud, engine::GameObject& fx, engine::GameObject& scene,
+                float gridX);
+template <class Scene>
+void setItemHud(Scene& scene, const ItemHud& h) {
+    scene.autoToggleBtn = h.autoBtn;
+    scene.skillGrid = h.grid;
+    scene.skillRobotName = h.skillName;
+    scene.BombPilot = h.bombPilot;
+    scene.BombBtn = h.items.bomb;
+    scene.BoosterBtn = h.items.booster;
+    scene.ShieldBtn = h.items.shield;
+    scene.bombNum = h.items.bombNum;
+    scene.boosterNum = h.items.boosterNum;
+    scene.shieldNum = h.items.shieldNum;
+}
+
+// The battlefield "GameChild" under the UI root, which the dark effects zoom: its background
+// (below every unit when `bgBehindUnits`), "Game" 120 below the middle holding the two unit
+// layers named `firstLayer` and `secondLayer` (in that order), the shot layers with 24 damage
+// numbers of size 28, and the bomber plane.
+struct Battlefield {
+    engine::GameObject* gameChild = nullptr;
+    engine::SkeletonAnimation* bg = nullptr;
+    engine::GameObject* firstLayer = nullptr;
+    engine::GameObject* secondLayer = nullptr;
+    ShotLayers shots;
+    engine::SkeletonAnimation* plane = nullptr;
+};
+Battlefield battlefield(engine::GameObject& uiRoot, const std::string& bgSkeleton,
+                        const char* firstLayer, const char* secondLayer, bool bgBehindUnits);
+
 // The effects panel "Effects" over the field with its red flash "RedEffect" (transparent).
 struct EffectsLayer {
     engine::GameObject* fx = nullptr;

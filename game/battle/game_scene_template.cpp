@@ -49,7 +49,6 @@ namespace parts = scene_parts;
 
 constexpr int kWidth = engine::UIRoot::kDesignWidth;
 constexpr int kHeight = engine::UIRoot::kDesignHeight;
-constexpr int kDamageLabels = 24;
 
 using battle_parts::captioned;
 using battle_parts::healthBar;
@@ -210,36 +209,19 @@ void buildWeather(GameObject& root, const char* sprite, int count, float fall, i
 
 // ---- the scene --------------------------------------------------------------------------
 
-void buildGameScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
+void setField(GameScene& scene, const battle_parts::Battlefield& field) {
+    scene.EnemyLayer = field.firstLayer;
+    scene.ArrowLayer = field.shots.arrows;
+    scene.RobotLayer = field.secondLayer;
+    scene.DamageLayer = field.shots.damage;
+    scene.GameChild = field.gameChild;
+    scene.skeletonPlane = field.plane;
+    scene.bgSkeleton = field.bg;
+}
 
-    // The battlefield, zoomed by the dark effects.
-    GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
-    auto& bg = battle_parts::background(gameChild, "battle_bg1");
-    if (engine::MeshRenderer* m = bg.meshRenderer())
-        m->setSortingOrder(GameScene::kBackgroundOrder);
-    GameObject& game = GameObject::create("Game", &gameChild);
-    game.transform().setLocalPosition({0, -120, 0});
-    GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
-    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 28);
-    auto& plane = battle_parts::bomberPlane(game);
-
-    // The controller and the wave manager.
-    GameObject& controllerObj = GameObject::create("GameScene", &camera);
-    auto& scene = controllerObj.addComponent<GameScene>();
-    for (int i = 1; i <= 9; ++i)
-        scene.Bgs.push_back(engine::SkeletonData::find("battle_bg" + std::to_string(i)));
-
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    // Effects over the field, apart from the HUD (the dark effect hides the skill bar, and
-    // with it the HUD, while a cut-in or a warning plays here).
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    GameObject& fx = *effects.fx;
-
+// The HUD's top row: stage, time and enemy counts, bolts and fuel, pause, the boss bar.
+// Returns the enemy count the wave manager writes.
+engine::UILabel& buildHudCounters(GameObject& hud, GameObject& controllerObj, GameScene& scene) {
     pic(hud, "stageBar", "Battle", "hud_bar", 300, 56, 1, {-480, 318, 0});
     pic(hud, "counterBar", "Battle", "hud_bar", 330, 56, 1, {400, 318, 0});
     engine::UILabel& dayNum = text(hud, "dayNum", "", 30, 3, {-540, 318, 0});
@@ -247,17 +229,21 @@ void buildGameScene() {
     engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
 
     // Counters of bolts and fuel: the label sits on its icon, which a pickup flies to.
-    engine::Ref<engine::UILabel> boltNum, fuelNum;
     engine::UISprite& boltIcon = pic(hud, "bolt", "Icons", "i_bolt", 48, 48, 3, {330, 318, 0});
-    boltNum = &text(boltIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
+    scene.boltNum = &text(boltIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
     engine::UISprite& fuelIcon = pic(hud, "fuel", "Icons", "i_fuel", 48, 48, 3, {470, 318, 0});
-    fuelNum = &text(fuelIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
+    scene.fuelNum = &text(fuelIcon.gameObject(), "num", "0", 28, 4, {60, 0, 0});
     battle_parts::pauseButton(hud, controllerObj);
 
-    HealthBar& bossBar = healthBar(hud, "BossHealthBar", 520, 28, 4, {0, 270, 0}, "bar_fore");
+    scene.BossHealthBar = &healthBar(hud, "BossHealthBar", 520, 28, 4, {0, 270, 0}, "bar_fore");
+    scene.dayNum = &dayNum;
+    scene.playTime = &playTime;
+    return enemyNum;
+}
 
+// The HUD's buttons: the items, auto and speed toggles and the skill bar.
+void buildHudControls(GameObject& hud, GameObject& controllerObj, GameScene& scene) {
     battle_parts::ItemButtons items = battle_parts::itemButtons(hud, controllerObj);
-
     ToggleBtn& autoBtn = battle_parts::autoToggle(hud, controllerObj);
     ToggleBtn& timeBtn = battle_parts::toggle(hud, "timeBtn",
                                               {{"Battle", "speed_1"},
@@ -265,34 +251,37 @@ void buildGameScene() {
                                                {"Battle", "speed_3"},
                                                {"Battle", "speed_4"}},
                                               {-440, -290, 0}, controllerObj, "TimeClick", "SPEED");
+    scene.skillGrid = &battle_parts::skillGrid(hud, -240);
+    scene.gameSpeedBtn = &timeBtn;
+    scene.boosterNum = items.boosterNum;
+    scene.shieldNum = items.shieldNum;
+    scene.bombNum = items.bombNum;
+    scene.BombBtn = items.bomb;
+    scene.BoosterBtn = items.booster;
+    scene.ShieldBtn = items.shield;
+    scene.autoToggleBtn = &autoBtn;
+}
 
-    engine::UIGrid& grid = battle_parts::skillGrid(hud, -240);
-
-    engine::UILabel& skillName = battle_parts::skillCutIn(fx);
+// The cut-ins over the field: the skill's name and pilot, the bomb run's pilot, the boss
+// warning (returned, the wave manager plays it) and the wind.
+SkeletonAniDone& buildCutIns(GameObject& fx, GameScene& scene) {
+    scene.skillRobotName = &battle_parts::skillCutIn(fx);
     auto& pilotCutObj = GameObject::create("skillpilot", &fx);
     pilotCutObj.transform().setLocalPosition({-420, 60, 0});
-    auto& pilotCut = pilotCutObj.addComponent<engine::SkeletonAnimation>("pilot");
+    scene.skillpilotSkeleton = &pilotCutObj.addComponent<engine::SkeletonAnimation>("pilot");
     pilotCutObj.setActive(false);
 
-    // The bomb run's pilot cut-in and the boss warning.
-    SkeletonAniDone& bombPilot = battle_parts::bombPilot(fx);
+    scene.BombPilot = &battle_parts::bombPilot(fx);
     SkeletonAniDone& warning = battle_parts::bossWarning(fx);
 
     engine::UISprite& windSprite = pic(fx, "wind", "Battle", "wind", kWidth, 16, 2, {0, 40, 0});
     windSprite.gameObject().setActive(false);
+    scene.wind = &windSprite.gameObject();
+    return warning;
+}
 
-    // ---- the dark cover with the title card (and, later, the clear panel)
-    const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 30);
-    GameObject& card = *dark.card;
-    text(card, "location", "", 34, 3, {0, -50, 0});
-
-    // ---- game over
-    GameObject& over = battle_parts::gameOverPanel(camera, controllerObj);
-
-    // ---- the video offer for the top speed
-    GameObject& reward = battle_parts::rewardDialog(camera, controllerObj);
-
-    // ---- the tutorial overlay
+// The battle tutorial's overlay: a tip, its text, the finger and the skip button.
+void buildTutorialOverlay(GameObject& camera, GameObject& controllerObj, GameScene& scene) {
     GameObject& tut = parts::popup(camera, "TutorialPopup", 80);
     pic(tut, "tip", "Battle", "tip_dark", 900, 120, 2);
     engine::UILabel& tutText = text(tut, "text", "", 28, 3, {}, false);
@@ -302,45 +291,49 @@ void buildGameScene() {
     pic(tut, "finger", "Battle", "finger", 64, 80, 6).gameObject().setActive(false);
     captioned(tut, "skip", "btn_gray", 160, 60, 5, {560, 230, 0}, controllerObj, "TutorialSkip",
               "SKIP");
+    scene.tutorialPopup = &tut;
+}
 
-    GameObject& ripple = parts::ripple(camera);
+void buildGameScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
+    // The battlefield, zoomed by the dark effects.
+    const battle_parts::Battlefield field =
+        battle_parts::battlefield(uiRoot, "battle_bg1", "EnemyLayer", "RobotLayer", true);
+
+    // The controller, with the backgrounds it cycles through.
+    GameObject& controllerObj = GameObject::create("GameScene", &camera);
+    auto& scene = controllerObj.addComponent<GameScene>();
+    for (int i = 1; i <= 9; ++i)
+        scene.Bgs.push_back(engine::SkeletonData::find("battle_bg" + std::to_string(i)));
+    setField(scene, field);
+
+    // ---- HUD
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    // Effects over the field, apart from the HUD (the dark effect hides the skill bar, and
+    // with it the HUD, while a cut-in or a warning plays here).
+    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
+    scene.RedEffect = effects.red;
+    engine::UILabel& enemyNum = buildHudCounters(hud, controllerObj, scene);
+    buildHudControls(hud, controllerObj, scene);
+    SkeletonAniDone& warning = buildCutIns(*effects.fx, scene);
+
+    // ---- the dark cover with the title card (and, later, the clear panel)
+    const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 30);
+    text(*dark.card, "location", "", 34, 3, {0, -50, 0});
+    scene.DarkImage = dark.card;
+    scene.DarkEffect = dark.panel;
+
+    scene.Game_Over = &battle_parts::gameOverPanel(camera, controllerObj);
+    // The video offer for the top speed.
+    scene.RewardDialog = &battle_parts::rewardDialog(camera, controllerObj);
+    buildTutorialOverlay(camera, controllerObj, scene);
+    scene.ripple = &parts::ripple(camera);
 
     // The wave manager sits beside the controller.
     GameObject& wavesObj = GameObject::create("WaveManager", &camera);
     scene_units::addWaveManager(wavesObj, scene, &enemyNum, &warning);
-
-    scene.EnemyLayer = &enemyLayer;
-    scene.ArrowLayer = shots.arrows;
-    scene.RobotLayer = &robotLayer;
-    scene.DamageLayer = shots.damage;
-    scene.GameChild = &gameChild;
-    scene.DarkImage = &card;
-    scene.BossHealthBar = &bossBar;
-    scene.Game_Over = &over;
-    scene.ripple = &ripple;
-    scene.RewardDialog = &reward;
-    scene.wind = &windSprite.gameObject();
-    scene.tutorialPopup = &tut;
-    scene.gameSpeedBtn = &timeBtn;
-    scene.BombPilot = &bombPilot;
-    scene.DarkEffect = dark.panel;
-    scene.RedEffect = effects.red;
-    scene.boltNum = boltNum;
-    scene.boosterNum = items.boosterNum;
-    scene.shieldNum = items.shieldNum;
-    scene.bombNum = items.bombNum;
-    scene.fuelNum = fuelNum;
-    scene.dayNum = &dayNum;
-    scene.playTime = &playTime;
-    scene.skillRobotName = &skillName;
-    scene.BombBtn = items.bomb;
-    scene.BoosterBtn = items.booster;
-    scene.ShieldBtn = items.shield;
-    scene.autoToggleBtn = &autoBtn;
-    scene.skeletonPlane = &plane;
-    scene.skillpilotSkeleton = &pilotCut;
-    scene.skillGrid = &grid;
-    scene.bgSkeleton = &bg;
 }
 
 }  // namespace

@@ -95,11 +95,16 @@ Tower& buildTower(GameObject& game, GameObject& controller) {
     return tower;
 }
 
-void buildDefenseScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
+// The field under the UI root: the background below every unit, the three lane strips, and
+// "Game" with the enemy, robot and shot layers.
+struct DefenseField {
+    GameObject* game = nullptr;
+    GameObject* enemyLayer = nullptr;
+    GameObject* robotLayer = nullptr;
+    battle_parts::ShotLayers shots;
+};
 
-    // ---- the field
+DefenseField buildField(GameObject& uiRoot) {
     GameObject& fieldRoot = GameObject::create("Field", &uiRoot);
     auto& bgObj = GameObject::create("bg", &fieldRoot);
     // Below every unit (the renderer first, as for the tower).
@@ -119,50 +124,68 @@ void buildDefenseScene() {
     GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
     GameObject& robotLayer = GameObject::create("RobotLayer", &game);
     const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 24);
+    return {&game, &enemyLayer, &robotLayer, shots};
+}
 
-    // ---- the controller and the wave manager
-    GameObject& controllerObj = GameObject::create("DefenseScene", &camera);
-    auto& scene = controllerObj.addComponent<DefenseScene>();
-    Tower& tower = buildTower(game, controllerObj);
-    tower.gameScene = &scene;
-
-    // ---- HUD
+// The HUD's top bar: wave, time and enemy counts, rubies, bolts and fuel, pause and the speed
+// toggle. Returns the enemy count the wave manager writes.
+engine::UILabel& buildHud(GameObject& camera, GameObject& controllerObj, DefenseScene& scene) {
     GameObject& hud = GameObject::create("HUD", &camera);
     hud.addComponent<engine::UIPanel>().setDepth(10);
     pic(hud, "waveBar", "Battle", "hud_bar", 330, 56, 1, {-470, 318, 0});
     pic(hud, "counterBar", "Battle", "hud_bar", 470, 56, 1, {330, 318, 0});
     text(hud, "waveWord", "웨이브", 26, 3, {-590, 318, 0}, true);
-    engine::UILabel& dayNum = text(hud, "dayNum", "", 30, 3, {-525, 318, 0});
-    engine::UILabel& playTime = text(hud, "playTime", "0.0", 30, 3, {-400, 318, 0});
+    scene.dayNum = &text(hud, "dayNum", "", 30, 3, {-525, 318, 0});
+    scene.playTime = &text(hud, "playTime", "0.0", 30, 3, {-400, 318, 0});
     engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
-    engine::UILabel& rubyNum = counter(hud, "ruby", "i_ruby", {140, 318, 0});
-    engine::UILabel& boltNum = counter(hud, "bolt", "i_bolt", {290, 318, 0});
-    engine::UILabel& fuelNum = counter(hud, "fuel", "i_fuel", {440, 318, 0});
+    scene.RubyNum = &counter(hud, "ruby", "i_ruby", {140, 318, 0});
+    scene.boltNum = &counter(hud, "bolt", "i_bolt", {290, 318, 0});
+    scene.fuelNum = &counter(hud, "fuel", "i_fuel", {440, 318, 0});
     battle_parts::pauseButton(hud, controllerObj);
 
     // The speed toggle sits in the top bar, clear of the tower and the lanes.
-    ToggleBtn& timeBtn =
-        battle_parts::toggle(hud, "timeBtn",
-                             {{"Battle", "speed_1"},
-                              {"Battle", "speed_2"},
-                              {"Battle", "speed_3"},
-                              {"Battle", "speed_4"}},
-                             {-250, 318, 0}, controllerObj, "TimeClick", "SPEED", 64, 16);
+    scene.gameSpeedBtn =
+        &battle_parts::toggle(hud, "timeBtn",
+                              {{"Battle", "speed_1"},
+                               {"Battle", "speed_2"},
+                               {"Battle", "speed_3"},
+                               {"Battle", "speed_4"}},
+                              {-250, 318, 0}, controllerObj, "TimeClick", "SPEED", 64, 16);
+    return enemyNum;
+}
+
+void buildDefenseScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
+    const DefenseField field = buildField(uiRoot);
+
+    // ---- the controller and the wave manager
+    GameObject& controllerObj = GameObject::create("DefenseScene", &camera);
+    auto& scene = controllerObj.addComponent<DefenseScene>();
+    Tower& tower = buildTower(*field.game, controllerObj);
+    tower.gameScene = &scene;
+    scene.tower = &tower;
+    scene.EnemyLayer = field.enemyLayer;
+    scene.ArrowLayer = field.shots.arrows;
+    scene.RobotLayer = field.robotLayer;
+    scene.DamageLayer = field.shots.damage;
+
+    engine::UILabel& enemyNum = buildHud(camera, controllerObj, scene);
 
     // ---- effects over the field
     const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
     SkeletonAniDone& warning = battle_parts::bossWarning(*effects.fx);
+    scene.RedEffect = effects.red;
 
     // ---- the dimming with the wave banner
     const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 10);
+    scene.DarkImage = dark.card;
+    scene.DarkEffect = dark.panel;
 
-    // ---- game over
-    GameObject& over = battle_parts::gameOverPanel(camera, controllerObj);
-
-    // ---- the video offer for the top speed
-    GameObject& reward = battle_parts::rewardDialog(camera, controllerObj);
-
-    GameObject& ripple = parts::ripple(camera);
+    scene.Game_Over = &battle_parts::gameOverPanel(camera, controllerObj);
+    // The video offer for the top speed.
+    scene.RewardDialog = &battle_parts::rewardDialog(camera, controllerObj);
+    scene.ripple = &parts::ripple(camera);
 
     // ---- the waves
     GameObject& wavesObj = GameObject::create("DefenseManager", &camera);
@@ -170,25 +193,7 @@ void buildDefenseScene() {
     waves.gameScene = &scene;
     waves.BossWarning = &warning;
     waves.enemyNum = &enemyNum;
-
     scene.waveManager = &waves;
-    scene.EnemyLayer = &enemyLayer;
-    scene.ArrowLayer = shots.arrows;
-    scene.RobotLayer = &robotLayer;
-    scene.DamageLayer = shots.damage;
-    scene.DarkImage = dark.card;
-    scene.Game_Over = &over;
-    scene.ripple = &ripple;
-    scene.RewardDialog = &reward;
-    scene.tower = &tower;
-    scene.gameSpeedBtn = &timeBtn;
-    scene.DarkEffect = dark.panel;
-    scene.RedEffect = effects.red;
-    scene.RubyNum = &rubyNum;
-    scene.boltNum = &boltNum;
-    scene.fuelNum = &fuelNum;
-    scene.dayNum = &dayNum;
-    scene.playTime = &playTime;
 }
 
 }  // namespace

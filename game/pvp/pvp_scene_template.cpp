@@ -36,8 +36,6 @@ using engine::GameObject;
 using engine::Vec3;
 namespace parts = scene_parts;
 
-constexpr int kDamageLabels = 24;
-
 using battle_parts::pic;
 using battle_parts::text;
 
@@ -56,29 +54,8 @@ void buildEnemyHp(GameObject& root) {
     bar.Middle = &middle;
 }
 
-void buildPvpScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
-
-    // The battlefield, zoomed by the dark effect.
-    GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
-    auto& bg = battle_parts::background(gameChild, "battle_bg5");
-    GameObject& game = GameObject::create("Game", &gameChild);
-    game.transform().setLocalPosition({0, -120, 0});
-    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    GameObject& otherLayer = GameObject::create("Other_RobotLayer", &game);
-    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 28);
-    auto& plane = battle_parts::bomberPlane(game);
-
-    GameObject& controllerObj = GameObject::create("PvpScene", &camera);
-    auto& scene = controllerObj.addComponent<PvpScene>();
-
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    GameObject& fx = *effects.fx;
-
+// The HUD: both players' names, the count-in, pause, the items, auto and the skill bar.
+void buildPvpHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, PvpScene& scene) {
     pic(hud, "userBar", "Battle", "hud_bar", 360, 56, 1, {-420, 318, 0});
     pic(hud, "otherBar", "Battle", "hud_bar", 360, 56, 1, {360, 318, 0});
     engine::UILabel& userName = text(hud, "UserName", "", 30, 3, {-420, 318, 0});
@@ -86,19 +63,19 @@ void buildPvpScene() {
     text(hud, "vs", "VS", 40, 3, {-30, 318, 0});
     engine::UILabel& otherName = text(hud, "OtherName", "", 30, 3, {360, 318, 0});
     otherName.setColor(Color{1.0f, 0.6f, 0.5f, 1.0f});
-    engine::UILabel& ready = text(hud, "ReadyCount", "", 96, 5, {0, 80, 0});
+    scene.ReadyCount = &text(hud, "ReadyCount", "", 96, 5, {0, 80, 0});
     // The names show from the count-in on.
     userName.gameObject().setActive(false);
     otherName.gameObject().setActive(false);
+    scene.UserName = &userName;
+    scene.OtherName = &otherName;
     battle_parts::pauseButton(hud, controllerObj);
 
-    battle_parts::ItemButtons items = battle_parts::itemButtons(hud, controllerObj);
-    ToggleBtn& autoBtn = battle_parts::autoToggle(hud, controllerObj);
-    engine::UIGrid& grid = battle_parts::skillGrid(hud, -300);
-    engine::UILabel& skillName = battle_parts::skillCutIn(fx);
-    SkeletonAniDone& bombPilot = battle_parts::bombPilot(fx);
+    battle_parts::setItemHud(scene, battle_parts::itemHud(hud, fx, controllerObj, -300));
+}
 
-    // ---- the result: only its buttons leave it
+// The result "Game_Over": only its buttons leave it.
+GameObject& buildResultPanel(GameObject& camera, GameObject& controllerObj) {
     GameObject& over = parts::popup(camera, "Game_Over", 60);
     GameObject& child = GameObject::create("Child", &over);
     pic(child, "bg", "Battle", "game_over", 760, 420, 1);
@@ -115,32 +92,36 @@ void buildPvpScene() {
     GameObject& okBtn = parts::button(child, "okButton", "btn_green", 240, 80, 3, {150, -120, 0},
                                       controllerObj, "Game_End");
     text(okBtn, "text", "확인", 28, 4, {}, true);
+    return over;
+}
 
-    GameObject& ripple = parts::ripple(camera);
+void buildPvpScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
 
-    scene.GameChild = &gameChild;
-    scene.Game_Over = &over;
-    scene.ripple = &ripple;
-    scene.RobotLayer = &robotLayer;
-    scene.Other_RobotLayer = &otherLayer;
-    scene.ArrowLayer = shots.arrows;
-    scene.DamageLayer = shots.damage;
-    scene.BombBtn = items.bomb;
-    scene.BoosterBtn = items.booster;
-    scene.ShieldBtn = items.shield;
-    scene.autoToggleBtn = &autoBtn;
-    scene.skeletonPlane = &plane;
-    scene.BombPilot = &bombPilot;
+    // The battlefield, zoomed by the dark effect.
+    const battle_parts::Battlefield field =
+        battle_parts::battlefield(uiRoot, "battle_bg5", "RobotLayer", "Other_RobotLayer", false);
+
+    GameObject& controllerObj = GameObject::create("PvpScene", &camera);
+    auto& scene = controllerObj.addComponent<PvpScene>();
+    scene.GameChild = field.gameChild;
+    scene.RobotLayer = field.firstLayer;
+    scene.Other_RobotLayer = field.secondLayer;
+    scene.ArrowLayer = field.shots.arrows;
+    scene.DamageLayer = field.shots.damage;
+    scene.skeletonPlane = field.plane;
+    scene.bgSkeleton = field.bg;
+
+    // ---- HUD
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
     scene.RedEffect = effects.red;
-    scene.ReadyCount = &ready;
-    scene.UserName = &userName;
-    scene.OtherName = &otherName;
-    scene.bombNum = items.bombNum;
-    scene.boosterNum = items.boosterNum;
-    scene.shieldNum = items.shieldNum;
-    scene.skillRobotName = &skillName;
-    scene.skillGrid = &grid;
-    scene.bgSkeleton = &bg;
+    buildPvpHud(hud, *effects.fx, controllerObj, scene);
+
+    scene.Game_Over = &buildResultPanel(camera, controllerObj);
+    scene.ripple = &parts::ripple(camera);
 }
 
 }  // namespace

@@ -43,8 +43,6 @@ using engine::GameObject;
 using engine::Vec3;
 namespace parts = scene_parts;
 
-constexpr int kDamageLabels = 24;
-
 using battle_parts::captioned;
 using battle_parts::pic;
 using battle_parts::text;
@@ -68,49 +66,25 @@ void buildUserName(GameObject& root) {
     l.setColor(Color{1.0f, 0.95f, 0.55f, 1.0f});
 }
 
-void buildBossScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
-
-    // The battlefield.
-    GameObject& gameChild = GameObject::create("GameChild", &uiRoot);
-    auto& bg = battle_parts::background(gameChild, "battle_bg7");
-    if (engine::MeshRenderer* m = bg.meshRenderer())
-        m->setSortingOrder(GameScene::kBackgroundOrder);
-    GameObject& game = GameObject::create("Game", &gameChild);
-    game.transform().setLocalPosition({0, -120, 0});
-    GameObject& bossLayer = GameObject::create("Other_RobotLayer", &game);
-    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 28);
-    auto& plane = battle_parts::bomberPlane(game);
-
-    GameObject& controllerObj = GameObject::create("BossScene", &camera);
-    auto& scene = controllerObj.addComponent<BossScene>();
-
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    GameObject& fx = *effects.fx;
-
+// The HUD: the timer and the boss bar, pause, the count-in, the items, auto and the skill bar.
+void buildBossHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, BossScene& scene) {
     pic(hud, "timeIcon", "Battle", "hud_bar", 96, 40, 1, {-560, 318, 0});
     text(hud, "timeTitle", "TIME", 24, 3, {-560, 318, 0});
-    HealthBar& timer =
-        battle_parts::healthBar(hud, "TimerHP", 300, 28, 4, {-340, 318, 0}, "bar_green");
-    HealthBar& bossBar =
-        battle_parts::healthBar(hud, "BossHealthBar", 560, 30, 4, {40, 262, 0}, "bar_fore");
+    scene.TimerHP =
+        &battle_parts::healthBar(hud, "TimerHP", 300, 28, 4, {-340, 318, 0}, "bar_green");
+    scene.BossHealthBar =
+        &battle_parts::healthBar(hud, "BossHealthBar", 560, 30, 4, {40, 262, 0}, "bar_fore");
     text(hud, "bossTitle", "BOSS", 24, 8, {-290, 262, 0});
     battle_parts::pauseButton(hud, controllerObj);
     engine::UILabel& ready = text(hud, "ReadyCount", "", 96, 20, {0, 90, 0});
     ready.setColor(Color{1.0f, 0.85f, 0.2f, 1.0f});
+    scene.ReadyCount = &ready;
 
-    battle_parts::ItemButtons items = battle_parts::itemButtons(hud, controllerObj);
-    ToggleBtn& autoBtn = battle_parts::autoToggle(hud, controllerObj);
-    engine::UIGrid& grid = battle_parts::skillGrid(hud, -380);
-    engine::UILabel& skillName = battle_parts::skillCutIn(fx);
-    SkeletonAniDone& bombPilot = battle_parts::bombPilot(fx);
+    battle_parts::setItemHud(scene, battle_parts::itemHud(hud, fx, controllerObj, -380));
+}
 
-    // ---- the results
+// The lost panel "Game_Over" with its text "des/text".
+GameObject& buildLostPanel(GameObject& camera, GameObject& controllerObj) {
     GameObject& over =
         resultPopup(camera, "Game_Over", 60, "GAME OVER", controllerObj, "robyBtnClick");
     GameObject& overChild = *over.find("Child");
@@ -118,7 +92,12 @@ void buildBossScene() {
     engine::UILabel& desText = text(des, "text", "", 32, 3, {0, 30, 0});
     desText.setWidth(680);
     desText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
+    return over;
+}
 
+// The won panel "Game_clear" with its scrolling row of loot ("list/scroll/grid", a hidden
+// "item" to copy).
+GameObject& buildClearPanel(GameObject& camera, GameObject& controllerObj) {
     GameObject& clear =
         resultPopup(camera, "Game_clear", 60, "BOSS CLEAR", controllerObj, "Game_End");
     GameObject& clearChild = *clear.find("Child");
@@ -143,33 +122,38 @@ void buildBossScene() {
         item->setName("item");
         item->setActive(false);
     }
+    return clear;
+}
 
-    GameObject& ripple = parts::ripple(camera);
+void buildBossScene() {
+    GameObject& uiRoot = engine::UIRoot::create();
+    GameObject& camera = *uiRoot.find("Camera");
 
-    scene.GameChild = &gameChild;
-    scene.Game_Over = &over;
-    scene.Game_clear = &clear;
-    scene.ripple = &ripple;
-    scene.RobotLayer = &robotLayer;
-    scene.Other_RobotLayer = &bossLayer;
-    scene.ArrowLayer = shots.arrows;
-    scene.DamageLayer = shots.damage;
-    scene.BombBtn = items.bomb;
-    scene.BoosterBtn = items.booster;
-    scene.ShieldBtn = items.shield;
-    scene.BossHealthBar = &bossBar;
-    scene.TimerHP = &timer;
-    scene.autoToggleBtn = &autoBtn;
-    scene.skeletonPlane = &plane;
-    scene.BombPilot = &bombPilot;
+    // The battlefield.
+    const battle_parts::Battlefield field =
+        battle_parts::battlefield(uiRoot, "battle_bg7", "Other_RobotLayer", "RobotLayer", true);
+
+    GameObject& controllerObj = GameObject::create("BossScene", &camera);
+    auto& scene = controllerObj.addComponent<BossScene>();
+    scene.GameChild = field.gameChild;
+    scene.Other_RobotLayer = field.firstLayer;
+    scene.RobotLayer = field.secondLayer;
+    scene.ArrowLayer = field.shots.arrows;
+    scene.DamageLayer = field.shots.damage;
+    scene.skeletonPlane = field.plane;
+    scene.bgSkeleton = field.bg;
+
+    // ---- HUD
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
     scene.RedEffect = effects.red;
-    scene.ReadyCount = &ready;
-    scene.bombNum = items.bombNum;
-    scene.boosterNum = items.boosterNum;
-    scene.shieldNum = items.shieldNum;
-    scene.skillRobotName = &skillName;
-    scene.skillGrid = &grid;
-    scene.bgSkeleton = &bg;
+    buildBossHud(hud, *effects.fx, controllerObj, scene);
+
+    // ---- the results
+    scene.Game_Over = &buildLostPanel(camera, controllerObj);
+    scene.Game_clear = &buildClearPanel(camera, controllerObj);
+    scene.ripple = &parts::ripple(camera);
 }
 
 }  // namespace
