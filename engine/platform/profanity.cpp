@@ -143,6 +143,63 @@ void ProfanityFilter::addListText(std::string_view text) {
     addWords(lines);
 }
 
+namespace {
+
+// Full mode's tokens of the text (runs of non-separators), folded and with look-alike digits
+// read as letters.
+std::vector<std::u32string> tokensOf(std::string_view text) {
+    std::vector<std::u32string> tokens;
+    std::u32string current;
+    for (char32_t c : decode(text)) {
+        c = foldChar(c);
+        const bool sep = isSeparator(c) && c != '@' && c != '$';
+        if (sep) {
+            if (!current.empty()) tokens.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(leet(c));
+        }
+    }
+    if (!current.empty()) tokens.push_back(std::move(current));
+    return tokens;
+}
+
+// Runs of single letters spelt out one by one ("f u c k").
+std::vector<std::u32string> speltRuns(const std::vector<std::u32string>& tokens) {
+    std::vector<std::u32string> spelt;
+    std::u32string run;
+    for (const auto& t : tokens) {
+        if (t.size() == 1) {
+            run += t;
+        } else {
+            if (run.size() > 1) spelt.push_back(run);
+            run.clear();
+        }
+    }
+    if (run.size() > 1) spelt.push_back(run);
+    return spelt;
+}
+
+// `folded` is found in the tokens joined without blanks, starting and ending on token
+// boundaries.
+bool onTokenBoundaries(const std::vector<std::u32string>& tokens, const std::u32string& folded) {
+    std::u32string all;
+    std::vector<std::size_t> starts;
+    for (const auto& t : tokens) {
+        starts.push_back(all.size());
+        all += t;
+    }
+    starts.push_back(all.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (all.compare(starts[i], folded.size(), folded) == 0 &&
+            std::find(starts.begin(), starts.end(), starts[i] + folded.size()) != starts.end())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> ProfanityFilter::firstMatch(std::string_view text) const {
     if (words_.empty() || text.empty()) return std::nullopt;
     const std::u32string joined = foldedWithoutSeparators(text);
@@ -159,37 +216,8 @@ std::optional<std::string> ProfanityFilter::firstMatch(std::string_view text) co
         return std::nullopt;
     }
 
-    // Full mode: tokens of the text (runs of non-separators), folded and with look-alike
-    // digits read as letters.
-    std::vector<std::u32string> tokens;
-    {
-        std::u32string current;
-        for (char32_t c : decode(text)) {
-            c = foldChar(c);
-            const bool sep = isSeparator(c) && c != '@' && c != '$';
-            if (sep) {
-                if (!current.empty()) tokens.push_back(std::move(current));
-                current.clear();
-            } else {
-                current.push_back(leet(c));
-            }
-        }
-        if (!current.empty()) tokens.push_back(std::move(current));
-    }
-    // Runs of single letters spelt out one by one ("f u c k").
-    std::vector<std::u32string> spelt;
-    {
-        std::u32string run;
-        for (const auto& t : tokens) {
-            if (t.size() == 1) {
-                run += t;
-            } else {
-                if (run.size() > 1) spelt.push_back(run);
-                run.clear();
-            }
-        }
-        if (run.size() > 1) spelt.push_back(run);
-    }
+    const std::vector<std::u32string> tokens = tokensOf(text);
+    const std::vector<std::u32string> spelt = speltRuns(tokens);
 
     for (const auto& w : words_) {
         if (w.spaceless) {
@@ -208,22 +236,8 @@ std::optional<std::string> ProfanityFilter::firstMatch(std::string_view text) co
         }
         // Phrases of several words ("son of a bitch") match the text with blanks removed,
         // on token boundaries.
-        if (w.original.find(' ') != std::string::npos) {
-            std::u32string all;
-            std::vector<std::size_t> starts;
-            for (const auto& t : tokens) {
-                starts.push_back(all.size());
-                all += t;
-            }
-            starts.push_back(all.size());
-            for (std::size_t i = 0; i < starts.size(); ++i) {
-                if (all.compare(starts[i], w.folded.size(), w.folded) == 0 &&
-                    std::find(starts.begin(), starts.end(), starts[i] + w.folded.size()) !=
-                        starts.end()) {
-                    return w.original;
-                }
-            }
-        }
+        if (w.original.find(' ') != std::string::npos && onTokenBoundaries(tokens, w.folded))
+            return w.original;
     }
     return std::nullopt;
 }

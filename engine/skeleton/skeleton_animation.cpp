@@ -205,6 +205,68 @@ void AnimationState::update(float delta) {
     }
 }
 
+bool AnimationState::fireEvents(int track, TrackEntry& cur, float from, float to,
+                                bool inclusiveEnd) {
+    for (const auto& key : cur.animation_->events) {
+        if (key.time < from) continue;
+        if (inclusiveEnd ? key.time > to : key.time >= to) break;
+        fireEvent(cur, key);
+        if (!isCurrent(track, &cur)) return false;
+    }
+    return true;
+}
+
+bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop) {
+    const float d = cur.animation_->duration;
+    if (stop <= 0) {
+        cur.trackTime_ = stop;  // still waiting for a start delay
+    } else if (d <= 0) {
+        cur.trackTime_ = stop;
+        if ((cur.loop && stop > t0) || cur.completed_ == 0) {
+            if (!fireEvents(track, cur, 0.0f, 0.0f, true)) return false;
+            ++cur.completed_;
+            fireComplete(cur);
+            if (!isCurrent(track, &cur)) return false;
+        }
+    } else if (cur.loop) {
+        float pos = std::max(t0, 0.0f);
+        for (int guard = 0; guard < kMaxLoopsPerStep; ++guard) {
+            const float loopStart = static_cast<float>(cur.completed_) * d;
+            const float loopEnd = loopStart + d;
+            const float la = std::max(pos - loopStart, 0.0f);
+            if (stop >= loopEnd) {
+                if (!fireEvents(track, cur, la, d, true)) return false;
+                cur.trackTime_ = loopEnd;
+                ++cur.completed_;
+                fireComplete(cur);
+                if (!isCurrent(track, &cur)) return false;
+                pos = loopEnd;
+                if (pos >= stop) break;
+            } else {
+                if (!fireEvents(track, cur, la, stop - loopStart, false)) return false;
+                cur.trackTime_ = stop;
+                break;
+            }
+        }
+        cur.trackTime_ = stop;
+    } else {
+        const float a = std::max(t0, 0.0f);
+        if (cur.completed_ > 0) {
+            cur.trackTime_ = stop;
+        } else if (stop >= d) {
+            if (!fireEvents(track, cur, a, d, true)) return false;
+            cur.trackTime_ = stop;
+            cur.completed_ = 1;
+            fireComplete(cur);
+            if (!isCurrent(track, &cur)) return false;
+        } else {
+            if (!fireEvents(track, cur, a, stop, false)) return false;
+            cur.trackTime_ = stop;
+        }
+    }
+    return true;
+}
+
 void AnimationState::advance(int track, const TrackEntryRef& first, float delta) {
     TrackEntryRef cur = first;
     for (int hop = 0; cur && hop < kMaxEntriesPerStep; ++hop) {
@@ -220,64 +282,7 @@ void AnimationState::advance(int track, const TrackEntryRef& first, float delta)
         const bool switching = next && t1 >= next->delay_;
         const float stop = switching ? std::max(t0, next->delay_) : t1;
 
-        // Play [t0, stop).
-        const float d = cur->animation_->duration;
-        const auto& events = cur->animation_->events;
-        auto fireRange = [&](float from, float to, bool inclusiveEnd) -> bool {
-            for (const auto& key : events) {
-                if (key.time < from) continue;
-                if (inclusiveEnd ? key.time > to : key.time >= to) break;
-                fireEvent(*cur, key);
-                if (!isCurrent(track, cur.get())) return false;
-            }
-            return true;
-        };
-        if (stop <= 0) {
-            cur->trackTime_ = stop;  // still waiting for a start delay
-        } else if (d <= 0) {
-            cur->trackTime_ = stop;
-            if ((cur->loop && stop > t0) || cur->completed_ == 0) {
-                if (!fireRange(0.0f, 0.0f, true)) return;
-                ++cur->completed_;
-                fireComplete(*cur);
-                if (!isCurrent(track, cur.get())) return;
-            }
-        } else if (cur->loop) {
-            float pos = std::max(t0, 0.0f);
-            for (int guard = 0; guard < kMaxLoopsPerStep; ++guard) {
-                const float loopStart = static_cast<float>(cur->completed_) * d;
-                const float loopEnd = loopStart + d;
-                const float la = std::max(pos - loopStart, 0.0f);
-                if (stop >= loopEnd) {
-                    if (!fireRange(la, d, true)) return;
-                    cur->trackTime_ = loopEnd;
-                    ++cur->completed_;
-                    fireComplete(*cur);
-                    if (!isCurrent(track, cur.get())) return;
-                    pos = loopEnd;
-                    if (pos >= stop) break;
-                } else {
-                    if (!fireRange(la, stop - loopStart, false)) return;
-                    cur->trackTime_ = stop;
-                    break;
-                }
-            }
-            cur->trackTime_ = stop;
-        } else {
-            const float a = std::max(t0, 0.0f);
-            if (cur->completed_ > 0) {
-                cur->trackTime_ = stop;
-            } else if (stop >= d) {
-                if (!fireRange(a, d, true)) return;
-                cur->trackTime_ = stop;
-                cur->completed_ = 1;
-                fireComplete(*cur);
-                if (!isCurrent(track, cur.get())) return;
-            } else {
-                if (!fireRange(a, stop, false)) return;
-                cur->trackTime_ = stop;
-            }
-        }
+        if (!playSpan(track, *cur, t0, stop)) return;
 
         if (!switching) return;
         // The queued entry takes over with the time left of this frame.

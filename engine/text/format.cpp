@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "engine/text/utf16.h"
@@ -504,6 +505,79 @@ std::string FormatArg::toString(std::string_view format) const {
     return std::get<std::string>(value_);
 }
 
+namespace {
+
+// The inside of a placeholder "{index[,alignment][:format]}".
+struct Placeholder {
+    std::size_t index = 0;
+    int alignment = 0;
+    std::string_view format;
+};
+
+void skipSpaces(std::string_view inner, std::size_t& p) {
+    while (p < inner.size() && inner[p] == ' ') ++p;
+}
+
+// Reads ",[-]digits" at `p`; false when no digit follows the comma.
+bool readAlignment(std::string_view inner, std::size_t& p, int& alignment) {
+    ++p;
+    skipSpaces(inner, p);
+    bool neg = false;
+    if (p < inner.size() && inner[p] == '-') {
+        neg = true;
+        ++p;
+    }
+    bool digits = false;
+    while (p < inner.size() && inner[p] >= '0' && inner[p] <= '9') {
+        alignment = alignment * 10 + (inner[p] - '0');
+        digits = true;
+        ++p;
+        if (alignment > 10'000) break;
+    }
+    if (neg) alignment = -alignment;
+    skipSpaces(inner, p);
+    return digits;
+}
+
+// The placeholder `inner` names, or nothing when it is not one (it is then copied as written).
+std::optional<Placeholder> readPlaceholder(std::string_view inner) {
+    Placeholder ph;
+    std::size_t p = 0;
+    bool hasIndex = false;
+    while (p < inner.size() && inner[p] >= '0' && inner[p] <= '9') {
+        ph.index = ph.index * 10 + static_cast<std::size_t>(inner[p] - '0');
+        hasIndex = true;
+        ++p;
+        if (ph.index > 1'000'000) break;
+    }
+    skipSpaces(inner, p);
+    if (!hasIndex) return std::nullopt;
+    if (p < inner.size() && inner[p] == ',' && !readAlignment(inner, p, ph.alignment))
+        return std::nullopt;
+    if (p < inner.size()) {
+        if (inner[p] != ':') return std::nullopt;
+        ph.format = inner.substr(p + 1);
+    }
+    return ph;
+}
+
+// `text` padded with spaces to |alignment| UTF-16 units: on the left for a positive alignment,
+// on the right for a negative one.
+void appendAligned(std::string& out, std::string text, int alignment) {
+    const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
+    const std::size_t len = utf16Length(text);
+    if (len < width) {
+        if (alignment > 0) {
+            text.insert(0, width - len, ' ');
+        } else {
+            text.append(width - len, ' ');
+        }
+    }
+    out += text;
+}
+
+}  // namespace
+
 std::string formatArgs(std::string_view pattern, std::initializer_list<FormatArg> args) {
     std::string out;
     out.reserve(pattern.size() + 16);
@@ -532,63 +606,11 @@ std::string formatArgs(std::string_view pattern, std::initializer_list<FormatArg
             out.append(pattern.substr(i));
             break;
         }
-        const std::string_view inner = pattern.substr(i + 1, close - i - 1);
-        // index
-        std::size_t p = 0;
-        std::size_t index = 0;
-        bool hasIndex = false;
-        while (p < inner.size() && inner[p] >= '0' && inner[p] <= '9') {
-            index = index * 10 + static_cast<std::size_t>(inner[p] - '0');
-            hasIndex = true;
-            ++p;
-            if (index > 1'000'000) break;
-        }
-        while (p < inner.size() && inner[p] == ' ') ++p;
-        int alignment = 0;
-        bool ok = hasIndex;
-        if (ok && p < inner.size() && inner[p] == ',') {
-            ++p;
-            while (p < inner.size() && inner[p] == ' ') ++p;
-            bool neg = false;
-            if (p < inner.size() && inner[p] == '-') {
-                neg = true;
-                ++p;
-            }
-            bool digits = false;
-            while (p < inner.size() && inner[p] >= '0' && inner[p] <= '9') {
-                alignment = alignment * 10 + (inner[p] - '0');
-                digits = true;
-                ++p;
-                if (alignment > 10'000) break;
-            }
-            if (!digits) ok = false;
-            if (neg) alignment = -alignment;
-            while (p < inner.size() && inner[p] == ' ') ++p;
-        }
-        std::string_view fmt;
-        if (ok && p < inner.size()) {
-            if (inner[p] == ':') {
-                fmt = inner.substr(p + 1);
-            } else {
-                ok = false;
-            }
-        }
-        if (!ok || index >= argc) {
+        const auto ph = readPlaceholder(pattern.substr(i + 1, close - i - 1));
+        if (!ph || ph->index >= argc)
             out.append(pattern.substr(i, close - i + 1));
-            i = close + 1;
-            continue;
-        }
-        std::string text = argv[index].toString(fmt);
-        const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
-        const std::size_t len = utf16Length(text);
-        if (len < width) {
-            if (alignment > 0) {
-                text.insert(0, width - len, ' ');
-            } else {
-                text.append(width - len, ' ');
-            }
-        }
-        out += text;
+        else
+            appendAligned(out, argv[ph->index].toString(ph->format), ph->alignment);
         i = close + 1;
     }
     return out;

@@ -150,8 +150,11 @@ void Input::reset() {
     s.multiTouch = false;
 }
 
-void Input::processFrame() {
-    InputState& s = state();
+namespace {
+
+// A new frame: no key or finger has just gone down or up, ended fingers are gone and the
+// others stand still until an event moves them.
+void startFrame(InputState& s) {
     s.down.clear();
     s.up.clear();
     s.text.clear();
@@ -165,66 +168,84 @@ void Input::processFrame() {
             ++it;
         }
     }
+}
+
+void fingerDown(InputState& s, const Event& e) {
+    if (s.touches.count(e.id) && s.touches[e.id].phase != Touch::Phase::Ended) return;
+    const bool anyDown = std::any_of(s.touches.begin(), s.touches.end(), [](const auto& t) {
+        return t.second.phase != Touch::Phase::Ended;
+    });
+    if (!s.multiTouch && anyDown) return;  // one finger only
+    s.touches[e.id] = {e.id, e.pos, {}, Touch::Phase::Began};
+    if (s.primary < 0) {
+        s.primary = e.id;
+        s.primaryDown = true;
+        s.mouse = e.pos;
+    }
+    UICamera::handlePointerDown(e.id, e.pos);
+}
+
+void fingerMove(InputState& s, const Event& e) {
+    auto it = s.touches.find(e.id);
+    if (it != s.touches.end() && it->second.phase != Touch::Phase::Ended) {
+        it->second.deltaPosition = e.pos - it->second.position;
+        it->second.position = e.pos;
+        if (it->second.phase != Touch::Phase::Began) it->second.phase = Touch::Phase::Moved;
+        if (e.id == s.primary) s.mouse = e.pos;
+        UICamera::handlePointerMove(e.id, e.pos);
+    } else if (s.primary < 0 && e.id == 0) {
+        s.mouse = e.pos;  // a mouse moving with no button down: hover
+        UICamera::handlePointerMove(e.id, e.pos);
+    }
+}
+
+void fingerUp(InputState& s, const Event& e) {
+    auto it = s.touches.find(e.id);
+    if (it == s.touches.end() || it->second.phase == Touch::Phase::Ended) return;
+    it->second.deltaPosition = e.pos - it->second.position;
+    it->second.position = e.pos;
+    it->second.phase = Touch::Phase::Ended;
+    if (e.id == s.primary) {
+        s.primary = -1;
+        s.primaryUp = true;
+        s.mouse = e.pos;
+    }
+    UICamera::handlePointerUp(e.id, e.pos);
+}
+
+void keyEvent(InputState& s, const Event& e) {
+    if (e.kind == Event::Kind::KeyDown) {
+        if (contains(s.held, e.key)) return;
+        s.down.push_back(e.key);
+        s.held.push_back(e.key);
+        UICamera::handleKey(e.key);
+    } else if (contains(s.held, e.key)) {
+        s.held.erase(std::find(s.held.begin(), s.held.end(), e.key));
+        s.up.push_back(e.key);
+    }
+}
+
+}  // namespace
+
+void Input::processFrame() {
+    InputState& s = state();
+    startFrame(s);
     s.work.clear();
     s.work.swap(s.queue);
     for (const Event& e : s.work) {
         switch (e.kind) {
-            case Event::Kind::Down: {
-                if (s.touches.count(e.id) && s.touches[e.id].phase != Touch::Phase::Ended) break;
-                const bool anyDown = std::any_of(
-                    s.touches.begin(), s.touches.end(),
-                    [](const auto& t) { return t.second.phase != Touch::Phase::Ended; });
-                if (!s.multiTouch && anyDown) break;  // one finger only
-                s.touches[e.id] = {e.id, e.pos, {}, Touch::Phase::Began};
-                if (s.primary < 0) {
-                    s.primary = e.id;
-                    s.primaryDown = true;
-                    s.mouse = e.pos;
-                }
-                UICamera::handlePointerDown(e.id, e.pos);
+            case Event::Kind::Down:
+                fingerDown(s, e);
                 break;
-            }
-            case Event::Kind::Move: {
-                auto it = s.touches.find(e.id);
-                if (it != s.touches.end() && it->second.phase != Touch::Phase::Ended) {
-                    it->second.deltaPosition = e.pos - it->second.position;
-                    it->second.position = e.pos;
-                    if (it->second.phase != Touch::Phase::Began)
-                        it->second.phase = Touch::Phase::Moved;
-                    if (e.id == s.primary) s.mouse = e.pos;
-                    UICamera::handlePointerMove(e.id, e.pos);
-                } else if (s.primary < 0 && e.id == 0) {
-                    s.mouse = e.pos;  // a mouse moving with no button down: hover
-                    UICamera::handlePointerMove(e.id, e.pos);
-                }
+            case Event::Kind::Move:
+                fingerMove(s, e);
                 break;
-            }
-            case Event::Kind::Up: {
-                auto it = s.touches.find(e.id);
-                if (it == s.touches.end() || it->second.phase == Touch::Phase::Ended) break;
-                it->second.deltaPosition = e.pos - it->second.position;
-                it->second.position = e.pos;
-                it->second.phase = Touch::Phase::Ended;
-                if (e.id == s.primary) {
-                    s.primary = -1;
-                    s.primaryUp = true;
-                    s.mouse = e.pos;
-                }
-                UICamera::handlePointerUp(e.id, e.pos);
+            case Event::Kind::Up:
+                fingerUp(s, e);
                 break;
-            }
             case Event::Kind::KeyDown:
-                if (!contains(s.held, e.key)) {
-                    s.down.push_back(e.key);
-                    s.held.push_back(e.key);
-                    UICamera::handleKey(e.key);
-                }
-                break;
             case Event::Kind::KeyUp:
-                if (contains(s.held, e.key)) {
-                    s.held.erase(std::find(s.held.begin(), s.held.end(), e.key));
-                    s.up.push_back(e.key);
-                }
+                keyEvent(s, e);
                 break;
             case Event::Kind::Text:
                 s.text += e.text;
