@@ -52,6 +52,52 @@ std::string partTitle(const std::string& f) {
     return row ? row->title : std::string();
 }
 
+// The next entry of the open-all list (named by its turn `i`), dimmed and blank until its
+// part is revealed; the list scrolls to show it.
+engine::GameObject* addOpenedItem(engine::GameObject& grid, engine::GameObject& tpl,
+                                  std::size_t i) {
+    engine::GameObject* item = engine::Templates::instantiate(tpl, &grid);
+    item->setActive(true);
+    item->setName(std::to_string(i));
+    item->transform().setLocalScale(1.0f);
+    item->transform().setLocalPosition({});
+    show(*item, "image", false);
+    show(*item, "fg", false);
+    if (auto* bg = item->find("bg"))
+        if (auto* w = bg->getComponent<engine::UIWidget>()) w->setAlpha(0.3f);
+    if (auto* layout = grid.getComponent<engine::UIGrid>()) layout->reposition();
+    if (engine::GameObject* view = grid.parent())
+        if (auto* scroll = view->getComponent<engine::UIScrollView>()) {
+            scroll->resetPosition();
+            scroll->setDragAmount(0.0f, 1.0f, true);
+        }
+    return item;
+}
+
+// An open-all entry shows its part: title, picture, grade frame and the grade's effect
+// (`delay` tells the grade's pause: 1.2, 0.8 or 0.4 s).
+void revealOpened(EquipmentPopup& screen, engine::GameObject& it, const std::string& f, int grade,
+                  float delay) {
+    text(it, "itemtitle", tr(partTitle(f)));
+    if (auto* bg = it.find("bg"))
+        if (auto* w = bg->getComponent<engine::UIWidget>()) w->setAlpha(1.0f);
+    EquipmentOwner* owner = equipmentOwner(screen.robotUpgradePopup);
+    if (auto* s = spriteAt(it, "image")) {
+        s->setAtlasName(owner ? owner->Images() : "Icons");
+        s->setSpriteName(f);
+        s->setSize(112, 114);
+    }
+    show(it, "image", true);
+    show(it, "fg", true);
+    if (auto* fg = spriteAt(it, "fg"))
+        fg->setImage(owner ? owner->classImage(grade)
+                           : engine::SpriteImage{"Common", "grade" + std::to_string(grade)});
+    if (delay == 1.2f) show(it, "fg/5starEffect", true);
+    if (delay == 0.8f) show(it, "fg/4starEffect", true);
+    if (delay == 0.4f) show(it, "fg/effect", true);
+    if (grade >= 5) announce(screen, grade, partTitle(f));
+}
+
 }  // namespace
 
 std::int64_t EquipmentPopup::openFee(int boxKey) {
@@ -333,21 +379,7 @@ void EquipmentPopup::runOpenAll(std::vector<std::pair<int, std::string>> opened,
         runOpenAll(std::move(opened), end);
         return;
     }
-    engine::GameObject* item = engine::Templates::instantiate(*tpl, grid);
-    item->setActive(true);
-    item->setName(std::to_string(i));
-    item->transform().setLocalScale(1.0f);
-    item->transform().setLocalPosition({});
-    show(*item, "image", false);
-    show(*item, "fg", false);
-    if (auto* bg = item->find("bg"))
-        if (auto* w = bg->getComponent<engine::UIWidget>()) w->setAlpha(0.3f);
-    if (auto* layout = grid->getComponent<engine::UIGrid>()) layout->reposition();
-    if (engine::GameObject* view = grid->parent())
-        if (auto* scroll = view->getComponent<engine::UIScrollView>()) {
-            scroll->resetPosition();
-            scroll->setDragAmount(0.0f, 1.0f, true);
-        }
+    engine::GameObject* item = addOpenedItem(*grid, *tpl, i);
     runningGold_ -= openFee(box);
     if (owner) owner->setGoldNum(runningGold_);
 
@@ -378,27 +410,7 @@ void EquipmentPopup::runOpenAll(std::vector<std::pair<int, std::string>> opened,
     engine::tweens()
         .delay(delay + 0.48f, &gameObject())
         .onComplete([self, itemRef, f, grade, delay] {
-            if (!self || !itemRef) return;
-            engine::GameObject& it = *itemRef;
-            text(it, "itemtitle", tr(partTitle(f)));
-            if (auto* bg = it.find("bg"))
-                if (auto* w = bg->getComponent<engine::UIWidget>()) w->setAlpha(1.0f);
-            EquipmentOwner* owner = equipmentOwner(self->robotUpgradePopup);
-            if (auto* s = spriteAt(it, "image")) {
-                s->setAtlasName(owner ? owner->Images() : "Icons");
-                s->setSpriteName(f);
-                s->setSize(112, 114);
-            }
-            show(it, "image", true);
-            show(it, "fg", true);
-            if (auto* fg = spriteAt(it, "fg"))
-                fg->setImage(owner
-                                 ? owner->classImage(grade)
-                                 : engine::SpriteImage{"Common", "grade" + std::to_string(grade)});
-            if (delay == 1.2f) show(it, "fg/5starEffect", true);
-            if (delay == 0.8f) show(it, "fg/4starEffect", true);
-            if (delay == 0.4f) show(it, "fg/effect", true);
-            if (grade >= 5) announce(*self, grade, partTitle(f));
+            if (self && itemRef) revealOpened(*self, *itemRef, f, grade, delay);
         });
     engine::tweens().delay(delay + 0.5f, &gameObject()).onComplete([self, opened, i] {
         if (self) self->runOpenAll(opened, i + 1);

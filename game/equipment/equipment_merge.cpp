@@ -128,6 +128,18 @@ void EquipmentPopup::refreshMergeRate() {
     }
 }
 
+namespace {
+
+// The list's toggles no longer choose anything until the panel is filled again.
+void disableTicks(engine::GameObject& merge) {
+    if (engine::GameObject* grid = merge.find("Child/scroll/grid"))
+        for (engine::GameObject* e : grid->children())
+            if (engine::GameObject* check = e->find("check"))
+                if (auto* t = check->getComponent<ToggleBtn>()) t->setDisable(true);
+}
+
+}  // namespace
+
 void EquipmentPopup::mergeClick(engine::GameObject& obj) {
     (void)obj;
     if (busy_ || !mergePopup) return;
@@ -182,28 +194,12 @@ void EquipmentPopup::mergeClick(engine::GameObject& obj) {
     };
     pay(std::move(step), [key, G, success](EquipmentPopup& s) {
         if (!s.mergePopup) return;
-        // The list's toggles no longer choose anything until the panel is filled again.
-        if (engine::GameObject* grid = s.mergePopup->find("Child/scroll/grid"))
-            for (engine::GameObject* e : grid->children())
-                if (engine::GameObject* check = e->find("check"))
-                    if (auto* t = check->getComponent<ToggleBtn>()) t->setDisable(true);
+        disableTicks(*s.mergePopup);
         const std::string gradeText = std::to_string(G);
         const float seconds = (G == 6 || G == 5) ? 1.8f : G == 4 ? 1.4f : 1.0f;
         s.playEffect(*s.mergePopup, gradeText, seconds, [key, success](EquipmentPopup& screen) {
             GameManager& g = gm();
-            engine::GameObject& m = *screen.mergePopup;
-            if (engine::GameObject* card = m.find("Child/item")) {
-                card->setActive(false);
-                const engine::Ref<engine::GameObject> cardRef(card);
-                engine::tweens().delay(0.1f, &screen.gameObject()).onComplete([cardRef] {
-                    if (cardRef) cardRef->setActive(true);
-                });
-                card->transform().setLocalScale(success ? 1.8f : 1.0f);
-                engine::tweens()
-                    .scale(card->transform(), 1.4f, 0.5f)
-                    .setDelay(0.2f)
-                    .setEase(engine::Ease::OutBounce);
-            }
+            popCard(screen.gameObject(), *screen.mergePopup, 0.1f, success ? 1.8f : 1.0f);
             g.Effect_sound(success ? "Sounds/upsuccess" : "Sounds/upfail");
             g.Toast(tr(success ? "합성에 성공하였습니다." : "합성에 실패하였습니다."));
             screen.showCount();

@@ -46,13 +46,111 @@ float readFloat(const std::string& s) {
     return v;
 }
 
+// The upgrade's cost list "Child/stat/cost", one entry per piece ("r", "g" or "b", a colon,
+// the base amount) of the cost string, each amount grown 30 % a level.
+void fillCosts(engine::GameObject& u, const std::string& cost, std::int32_t L,
+               EquipmentOwner* owner) {
+    engine::GameObject* costGrid = u.find("Child/stat/cost");
+    engine::GameObject* costItem = u.find("Child/stat/item");
+    if (!costGrid || !costItem) return;
+    BrelkoUtils::DestroyAllChild(costGrid->transform());
+    for (const std::string& piece : split(cost, '&')) {
+        if (piece.empty()) continue;
+        engine::GameObject* e = engine::Templates::instantiate(*costItem, costGrid);
+        if (e == nullptr) continue;
+        e->setActive(true);
+        e->setName("cost1");
+        e->transform().setLocalScale(1.0f);
+        e->transform().setLocalPosition({});
+        const auto colon = piece.find(':');
+        const std::string letter = piece.substr(0, colon);
+        const float base = colon == std::string::npos ? 0.0f : readFloat(piece.substr(colon + 1));
+        auto* s = e->getComponent<engine::UISprite>();
+        if (s) {
+            const char* icon = letter == "r"   ? "i_ruby"
+                               : letter == "g" ? "i_gold"
+                               : letter == "b" ? "i_bolt"
+                                               : nullptr;
+            if (icon) {
+                s->setAtlasName(owner ? owner->Images() : "Icons");
+                s->setSpriteName(icon);
+            }
+        }
+        const auto amount =
+            static_cast<std::int64_t>(std::trunc(base * BrelkoUtils::PercentValue(30.0f, L)));
+        text(*e, "num", engine::format("{0}", amount));
+        if (s) {
+            s->makePixelPerfect();
+            s->setSize(static_cast<int>(static_cast<float>(s->width()) * 0.8f),
+                       static_cast<int>(static_cast<float>(s->height()) * 0.8f));
+            if (engine::GameObject* num = e->find("num")) {
+                engine::Vec3 at = num->transform().localPosition();
+                at.x = static_cast<float>(s->width()) * 0.5f + 6.0f;
+                num->transform().setLocalPosition(at);
+            }
+        }
+    }
+    if (auto* layout = costGrid->getComponent<engine::UIGrid>()) layout->reposition();
+}
+
+// The two ruby options "Child/plus", unticked with their prices, when `offered`.
+void showOptions(engine::GameObject& u, bool offered, std::int32_t grade, std::int32_t L) {
+    if (!offered) {
+        show(u, "Child/plus", false);
+        return;
+    }
+    show(u, "Child/plus", true);
+    if (ToggleBtn* t = toggleAt(u, "Child/plus/check")) t->setChecked(0);
+    if (ToggleBtn* t = toggleAt(u, "Child/plus/nofail/check")) t->setChecked(0);
+    text(u, "Child/plus/ruby/num", std::to_string(grade + L));
+    text(u, "Child/plus/nofail/ruby/num", std::to_string(grade * grade * L));
+}
+
+// What the attempt costs as the panel shows it: the options shown and ticked now, and the
+// cost list's gold, bolts and rubies.
+struct Price {
+    std::int64_t options = 0;
+    bool noFail = false;
+    std::int64_t gold = 0, bolt = 0, ruby = 0;
+};
+
+Price priceShown(engine::GameObject& u) {
+    Price p;
+    if (shown(u, "Child/plus")) {
+        if (ToggleBtn* t = toggleAt(u, "Child/plus/check"); t && t->toggleIdx == 1)
+            p.options += numberIn(u, "Child/plus/ruby/num");
+        if (ToggleBtn* t = toggleAt(u, "Child/plus/nofail/check"); t && t->toggleIdx == 1) {
+            p.options += numberIn(u, "Child/plus/nofail/ruby/num");
+            p.noFail = true;
+        }
+    }
+    if (engine::GameObject* costGrid = u.find("Child/stat/cost")) {
+        for (engine::GameObject* e : costGrid->children()) {
+            auto* s = e->getComponent<engine::UISprite>();
+            std::string currency = s ? s->spriteName() : std::string();
+            for (auto at = currency.find("(Clone)"); at != std::string::npos;
+                 at = currency.find("(Clone)"))
+                currency.erase(at, 7);
+            const std::int64_t amount = numberIn(*e, "num");
+            if (currency == "i_gold") p.gold += amount;
+            if (currency == "i_bolt") p.bolt += amount;
+            if (currency == "i_ruby") p.ruby += amount;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+namespace parts_ui {
+
 // The card's pop after a result: hidden for a moment, then shown at `scale` easing to 1.4.
-void popCard(EquipmentPopup& screen, engine::GameObject& panel, float hidden, float scale) {
+void popCard(engine::GameObject& screen, engine::GameObject& panel, float hidden, float scale) {
     engine::GameObject* card = panel.find("Child/item");
     if (card == nullptr) return;
     card->setActive(false);
     const engine::Ref<engine::GameObject> cardRef(card);
-    engine::tweens().delay(hidden, &screen.gameObject()).onComplete([cardRef] {
+    engine::tweens().delay(hidden, &screen).onComplete([cardRef] {
         if (cardRef) cardRef->setActive(true);
     });
     card->transform().setLocalScale(scale);
@@ -62,7 +160,7 @@ void popCard(EquipmentPopup& screen, engine::GameObject& panel, float hidden, fl
         .setEase(engine::Ease::OutBounce);
 }
 
-}  // namespace
+}  // namespace parts_ui
 
 float EquipmentPopup::upgradeChance(std::int32_t level) {
     return BrelkoUtils::PercentValue(-10.0f, level);
@@ -103,64 +201,11 @@ void EquipmentPopup::showUpgradePopup() {
              engine::format(percent ? "{0} : {1:0.##}% ► {2:0.##}%" : "{0} : {1:0.#} ► {2:0.#}",
                             tr(k.stat), now * scale, next * scale));
 
-    // The cost list, one entry per piece of the cost string.
-    engine::GameObject* costGrid = u.find("Child/stat/cost");
-    engine::GameObject* costItem = u.find("Child/stat/item");
-    if (costGrid && costItem) {
-        BrelkoUtils::DestroyAllChild(costGrid->transform());
-        EquipmentOwner* owner = equipmentOwner(robotUpgradePopup);
-        for (const std::string& piece : split(R.cost, '&')) {
-            if (piece.empty()) continue;
-            engine::GameObject* e = engine::Templates::instantiate(*costItem, costGrid);
-            if (e == nullptr) continue;
-            e->setActive(true);
-            e->setName("cost1");
-            e->transform().setLocalScale(1.0f);
-            e->transform().setLocalPosition({});
-            const auto colon = piece.find(':');
-            const std::string letter = piece.substr(0, colon);
-            const float base =
-                colon == std::string::npos ? 0.0f : readFloat(piece.substr(colon + 1));
-            auto* s = e->getComponent<engine::UISprite>();
-            if (s) {
-                const char* icon = letter == "r"   ? "i_ruby"
-                                   : letter == "g" ? "i_gold"
-                                   : letter == "b" ? "i_bolt"
-                                                   : nullptr;
-                if (icon) {
-                    s->setAtlasName(owner ? owner->Images() : "Icons");
-                    s->setSpriteName(icon);
-                }
-            }
-            const auto amount =
-                static_cast<std::int64_t>(std::trunc(base * BrelkoUtils::PercentValue(30.0f, L)));
-            text(*e, "num", engine::format("{0}", amount));
-            if (s) {
-                s->makePixelPerfect();
-                s->setSize(static_cast<int>(static_cast<float>(s->width()) * 0.8f),
-                           static_cast<int>(static_cast<float>(s->height()) * 0.8f));
-                if (engine::GameObject* num = e->find("num")) {
-                    engine::Vec3 at = num->transform().localPosition();
-                    at.x = static_cast<float>(s->width()) * 0.5f + 6.0f;
-                    num->transform().setLocalPosition(at);
-                }
-            }
-        }
-        if (auto* layout = costGrid->getComponent<engine::UIGrid>()) layout->reposition();
-    }
-
+    fillCosts(u, R.cost, L, equipmentOwner(robotUpgradePopup));
     successRate = upgradeChance(L);
     text(u, "Child/successbg/succes",
          engine::format(tr("{0:0.#}%의 확률로 강화가 성공합니다."), successRate * 100.0f));
-    if (g.RB >= grade + L && successRate <= 0.95f) {
-        show(u, "Child/plus", true);
-        if (ToggleBtn* t = toggleAt(u, "Child/plus/check")) t->setChecked(0);
-        if (ToggleBtn* t = toggleAt(u, "Child/plus/nofail/check")) t->setChecked(0);
-        text(u, "Child/plus/ruby/num", std::to_string(grade + L));
-        text(u, "Child/plus/nofail/ruby/num", std::to_string(grade * grade * L));
-    } else {
-        show(u, "Child/plus", false);
-    }
+    showOptions(u, g.RB >= grade + L && successRate <= 0.95f, grade, L);
     show(u, "Child/successbg/fail", true);
     show(u, "Child/UpgradeBtn", true);
 }
@@ -182,31 +227,10 @@ void EquipmentPopup::upClick(engine::GameObject& obj) {
     if (p == nullptr || p->l >= MaxLevel) return;
     engine::GameObject& u = *upgradePopup;
 
-    // The options bought are the toggles shown and ticked now.
-    std::int64_t options = 0;
-    bool noFail = false;
-    if (shown(u, "Child/plus")) {
-        if (ToggleBtn* t = toggleAt(u, "Child/plus/check"); t && t->toggleIdx == 1)
-            options += numberIn(u, "Child/plus/ruby/num");
-        if (ToggleBtn* t = toggleAt(u, "Child/plus/nofail/check"); t && t->toggleIdx == 1) {
-            options += numberIn(u, "Child/plus/nofail/ruby/num");
-            noFail = true;
-        }
-    }
-    std::int64_t gold = 0, bolt = 0, ruby = 0;
-    if (engine::GameObject* costGrid = u.find("Child/stat/cost")) {
-        for (engine::GameObject* e : costGrid->children()) {
-            auto* s = e->getComponent<engine::UISprite>();
-            std::string currency = s ? s->spriteName() : std::string();
-            for (auto at = currency.find("(Clone)"); at != std::string::npos;
-                 at = currency.find("(Clone)"))
-                currency.erase(at, 7);
-            const std::int64_t amount = numberIn(*e, "num");
-            if (currency == "i_gold") gold += amount;
-            if (currency == "i_bolt") bolt += amount;
-            if (currency == "i_ruby") ruby += amount;
-        }
-    }
+    const Price price = priceShown(u);
+    const std::int64_t options = price.options, gold = price.gold, bolt = price.bolt,
+                       ruby = price.ruby;
+    const bool noFail = price.noFail;
     if (g.userData.gold < gold || g.userData.bolt < bolt) {
         notEnoughMaterial();
         return;
@@ -256,7 +280,7 @@ void EquipmentPopup::upClick(engine::GameObject& obj) {
                                                                      : 1.0f;
         s.playEffect(*s.upgradePopup, gradeText, seconds, [key, success](EquipmentPopup& screen) {
             GameManager& g = gm();
-            popCard(screen, *screen.upgradePopup, 0.1f, success ? 1.8f : 1.0f);
+            popCard(screen.gameObject(), *screen.upgradePopup, 0.1f, success ? 1.8f : 1.0f);
             g.Effect_sound(success ? "Sounds/upsuccess" : "Sounds/upfail");
             g.Toast(tr(success ? "강화에 성공하였습니다." : "강화에 실패하였습니다."));
             screen.selectkey = key;

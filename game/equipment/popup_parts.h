@@ -15,6 +15,10 @@
 
 namespace parts_ui {
 
+// The card "Child/item" of `panel` after a result: hidden for `hidden` s, then shown at `scale`
+// easing to 1.4 (timed on the screen's object).
+void popCard(engine::GameObject& screen, engine::GameObject& panel, float hidden, float scale);
+
 inline GameManager& gm() {
     return *GameManager::Instance();
 }

@@ -326,19 +326,8 @@ void buildReinforce(GameObject& body, EquipmentPopup& screen) {
     button(c, "reinforceBtn", "btn_green", 220, 60, 4, {0, -180, 0}, "reinforceClick", "증폭");
 }
 
-void buildPartsScreen(GameObject& root) {
-    root.addComponent<engine::UIPanel>().setDepth(26);
-    auto& dim = picture(root, "dim", "Common", "dim", 4000, 4000, 0);
-    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
-    auto& body = node(root, "Child");
-    picture(body, "bg", "Common", "popup_bg", 1240, 690, 1).setType(engine::UISprite::Type::Sliced);
-    auto& screen = root.addComponent<EquipmentPopup>();
-    auto& popup = root.addComponent<UIPopup>();
-    popup.objectdestoy = true;
-    auto& close = picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, {598, 318, 0});
-    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
-    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
-
+// The five tabs: boxes and the four kinds of part.
+void buildTabs(GameObject& body, EquipmentPopup& screen) {
     static constexpr const char* kTabs[5] = {"상자", "엔진", "배터리", "CPU", "장갑"};
     for (int i = 0; i < 5; ++i) {
         auto& tab =
@@ -350,7 +339,10 @@ void buildPartsScreen(GameObject& root) {
         toggle.soundOn = false;
         screen.Tabs[i] = &toggle;
     }
+}
 
+// The scrolling list "list/grid" of the tab's boxes or parts, with its hidden slot "item".
+void buildPartList(GameObject& body, EquipmentPopup& screen) {
     auto& view = node(body, "list", {-175, -20, 0});
     auto& panel = view.addComponent<engine::UIPanel>();
     panel.setDepth(27);
@@ -372,6 +364,11 @@ void buildPartsScreen(GameObject& root) {
         slot->setActive(false);
         screen.item = slot;
     }
+}
+
+// The bottom row: the inventory count and its "+", buying and opening boxes, the rates and
+// selling all.
+void buildBottomRow(GameObject& body, EquipmentPopup& screen) {
     screen.invenText = &label(body, "invenText", 24, 3, {-190, -312, 0}, 140);
     button(body, "plusBtn", "btn_blue", 56, 56, 3, {-90, -312, 0}, "plusClick", "+");
     button(body, "drawBtn", "btn_green", 150, 56, 3, {-590 + 75 + 10, -312, 0}, "drawClick",
@@ -381,9 +378,10 @@ void buildPartsScreen(GameObject& root) {
     button(body, "rateBtn", "btn_gray", 96, 56, 3, {-8, -312, 0}, "rateClick", "확률");
     button(body, "totalsaleBtn", "btn_red", 150, 56, 3, {125, -312, 0}, "ShowTotalsalePopUp",
            "일괄 판매");
-    for (int k = 1; k <= 4; ++k) screen.boxes[k - 1] = {"Icons", "box" + std::to_string(k)};
+}
 
-    // The detail panel of a part.
+// The detail panel of a part: its card, title, level, rates and stats, and its six actions.
+void buildDetail(GameObject& body, EquipmentPopup& screen) {
     auto& detail = node(body, "detail", {430, -20, 0});
     screen.detail = &detail;
     picture(detail, "bg", "Common", "frame", 360, 600, 2).setType(engine::UISprite::Type::Sliced);
@@ -411,6 +409,26 @@ void buildPartsScreen(GameObject& root) {
     }
     button(d, "CloseBtn", "btn_close", 48, 48, 6, {-160, 280, 0}, "closeDetail", "");
     detail.setActive(false);
+}
+
+void buildPartsScreen(GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(26);
+    auto& dim = picture(root, "dim", "Common", "dim", 4000, 4000, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
+    auto& body = node(root, "Child");
+    picture(body, "bg", "Common", "popup_bg", 1240, 690, 1).setType(engine::UISprite::Type::Sliced);
+    auto& screen = root.addComponent<EquipmentPopup>();
+    auto& popup = root.addComponent<UIPopup>();
+    popup.objectdestoy = true;
+    auto& close = picture(body, "CloseBtn", "Common", "btn_close", 64, 64, 8, {598, 318, 0});
+    close.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{64.0f, 64.0f});
+    popup.closeButton = &engine::UIEventListener::get(close.gameObject());
+
+    buildTabs(body, screen);
+    buildPartList(body, screen);
+    buildBottomRow(body, screen);
+    for (int k = 1; k <= 4; ++k) screen.boxes[k - 1] = {"Icons", "box" + std::to_string(k)};
+    buildDetail(body, screen);
 
     buildBoxShop(body, screen);
     buildBoxPanels(body, screen);

@@ -88,6 +88,24 @@ void offerShop(Screen& screen, const std::string& question, int tab, Close close
     });
 }
 
+// The balance of `currency` covers `price`; else the screen says what is missing (nothing for
+// a currency it does not know: nothing is paid and nothing changes).
+template <class Screen>
+bool balanceCovers(Screen& screen, const GameManager& g, const std::string& currency,
+                   std::int64_t price) {
+    if (currency == "i_ruby") {
+        if (static_cast<std::int64_t>(g.RB) >= price) return true;
+        screen.NotEnoughRuby();
+        return false;
+    }
+    if (currency == "i_gold" || currency == "i_bolt") {
+        if ((currency == "i_gold" ? g.userData.gold : g.userData.bolt) >= price) return true;
+        screen.NotEnoughMaterial();
+        return false;
+    }
+    return false;
+}
+
 // A tap on the upgrade button of a stat row of the selected record: checks the price against
 // the balance, rolls, and sends the payment with the raised record in one request.
 template <class Screen, class Record>
@@ -101,24 +119,7 @@ void upgradeStat(Screen& screen, bool Screen::*busy, void (Screen::*refresh)(),
     const std::string& currency = tap->currency;
     const std::int64_t price = tap->price;
 
-    if (currency == "i_ruby") {
-        if (static_cast<std::int64_t>(g.RB) < price) {
-            screen.NotEnoughRuby();
-            return;
-        }
-    } else if (currency == "i_gold") {
-        if (g.userData.gold < price) {
-            screen.NotEnoughMaterial();
-            return;
-        }
-    } else if (currency == "i_bolt") {
-        if (g.userData.bolt < price) {
-            screen.NotEnoughMaterial();
-            return;
-        }
-    } else {
-        return;  // no known currency: nothing is paid and nothing changes
-    }
+    if (!balanceCovers(screen, g, currency, price)) return;
     // The roll is made now and becomes durable with the payment, in one request.
     const bool success = engine::Random::value() <= screen.successRate[tap->row];
     std::int32_t Record::*field = tap->row == 0   ? &Record::hp

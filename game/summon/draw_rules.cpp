@@ -57,38 +57,114 @@ std::string clock(std::int64_t seconds) {
                           seconds % 60);
 }
 
+namespace {
+
+// The roll's kind (robot or pilot) and grade, before the page's rules bend them.
+struct Kind {
+    bool robot = true;
+    int grade = 0;
+    // The page's guarantee gauge is full.
+    bool full = false;
+};
+
+std::optional<Kind> rollKind(const Draw& draw, const Book& book,
+                             WeightedRandomization::WeightedRandomizer<std::int32_t>& grades,
+                             WeightedRandomization::WeightedRandomizer<bool>& kinds,
+                             int forcedGrade) {
+    const std::int32_t counter = draw.page == Normal       ? book.user.recallnum
+                                 : draw.page == PickupPage ? book.user.pickupnum
+                                                           : 0;
+    Kind k;
+    k.full = (draw.page == Normal || draw.page == PickupPage) && gaugeFull(counter, draw.gauge);
+    k.grade = forcedGrade;
+    try {
+        k.robot = kinds.GetNext();
+        if (forcedGrade != 4 && forcedGrade != 5) {
+            const std::int32_t r = grades.GetNext();
+            k.grade = k.full ? 5 : r;
+        }
+    } catch (const WeightedRandomization::WeightSumError&) {
+        return std::nullopt;
+    }
+    if (book.robots.size() < 5) k.robot = true;
+    if ((draw.tenDraw || draw.page == PickupPage) && k.full) k.robot = !draw.pickupPilot;
+    if (draw.page == Ticket4) k.grade = 4;
+    if (draw.page == Ticket5) k.grade = 5;
+    return k;
+}
+
+// A key of the kind and grade at random (during the hub tutorial a robot the team does not
+// own yet, where there is one); false when the tables have none.
+bool pickFromTable(const Draw& draw, const Book& book, const Kind& k, Result& res) {
+    std::vector<std::pair<std::string, std::int32_t>> all, fresh;
+    auto consider = [&](const std::string& key, std::int32_t rank, bool owned) {
+        if (rank != k.grade) return;
+        all.emplace_back(key, rank);
+        if (!owned) fresh.emplace_back(key, rank);
+    };
+    if (k.robot) {
+        for (const auto& [key, row] : *draw.robotTable)
+            consider(row.index, row.rank, book.robots.contains(row.index));
+    } else {
+        for (const auto& [key, row] : *draw.pilotTable)
+            consider(row.name, row.rank, book.pilots.contains(row.name));
+    }
+    // During the hub tutorial the drawn robot must be one the team can take in.
+    const auto& pool = draw.tutorial && k.robot && !fresh.empty() ? fresh : all;
+    if (pool.empty()) return false;
+    const auto& pick =
+        pool[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(pool.size())))];
+    res.key = pick.first;
+    res.rank = pick.second;
+    return true;
+}
+
+// One more of `key` in `owned`, or a new record of `rank`.
+template <class Map>
+void addOne(Map& owned, Result& res) {
+    if (auto* r = owned.get(res.key)) {
+        r->have += 1;
+        res.have = r->have;
+    } else {
+        typename Map::mapped_type fresh;
+        fresh.rank = res.rank;
+        owned.insert_or_assign(res.key, fresh);
+        res.isNew = true;
+        res.have = fresh.have;
+    }
+}
+
+// The booking: the drawn robot or pilot and the counters.
+void bookDraw(const Draw& draw, Book& book, bool pickupKind, Result& res) {
+    if (draw.page == PickupPage) book.user.pickupnum += 1;
+    if (res.robot)
+        addOne(book.robots, res);
+    else
+        addOne(book.pilots, res);
+    book.user.draws += 1;
+    if (res.key == draw.pickupKey && pickupKind) book.user.pickupnum = 0;
+    if (draw.page == Normal) book.user.recallnum = res.rank == 5 ? 0 : book.user.recallnum + 1;
+    res.recallnum = book.user.recallnum;
+    res.pickupnum = book.user.pickupnum;
+}
+
+}  // namespace
+
 std::optional<Result> roll(const Draw& draw, Book& book,
                            WeightedRandomization::WeightedRandomizer<std::int32_t>& grades,
                            WeightedRandomization::WeightedRandomizer<bool>& kinds,
                            int forcedGrade) {
     if (!draw.robotTable || !draw.pilotTable) return std::nullopt;
-    const std::int32_t counter = draw.page == Normal       ? book.user.recallnum
-                                 : draw.page == PickupPage ? book.user.pickupnum
-                                                           : 0;
-    const bool full =
-        (draw.page == Normal || draw.page == PickupPage) && gaugeFull(counter, draw.gauge);
-    bool robot = true;
-    int g = forcedGrade;
-    try {
-        robot = kinds.GetNext();
-        if (forcedGrade != 4 && forcedGrade != 5) {
-            const std::int32_t r = grades.GetNext();
-            g = full ? 5 : r;
-        }
-    } catch (const WeightedRandomization::WeightSumError&) {
-        return std::nullopt;
-    }
-    if (book.robots.size() < 5) robot = true;
-    if ((draw.tenDraw || draw.page == PickupPage) && full) robot = !draw.pickupPilot;
-    if (draw.page == Ticket4) g = 4;
-    if (draw.page == Ticket5) g = 5;
+    const auto k = rollKind(draw, book, grades, kinds, forcedGrade);
+    if (!k) return std::nullopt;
+    const bool robot = k->robot;
 
     Result res;
     res.robot = robot;
     const bool pickupKind = robot != draw.pickupPilot;
     bool pickup = false;
-    if (draw.page == PickupPage && g == 5 && pickupKind &&
-        (full || engine::Random::value() < 0.8f)) {
+    if (draw.page == PickupPage && k->grade == 5 && pickupKind &&
+        (k->full || engine::Random::value() < 0.8f)) {
         pickup = robot ? draw.robotTable->contains(draw.pickupKey)
                        : draw.pilotTable->contains(draw.pickupKey);
     }
@@ -96,59 +172,10 @@ std::optional<Result> roll(const Draw& draw, Book& book,
         res.key = draw.pickupKey;
         res.rank =
             robot ? draw.robotTable->get(res.key)->rank : draw.pilotTable->get(res.key)->rank;
-    } else {
-        std::vector<std::pair<std::string, std::int32_t>> all, fresh;
-        auto consider = [&](const std::string& key, std::int32_t rank, bool owned) {
-            if (rank != g) return;
-            all.emplace_back(key, rank);
-            if (!owned) fresh.emplace_back(key, rank);
-        };
-        if (robot) {
-            for (const auto& [key, row] : *draw.robotTable)
-                consider(row.index, row.rank, book.robots.contains(row.index));
-        } else {
-            for (const auto& [key, row] : *draw.pilotTable)
-                consider(row.name, row.rank, book.pilots.contains(row.name));
-        }
-        // During the hub tutorial the drawn robot must be one the team can take in.
-        const auto& pool = draw.tutorial && robot && !fresh.empty() ? fresh : all;
-        if (pool.empty()) return std::nullopt;
-        const auto& pick =
-            pool[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(pool.size())))];
-        res.key = pick.first;
-        res.rank = pick.second;
+    } else if (!pickFromTable(draw, book, *k, res)) {
+        return std::nullopt;
     }
-
-    // The booking.
-    if (draw.page == PickupPage) book.user.pickupnum += 1;
-    if (robot) {
-        if (RobotData* r = book.robots.get(res.key)) {
-            r->have += 1;
-            res.have = r->have;
-        } else {
-            RobotData fresh;
-            fresh.rank = res.rank;
-            book.robots.insert_or_assign(res.key, fresh);
-            res.isNew = true;
-            res.have = fresh.have;
-        }
-    } else {
-        if (PilotData* p = book.pilots.get(res.key)) {
-            p->have += 1;
-            res.have = p->have;
-        } else {
-            PilotData fresh;
-            fresh.rank = res.rank;
-            book.pilots.insert_or_assign(res.key, fresh);
-            res.isNew = true;
-            res.have = fresh.have;
-        }
-    }
-    book.user.draws += 1;
-    if (res.key == draw.pickupKey && pickupKind) book.user.pickupnum = 0;
-    if (draw.page == Normal) book.user.recallnum = res.rank == 5 ? 0 : book.user.recallnum + 1;
-    res.recallnum = book.user.recallnum;
-    res.pickupnum = book.user.pickupnum;
+    bookDraw(draw, book, pickupKind, res);
     return res;
 }
 
