@@ -70,28 +70,27 @@ struct RankChunk {
     std::int64_t before = 0;  // entries of the chunks ahead (when found by position)
 };
 
-// The chunk holding the key; none before the board's first entry.
-std::optional<RankChunk> chunkOf(sql::Db& db, const std::string& name, std::int32_t version,
-                                 const RankCursor& k) {
-    auto q = db.query(
-        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
-        "AND (lo_key, lo_at, lo_player) <= (?, ?, ?) "
-        "ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
+enum class Bound { AtOrBelow, Below };
+
+// The chunk starting nearest below the key (Below), or at it or below (AtOrBelow: the chunk
+// holding the key); none before the board's first entry.
+std::optional<RankChunk> chunkFrom(sql::Db& db, const std::string& name, std::int32_t version,
+                                   const RankCursor& k, Bound bound) {
+    auto q = db.query(bound == Bound::AtOrBelow
+                          ? "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks "
+                            "WHERE name = ? AND version = ? AND (lo_key, lo_at, lo_player) <= "
+                            "(?, ?, ?) ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1"
+                          : "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks "
+                            "WHERE name = ? AND version = ? AND (lo_key, lo_at, lo_player) < "
+                            "(?, ?, ?) ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
     q.bind(1, name).bind(2, version).bind(3, k.rankKey).bind(4, k.updatedAt).bind(5, k.playerId);
     if (!q.next()) return std::nullopt;
     return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3), 0};
 }
 
-// The chunk right ahead of the one starting at `lo`.
-std::optional<RankChunk> chunkAhead(sql::Db& db, const std::string& name, std::int32_t version,
-                                    const RankCursor& lo) {
-    auto q = db.query(
-        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
-        "AND (lo_key, lo_at, lo_player) < (?, ?, ?) "
-        "ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
-    q.bind(1, name).bind(2, version).bind(3, lo.rankKey).bind(4, lo.updatedAt).bind(5, lo.playerId);
-    if (!q.next()) return std::nullopt;
-    return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3), 0};
+std::optional<RankChunk> chunkOf(sql::Db& db, const std::string& name, std::int32_t version,
+                                 const RankCursor& k) {
+    return chunkFrom(db, name, version, k, Bound::AtOrBelow);
 }
 
 void setChunkEntries(sql::Db& db, const std::string& name, std::int32_t version, const RankChunk& c,
@@ -161,7 +160,7 @@ void chunkRemove(sql::Db& db, const std::string& name, std::int32_t version, con
     std::int64_t entries = c->entries - 1;
     const bool first = c->lo.rankKey == kBottomKey.rankKey && c->lo.playerId.empty();
     if (!first && entries < kFewChunkEntries) {
-        std::optional<RankChunk> ahead = chunkAhead(db, name, version, c->lo);
+        std::optional<RankChunk> ahead = chunkFrom(db, name, version, c->lo, Bound::Below);
         if (ahead && ahead->entries + entries <= kMaxChunkEntries) {
             db.query(
                   "DELETE FROM rank_chunks WHERE name = ? AND version = ? AND lo_key = ? "

@@ -177,14 +177,6 @@ class PgDb final : public Db {
                 break;
         }
     }
-    void commit() override {
-        try {
-            exec("COMMIT");
-        } catch (...) {
-            rollback();
-            throw;
-        }
-    }
     void rollback() noexcept override { PQclear(PQexec(conn_, "ROLLBACK")); }
 
   protected:

@@ -321,6 +321,9 @@ void Service::Impl::migrate() {
         db.exec(newFile ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
         if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
         db.exec("PRAGMA foreign_keys=ON");
+        // 64 MiB of pages in memory: a large request (a crowd made at once) and the boards'
+        // upper levels stay cached instead of being read back from the log page by page.
+        db.exec("PRAGMA cache_size=-65536");
     } else {
         // Two services making a new store at once: the second waits for the first's schema.
         db.exec("SELECT pg_advisory_lock(7262301)");

@@ -122,7 +122,15 @@ class Db {
     virtual void setBusyTimeout(int milliseconds) = 0;
 
     virtual void begin(TxKind kind) = 0;
-    virtual void commit() = 0;
+    // A commit that fails leaves nothing done: the transaction is rolled back.
+    void commit() {
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
     // Never throws: a failed rollback (the transaction already ended) leaves nothing to undo.
     virtual void rollback() noexcept = 0;
 

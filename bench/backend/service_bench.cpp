@@ -173,9 +173,12 @@ std::string benchPostgres() {
 class Ranked {
   public:
     static Ranked& get(Engine engine) {
-        static Ranked sqlite(Engine::Sqlite);
+        if (engine == Engine::Sqlite) {
+            static Ranked sqlite(Engine::Sqlite);
+            return sqlite;
+        }
         static Ranked postgres(Engine::Postgres);
-        return engine == Engine::Sqlite ? sqlite : postgres;
+        return postgres;
     }
     backend::Service& service() { return *service_; }
     const std::string& ticket() const { return ticket_; }
