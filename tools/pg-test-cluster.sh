@@ -30,6 +30,11 @@ case "$cmd" in
       echo "pg-test-cluster: no PostgreSQL server binaries; PostgreSQL cases skip" >&2
       exit 0
     fi
+    # A cluster an interrupted run left behind is stopped and made anew.
+    if [[ -f "$dir/data/postmaster.pid" ]]; then
+      as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+      rm -rf "$dir"
+    fi
     mkdir -p "$dir"
     [[ $(id -u) -eq 0 ]] && chown nobody "$dir" && chmod 700 "$dir"
     if [[ ! -f "$dir/data/PG_VERSION" ]]; then
