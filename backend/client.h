@@ -5,6 +5,12 @@
 // service handles a request when its answer is delivered, so the order of delivery is the order
 // in which the service sees the requests.
 //
+// Two transports: the embedded one calls a Service in this process on the main thread; the
+// network one sends each request to the hosted service over one connection from a worker thread
+// of the client and delivers its answer in the first frame after it came. A request without an
+// answer in 10 s fails with errc::ConnectionError, and the service may or may not have done it
+// (each request is one transaction: whole or not at all).
+//
 // Test controls: latency in frames (the answer is re-posted N-1 more times before delivery),
 // failure of chosen requests by name or of everything (offline), holding answers back and
 // releasing them in call order, reversed or in a chosen order.
@@ -13,6 +19,7 @@
 // which act only for the signed-in player.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -21,10 +28,13 @@
 #include <vector>
 
 #include "backend/error.h"
+#include "backend/requests.h"
 #include "backend/service.h"
 #include "backend/types.h"
 
 namespace backend {
+
+struct RemoteOptions;  // backend/remote.h
 
 template <typename T>
 using ResultCallback = std::function<void(const T&)>;
@@ -33,41 +43,14 @@ using ErrorCallback = std::function<void(const Error&)>;
 // Runs the given work in a later frame on the main thread.
 using Poster = std::function<void(std::function<void()>)>;
 
-// Request names, as used by the failure controls and the request log.
-namespace request {
-inline constexpr const char* LoginWithCustomId = "loginWithCustomId";
-inline constexpr const char* GetTime = "getTime";
-inline constexpr const char* GetAccountInfo = "getAccountInfo";
-inline constexpr const char* UpdateDisplayName = "updateDisplayName";
-inline constexpr const char* UpdateAvatarUrl = "updateAvatarUrl";
-inline constexpr const char* GetUserData = "getUserData";
-inline constexpr const char* UpdateUserData = "updateUserData";
-inline constexpr const char* UpdateUserDataAndCurrencies = "updateUserDataAndCurrencies";
-inline constexpr const char* GetInventory = "getInventory";
-inline constexpr const char* AddVirtualCurrency = "addVirtualCurrency";
-inline constexpr const char* SubtractVirtualCurrency = "subtractVirtualCurrency";
-inline constexpr const char* UpdateStatistics = "updateStatistics";
-inline constexpr const char* GetLeaderboard = "getLeaderboard";
-inline constexpr const char* GetLeaderboardAroundPlayer = "getLeaderboardAroundPlayer";
-inline constexpr const char* GetFriends = "getFriends";
-inline constexpr const char* AddFriend = "addFriend";
-inline constexpr const char* RemoveFriend = "removeFriend";
-inline constexpr const char* GetTitleData = "getTitleData";
-inline constexpr const char* GetTitleNews = "getTitleNews";
-inline constexpr const char* RedeemCoupon = "redeemCoupon";
-inline constexpr const char* GetPlayerTags = "getPlayerTags";
-inline constexpr const char* AddPlayerTag = "addPlayerTag";
-inline constexpr const char* RemovePlayerTag = "removePlayerTag";
-inline constexpr const char* GetFriendsOf = "getFriendsOf";
-inline constexpr const char* AddCallerToFriendsOf = "addCallerToFriendsOf";
-inline constexpr const char* RemoveCallerFromFriendsOf = "removeCallerFromFriendsOf";
-}  // namespace request
-
 class Client {
   public:
     // The service must outlive the client. Answers still pending when the client is destroyed
     // are dropped.
     Client(Service& service, Poster post);
+    // The network transport to the hosted service, which serves the title `titleId` (the
+    // game's setting).
+    Client(const RemoteOptions& remote, std::string titleId, Poster post);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -141,6 +124,13 @@ class Client {
                               ErrorCallback onError = nullptr);
     void removeCallerFromFriendsOf(const std::string& ownerId, DoneCallback onDone = nullptr,
                                    ErrorCallback onError = nullptr);
+
+    // Whether requests go over the network.
+    bool remote() const;
+    // Network transport: waits, at most `limit`, until every request handed to the worker has
+    // its answer in (headless runs call it before each frame, so a run plays the same on a
+    // loaded machine). Embedded: does nothing.
+    void settle(std::chrono::milliseconds limit);
 
     // ---- test controls ----
     // Frames until an answer is delivered (at least 1).

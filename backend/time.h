@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace backend {
 
@@ -23,6 +25,10 @@ TimePoint fromTicks(std::int64_t ticks);
 std::int64_t toTickSeconds(TimePoint t);
 // A time point from whole seconds on the tick scale.
 TimePoint fromTickSeconds(std::int64_t seconds);
+
+// "YYYY-MM-DDTHH:MM:SS" with an optional "Z", always UTC, as seconds since 1970; none when the
+// text is no such time.
+std::optional<std::int64_t> parseUtcSeconds(std::string_view text);
 
 // The wall clock (UTC).
 TimePoint systemNow();
