@@ -1,0 +1,375 @@
+#include "server/server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "backend/codec.h"
+
+namespace server {
+
+using backend::Json;
+
+std::size_t maxBodyBytes() {
+    // Every value may double when its quotes and backslashes are escaped.
+    return backend::limits::kMaxKeysPerUpdate *
+               (2 * backend::limits::kMaxValueBytes + 2 * backend::limits::kMaxKeyBytes) +
+           64 * 1024;
+}
+
+namespace {
+
+// The clock of a test run: starts at the given time, runs with the wall clock, moves when told.
+class TestClock {
+  public:
+    explicit TestClock(std::int64_t startSeconds)
+        : start_(backend::TimePoint(std::chrono::seconds(startSeconds))),
+          began_(std::chrono::steady_clock::now()) {}
+    backend::TimePoint now() const {
+        const auto ran = std::chrono::steady_clock::now() - began_;
+        return start_ + std::chrono::duration_cast<backend::TimePoint::duration>(ran) +
+               std::chrono::nanoseconds(offset_.load());
+    }
+    void advance(double seconds) { offset_ += static_cast<std::int64_t>(seconds * 1e9); }
+    void set(std::int64_t secondsSince1970) {
+        const auto target = backend::TimePoint(std::chrono::seconds(secondsSince1970));
+        offset_ += std::chrono::duration_cast<std::chrono::nanoseconds>(target - now()).count();
+    }
+
+  private:
+    backend::TimePoint start_;
+    std::chrono::steady_clock::time_point began_;
+    std::atomic<std::int64_t> offset_{0};
+};
+
+// Services for the worker threads, each with the service tickets it issued for the players it
+// served (a Service knows only its own tickets).
+class ServicePool {
+  public:
+    struct Entry {
+        std::unique_ptr<backend::Service> service;
+        std::unordered_map<std::string, std::string> tickets;  // player id -> service ticket
+    };
+
+    explicit ServicePool(backend::ServiceOptions options) : options_(std::move(options)) {}
+
+    // Opens the first service now, so a store that cannot be opened stops the start.
+    void open() { give(make()); }
+
+    class Lease {
+      public:
+        Lease(ServicePool& pool, std::unique_ptr<Entry> e) : pool_(pool), entry_(std::move(e)) {}
+        ~Lease() {
+            if (entry_) pool_.give(std::move(entry_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Entry* operator->() { return entry_.get(); }
+        Entry& operator*() { return *entry_; }
+
+      private:
+        ServicePool& pool_;
+        std::unique_ptr<Entry> entry_;
+    };
+
+    Lease take() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<Entry> e = std::move(free_.back());
+                free_.pop_back();
+                return Lease(*this, std::move(e));
+            }
+        }
+        return Lease(*this, make());
+    }
+
+    // Closes every store (the pool is idle then).
+    void close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.clear();
+    }
+
+  private:
+    std::unique_ptr<Entry> make() {
+        auto e = std::make_unique<Entry>();
+        e->service = std::make_unique<backend::Service>(options_);
+        return e;
+    }
+    void give(std::unique_ptr<Entry> e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(e));
+    }
+
+    backend::ServiceOptions options_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Entry>> free_;
+};
+
+void reply(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, int code, const std::string& message) {
+    reply(res, status, Json{{"error", backend::Error{code, message}}});
+}
+
+}  // namespace
+
+struct Server::Impl {
+    ServerOptions options;
+    std::unique_ptr<TestClock> clock;
+    std::unique_ptr<ServicePool> pool;
+    std::unique_ptr<httplib::Server> http;
+    Sessions sessions;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false};
+    int port = 0;
+
+    explicit Impl(ServerOptions o) : options(std::move(o)), sessions(options.sessions) {}
+
+    backend::TimePoint now() const { return clock ? clock->now() : backend::systemNow(); }
+
+    void log(const std::string& line) const {
+        if (!options.quiet) std::fprintf(stderr, "robot-battle-server: %s\n", line.c_str());
+    }
+
+    // The service ticket of the caller on this pooled service, signing in there the first time.
+    const std::string* serviceTicket(ServicePool::Entry& e, const Caller& caller) {
+        auto it = e.tickets.find(caller.playerId);
+        if (it != e.tickets.end()) return &it->second;
+        auto login = e.service->loginWithCustomId(caller.customId, false);
+        if (!login.ok() || login->playerId != caller.playerId) return nullptr;
+        return &(e.tickets[caller.playerId] = login->sessionTicket);
+    }
+
+    void serve(const backend::codec::Endpoint& endpoint, const httplib::Request& req,
+               httplib::Response& res) {
+        if (stopping) {
+            refuse(res, 503, backend::errc::ConnectionError, "the server is shutting down");
+            return;
+        }
+        Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
+        if (body.is_discarded()) {
+            refuse(res, 400, backend::errc::InvalidParams, "the body is not valid JSON");
+            return;
+        }
+        if (!body.is_object()) {
+            refuse(res, 400, backend::errc::InvalidParams, "the body must be a JSON object");
+            return;
+        }
+        Caller caller;
+        if (endpoint.ticket) {
+            const std::string auth = req.get_header_value("Authorization");
+            constexpr std::string_view kBearer = "Bearer ";
+            if (auth.size() <= kBearer.size() || auth.compare(0, kBearer.size(), kBearer) != 0) {
+                refuse(res, 401, backend::errc::NotSignedIn,
+                       "the request carries no session ticket");
+                return;
+            }
+            switch (sessions.use(auth.substr(kBearer.size()), now(),
+                                 std::chrono::steady_clock::now(), &caller)) {
+                case Sessions::Check::Ok:
+                    break;
+                case Sessions::Check::Unknown:
+                    refuse(res, 401, backend::errc::NotSignedIn,
+                           "unknown session ticket; sign in again");
+                    return;
+                case Sessions::Check::Expired:
+                    refuse(res, 401, backend::errc::NotSignedIn,
+                           "the session expired; sign in again");
+                    return;
+                case Sessions::Check::Limited:
+                    res.set_header("Retry-After", "1");
+                    refuse(res, 429, backend::errc::InvalidParams,
+                           "too many requests for this session; slow down");
+                    return;
+            }
+        }
+        ServicePool::Lease lease = pool->take();
+        std::string ticket;
+        if (endpoint.ticket) {
+            const std::string* t = serviceTicket(*lease, caller);
+            if (!t) {
+                refuse(res, 401, backend::errc::NotSignedIn, "the session's account is gone");
+                return;
+            }
+            ticket = *t;
+        }
+        Json answer;
+        try {
+            answer = endpoint.serve(*lease->service, ticket, body);
+        } catch (const backend::DecodeError& e) {
+            refuse(res, 400, backend::errc::InvalidParams,
+                   std::string(endpoint.name) + ": " + e.what());
+            return;
+        }
+        if (auto err = answer.find("error"); err != answer.end()) {
+            const int code = err->value("code", 0);
+            if (code == backend::errc::StoreError)
+                log(std::string(endpoint.name) + " failed: " + err->value("message", ""));
+            reply(res, backend::codec::statusOf(code), answer);
+            return;
+        }
+        if (endpoint.name == backend::request::LoginWithCustomId) {
+            // The service's own ticket stays inside; the caller gets the server's.
+            Json& result = answer["result"];
+            Caller signedIn{result.value("playerId", ""), body.value("customId", "")};
+            lease->tickets[signedIn.playerId] = result.value("sessionTicket", "");
+            result["sessionTicket"] = sessions.open(signedIn, now());
+        }
+        reply(res, 200, answer);
+    }
+
+    void routes() {
+        http->Post(R"(/v1/([A-Za-z]+))", [this](const httplib::Request& req,
+                                                httplib::Response& res) {
+            const std::string name = req.matches[1];
+            const backend::codec::Endpoint* endpoint = backend::codec::findEndpoint(name);
+            if (!endpoint) {
+                refuse(res, 404, backend::errc::InvalidParams, "unknown request '" + name + "'");
+                return;
+            }
+            serve(*endpoint, req, res);
+        });
+        http->Get("/health", [this](const httplib::Request&, httplib::Response& res) {
+            if (stopping) {
+                reply(res, 503, Json{{"status", "stopping"}});
+                return;
+            }
+            ServicePool::Lease lease = pool->take();
+            reply(res, 200,
+                  Json{{"status", "ok"},
+                       {"title", lease->service->titleId()},
+                       {"time", backend::codec::encodeTime(now())},
+                       {"sessions", sessions.size()}});
+        });
+        if (clock) {
+            http->Post("/test/clock", [this](const httplib::Request& req, httplib::Response& res) {
+                Json body = Json::parse(req.body, nullptr, false);
+                if (body.is_object() && body.contains("set") && body["set"].is_number_integer()) {
+                    clock->set(body["set"].get<std::int64_t>());
+                } else if (body.is_object() && body.contains("advance") &&
+                           body["advance"].is_number()) {
+                    clock->advance(body["advance"].get<double>());
+                } else {
+                    refuse(res, 400, backend::errc::InvalidParams,
+                           "give {\"advance\": SECONDS} or {\"set\": SECONDS_SINCE_1970}");
+                    return;
+                }
+                reply(res, 200, Json{{"result", backend::codec::encodeTime(now())}});
+            });
+        }
+        http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return;
+            std::string why = "no such path";
+            int code = backend::errc::InvalidParams;
+            if (res.status == 413) {
+                why = "the body is larger than the service takes";
+                code = backend::errc::ValueTooLarge;
+            } else if (res.status != 404) {
+                why = "the request cannot be served";
+            }
+            res.set_content(Json{{"error", backend::Error{code, why}}}.dump(), "application/json");
+        });
+    }
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server() = default;
+
+bool Server::open(std::string* why) {
+    Impl& m = *impl_;
+    backend::ServiceOptions serviceOptions = m.options.service;
+    if (m.options.clockStart) {
+        m.clock = std::make_unique<TestClock>(*m.options.clockStart);
+        TestClock* c = m.clock.get();
+        serviceOptions.clock = [c] { return c->now(); };
+    }
+    if (serviceOptions.postgresUri.empty() && serviceOptions.databasePath == ":memory:") {
+        *why = "the server needs a store file (each worker opens it)";
+        return false;
+    }
+    m.pool = std::make_unique<ServicePool>(serviceOptions);
+    try {
+        m.pool->open();
+    } catch (const std::exception& e) {
+        *why = std::string("cannot open the store: ") + e.what();
+        return false;
+    }
+    if (!m.options.tlsCert.empty() || !m.options.tlsKey.empty()) {
+        if (m.options.tlsCert.empty() || m.options.tlsKey.empty()) {
+            *why = "TLS needs both --tls-cert and --tls-key";
+            return false;
+        }
+        auto tls = std::make_unique<httplib::SSLServer>(m.options.tlsCert.c_str(),
+                                                        m.options.tlsKey.c_str());
+        if (!tls->is_valid()) {
+            *why = "cannot use the TLS certificate or key";
+            return false;
+        }
+        m.http = std::move(tls);
+    } else {
+        m.http = std::make_unique<httplib::Server>();
+    }
+    const int threads = std::max(1, m.options.threads);
+    m.http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    m.http->set_payload_max_length(maxBodyBytes());
+    m.http->set_tcp_nodelay(true);
+    // Idle kept-alive connections give their worker back soon; clients reconnect.
+    m.http->set_keep_alive_timeout(1);
+    m.http->set_read_timeout(10, 0);
+    m.http->set_write_timeout(10, 0);
+    m.routes();
+    if (m.options.port == 0) {
+        m.port = m.http->bind_to_any_port(m.options.host);
+        if (m.port <= 0) {
+            *why = "cannot listen on " + m.options.host;
+            return false;
+        }
+    } else {
+        if (!m.http->bind_to_port(m.options.host, m.options.port)) {
+            *why = "cannot listen on " + m.options.host + ":" + std::to_string(m.options.port);
+            return false;
+        }
+        m.port = m.options.port;
+    }
+    return true;
+}
+
+int Server::port() const {
+    return impl_->port;
+}
+
+void Server::run() {
+    Impl& m = *impl_;
+    m.log(std::string("listening on ") + (m.options.tlsCert.empty() ? "http" : "https") + "://" +
+          m.options.host + ":" + std::to_string(m.port));
+    m.running = true;
+    if (!m.stopping) m.http->listen_after_bind();
+    m.running = false;
+    // Every worker has finished its request; the stores close with the pool.
+    m.pool->close();
+    m.log("stopped; the store is closed");
+}
+
+void Server::stop() {
+    Impl& m = *impl_;
+    m.stopping = true;
+    if (!m.http) return;
+    // A stop that comes while run() is only starting waits until the server listens, or it
+    // would be lost.
+    while (m.running && !m.http->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m.http->stop();
+}
+
+}  // namespace server
