@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/remote.h"
 #include "backend/service.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -116,7 +117,14 @@ bool GameHost::open(std::string* why) {
     }
     engine::Prefs::setDirectory(prefsDir);
     GameManager::setDataDirectory(dataDir_);
-    if (options_.serverClock) {
+    if (!options_.server.empty()) {
+        if (options_.serverClock) {
+            *why = "--server-clock moves the local store's clock; a server's runs from its --clock";
+            return false;
+        }
+        remote_ = backend::RemoteOptions{options_.server, options_.serverCa};
+        GameManager::useServer(remote_);
+    } else if (options_.serverClock) {
         clock_ = std::make_unique<TestClock>();
         clock_->startSeconds = *options_.serverClock;
         backend::ServiceOptions backendOptions;
@@ -178,6 +186,7 @@ void GameHost::close() {
         GameManager::useBackend(nullptr);
         clock_.reset();
     }
+    if (!remote_.url.empty()) GameManager::useServer(backend::RemoteOptions());
     std::fflush(stdout);
 }
 
@@ -203,6 +212,11 @@ bool GameHost::step() {
         const std::int64_t wait = nextFrameNanos_ - monotonicNanos();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
         nextFrameNanos_ = std::max(nextFrameNanos_ + period, monotonicNanos() - period);
+    }
+    // Headless runs against a server wait for the answers on their way, so a frame sees the
+    // same answers however busy the machine is (the window plays on).
+    if (!remote_.url.empty() && !(display_ && display_->windowed)) {
+        if (GameManager* gm = existingManager()) gm->client().settle(std::chrono::seconds(10));
     }
     if (display_ && display_->windowed && options_.speed <= 0)
         e.stepRealtime();
@@ -326,15 +340,14 @@ bool GameHost::labelText(engine::GameObject& target, std::string* text, std::str
     return true;
 }
 
-bool GameHost::storedField(const std::string& key, const std::string& field, std::string* value,
-                           std::string* why) {
-    GameManager* gm = existingManager();
-    if (!gm || gm->playerId.empty()) {
-        *why = "no player is signed in";
-        return false;
-    }
-    backend::Service& service = gm->service();
-    auto login = service.loginWithCustomId(gm->playerId, false);
+namespace {
+
+// A field of what the store holds for the player of `customId`, read from the local Service or
+// over the network from the server (both answer the same requests).
+template <typename Store>
+bool readStored(Store& service, const std::string& customId, const std::string& key,
+                const std::string& field, std::string* value, std::string* why) {
+    auto login = service.loginWithCustomId(customId, false);
     if (!login.ok()) {
         *why = "the player's account cannot be read";
         return false;
@@ -424,6 +437,22 @@ bool GameHost::storedField(const std::string& key, const std::string& field, std
     return true;
 }
 
+}  // namespace
+
+bool GameHost::storedField(const std::string& key, const std::string& field, std::string* value,
+                           std::string* why) {
+    GameManager* gm = existingManager();
+    if (!gm || gm->playerId.empty()) {
+        *why = "no player is signed in";
+        return false;
+    }
+    if (!remote_.url.empty()) {
+        backend::RemoteService server(remote_);
+        return readStored(server, gm->playerId, key, field, value, why);
+    }
+    return readStored(gm->service(), gm->playerId, key, field, value, why);
+}
+
 bool GameHost::dump(const std::string& key, std::string* json, std::string* why) {
     GameManager* gm = existingManager();
     if (!gm) {
@@ -502,6 +531,15 @@ bool GameHost::openTemplate(const std::string& path, const std::string& name, st
 }
 
 bool GameHost::moveClock(double seconds, std::optional<std::int64_t> setTo, std::string* why) {
+    if (!remote_.url.empty()) {
+        backend::RemoteService server(remote_);
+        auto moved = server.moveClock(seconds, setTo);
+        if (!moved.ok()) {
+            *why = "the server's clock did not move: " + moved.error().message;
+            return false;
+        }
+        return true;
+    }
     if (!clock_) {
         *why = "the run has no test clock (start it with --server-clock)";
         return false;

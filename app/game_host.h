@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/script_runner.h"
+#include "backend/remote.h"
 
 namespace app {
 
@@ -59,6 +60,8 @@ class GameHost : public ScriptHost {
     std::uint64_t sceneListener_ = 0;
     std::unique_ptr<Display> display_;
     std::unique_ptr<TestClock> clock_;
+    // The hosted backend of the run (--server); empty URL: the local store.
+    backend::RemoteOptions remote_;
     std::int64_t nextFrameNanos_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "app/options.h"
 #include "app/script.h"
+#include "backend/remote.h"
 
 #include <cerrno>
 #include <chrono>
@@ -46,7 +47,11 @@ const char* usageText() {
            "  --screenshot FILE  save the last frame as a PNG when the run ends\n"
            "  --server-clock T   tests: the local backend's clock starts at the UTC time T\n"
            "                     (2027-01-04T00:00:00Z or now) and scripts may move it\n"
-           "  --keep-going       play a script's lines after a failed one too\n";
+           "  --keep-going       play a script's lines after a failed one too\n"
+
+           "  --server URL       play against the hosted backend at URL (http://HOST:PORT)\n"
+           "                     instead of the local store\n"
+           "  --server-ca FILE   trust this certificate file for an https:// server\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -107,6 +112,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             } else {
                 return fail("--server-clock needs a UTC time such as 2027-01-04T00:00:00Z");
             }
+        } else if (a == "--server") {
+            std::string why;
+            if (!value(&v) || !backend::validServerUrl(v, &why))
+                return fail("--server needs a URL such as http://127.0.0.1:8480" +
+                            (why.empty() ? std::string() : " (" + why + ")"));
+            o.server = v;
+        } else if (a == "--server-ca") {
+            if (!value(&v) || v.empty()) return fail("--server-ca needs a file");
+            o.serverCa = v;
         } else {
             return fail("unknown argument '" + a + "'");
         }

@@ -3,6 +3,7 @@
 //
 //   robot-battle [--headless] [--data-dir DIR] [--seed N] [--script FILE] [--max-seconds S]
 //                [--speed X] [--screenshot FILE] [--server-clock TIME] [--keep-going]
+//                [--server URL] [--server-ca FILE]
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,11 @@ struct Options {
     std::optional<std::int64_t> serverClock;
     // Plays a failed script line's followers too (the failures are all reported).
     bool keepGoing = false;
+    // The hosted backend service ("http://HOST:PORT" or "https://..."); empty: the local store
+    // in the data folder.
+    std::string server;
+    // HTTPS: the certificates to trust for it (a self-signed server's own); empty: the system's.
+    std::string serverCa;
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "backend/remote.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_queue.h"
@@ -27,6 +28,7 @@ namespace {
 
 std::string g_dataDirectory;
 backend::Service* g_externalService = nullptr;
+backend::RemoteOptions g_server;
 
 }  // namespace
 
@@ -100,6 +102,10 @@ void GameManager::useBackend(backend::Service* service) {
     g_externalService = service;
 }
 
+void GameManager::useServer(const backend::RemoteOptions& remote) {
+    g_server = remote;
+}
+
 backend::Client& GameManager::client() {
     return *online_->client;
 }
@@ -120,6 +126,14 @@ constexpr float kStoreRetrySeconds = 1.0f;
 }  // namespace
 
 void GameManager::openBackend() {
+    if (!g_server.url.empty() && !g_externalService) {
+        // The hosted service keeps the store; nothing is kept in the data folder.
+        online_->store = Online::Store::Open;
+        online_->client = std::make_unique<backend::Client>(
+            g_server, settings_.titleId,
+            [](std::function<void()> work) { engine::MainQueue::post(std::move(work)); });
+        return;
+    }
     if (g_externalService) {
         online_->service = g_externalService;
         online_->store = Online::Store::Open;

@@ -132,6 +132,9 @@ class GameManager : public engine::Behaviour {
     // Hands the manager a backend service to use instead of opening one (tests, several
     // devices on one store). The service must outlive the manager.
     static void useBackend(backend::Service* service);
+    // Sends the game's requests to the hosted service instead (the game's --server); takes
+    // effect for a manager created afterwards. An empty URL: back to the local store.
+    static void useServer(const backend::RemoteOptions& remote);
     // The backend client the game's requests go through.
     backend::Client& client();
     backend::Service& service();
