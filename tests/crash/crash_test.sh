@@ -14,6 +14,11 @@
 # run had read back from the store (acknowledged) is never lost; a run that ended by itself
 # checked in. The kills are spread over the time a whole run takes.
 #
+# The server: robot-battle-server takes numbered writes from a client one after another and is
+# killed (SIGKILL) at a random moment. After every kill it starts again on its store, which
+# passes its check, and the stored number is the last one the server acknowledged or the one
+# after it (the write in flight), never an older one.
+#
 # Bounded in kills and in time; prints the kills survived and the acknowledged check-ins kept.
 #   tests/crash/crash_test.sh BUILD_DIR [KILLS (40)] [SECONDS (120)] [SEED]
 set -uo pipefail
@@ -23,6 +28,7 @@ limit="${3:-120}"
 RANDOM="${4:-$$}"
 game="$build/app/robot-battle"
 admin="$build/app/admin/robot-battle-admin"
+server="$build/server/robot-battle-server"
 [[ -x "$game" && -x "$admin" ]] || { echo "crash test: build $build first" >&2; exit 2; }
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/rb-crash-XXXXXX")"
@@ -211,3 +217,77 @@ echo "crash test: $survived kills survived in $((SECONDS - start)) s ($firstKill
   "spread over $span ms: $acknowledged acknowledged check-ins kept, $finished runs ended" \
   "by themselves)"
 ((survived > 0)) || fail "no run was ever killed"
+
+# ---- the server --------------------------------------------------------------------------------
+
+data="$root/server"
+mkdir -p "$data"
+if [[ -x "$server" ]] && command -v curl >/dev/null; then
+  serverKills=$((kills / 4 > 4 ? kills / 4 : 4))
+  acked=0
+  # Starts the server on a free port; sets `spid` and `url`.
+  start_server() {
+    "$server" --listen 127.0.0.1:0 --store "sqlite:$data/server.sqlite" >"$data/server.log" 2>&1 &
+    spid=$!
+    url=""
+    for _ in $(seq 1 200); do
+      url="$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$data/server.log")"
+      [[ -n "$url" ]] && return 0
+      kill -0 "$spid" 2>/dev/null || break
+      sleep 0.05
+    done
+    cat "$data/server.log" >&2
+    fail "the server did not start on its store after $serverDone server kills"
+  }
+  post() {
+    curl -s -m 5 -X POST "$url/v1/$1" -H "Authorization: Bearer ${ticket:-}" -d "$2"
+  }
+  # Signs the writer in (sets `ticket`).
+  sign_in() {
+    ticket="$(post loginWithCustomId '{"customId":"crash-writer","createAccount":true}' |
+      sed -n 's/.*"sessionTicket":"\([0-9a-f]*\)".*/\1/p')"
+    [[ -n "$ticket" ]] || fail "the server did not sign the writer in"
+  }
+  stored_number() {
+    post getUserData '{"keys":["userData"]}' | sed -n 's/.*\\"n\\":\([0-9]*\).*/\1/p'
+  }
+  serverDone=0
+  serverStart=$SECONDS
+  while ((serverDone < serverKills && SECONDS - serverStart < limit / 4 + 10)); do
+    start_server
+    sign_in
+    now="$(stored_number)"
+    now="${now:-0}"
+    ((now == acked || now == acked + 1)) ||
+      fail "the server's store holds write $now; write $acked was acknowledged"
+    acked="$now"
+    # The writer: each write waits for its answer; an answered one is acknowledged.
+    (
+      n=$acked
+      while :; do
+        n=$((n + 1))
+        body="{\"data\":{\"userData\":\"{\\\"n\\\":$n}\"}}"
+        post updateUserData "$body" | grep -q '"result"' || exit 0
+        echo "$n" >"$data/acked"
+      done
+    ) &
+    writer=$!
+    sleep "0.$((RANDOM % 900 + 100))"
+    kill -9 "$spid" 2>/dev/null
+    wait "$spid" 2>/dev/null
+    wait "$writer" 2>/dev/null
+    [[ -f "$data/acked" ]] && acked="$(cat "$data/acked")"
+    serverDone=$((serverDone + 1))
+  done
+  start_server
+  sign_in
+  now="$(stored_number)"
+  now="${now:-0}"
+  ((now == acked || now == acked + 1)) || fail "the server's store holds write $now; write $acked was acknowledged"
+  kill -TERM "$spid"
+  wait "$spid" || fail "the server did not stop cleanly on SIGTERM"
+  grep -q "the store is closed" "$data/server.log" || fail "the server did not close its store"
+  echo "crash test: the server survived $serverDone kills with every acknowledged write kept (last $acked)"
+else
+  echo "crash test: no server build or no curl; the server phase is skipped"
+fi

@@ -1,0 +1,423 @@
+// Load on the hosted backend over loopback: N simulated players doing what the game does, over
+// a fixed number of kept-alive connections, against one or more robot-battle-server processes
+// that the driver starts (or against --url servers already running).
+//
+// A player signs in (sign-in, server time, device key, display name, the nine record keys,
+// balances, friends), then every 5 s runs the save loop (server time; the device key read and
+// the records written), posts a "day" statistic per stage clear (every 30 s), visits the hub
+// every 60 s (balances, its own rank twice, the top of a board) and chats every 120 s (its tags,
+// one tag added, the chat counter, the chat board read). Players start spread over the first
+// 5 s and keep their own schedule; --saturate drops the schedule and sends as fast as the
+// connections allow.
+//
+// Reports requests a second, p50 and p99 latency (answer minus send), how late requests went
+// out against their schedule (p99), and errors, over the run after a warm-up.
+//
+//   bench_server_load [--players N (1000)] [--seconds S (20)] [--warmup S (6)]
+//                     [--connections C (64)] [--servers K (1)] [--threads T (64)]
+//                     [--store URL (sqlite in a temporary folder)] [--saturate]
+//                     [--server-bin PATH] [--url URL]...
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <queue>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/remote.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using backend::RemoteService;
+
+struct Args {
+    int players = 1000;
+    double seconds = 20;
+    double warmup = 6;
+    int connections = 64;
+    int servers = 1;
+    int threads = 64;
+    std::string store;
+    bool saturate = false;
+    std::string serverBin;
+    std::vector<std::string> urls;
+};
+
+const std::vector<std::string> kRecordKeys = {"lobbyData", "userData",     "researchData",
+                                              "QuestList", "TreasureList", "robotList",
+                                              "pilotList", "towerList",    "invenList"};
+
+std::string recordText(int player, int round, std::size_t size) {
+    std::string s = "{\"gold\":" + std::to_string(round * 37 + player) + ",\"pad\":\"";
+    s.append(size, 'r');
+    return s + "\"}";
+}
+
+struct Player {
+    std::string customId;
+    std::string ticket;
+    std::string playerId;
+    int round = 0;
+    int step = 0;  // within the current action
+    Clock::time_point due;
+};
+
+struct Stats {
+    std::vector<double> latencyMs;
+    std::vector<double> lagMs;
+    long requests = 0;
+    long errors = 0;
+    std::string firstError;
+};
+
+// One connection serving its share of the players.
+class Connection {
+  public:
+    Connection(const std::string& url, std::vector<Player*> players, const Args& args,
+               Clock::time_point start, Clock::time_point measureFrom, Clock::time_point end)
+        : service_(backend::RemoteOptions(url)),
+          players_(std::move(players)),
+          args_(args),
+          start_(start),
+          measureFrom_(measureFrom),
+          end_(end) {}
+
+    void run() {
+        using Entry = std::pair<Clock::time_point, Player*>;
+        auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+        std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+        std::mt19937 rng(
+            static_cast<unsigned>(players_.size() * 7919 + players_.front()->customId.size()));
+        for (Player* p : players_) {
+            p->due = start_ + std::chrono::milliseconds(rng() % 5000);
+            queue.push({p->due, p});
+        }
+        while (!queue.empty()) {
+            auto [due, p] = queue.top();
+            queue.pop();
+            if (due >= end_) break;
+            if (!args_.saturate) std::this_thread::sleep_until(due);
+            const Clock::time_point sent = Clock::now();
+            if (sent >= measureFrom_)
+                stats.lagMs.push_back(
+                    std::chrono::duration<double, std::milli>(sent - due).count());
+            act(*p);
+            const Clock::time_point answered = Clock::now();
+            const auto pause = args_.saturate ? std::chrono::milliseconds(0) : nextPause(*p);
+            queue.push({args_.saturate ? answered : due + pause, p});
+        }
+    }
+
+    Stats stats;
+
+  private:
+    bool check(bool ok, const backend::Error& e) {
+        if (!ok && stats.firstError.empty()) stats.firstError = e.message;
+        return ok;
+    }
+    // Sends one request and counts it (after the warm-up).
+    template <typename F>
+    bool done(F request) {
+        const Clock::time_point sent = Clock::now();
+        auto out = request();
+        const Clock::time_point answered = Clock::now();
+        const bool ok = check(out.ok(), out.ok() ? backend::Error{} : out.error());
+        if (sent >= measureFrom_) {
+            ++stats.requests;
+            stats.latencyMs.push_back(
+                std::chrono::duration<double, std::milli>(answered - sent).count());
+            if (!ok) ++stats.errors;
+        }
+        return ok;
+    }
+
+    // The pause before the player's next request: requests of one action follow at once, the
+    // next action comes when its period is due.
+    std::chrono::milliseconds nextPause(const Player& p) const {
+        if (p.step != 0) return std::chrono::milliseconds(1);
+        return std::chrono::milliseconds(5000);
+    }
+
+    // The player's next request; the actions follow the game's own.
+    bool act(Player& p) {
+        if (p.ticket.empty()) return signIn(p);
+        // The round's action: the save loop every round; a clear every 6th (30 s), a hub visit
+        // every 12th (60 s), a chat every 24th (120 s) after the save loop's requests.
+        std::vector<int> plan = {0, 1, 2};
+        if (p.round % 6 == 3) plan.push_back(3);
+        if (p.round % 12 == 5) plan.insert(plan.end(), {4, 5, 5, 6});
+        if (p.round % 24 == 11) plan.insert(plan.end(), {7, 8, 9, 10});
+        const int what = plan[p.step];
+        if (++p.step >= static_cast<int>(plan.size())) {
+            p.step = 0;
+            ++p.round;
+        }
+        const std::string& t = p.ticket;
+        switch (what) {
+            case 0:
+                return done([&] { return service_.getTime(); });
+            case 1:
+                return done([&] {
+                    return service_.getUserData(t, backend::GetUserDataRequest{{"phonekey"}, ""});
+                });
+            case 2: {
+                backend::UpdateUserDataRequest w;
+                w.data["userData"] = recordText(p.round, p.round, 600);
+                w.data["robotList"] = recordText(p.round, p.round, 2400);
+                w.permission = backend::Permission::Public;
+                return done([&] { return service_.updateUserData(t, w); });
+            }
+            case 3:
+                return done([&] {
+                    return service_.updateStatistics(t, {{"day", p.round / 6 + 1}});
+                });
+            case 4:
+                return done([&] { return service_.getInventory(t); });
+            case 5: {
+                backend::LeaderboardAroundPlayerRequest r;
+                r.statisticName = "stat";
+                r.maxResultsCount = 1;
+                return done([&] { return service_.getLeaderboardAroundPlayer(t, r); });
+            }
+            case 6: {
+                backend::LeaderboardRequest r;
+                r.statisticName = "day";
+                r.maxResultsCount = 30;
+                return done([&] { return service_.getLeaderboard(t, r); });
+            }
+            case 7: {
+                std::vector<std::string> tags;
+                const bool ok = done([&] {
+                    auto r = service_.getPlayerTags(t);
+                    if (r.ok()) tags = r->tags;
+                    return r;
+                });
+                if (ok && tags.size() >= 5)
+                    done([&] { return service_.removePlayerTag(t, tags.front()); });
+                return ok;
+            }
+            case 8:
+                return done([&] {
+                    return service_.addPlayerTag(
+                        t, std::to_string(638'000'000'000'000'000LL + p.round) + "◇hello " +
+                               p.customId);
+                });
+            case 9:
+                return done([&] {
+                    return service_.updateStatistics(t, {{"Chat_ko", p.round + 1}});
+                });
+            default: {
+                backend::LeaderboardRequest r;
+                r.statisticName = "Chat_ko";
+                r.maxResultsCount = 20;
+                r.profile.showTags = true;
+                return done([&] { return service_.getLeaderboard(t, r); });
+            }
+        }
+    }
+
+    // The sign-in burst, as one action of nine requests (counted as one each).
+    bool signIn(Player& p) {
+        std::optional<backend::LoginResult> login;
+        if (!done([&] {
+                auto r = service_.loginWithCustomId(p.customId, true);
+                if (r.ok()) login = r.value();
+                return r;
+            }))
+            return false;
+        p.ticket = login->sessionTicket;
+        p.playerId = login->playerId;
+        const std::string& t = p.ticket;
+        bool ok = done([&] { return service_.getTime(); });
+        backend::UpdateUserDataRequest key;
+        key.data["phonekey"] = "\"AB\"";
+        key.permission = backend::Permission::Public;
+        ok = done([&] { return service_.updateUserData(t, key); }) && ok;
+        ok = done([&] { return service_.getAccountInfo(t); }) && ok;
+        ok = done([&] {
+                 return service_.getUserData(t, backend::GetUserDataRequest{kRecordKeys, ""});
+             }) &&
+             ok;
+        ok = done([&] { return service_.getInventory(t); }) && ok;
+        ok = done([&] { return service_.getFriends(t, backend::ProfileOptions{}); }) && ok;
+        ok = done([&] {
+                 return service_.updateStatistics(
+                     t, {{"stat", 1000 + static_cast<int>(p.customId.size()) * 13}});
+             }) &&
+             ok;
+        return ok;
+    }
+
+    RemoteService service_;
+    std::vector<Player*> players_;
+    const Args& args_;
+    Clock::time_point start_, measureFrom_, end_;
+};
+
+double percentile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    const std::size_t k =
+        std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+std::optional<Args> parse(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string k = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (k == "--players")
+            a.players = std::max(1, std::atoi(next().c_str()));
+        else if (k == "--seconds")
+            a.seconds = std::max(1.0, std::atof(next().c_str()));
+        else if (k == "--warmup")
+            a.warmup = std::max(0.0, std::atof(next().c_str()));
+        else if (k == "--connections")
+            a.connections = std::max(1, std::atoi(next().c_str()));
+        else if (k == "--servers")
+            a.servers = std::max(1, std::atoi(next().c_str()));
+        else if (k == "--threads")
+            a.threads = std::max(1, std::atoi(next().c_str()));
+        else if (k == "--store")
+            a.store = next();
+        else if (k == "--saturate")
+            a.saturate = true;
+        else if (k == "--server-bin")
+            a.serverBin = next();
+        else if (k == "--url")
+            a.urls.push_back(next());
+        else {
+            std::fprintf(stderr, "bench_server_load: unknown argument %s\n", k.c_str());
+            return std::nullopt;
+        }
+    }
+    return a;
+}
+
+struct Started {
+    pid_t pid;
+    std::string url;
+};
+
+// Starts a server on a free loopback port; answers its pid and URL once it takes requests.
+std::optional<Started> startServer(const Args& a, const std::string& store,
+                                   const std::string& log) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::FILE* out = std::freopen(log.c_str(), "w", stderr);
+        (void)out;
+        const std::string threads = std::to_string(a.threads);
+        execl(a.serverBin.c_str(), a.serverBin.c_str(), "--listen", "127.0.0.1:0", "--store",
+              store.c_str(), "--threads", threads.c_str(), "--rate", "1000", nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto at = line.find("listening on ");
+            if (at != std::string::npos) return Started{pid, line.substr(at + 13)};
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    kill(pid, SIGKILL);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = parse(argc, argv);
+    if (!parsed) return 2;
+    Args args = *parsed;
+    std::vector<Started> started;
+    std::filesystem::path tmp;
+    if (args.urls.empty()) {
+        if (args.serverBin.empty()) {
+            args.serverBin =
+                (std::filesystem::path(argv[0]).parent_path() / "../../server/robot-battle-server")
+                    .string();
+        }
+        tmp = std::filesystem::temp_directory_path() / ("rb-load-" + std::to_string(getpid()));
+        std::filesystem::create_directories(tmp);
+        const std::string store =
+            args.store.empty() ? "sqlite:" + (tmp / "load.sqlite").string() : args.store;
+        for (int i = 0; i < args.servers; ++i) {
+            auto s =
+                startServer(args, store, (tmp / ("server" + std::to_string(i) + ".log")).string());
+            if (!s) {
+                std::fprintf(stderr, "bench_server_load: the server %s did not start\n",
+                             args.serverBin.c_str());
+                for (const Started& st : started) kill(st.pid, SIGTERM);
+                return 1;
+            }
+            started.push_back(*s);
+            args.urls.push_back(s->url);
+        }
+    }
+
+    std::vector<Player> players(static_cast<std::size_t>(args.players));
+    for (int i = 0; i < args.players; ++i)
+        players[static_cast<std::size_t>(i)].customId = "load-" + std::to_string(i);
+    const int conns = std::min(args.connections, args.players);
+    std::vector<std::vector<Player*>> shares(static_cast<std::size_t>(conns));
+    for (int i = 0; i < args.players; ++i)
+        shares[static_cast<std::size_t>(i % conns)].push_back(
+            &players[static_cast<std::size_t>(i)]);
+
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point measureFrom =
+        start + std::chrono::milliseconds(static_cast<long>(args.warmup * 1000));
+    const Clock::time_point end =
+        measureFrom + std::chrono::milliseconds(static_cast<long>(args.seconds * 1000));
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int c = 0; c < conns; ++c) {
+        // Each connection stays with one server (a player's device keeps its server).
+        const std::string& url = args.urls[static_cast<std::size_t>(c) % args.urls.size()];
+        connections.push_back(std::make_unique<Connection>(url, shares[static_cast<std::size_t>(c)],
+                                                           args, start, measureFrom, end));
+    }
+    std::vector<std::thread> threads;
+    for (auto& c : connections) threads.emplace_back([&c] { c->run(); });
+    for (auto& t : threads) t.join();
+
+    Stats all;
+    for (auto& c : connections) {
+        all.requests += c->stats.requests;
+        all.errors += c->stats.errors;
+        if (all.firstError.empty()) all.firstError = c->stats.firstError;
+        all.latencyMs.insert(all.latencyMs.end(), c->stats.latencyMs.begin(),
+                             c->stats.latencyMs.end());
+        all.lagMs.insert(all.lagMs.end(), c->stats.lagMs.begin(), c->stats.lagMs.end());
+    }
+    std::printf(
+        "players %d, connections %d, servers %zu, %s, %s: %ld requests in %.0f s = %.0f req/s, "
+        "p50 %.2f ms, p99 %.2f ms, send lag p99 %.1f ms, errors %ld%s%s\n",
+        args.players, conns, args.urls.size(), args.saturate ? "saturated" : "game rate",
+        args.store.empty() ? "sqlite" : args.store.c_str(), all.requests, args.seconds,
+        static_cast<double>(all.requests) / args.seconds, percentile(all.latencyMs, 0.5),
+        percentile(all.latencyMs, 0.99), percentile(all.lagMs, 0.99), all.errors,
+        all.firstError.empty() ? "" : " (first: ",
+        all.firstError.empty() ? "" : (all.firstError + ")").c_str());
+
+    for (const Started& s : started) kill(s.pid, SIGTERM);
+    for (const Started& s : started) waitpid(s.pid, nullptr, 0);
+    if (!tmp.empty()) std::filesystem::remove_all(tmp);
+    return all.errors == 0 ? 0 : 1;
+}
