@@ -112,6 +112,18 @@ class ServicePool {
     std::vector<std::unique_ptr<Entry>> free_;
 };
 
+// Requests that only read the store.
+bool readsOnly(std::string_view name) {
+    namespace r = backend::request;
+    for (const char* reader :
+         {r::GetTime, r::GetAccountInfo, r::GetUserData, r::GetInventory, r::GetLeaderboard,
+          r::GetLeaderboardAroundPlayer, r::GetFriends, r::GetTitleData, r::GetTitleNews,
+          r::GetPlayerTags, r::GetFriendsOf}) {
+        if (name == reader) return true;
+    }
+    return false;
+}
+
 void reply(httplib::Response& res, int status, const Json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
@@ -129,6 +141,10 @@ struct Server::Impl {
     std::unique_ptr<ServicePool> pool;
     std::unique_ptr<httplib::Server> http;
     Sessions sessions;
+    // An SQLite store takes one writer at a time: the workers of this process take turns here
+    // instead of sleeping in SQLite's busy wait, which would stall a writer for up to 100 ms a
+    // retry. (Other processes on the same file still meet the busy wait.)
+    std::mutex sqliteWriter;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     int port = 0;
@@ -204,6 +220,8 @@ struct Server::Impl {
             ticket = *t;
         }
         Json answer;
+        std::unique_lock<std::mutex> writer(sqliteWriter, std::defer_lock);
+        if (options.service.postgresUri.empty() && !readsOnly(endpoint.name)) writer.lock();
         try {
             answer = endpoint.serve(*lease->service, ticket, body);
         } catch (const backend::DecodeError& e) {
