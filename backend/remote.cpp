@@ -10,6 +10,8 @@ namespace backend {
 
 namespace {
 
+constexpr auto kIdleReconnect = std::chrono::milliseconds(500);
+
 struct ParsedUrl {
     std::string schemeHostPort;
     bool tls = false;
@@ -38,6 +40,20 @@ std::optional<ParsedUrl> parseUrl(std::string_view url, std::string* why) {
 
 }  // namespace
 
+// The outcome a reply carries; a reply that never came or cannot be read is a connection error.
+template <typename T>
+Outcome<T> answerOf(const RemoteService::Reply& reply) {
+    if (reply.status == 0) return Error{errc::ConnectionError, reply.body};
+    Json answer = Json::parse(reply.body, nullptr, false);
+    try {
+        if (answer.is_discarded()) throw DecodeError("the answer is no JSON");
+        return codec::decodeOutcome<T>(answer);
+    } catch (const DecodeError& e) {
+        return Error{errc::ConnectionError, "the server answered " + std::to_string(reply.status) +
+                                                " with something unreadable: " + e.what()};
+    }
+}
+
 bool validServerUrl(std::string_view url, std::string* why) {
     return parseUrl(url, why).has_value();
 }
@@ -47,6 +63,7 @@ struct RemoteService::Impl {
     std::unique_ptr<httplib::Client> http;
     std::string ticket;
     std::string urlProblem;
+    std::chrono::steady_clock::time_point lastAnswer{};
 
     explicit Impl(RemoteOptions o) : options(std::move(o)) {
         if (options.timeout <= std::chrono::milliseconds::zero())
@@ -73,10 +90,15 @@ struct RemoteService::Impl {
     Reply exchange(const std::string& path, const std::string* body, const std::string& bearer,
                    const std::string& contentType) {
         if (!http) return Reply{0, urlProblem};
+        // The server lets a kept-alive connection go after a second without a request; one idle
+        // for half that is closed here first, so a request never races the server's close and
+        // fails on a connection that is going away.
+        if (std::chrono::steady_clock::now() - lastAnswer > kIdleReconnect) http->stop();
         httplib::Headers headers;
         if (!bearer.empty()) headers.emplace("Authorization", "Bearer " + bearer);
         httplib::Result r =
             body ? http->Post(path, headers, *body, contentType) : http->Get(path, headers);
+        lastAnswer = std::chrono::steady_clock::now();
         if (!r) return Reply{0, "cannot reach the server (" + httplib::to_string(r.error()) + ")"};
         return Reply{r->status, r->body};
     }
@@ -113,17 +135,8 @@ auto RemoteService::call(const std::string& ticket, const A&... args) {
                                 : ticket.empty() ? impl_->ticket
                                                  : ticket;
     const std::string body = codec::encodeParams<Method>(args...).dump();
-    Reply reply = impl_->exchange(std::string("/v1/") + B::name, &body, bearer, "application/json");
-    if (reply.status == 0) return Outcome<Result>(Error{errc::ConnectionError, reply.body});
-    Json answer = Json::parse(reply.body, nullptr, false);
-    try {
-        if (answer.is_discarded()) throw DecodeError("the answer is no JSON");
-        return codec::decodeOutcome<Result>(answer);
-    } catch (const DecodeError& e) {
-        return Outcome<Result>(
-            Error{errc::ConnectionError, "the server answered " + std::to_string(reply.status) +
-                                             " with something unreadable: " + e.what()});
-    }
+    return answerOf<Result>(
+        impl_->exchange(std::string("/v1/") + B::name, &body, bearer, "application/json"));
 }
 
 Outcome<LoginResult> RemoteService::loginWithCustomId(const std::string& customId,
@@ -224,15 +237,7 @@ Outcome<Unit> RemoteService::removeCallerFromFriendsOf(const std::string& t,
 
 Outcome<TimePoint> RemoteService::moveClock(double seconds, std::optional<std::int64_t> setTo) {
     const std::string body = (setTo ? Json{{"set", *setTo}} : Json{{"advance", seconds}}).dump();
-    Reply reply = impl_->exchange("/test/clock", &body, "", "application/json");
-    if (reply.status == 0) return Error{errc::ConnectionError, reply.body};
-    Json answer = Json::parse(reply.body, nullptr, false);
-    try {
-        if (answer.is_discarded()) throw DecodeError("the answer is no JSON");
-        return codec::decodeOutcome<TimePoint>(answer);
-    } catch (const DecodeError& e) {
-        return Error{errc::ConnectionError, std::string("unreadable clock answer: ") + e.what()};
-    }
+    return answerOf<TimePoint>(impl_->exchange("/test/clock", &body, "", "application/json"));
 }
 
 }  // namespace backend

@@ -342,7 +342,8 @@ bool Server::open(std::string* why) {
     m.http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     m.http->set_payload_max_length(maxBodyBytes());
     m.http->set_tcp_nodelay(true);
-    // Idle kept-alive connections give their worker back soon; clients reconnect.
+    // Idle kept-alive connections give their worker back soon; clients reconnect (the game's
+    // client before half of this has passed, see backend/remote.cpp).
     m.http->set_keep_alive_timeout(1);
     m.http->set_read_timeout(10, 0);
     m.http->set_write_timeout(10, 0);

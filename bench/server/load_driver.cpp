@@ -108,7 +108,8 @@ class Connection {
         while (!queue.empty()) {
             auto [due, p] = queue.top();
             queue.pop();
-            if (due >= end_) break;
+            // The run ends on time, however far behind its schedule a connection is.
+            if (due >= end_ || Clock::now() >= end_) break;
             if (!args_.saturate) std::this_thread::sleep_until(due);
             const Clock::time_point sent = Clock::now();
             if (sent >= measureFrom_)
