@@ -345,6 +345,7 @@ bool Server::open(std::string* why) {
     // Idle kept-alive connections give their worker back soon; clients reconnect (the game's
     // client before half of this has passed, see backend/remote.cpp).
     m.http->set_keep_alive_timeout(1);
+    m.http->set_keep_alive_max_count(100000);
     m.http->set_read_timeout(10, 0);
     m.http->set_write_timeout(10, 0);
     m.routes();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The hosted backend for a chain of automation scripts ("# server: sqlite"):
 #   server.sh start DATA SERVER [ARGS...]  starts SERVER on a free loopback port over the store
-#                                          DATA/server.sqlite and waits until it takes requests
+#                                          DATA/server.sqlite (with RB_E2E_PG_DIR: a fresh
+#                                          database of the PostgreSQL cluster whose socket folder
+#                                          that is) and waits until it takes requests
 #   server.sh run DATA GAME [ARGS...]      runs the game against it (--server URL)
 #   server.sh stop DATA                    stops it (SIGTERM) and checks that it closed cleanly
 #                                          and that no game's data folder holds a store
@@ -16,7 +18,21 @@ case "$action" in
     shift
     # A fresh server: the log and the address of an earlier one go.
     rm -f "$data/server.log" "$data/server.url" "$data/server.pid"
-    setsid "$server" --listen 127.0.0.1:0 --store "sqlite:$data/server.sqlite" "$@" \
+    store="sqlite:$data/server.sqlite"
+    if [[ -n "${RB_E2E_PG_DIR:-}" ]]; then
+      bindir=""
+      for d in /usr/lib/postgresql/*/bin; do [[ -x "$d/createdb" ]] && bindir="$d"; done
+      [[ -n "$bindir" && -S "$RB_E2E_PG_DIR/.s.PGSQL.5432" ]] || {
+        echo "no PostgreSQL cluster runs in $RB_E2E_PG_DIR" >&2
+        exit 1
+      }
+      db="e2e_$(basename "$data" | tr -c 'A-Za-z0-9_\n' _)"
+      "$bindir/dropdb" -h "$RB_E2E_PG_DIR" -U rb --if-exists "$db"
+      "$bindir/createdb" -h "$RB_E2E_PG_DIR" -U rb "$db" || exit 1
+      store="postgresql://rb@/$db?host=$RB_E2E_PG_DIR"
+      echo "$store" >"$data/server.store"
+    fi
+    setsid "$server" --listen 127.0.0.1:0 --store "$store" "$@" \
       </dev/null >"$data/server.log" 2>&1 &
     echo $! >"$data/server.pid"
     for _ in $(seq 1 200); do
