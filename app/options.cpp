@@ -48,7 +48,6 @@ const char* usageText() {
            "  --server-clock T   tests: the local backend's clock starts at the UTC time T\n"
            "                     (2027-01-04T00:00:00Z or now) and scripts may move it\n"
            "  --keep-going       play a script's lines after a failed one too\n"
-
            "  --server URL       play against the hosted backend at URL (http://HOST:PORT)\n"
            "                     instead of the local store\n"
            "  --server-ca FILE   trust this certificate file for an https:// server\n";
