@@ -195,6 +195,11 @@ void Engine::removeSystem(HookId id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
 }
 
+bool Engine::hasSystem(HookId id) const {
+    return std::any_of(systems_.begin(), systems_.end(),
+                       [id](const System& s) { return s.id == id; });
+}
+
 std::vector<std::string> Engine::systemNames(Phase phase) const {
     std::vector<std::string> out;
     for (const System& s : systems_)

@@ -42,8 +42,8 @@ class Engine {
 
     // Destroys every object (delivering onDisable/onDestroy), drops timers, routines, tweens,
     // queued main-thread work and pending scene loads, and sets time back to zero, the time
-    // scale to 1 and the frame count to 0. Registered systems, scenes and templates stay;
-    // reset hooks run last.
+    // scale to 1 and the frame count to 0. Registered systems, scenes and templates stay (a
+    // RegistrationScope takes back those made inside it: registrations.h); reset hooks run last.
     void reset();
 
     // Runs one frame of `dt` real seconds.
@@ -62,6 +62,7 @@ class Engine {
     // ---- extension points -----------------------------------------------------------
     HookId addSystem(Phase phase, std::string name, std::function<void()> fn);
     void removeSystem(HookId id);
+    bool hasSystem(HookId id) const;
     // The names of the systems of a phase, in the order they run.
     std::vector<std::string> systemNames(Phase phase) const;
     // Runs at the end of every reset (for registries of later layers).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/detail/access.h"
+#include "engine/core/detail/registry.h"
 #include "engine/core/detail/state.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -30,6 +31,22 @@ SceneState& scenes() {
     return *s;
 }
 
+}  // namespace
+
+std::map<std::string, SceneBuilder, std::less<>>& detail::sceneRegistry() {
+    return scenes().builders;
+}
+
+std::uint64_t detail::nextSceneListenerId() {
+    return scenes().nextListener;
+}
+
+void detail::dropSceneListenersFrom(std::uint64_t first) {
+    std::erase_if(scenes().listeners,
+                  [first](const SceneState::Listener& l) { return l.id >= first; });
+}
+
+namespace {
 // Progress a background load makes per frame before it waits at 0.9.
 constexpr float kLoadStep = 0.45f;
 }  // namespace

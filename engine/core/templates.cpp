@@ -5,16 +5,21 @@
 
 #include "engine/core/detail/access.h"
 #include "engine/core/detail/copy.h"
+#include "engine/core/detail/registry.h"
 #include "engine/core/detail/state.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 
 namespace engine {
 
-namespace {
-std::map<std::string, TemplateBuilder, std::less<>>& registry() {
+std::map<std::string, TemplateBuilder, std::less<>>& detail::templateRegistry() {
     static auto* r = new std::map<std::string, TemplateBuilder, std::less<>>();
     return *r;
+}
+
+namespace {
+auto& registry() {
+    return detail::templateRegistry();
 }
 
 std::string_view lastSegment(std::string_view path) {

@@ -12,12 +12,12 @@
 namespace engine {
 
 void installSystems() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // A registration scope that closed since (a test world's) took the list back with it.
+    static HookId first = 0;
     Engine& e = Engine::instance();
-    e.addSystem(Phase::Input, "platform services",
-                [] { Platform::update(Time::unscaledDeltaTime()); });
+    if (first != 0 && e.hasSystem(first)) return;
+    first = e.addSystem(Phase::Input, "platform services",
+                        [] { Platform::update(Time::unscaledDeltaTime()); });
     e.addSystem(Phase::Input, "audio", [] { AudioSource::stepAll(); });
     e.addSystem(Phase::Input, "input", [] { Input::processFrame(); });
     e.addSystem(Phase::Skeletons, "skeletons", [] { SkeletonAnimation::stepAll(); });

@@ -12,8 +12,9 @@
 // Within a phase the engine's own work of that phase runs first, then these systems in the
 // order above, then any system added later through Engine::addSystem, in the order added.
 // Every part of the kit installs the whole list the first time it is used; installing again
-// does nothing. The reset hooks of the kit (input state, UI cameras, trigger contacts) are
-// installed with the list.
+// does nothing while the list is in place (a test world's registration scope takes it back
+// when it was installed inside it). The reset hooks of the kit (input state, UI cameras, trigger
+// contacts) are installed with the list.
 
 namespace engine {
 

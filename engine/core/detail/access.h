@@ -17,6 +17,16 @@ namespace engine {
 using detail::state;
 
 struct EngineAccess {
+    // Hook ids only grow: the registration scope takes back the systems and hooks added after
+    // it opened by their ids.
+    static HookId nextHookId(const Engine& e) { return e.nextHook_; }
+    static void dropHooksFrom(Engine& e, HookId first) {
+        std::erase_if(e.systems_, [first](const Engine::System& s) { return s.id >= first; });
+        std::erase_if(e.resetHooks_, [first](const Engine::Hook& h) { return h.id >= first; });
+        std::erase_if(e.destroyHooks_,
+                      [first](const Engine::DestroyHook& h) { return h.id >= first; });
+    }
+
     static void markDead(Object& o) {
         if (!o.isAlive()) return;
         o.markDestroyed();

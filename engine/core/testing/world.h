@@ -1,12 +1,15 @@
 #pragma once
 // A deterministic test world: resets the engine, seeds the random generator, points the
-// preferences at a fresh temporary folder, and steps frames of a fixed 1/40 s.
+// preferences at a fresh temporary folder, and steps frames of a fixed 1/40 s. It takes back
+// what was registered during its lifetime (templates, scenes, systems, hooks and listeners:
+// registrations.h) when it ends, so the next case starts from what was there before it.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/registrations.h"
 
 namespace engine::testing {
 
@@ -39,6 +42,8 @@ class World {
     void restartPrefs();
 
   private:
+    // First member: it closes last, after the destructor's reset.
+    RegistrationScope registrations_;
     std::string prefsDir_;
     float dt_;
 };

@@ -110,10 +110,10 @@ class TowerPopupTest : public ManagerTest {
     }
     int payments() { return sentCount(*gm_, backend::request::UpdateUserDataAndCurrencies); }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
-    DefenseScene* scene_ = nullptr;
-    Tower* tower_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> camera_;
+    engine::Ref<DefenseScene> scene_;
+    engine::Ref<Tower> tower_;
 };
 
 TEST_F(TowerPopupTest, RowsShowValuesChanceGaugeLevelAndPriceByLevel) {

@@ -98,5 +98,5 @@ class EquipTest : public RosterTest {
         return RecordJson::read<UserData>(storedRecord("userData")).value_or(UserData{});
     }
 
-    OwnerStandIn* owner_ = nullptr;
+    engine::Ref<OwnerStandIn> owner_;
 };

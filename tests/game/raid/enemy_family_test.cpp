@@ -76,8 +76,8 @@ class CampaignArena : public Arena {
 
   private:
     wave_test::Waves w_;
-    Player* robot_ = nullptr;
-    EnemyUnit* boss_ = nullptr;
+    engine::Ref<Player> robot_;
+    engine::Ref<EnemyUnit> boss_;
 };
 
 class RaidArena : public Arena {
@@ -95,7 +95,7 @@ class RaidArena : public Arena {
 
   private:
     raid_test::Raid r_;
-    BossEnemy* boss_ = nullptr;
+    engine::Ref<BossEnemy> boss_;
 };
 
 struct FamilyRow {

@@ -107,8 +107,8 @@ class FriendsAddTest : public ManagerTest {
     int sent(const std::string& name) { return sentCount(*gm_, name); }
     bool waiting(FriendsAdd& s) const { return s.Waiting->activeSelf(); }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> camera_;
 };
 
 TEST_F(FriendsAddTest, ListsTheFirstFiveFriendsAndDropsTheRestFromTheBackend) {

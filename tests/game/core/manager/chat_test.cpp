@@ -86,7 +86,7 @@ class Announcement : public ManagerTest {
         ASSERT_TRUE(service().createPlayers({p}).ok());
     }
 
-    GameManager* gm_ = nullptr;
+    engine::Ref<GameManager> gm_;
     std::string me_;
 };
 

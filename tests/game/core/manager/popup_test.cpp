@@ -38,7 +38,7 @@ class Popups : public UiTest {
         if (!scene_) scene_ = &world().createWith<TestScene>("Scene");
         return *scene_;
     }
-    TestScene* scene_ = nullptr;
+    engine::Ref<TestScene> scene_;
 };
 
 TEST_F(Popups, BackKeyClosesByPanelDepthThenRunsTheSceneAnswer) {

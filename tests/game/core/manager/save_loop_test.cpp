@@ -30,7 +30,7 @@ class SaveLoop : public ManagerTest {
     // Runs one save-loop period and lets its answers arrive.
     void tick() { world().stepSeconds(5.0f); }
 
-    GameManager* gm_ = nullptr;
+    engine::Ref<GameManager> gm_;
 };
 
 TEST_F(SaveLoop, ThreeWritesInOneTickBecomeOneUpdateWithTheLastText) {

@@ -96,8 +96,8 @@ class StoreOpen : public ManagerTest {
 
     backend::testing::TempDir dir_;
     std::string resources_;
-    engine::GameObject* root_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> camera_;
 };
 
 TEST_F(StoreOpen, ADamagedStoreIsNeverReplacedByAFreshAccount) {

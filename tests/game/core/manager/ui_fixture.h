@@ -56,7 +56,7 @@ class UiTest : public ManagerTest {
         return n;
     }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* root_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> camera_;
 };
