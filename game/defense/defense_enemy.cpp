@@ -22,6 +22,7 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/defense/defense_scene.h"
+#include "game/defense/defense_scene_field.h"
 #include "game/defense/defense_units.h"
 
 namespace {
@@ -389,12 +390,11 @@ void DefenseEnemy::enemyDie() {
 
 namespace defense_units {
 
-bool addAttacker(engine::GameObject& enemy, DefenseScene& scene, const wave_plan::EnemyStats& stats,
+void addAttacker(engine::GameObject& enemy, DefenseScene& scene, const wave_plan::EnemyStats& stats,
                  std::int32_t bossType, std::int32_t tableType) {
     auto& e = enemy.addComponent<DefenseEnemy>();
     e.gameScene = &scene.defenseField();
     e.join(stats, bossType, tableType);
-    return true;
 }
 
 bool attackerDead(engine::GameObject& enemy) {

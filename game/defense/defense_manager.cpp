@@ -18,14 +18,7 @@
 #include "game/defense/defense_units.h"
 #include "game/defense/defense_waves.h"
 
-namespace {
-
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::_instance.get();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void DefenseManager::awake() {
     handle("createEnemy", &DefenseManager::createEnemy);
@@ -37,7 +30,7 @@ float DefenseManager::playSpeed() const {
 }
 
 std::int64_t DefenseManager::currentWave() const {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     return gm && gm->userData.wave >= 1 ? gm->userData.wave : 1;
 }
 
@@ -96,10 +89,7 @@ engine::GameObject* DefenseManager::enemyJoin(std::int32_t enemytype, std::int32
     if (!obj) return nullptr;
     obj->setName("enemy" + std::to_string(n));
     obj->transform().setLocalScale(scene->scaleSize);
-    if (!defense_units::addAttacker(*obj, *scene, stats, _bossType, enemytype)) {
-        engine::destroy(*obj);
-        return nullptr;
-    }
+    defense_units::addAttacker(*obj, *scene, stats, _bossType, enemytype);
     obj->setActive(false);
     return obj;
 }
@@ -132,7 +122,7 @@ void DefenseManager::createEnemy() {
         obj->setActive(true);
         defense_units::summon(*obj);
         if (boss) {
-            if (GameManager* gm = manager()) gm->Effect_sound("Sounds/siren");
+            if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/siren");
             if (SkeletonAniDone* warning = BossWarning.get()) {
                 warning->gameObject().setActive(true);
                 warning->SkeletonAniDoneSetAnimation("bosswarning", false, 0, playSpeed());
@@ -179,7 +169,7 @@ void DefenseManager::setupFailed(const std::string& alert, bool refundFuel) {
         if (engine::GameObject* o = r.get()) engine::destroy(*o);
     enemyList.clear();
     totalEnemyNum = 0;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // The visit's fuel was taken by the hub; its first wave never ran.
     if (refundFuel) gm->userData.fuel += 1;

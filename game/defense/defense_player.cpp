@@ -4,12 +4,13 @@
 
 #include "game/core/manager/game_manager.h"
 #include "game/defense/defense_scene.h"
+#include "game/defense/defense_scene_field.h"
 #include "game/defense/defense_units.h"
 
 namespace defense_units {
 
 RobotUnit* addRobot(DefenseScene& scene, engine::GameObject& robot, const std::string& key) {
-    GameManager* gm = GameManager::isShuttingDown ? nullptr : GameManager::_instance.get();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return nullptr;
     auto it = gm->robotList.find(key);
     if (it == gm->robotList.end()) return nullptr;

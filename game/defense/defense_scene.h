@@ -8,7 +8,7 @@
 // returns to "Lobby". The hub takes the entry fuel and sets UserData::wave (and
 // GameManager::repeatBattle) before it loads the scene.
 //
-// The units read the scene through its battle field (DefenseSceneField, defense_units.h):
+// The units read the scene through its battle field (DefenseSceneField, defense_scene_field.h):
 // lanes, unit scale, play speed, layers, the tower and the wave's attackers.
 //
 // Calls by name: "getRobosInfo", "playerUpdate", "TowerExplode", "gameOver" and the button

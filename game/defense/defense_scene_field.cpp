@@ -1,4 +1,4 @@
-// The defense scene as the battle field of its units.
+#include "game/defense/defense_scene_field.h"
 
 #include "engine/ui/widget.h"
 #include "game/defense/defense_manager.h"

@@ -20,9 +20,8 @@ class Receiver : public Behaviour {
   public:
     Receiver() {
         handle("ping", [this] { calls.push_back("ping:" + gameObject().name()); });
-        handle("OnClick",
-               [this](GameObject& sender) { calls.push_back("click:" + sender.name()); });
-        handle("setValue", [this](const Value& v) { calls.push_back("value:" + v.asString("?")); });
+        handle("OnClick", [](GameObject& sender) { calls.push_back("click:" + sender.name()); });
+        handle("setValue", [](const Value& v) { calls.push_back("value:" + v.asString("?")); });
     }
     static inline std::vector<std::string> calls;
 };

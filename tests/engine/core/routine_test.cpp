@@ -169,6 +169,11 @@ TEST_F(Routines, SelfStopInsideBodyIsSafe) {
 
 TEST_F(Routines, RestartingItselfLikeALongPress) {
     // A routine that starts its successor before ending, as a held button does.
+    // clang takes the coroutine making its successor for a call that never returns.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
     struct Repeater : Behaviour {
         int sends = 0;
         Routine press(float wait) {
@@ -177,6 +182,9 @@ TEST_F(Routines, RestartingItselfLikeALongPress) {
             startRoutine(press(0.2f));
         }
     };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     auto& r = world.createWith<Repeater>("btn");
     r.startRoutine(r.press(0.5f));
     world.stepSeconds(1.5f);

@@ -72,53 +72,52 @@ TEST_P(HoverSequences, EveryOverHasItsOut) {
     Strings hovers;
     button(p, "a", {-200, 0}, {100, 100}, 1).addComponent<HoverLog>(&hovers);
     button(p, "b", {200, 0}, {100, 100}, 1).addComponent<HoverLog>(&hovers);
-    c.act([this](float x) { return screen({x, 0}); });
+    c.act([](float x) { return screen({x, 0}); });
     world.step();
     EXPECT_EQ(hovers, c.expected);
     engine::GameObject* h = engine::UICamera::hoveredObject();
     EXPECT_EQ(h ? h->name() : std::string(), c.hoveredAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HoverSequences,
-    ::testing::Values(
-        HoverCase{"MouseWithNoButton",
-                  [](const auto& at) {
-                      Input::pointerMove(0, at(-200));
-                      Input::pointerMove(0, at(200));
-                      Input::pointerMove(0, at(0));
-                  },
-                  {"a over", "a out", "b over", "b out"},
-                  ""},
-        HoverCase{"PressDraggedOntoAnother",
-                  [](const auto& at) {
-                      Input::pointerDown(0, at(-200));
-                      Input::pointerMove(0, at(0));
-                      Input::pointerMove(0, at(200));
-                      Input::pointerUp(0, at(200));
-                  },
-                  {"a over", "a out", "b over"},
-                  "b"},
-        HoverCase{"PressDraggedOffEverything",
-                  [](const auto& at) {
-                      Input::pointerDown(0, at(-200));
-                      Input::pointerMove(0, at(0));
-                      Input::pointerUp(0, at(0));
-                      Input::pointerDown(0, at(-200));
-                      Input::pointerUp(0, at(-200));
-                  },
-                  {"a over", "a out", "a over"},
-                  "a"},
-        HoverCase{"PressOnAnotherAfterADrag",
-                  [](const auto& at) {
-                      Input::pointerDown(0, at(-200));
-                      Input::pointerMove(0, at(200));
-                      Input::pointerUp(0, at(200));
-                      Input::pointerDown(0, at(-200));
-                  },
-                  {"a over", "a out", "b over", "b out", "a over"},
-                  "a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HoverSequences,
+                         ::testing::Values(HoverCase{"MouseWithNoButton",
+                                                     [](const auto& at) {
+                                                         Input::pointerMove(0, at(-200));
+                                                         Input::pointerMove(0, at(200));
+                                                         Input::pointerMove(0, at(0));
+                                                     },
+                                                     {"a over", "a out", "b over", "b out"},
+                                                     ""},
+                                           HoverCase{"PressDraggedOntoAnother",
+                                                     [](const auto& at) {
+                                                         Input::pointerDown(0, at(-200));
+                                                         Input::pointerMove(0, at(0));
+                                                         Input::pointerMove(0, at(200));
+                                                         Input::pointerUp(0, at(200));
+                                                     },
+                                                     {"a over", "a out", "b over"},
+                                                     "b"},
+                                           HoverCase{"PressDraggedOffEverything",
+                                                     [](const auto& at) {
+                                                         Input::pointerDown(0, at(-200));
+                                                         Input::pointerMove(0, at(0));
+                                                         Input::pointerUp(0, at(0));
+                                                         Input::pointerDown(0, at(-200));
+                                                         Input::pointerUp(0, at(-200));
+                                                     },
+                                                     {"a over", "a out", "a over"},
+                                                     "a"},
+                                           HoverCase{
+                                               "PressOnAnotherAfterADrag",
+                                               [](const auto& at) {
+                                                   Input::pointerDown(0, at(-200));
+                                                   Input::pointerMove(0, at(200));
+                                                   Input::pointerUp(0, at(200));
+                                                   Input::pointerDown(0, at(-200));
+                                               },
+                                               {"a over", "a out", "b over", "b out", "a over"},
+                                               "a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TopmostCase {
     const char* name;

@@ -51,25 +51,20 @@ TEST_P(UiTweenKinds, MoveFromTheStartValueToTheEndOnTheTweenClock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiTweenKinds,
     ::testing::Values(
-        UiTweenCase{"PanelAlpha", [](engine::UIPanel& p, engine::UISprite&) { return p.alpha(); },
-                    [](engine::UIPanel& p, engine::UISprite&) {
-                        return engine::tweenAlpha(p, 0.0f, 1.0f);
-                    },
-                    1.0f, 0.5f, 0.0f},
-        UiTweenCase{"WidgetAlpha",
-                    [](engine::UIPanel&, engine::UISprite& w) { return w.alpha(); },
+        UiTweenCase{
+            "PanelAlpha", [](engine::UIPanel& p, engine::UISprite&) { return p.alpha(); },
+            [](engine::UIPanel& p, engine::UISprite&) { return engine::tweenAlpha(p, 0.0f, 1.0f); },
+            1.0f, 0.5f, 0.0f},
+        UiTweenCase{"WidgetAlpha", [](engine::UIPanel&, engine::UISprite& w) { return w.alpha(); },
                     [](engine::UIPanel&, engine::UISprite& w) {
                         return engine::tweenAlpha(w, 0.25f, 1.0f);
                     },
                     1.0f, 0.625f, 0.25f},
-        UiTweenCase{"WidgetDepth",
-                    [](engine::UIPanel&, engine::UISprite& w) {
-                        return static_cast<float>(w.depth());
-                    },
-                    [](engine::UIPanel&, engine::UISprite& w) {
-                        return engine::tweenDepth(w, 10, 1.0f);
-                    },
-                    0.0f, 5.0f, 10.0f}),
+        UiTweenCase{
+            "WidgetDepth",
+            [](engine::UIPanel&, engine::UISprite& w) { return static_cast<float>(w.depth()); },
+            [](engine::UIPanel&, engine::UISprite& w) { return engine::tweenDepth(w, 10, 1.0f); },
+            0.0f, 5.0f, 10.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetTweens, FrozenTweenClockHoldsTheFade) {

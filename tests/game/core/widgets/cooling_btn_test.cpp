@@ -162,13 +162,12 @@ TEST_P(CoolingBtnWithoutLabel, StaysEmptyUntilItsOwnerRefillsIt) {
     EXPECT_EQ(s.rx->count("OnSkill"), c.readyAtEnd ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CoolingBtnWithoutLabel,
-    ::testing::Values(UnlabelledCase{"NoRefill", 0, 100, false},
-                      UnlabelledCase{"CoolDownHalfway", 1, 50, false},
-                      UnlabelledCase{"CoolDownFull", 1, 100, true},
-                      UnlabelledCase{"Cleared", 2, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CoolingBtnWithoutLabel,
+                         ::testing::Values(UnlabelledCase{"NoRefill", 0, 100, false},
+                                           UnlabelledCase{"CoolDownHalfway", 1, 50, false},
+                                           UnlabelledCase{"CoolDownFull", 1, 100, true},
+                                           UnlabelledCase{"Cleared", 2, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoolingBtn, CoolDownWithoutLabelReachesReady) {
     Skill s(false);
