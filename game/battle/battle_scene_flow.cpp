@@ -57,9 +57,8 @@ engine::GameObject* popupUnderCamera(std::string_view path, const std::string& n
     return obj;
 }
 
-engine::GameObject* openPauseDialog(ManagerLookup manager, const std::string& text,
-                                    std::function<void()> onYes) {
-    if (GameManager* gm = manager())
+engine::GameObject* openPauseDialog(const std::string& text, std::function<void()> onYes) {
+    if (GameManager* gm = GameManager::Instance())
         if (engine::AudioSource* music = gm->BgAudio.get()) music->pause();
     engine::GameObject* dialog = popupUnderCamera("Prefabs/Dialog", "Dialog");
     if (!dialog) return nullptr;
@@ -72,8 +71,8 @@ engine::GameObject* openPauseDialog(ManagerLookup manager, const std::string& te
     popup->OnYesCallback = [onYes = std::move(onYes)](engine::GameObject&) {
         if (onYes) onYes();
     };
-    popup->OnCloseCallback = [manager](engine::GameObject&) {
-        if (GameManager* m = manager())
+    popup->OnCloseCallback = [](engine::GameObject&) {
+        if (GameManager* m = GameManager::Instance())
             if (engine::AudioSource* music = m->BgAudio.get()) music->unPause();
     };
     popup->OnNoCallback = popup->OnCloseCallback;

@@ -38,14 +38,10 @@ std::vector<engine::Ref<engine::SkeletonAnimation>> allSkeletons();
 // without the camera or the template.
 engine::GameObject* popupUnderCamera(std::string_view path, const std::string& name);
 
-// The way the scene reaches the game manager (it may be gone while the game shuts down).
-using ManagerLookup = GameManager* (*)();
-
 // The pause dialog "Dialog" under the main camera, showing `text`: the music pauses, time
 // stops while it is open, its yes runs `onYes` and its no and close let the music go on.
 // Returns the dialog (null when there is none to open).
-engine::GameObject* openPauseDialog(ManagerLookup manager, const std::string& text,
-                                    std::function<void()> onYes);
+engine::GameObject* openPauseDialog(const std::string& text, std::function<void()> onYes);
 
 // The no-fuel popup over a battle: no shop button, its yes in the middle runs `onYes`.
 void openNoFuelPopup(const std::string& text, std::function<void()> onYes);

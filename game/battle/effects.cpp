@@ -7,7 +7,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "game/battle/game_scene.h"
-#include "game/core/manager/game_manager.h"
+#include "game/core/services/game_services.h"
 #include "game/core/widgets/toggle_btn.h"
 
 namespace {
@@ -31,10 +31,9 @@ void GameScene::BG_SkillEffect(engine::Vec3, const std::string& title, engine::S
     if (bgSkeleton) bgSkeleton->setColor(engine::Color{0, 0, 0, 1});
     auto all = allSkeletons();
     const float fadetime = engine::tweens().timeScale() * 0.3f / playSpeed;
-    GameManager* gm = GameManager::Instance();
     if (skillRobotName) {
         setActive(skillRobotName->gameObject().parent(), true);
-        skillRobotName->setText(gm ? gm->getString(title) : title);
+        skillRobotName->setText(gameServices().getString(title));
     }
     engine::Ref<engine::SkeletonAnimation> pilot(pilotSkeleton);
     if (skillpilotSkeleton) {

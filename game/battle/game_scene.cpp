@@ -33,11 +33,6 @@ constexpr const char* kNoFuelText = "연료가 부족합니다. 로비로 이동
 
 engine::Ref<GameScene> g_current;
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (label) label->setText(text);
 }
@@ -87,7 +82,7 @@ void GameScene::awake() {
 }
 
 void GameScene::start() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     backKey_.ripple = ripple;
 
     // 1. The rewarded video for the top speed.
@@ -151,7 +146,7 @@ void GameScene::start() {
                 if (!s) return;
                 if (s->DarkEffect) s->DarkEffect->gameObject().setActive(false);
                 s->lapsecs = 0.0f;
-                GameManager* m = manager();
+                GameManager* m = GameManager::Instance();
                 if (m && m->userData.t2 == 0) s->startTutorial();
             });
     }
@@ -186,7 +181,7 @@ void GameScene::onDestroy() {
 // ---- team -----------------------------------------------------------------------------
 
 void GameScene::getRobosInfo() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const UserData& u = gm->userData;
     setText(dayNum, stageLabel(u.stage));
@@ -202,7 +197,7 @@ void GameScene::getRobosInfo() {
 }
 
 void GameScene::AddCharTeam(const std::string& key) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || !RobotLayer) return;
     // A key without its robot record cannot be set up.
     if (!gm->robotList.contains(key)) return;
@@ -271,10 +266,10 @@ void GameScene::pauseClick(engine::GameObject*) {
     // One pause dialog at a time: a second one would stack, and closing either would unfreeze
     // the game under the other.
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::Ref<GameScene> self(this);
-    if (engine::GameObject* dialog = battle_scene::openPauseDialog(
-            manager, gm ? gm->getString(kPauseText) : kPauseText, [self] {
+    if (engine::GameObject* dialog =
+            battle_scene::openPauseDialog(gm ? gm->getString(kPauseText) : kPauseText, [self] {
                 if (self) self->robyBtnClick(nullptr);
             }))
         pauseDialog_ = dialog;
@@ -316,7 +311,7 @@ void GameScene::setAllSkeletonsTimeScale(float scale) {
 }
 
 void GameScene::TimeClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm && gm->userData.t2 == 0) {
         if (gameSpeedBtn) gameSpeedBtn->setChecked(0);
         TutorialSkip(nullptr);
@@ -337,14 +332,16 @@ void GameScene::videoClick(engine::GameObject*) {
 }
 
 void GameScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(), manager())) return;
+    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(),
+                                     GameManager::Instance()))
+        return;
     levelCount_ = 4;
     applySpeedLevel(3);
     engine::Platform::rewardedVideo().load();
 }
 
 void GameScene::saveUserData() {
-    if (GameManager* gm = manager())
+    if (GameManager* gm = GameManager::Instance())
         gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
 }
 
@@ -378,7 +375,7 @@ bool GameScene::allPlayerDead() const {
 }
 
 void GameScene::gameOver() {
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/impact");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/impact");
     if (passing) {
         if (engine::Behaviour* w = scene_units::asBehaviour(waveManager.get()))
             engine::tweens().kill(w->gameObject());
@@ -395,7 +392,7 @@ void GameScene::gameOver() {
 }
 
 void GameScene::openNoFuelPopup() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::Ref<GameScene> self(this);
     battle_scene::openNoFuelPopup(gm ? gm->getString(kNoFuelText) : kNoFuelText, [self] {
         if (self) self->robyBtnClick(nullptr);
@@ -407,7 +404,7 @@ void GameScene::reChagllengeEpisode(engine::GameObject* g) {
     // A retry while the scene already fades out would be dropped by the loader: it must not
     // take another fuel.
     if (SceneChanger::busy() || leaving_) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (gm->userData.fuel <= 0) {
         if (Game_Over) Game_Over->setActive(false);

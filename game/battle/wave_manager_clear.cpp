@@ -30,11 +30,6 @@ namespace {
 constexpr const char* kPlayTimeText = "{0:F1} 초";
 constexpr const char* kEpisodeWord = "에피소드";
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 void saveUserData(GameManager& gm) {
     gm.saveUserDataToServer({{"userData", RecordJson::write(gm.userData)}});
 }
@@ -51,7 +46,7 @@ void popIn(engine::GameObject& obj, float after, float playSpeed) {
         engine::GameObject* o = ref.get();
         if (!o) return;
         o->setActive(true);
-        if (GameManager* gm = manager()) gm->Effect_sound("Sounds/impact");
+        if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/impact");
         engine::tweens()
             .scale(o->transform(), 1.5f, 0.1f / playSpeed)
             .setEase(engine::Ease::OutBounce)
@@ -89,7 +84,7 @@ void WaveManager::nextDay(float delay, bool start) {
     if (allPlayerDead() || !scene) return;
     forEachLiveRobot(*scene, [](Player& p) { scene_units::haltForClear(p); });
 
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm) {
         UserData& u = gm->userData;
         const std::int64_t now = gm->serverSeconds();
@@ -122,7 +117,7 @@ void WaveManager::nextDay(float delay, bool start) {
 
 void WaveManager::WaveClear() {
     GameScene* scene = gameScene.get();
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!scene || !scene->DarkEffect || !engine::Templates::has("Prefabs/Day_clear")) return;
     const float ps = scene->playSpeed;
     engine::GameObject& dark = scene->DarkEffect->gameObject();
@@ -215,7 +210,7 @@ void WaveManager::WaveClear() {
 
 void WaveManager::nextBtnClick(engine::GameObject* g) {
     GameScene* scene = gameScene.get();
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!scene || !gm || !scene->DarkEffect) return;
     engine::GameObject& dark = scene->DarkEffect->gameObject();
     if (g) engine::tweens().kill(dark);

@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* kWaveWord = "웨이브";
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::_instance.get();
-}
-
 void saveUserData(GameManager& gm) {
     gm.saveUserDataToServer(
         {{std::string(ServerDataKeys::userData), RecordJson::write(gm.userData)}});
@@ -60,7 +55,7 @@ void DefenseManager::nextDay(float delay, bool start) {
         w->WaveClear();
     });
 
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     UserData& u = gm->userData;
     if (gm->repeatBattle == 0) u.wave += 1;
@@ -74,7 +69,7 @@ void DefenseManager::nextDay(float delay, bool start) {
 
 void DefenseManager::WaveClear() {
     DefenseScene* scene = gameScene.get();
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!scene) return;
     if (engine::UICamera* cam = engine::UICamera::main())
         if (engine::GameObject* popup = cam->gameObject().find("towerPopup"))
@@ -96,7 +91,7 @@ void DefenseManager::WaveClear() {
 
 void DefenseManager::nextBtnClick(engine::GameObject* g) {
     DefenseScene* scene = gameScene.get();
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!scene || !gm) return;
     if (g && scene->DarkEffect) engine::tweens().kill(scene->DarkEffect->gameObject());
     UserData& u = gm->userData;
@@ -124,7 +119,7 @@ void DefenseManager::nextBtnClick(engine::GameObject* g) {
             DefenseScene* s = w ? w->gameScene.get() : nullptr;
             engine::GameObject* b = bannerRef.get();
             if (!s || !b) return;
-            if (GameManager* m = manager())
+            if (GameManager* m = GameManager::Instance())
                 if (s->dayNum) s->dayNum->setText(engine::format("{0}", m->userData.wave));
             w->nextdayStart(2.0f);
             for (RobotUnit* r : s->robots())

@@ -24,6 +24,7 @@
 #include "game/core/manager/scene_changer.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/defense/defense_manager.h"
+#include "game/defense/defense_scene_field.h"
 #include "game/defense/defense_units.h"
 #include "game/defense/tower.h"
 #include "game/defense/tower_rules.h"
@@ -35,7 +36,6 @@ constexpr const char* kWaveWord = "웨이브";
 constexpr const char* kTipText =
     "로봇을 드래그하여 이동시켜주세요.\n이동된 위치에서 공격을 합니다.";
 constexpr const char* kNoFuelText = "연료가 부족합니다. 로비로 이동하시겠습니까?";
-constexpr const char* kNotReadyText = "아직 준비 중입니다.";
 
 engine::Ref<DefenseScene> g_current;
 DefenseScene::TowerPopupBinder& towerPopupBinder() {
@@ -43,17 +43,12 @@ DefenseScene::TowerPopupBinder& towerPopupBinder() {
     return binder;
 }
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::_instance.get();
-}
-
 void setText(const engine::Ref<engine::UILabel>& label, const std::string& text) {
     if (label) label->setText(text);
 }
 
 std::string translated(const char* ko) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     return gm ? gm->getString(ko) : ko;
 }
 
@@ -107,7 +102,7 @@ void DefenseScene::awake() {
 }
 
 void DefenseScene::start() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     backKey_.ripple = ripple;
 
     // 1. The tower table; a bad one ends the start here.
@@ -153,7 +148,7 @@ void DefenseScene::start() {
                 if (!s) return;
                 if (s->DarkEffect) s->DarkEffect->gameObject().setActive(false);
                 s->lapsecs = 0.0f;
-                GameManager* m = manager();
+                GameManager* m = GameManager::Instance();
                 if (m && engine::Prefs::getInt("defensetip", 0) == 0)
                     m->AlertDialog(m->getString(kTipText),
                                    [] { engine::Prefs::setInt("defensetip", 1); });
@@ -191,7 +186,7 @@ void DefenseScene::onDestroy() {
 // ---- robots on the field --------------------------------------------------------------------
 
 void DefenseScene::getRobosInfo() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const UserData& u = gm->userData;
     setText(RubyNum, std::to_string(gm->RB));
@@ -208,7 +203,7 @@ void DefenseScene::getRobosInfo() {
 }
 
 void DefenseScene::AddCharTeam(const std::string& key) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || !RobotLayer || !gm->robotList.contains(key)) return;
     engine::GameObject* robot = battle_scene::robotObject(*RobotLayer, key, scaleSize);
     if (!robot) return;
@@ -225,7 +220,7 @@ void DefenseScene::playerUpdate() {
 }
 
 void DefenseScene::UpdateRuby() {
-    if (GameManager* gm = manager()) setText(RubyNum, std::to_string(gm->RB));
+    if (GameManager* gm = GameManager::Instance()) setText(RubyNum, std::to_string(gm->RB));
 }
 
 // ---- buttons ----------------------------------------------------------------------------------
@@ -235,10 +230,9 @@ void DefenseScene::pauseClick(engine::GameObject*) {
     // run under the other.
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     engine::Ref<DefenseScene> self(this);
-    if (engine::GameObject* dialog =
-            battle_scene::openPauseDialog(manager, translated(kPauseText), [self] {
-                if (self) self->robyBtnClick(nullptr);
-            }))
+    if (engine::GameObject* dialog = battle_scene::openPauseDialog(translated(kPauseText), [self] {
+            if (self) self->robyBtnClick(nullptr);
+        }))
         pauseDialog_ = dialog;
 }
 
@@ -270,14 +264,16 @@ void DefenseScene::videoClick(engine::GameObject*) {
 }
 
 void DefenseScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(), manager())) return;
+    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(),
+                                     GameManager::Instance()))
+        return;
     levelCount_ = 4;
     applySpeed(3);
     engine::Platform::rewardedVideo().load();
 }
 
 void DefenseScene::saveUserData() {
-    if (GameManager* gm = manager())
+    if (GameManager* gm = GameManager::Instance())
         gm->saveUserDataToServer(
             {{std::string(ServerDataKeys::userData), RecordJson::write(gm->userData)}});
 }
@@ -295,7 +291,7 @@ void DefenseScene::reChagllengeEpisode(engine::GameObject*) {
     // A retry while the scene already fades out would be dropped by the loader: it must not
     // take another fuel.
     if (SceneChanger::busy() || leaving_) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (gm->userData.fuel < 1) {
         if (Game_Over) Game_Over->setActive(false);
@@ -315,10 +311,6 @@ void DefenseScene::TowerClick(engine::GameObject*) {
     if (!t || t->dead) return;
     engine::GameObject* cam = mainCamera();
     if (!cam) return;
-    if (!engine::Templates::has("Prefabs/towerPopup")) {
-        if (GameManager* gm = manager()) gm->AlertDialog(gm->getString(kNotReadyText));
-        return;
-    }
     engine::GameObject* popup = engine::instantiate("Prefabs/towerPopup", cam);
     if (!popup) return;
     popup->setName("towerPopup");
@@ -363,7 +355,7 @@ void DefenseScene::gameOver() {
     gameOverReached_ = true;
     for (RobotUnit* r : robots())
         if (r->gameObject().activeSelf() && !r->dead) r->stopupdate = true;
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/impact");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/impact");
     if (passing) {
         if (DefenseManager* w = waveManager.get()) engine::tweens().kill(w->gameObject());
         passing = false;
@@ -381,7 +373,7 @@ void DefenseScene::openNoFuelPopup() {
 // ---- pickups ----------------------------------------------------------------------------------
 
 void DefenseScene::creditBolts(std::int32_t num) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     gm->userData.bolt += num;
     gm->userData.bolts += num;
@@ -414,7 +406,7 @@ bool DefenseScene::readTowerInfo() {
 }
 
 const TowerExcel* DefenseScene::towerRow() const {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     const std::string key = gm ? gm->userData.tower : std::string("1");
     auto it = TowerExcels.find(key);
     return it == TowerExcels.end() ? nullptr : &it->second;
@@ -424,7 +416,7 @@ namespace {
 
 // The player's levels of the tower; all 0 when the records hold none for it.
 TowerData towerLevels() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return {};
     auto it = gm->towerList.find(gm->userData.tower);
     return it == gm->towerList.end() ? TowerData{} : it->second;
@@ -452,7 +444,7 @@ void DefenseScene::updateTowerHP() {
 }
 
 void DefenseScene::startFailed(const std::string& alert) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // The visit's fuel was taken by the hub; no wave ran.
     gm->userData.fuel += 1;

@@ -17,14 +17,7 @@
 #include "game/defense/defense_scene.h"
 #include "game/defense/tower_rules.h"
 
-namespace {
-
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::_instance.get();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Tower::~Tower() = default;
 
@@ -117,7 +110,7 @@ void Tower::VibrateTransform() {
 void Tower::explodeTower() {
     curHealth = 0;
     dead = true;
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/draw_explosion");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/draw_explosion");
     SetAnimation("boom", false);
     if (engine::UICamera* cam = engine::UICamera::main())
         if (engine::GameObject* popup = cam->gameObject().find("towerPopup"))

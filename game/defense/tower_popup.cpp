@@ -20,11 +20,6 @@
 
 namespace {
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 float PV(float uppercent, std::int32_t step) {
     return BrelkoUtils::PercentValue(uppercent, step);
 }
@@ -87,7 +82,7 @@ void TowerPopup::start() {
 }
 
 void TowerPopup::updateDetail() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     DefenseScene* scene = gameScene.get();
     if (!gm || !upgradegrid) return;
     // The scene's rows; a screen opened without the scene reads the table itself.
@@ -169,7 +164,7 @@ void TowerPopup::updateDetail() {
 }
 
 void TowerPopup::upClick(engine::GameObject& obj) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* rowObj = obj.parent();
     // One attempt at a time: a tap while one is on its way pays nothing.
     if (!gm || !rowObj || busy_ || rowObj->name().empty()) return;
@@ -232,7 +227,7 @@ void TowerPopup::upClick(engine::GameObject& obj) {
     gm->saveWithPayment(
         std::move(changes), std::move(records),
         [self, sceneRef, currency, price, success, key, r] {
-            GameManager* g = manager();
+            GameManager* g = GameManager::Instance();
             if (!g) return;
             // Applied as changes: bolts credited by the run meanwhile stay.
             if (currency == "i_gold") g->userData.gold -= price;
@@ -263,7 +258,7 @@ void TowerPopup::upClick(engine::GameObject& obj) {
         },
         [self, currency](const backend::Error& e) {
             if (self) self->busy_ = false;
-            GameManager* g = manager();
+            GameManager* g = GameManager::Instance();
             if (!g) return;
             // A refused payment gives nothing; the shortage is shown as the local check would.
             if (e.code == backend::errc::InsufficientFunds) {
@@ -281,9 +276,11 @@ void TowerPopup::upClick(engine::GameObject& obj) {
 }
 
 void TowerPopup::NotEnoughRuby() {
-    if (GameManager* gm = manager()) gm->Dialog("", gm->getString("루비가 충분하지 않습니다."));
+    if (GameManager* gm = GameManager::Instance())
+        gm->Dialog("", gm->getString("루비가 충분하지 않습니다."));
 }
 
 void TowerPopup::NotEnoughMaterial() {
-    if (GameManager* gm = manager()) gm->Dialog("", gm->getString("재료가 충분하지 않습니다."));
+    if (GameManager* gm = GameManager::Instance())
+        gm->Dialog("", gm->getString("재료가 충분하지 않습니다."));
 }

@@ -53,7 +53,7 @@ bool LobbyLink::markerShown(std::string_view marker) const {
 }
 
 bool LobbyLink::ShowRewadBtn(const std::string& key, std::int64_t target) {
-    return hub ? hub->ShowRewadBtn(key, target) : ScreensHub::ShowRewadBtn(key, target);
+    return hub ? hub->ShowRewadBtn(key, target) : questCounterReached(key, target);
 }
 
 void LobbyLink::refreshQuestNew() {
@@ -73,7 +73,7 @@ std::int32_t LobbyLink::statRank() const {
 }
 
 std::string LobbyLink::Images() const {
-    return hub ? hub->Images : ScreensHub::Images();
+    return hub ? hub->Images : "Icons";
 }
 
 std::int32_t LobbyLink::bossPlayNum() const {
@@ -131,7 +131,7 @@ void LobbyLink::showReivewPopUp() {
 engine::SpriteImage LobbyLink::classImage(int grade) const {
     if (hub && grade >= 1 && static_cast<std::size_t>(grade) <= hub->classImages.size())
         return hub->classImages[static_cast<std::size_t>(grade - 1)];
-    return RosterHub::classImage(grade);
+    return RosterHub::defaultClassImage(grade);
 }
 
 void LobbyLink::updateStatRank() {

@@ -63,10 +63,7 @@ UIPopup* popupOf(engine::GameObject* obj) {
 // The no-fuel popup, kept at its template's own place.
 void openNoFuel() {
     engine::GameObject* camera = LobbyScene::uiCamera();
-    if (!camera || !engine::Templates::has("Prefabs/NoFuelPopUP")) {
-        LobbyScene::notReady();
-        return;
-    }
+    if (!camera) return;
     if (engine::GameObject* popup = engine::instantiate("Prefabs/NoFuelPopUP", camera)) {
         popup->setName("NoFuelPopUP");
         popup->transform().setLocalScale(1.0f);
@@ -78,7 +75,7 @@ void openNoFuel() {
 // ---- menu -------------------------------------------------------------------------------------
 
 void LobbyScene::BtnClick(engine::GameObject& obj) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
     const std::string& name = obj.name();
     if (name == "quest") {
@@ -123,10 +120,6 @@ void LobbyScene::BtnClick(engine::GameObject& obj) {
 }
 
 void LobbyScene::BossBattle() {
-    if (!engine::Templates::has(BossPopup::kTemplate)) {
-        notReady();
-        return;
-    }
     ::BossBattle(engine::Ref<engine::Component>(link()));
 }
 
@@ -176,7 +169,7 @@ void LobbyScene::gotoShopClick(engine::GameObject& obj) {
 }
 
 void LobbyScene::NotEnoughRuby() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     engine::Ref<LobbyScene> self(this);
     gm->Dialog("", gm->getString("루비가 충분하지 않습니다. 구입하시겠습니까?"), [self] {
@@ -201,14 +194,13 @@ void LobbyScene::leaveTo(const std::string& sceneName) {
 }
 
 void LobbyScene::duelEntry() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_ || duelPending_) return;
     if (!inventoryRead_) {
         // Until the tickets are read a ticket holder would be offered the paid entry.
         gm->Toast(gm->getString(lobby_text::kConnecting));
         return;
     }
-    if (!sceneReady("PvP")) return;
     if (pvpPlayNum >= 1) {
         duelPending_ = true;
         engine::Ref<LobbyScene> self(this);
@@ -227,7 +219,7 @@ void LobbyScene::duelEntry() {
 }
 
 void LobbyScene::openPaidDuel() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     LobbyData& ld = gm->lobbyData;
     const int today = serverDay(*gm);
@@ -277,7 +269,7 @@ std::string LobbyScene::waveLabel(std::int64_t w) {
 }
 
 void LobbyScene::BattleClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
     UserData& ud = gm->userData;
     if (ud.t1 == 0) {
@@ -291,7 +283,6 @@ void LobbyScene::BattleClick(engine::GameObject*) {
         gm->Toast(gm->getString("로봇이 없습니다. 로봇을 먼저 만드세요."));
         return;
     }
-    if (!sceneReady("Game")) return;
     if (ud.fuel < 1) {
         openNoFuel();
         return;
@@ -314,7 +305,7 @@ void LobbyScene::BattleClick(engine::GameObject*) {
 }
 
 void LobbyScene::BattleSliderNoiify() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::UISlider* slider = sliderOf(GamePopup.get());
     if (!gm || !slider) return;
     UserData& ud = gm->userData;
@@ -325,7 +316,7 @@ void LobbyScene::BattleSliderNoiify() {
 }
 
 void LobbyScene::BattleOkClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
     if (GamePopup) GamePopup->setActive(false);
     UserData& ud = gm->userData;
@@ -333,14 +324,13 @@ void LobbyScene::BattleOkClick(engine::GameObject*) {
         openNoFuel();
         return;
     }
-    if (!sceneReady("Game")) return;
     ud.fuel -= 1;
     gm->repeatBattle = repeatOf(GamePopup.get());
     leaveTo("Game");
 }
 
 void LobbyScene::waveClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
     UserData& ud = gm->userData;
     if (gm->robotList.size() < 3) {
@@ -348,7 +338,6 @@ void LobbyScene::waveClick(engine::GameObject*) {
             gm->getString("보유한 로봇 수가 {0}기 이상되면 기지방어를 할수 있습니다."), 3));
         return;
     }
-    if (!sceneReady("Defense")) return;
     if (ud.fuel < 1) {
         openNoFuel();
         return;
@@ -371,7 +360,7 @@ void LobbyScene::waveClick(engine::GameObject*) {
 }
 
 void LobbyScene::sliderNoiify() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::UISlider* slider = sliderOf(WavePopup.get());
     if (!gm || !slider) return;
     UserData& ud = gm->userData;
@@ -382,7 +371,7 @@ void LobbyScene::sliderNoiify() {
 }
 
 void LobbyScene::okClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
     if (WavePopup) WavePopup->setActive(false);
     UserData& ud = gm->userData;
@@ -390,7 +379,6 @@ void LobbyScene::okClick(engine::GameObject*) {
         openNoFuel();
         return;
     }
-    if (!sceneReady("Defense")) return;
     gm->repeatBattle = repeatOf(WavePopup.get());
     ud.fuel -= 1;
     leaveTo("Defense");

@@ -65,7 +65,7 @@ bool anyPopupOpen() {
 // ---- news -------------------------------------------------------------------------------------
 
 void LobbyScene::getNews() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     engine::Ref<LobbyScene> self(this);
     gm->client().getTitleNews(
@@ -80,7 +80,7 @@ void LobbyScene::getNews() {
 }
 
 bool LobbyScene::newsItem(const std::string& title, const std::string& body) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return false;
     const Json json = Json::parse(body, nullptr, false);
     if (!json.is_object() || !json.contains("hide")) return false;
@@ -115,7 +115,7 @@ bool LobbyScene::newsItem(const std::string& title, const std::string& body) {
 }
 
 void LobbyScene::grantNews(const std::string& action, const std::string& valueJson) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || action != "get") return;
     const Json value = Json::parse(valueJson, nullptr, false);
     auto amountOf = [&](const char* key) -> std::optional<std::int64_t> {
@@ -151,7 +151,7 @@ void LobbyScene::grantNews(const std::string& action, const std::string& valueJs
 // ---- phone reward -----------------------------------------------------------------------------
 
 void LobbyScene::shwoPhone() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     cancelInvoke("shwoPhone");
     invoke("shwoPhone", engine::Random::range(20.0f, 25.0f));
@@ -168,7 +168,7 @@ void LobbyScene::shwoPhone() {
 }
 
 void LobbyScene::PhoneClick(engine::GameObject*) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* dialog = RewardDialog.get();
     if (!gm || !dialog) return;
     gm->Effect_sound("Sounds/voice_girlselect");
@@ -220,7 +220,7 @@ void LobbyScene::videoClick(engine::GameObject*) {
 }
 
 void LobbyScene::RewardedAdCompletedHandler() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* dialog = RewardDialog.get();
     if (!gm || !dialog || !dialog->activeSelf()) return;
     dialog->setActive(false);
@@ -271,7 +271,7 @@ void LobbyScene::RewardedAdCompletedHandler() {
 // ---- review prompt and back key ---------------------------------------------------------------
 
 void LobbyScene::showReivewPopUp() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     reviewDialog(gm->getString("좋은 일이 일어나셨나요? ㅎㅎ..\n개발자에게 리뷰를 남겨주세요~!"),
                  gm->getString("아니오"), false);
@@ -304,7 +304,7 @@ void LobbyScene::reviewDialog(const std::string& text, const std::string& closeT
 }
 
 void LobbyScene::onBackKey(UIPopup* top) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (top) {
         engine::GameObject& obj = top->gameObject();

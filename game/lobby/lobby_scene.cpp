@@ -20,7 +20,6 @@
 #include "game/core/widgets/increasing_num.h"
 #include "game/lobby/lobby_link.h"
 #include "game/lobby/lobby_robot.h"
-#include "game/lobby/lobby_text.h"
 
 const std::array<const char*, 20> LobbyScene::bossNames = {
     "메가봇",         "기계수메탈라이언", "매드봇 B",         "슈터어썰트론",    "헤비풋파워봇",
@@ -29,11 +28,6 @@ const std::array<const char*, 20> LobbyScene::bossNames = {
     "크로노다이노봇", "샤프니스_알파",    "에일리언타이탄봇", "딥_스파이더마더", "엔틀리스_갓"};
 
 namespace {
-
-std::vector<LobbyScene::ScreenBinder>& binders() {
-    static std::vector<LobbyScene::ScreenBinder> list;
-    return list;
-}
 
 void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
     if (!root) return;
@@ -66,11 +60,6 @@ LobbyScene::LobbyScene() {
         "에피소드 버튼을 눌러 세계를 구하세요."};
 }
 
-GameManager* LobbyScene::manager() const {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 engine::GameObject* LobbyScene::uiCamera() {
     return engine::findObject("UI Root/Camera", true);
 }
@@ -79,38 +68,15 @@ LobbyScene* LobbyScene::current() {
     return engine::findObjectOfType<LobbyScene>(true);
 }
 
-void LobbyScene::addScreenBinder(ScreenBinder binder) {
-    if (binder) binders().push_back(std::move(binder));
-}
-
-void LobbyScene::notReady() {
-    if (GameManager* gm = GameManager::Instance())
-        gm->AlertDialog(gm->getString(lobby_text::kNotReady));
-}
-
-bool LobbyScene::sceneReady(std::string_view sceneName) {
-    if (engine::Scenes::hasScene(sceneName)) return true;
-    notReady();
-    return false;
-}
-
 engine::GameObject* LobbyScene::openScreen(std::string_view path, const std::string& name,
                                            engine::GameObject* parent) {
-    if (!engine::Templates::has(path)) {
-        notReady();
-        return nullptr;
-    }
     if (!parent) parent = uiCamera();
     engine::GameObject* screen = engine::instantiate(path, parent);
-    if (!screen) {
-        notReady();
-        return nullptr;
-    }
+    if (!screen) return nullptr;
     screen->setName(name);
     screen->transform().setLocalScale(1.0f);
     screen->transform().setLocalPosition({0, 0, 0});
     bindScreen(*screen);
-    for (const ScreenBinder& bind : binders()) bind(*screen, *this);
     return screen;
 }
 
@@ -164,7 +130,7 @@ void LobbyScene::start() {
     videoSubscription_ = video.onCompleted.add([self](bool watched) {
         if (watched && self) self->RewardedAdCompletedHandler();
     });
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // 4. to 6.
     gm->Bg_sound("Sounds/bgm_lobby");
@@ -196,7 +162,7 @@ void LobbyScene::update() {
 // ---- start-up ---------------------------------------------------------------------------------
 
 void LobbyScene::getLobbyData() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     UserData& ud = gm->userData;
     if (!ud.teamlist.empty()) invoke("shwoPhone", engine::Random::range(15.0f, 20.0f));
@@ -228,7 +194,7 @@ void LobbyScene::getLobbyData() {
 }
 
 void LobbyScene::waitForSignIn() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || !gm->client().isSignedIn()) return;
     cancelInvoke("waitForSignIn");
     askBackend();
@@ -236,7 +202,7 @@ void LobbyScene::waitForSignIn() {
 }
 
 void LobbyScene::askBackend() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || backendAsked_) return;
     backendAsked_ = true;
     VersionCheck();
@@ -245,7 +211,7 @@ void LobbyScene::askBackend() {
 }
 
 void LobbyScene::showEpisodePanel() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (characterInfo) characterInfo->setActive(true);
     if (stageInfo) stageInfo->setActive(true);
@@ -261,7 +227,7 @@ void LobbyScene::showEpisodePanel() {
 }
 
 void LobbyScene::VersionCheck() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || !gm->client().isSignedIn()) return;
     gm->client().getTime([](const backend::TimePoint& t) {
         GameManager* gm = GameManager::Instance();
@@ -297,7 +263,7 @@ void LobbyScene::VersionCheck() {
 }
 
 void LobbyScene::isNewInCheckIn() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     engine::Ref<LobbyScene> self(this);
     gm->client().getInventory(
@@ -372,7 +338,7 @@ void LobbyScene::pvpCountdown(std::int32_t seconds) {
 }
 
 void LobbyScene::collectFuel(std::int32_t fu) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || fu <= 0 || fuelPending_) return;
     // The gathered fuel leaves the backend and enters the records in one stored step, so a
     // failed subtraction pays nothing and a quit at any moment loses nothing.
@@ -399,7 +365,7 @@ void LobbyScene::collectFuel(std::int32_t fu) {
 }
 
 void LobbyScene::weeklyPvpReward(std::int32_t version) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || version <= 0 || version == gm->lobbyData.pvpversion) return;
     // The season is marked as paid only with the answer about the season before, so a failed
     // lookup is asked again on the next visit instead of losing the reward.
@@ -440,12 +406,12 @@ std::int32_t LobbyScene::getpvpRewards(std::int32_t rank) {
 // ---- refreshes --------------------------------------------------------------------------------
 
 void LobbyScene::UpdateRuby() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm && RubyNum) RubyNum->SetNum(gm->RB);
 }
 
 void LobbyScene::UpdateItems() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     gm->Effect_sound("Sounds/itemget");
     UpdateRuby();
@@ -459,7 +425,7 @@ void LobbyScene::UpdateItems() {
 }
 
 void LobbyScene::getRobots() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* layer = RobotLayer.get();
     if (!gm || !layer) return;
     for (engine::GameObject* child : std::vector<engine::GameObject*>(layer->children()))
@@ -484,7 +450,7 @@ void LobbyScene::getRobots() {
 }
 
 void LobbyScene::updateRank() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     engine::GameObject* info = characterInfo.get();
     const std::string name = gm->playerName.value_or("");
@@ -544,7 +510,7 @@ bool LobbyScene::ShowRewadBtn(const std::string& Key, std::int64_t num) const {
 }
 
 void LobbyScene::refreshQuestNew() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (newInQuest) newInQuest->setActive(false);
     for (const auto& [key, row] : gm->QuestExcels) {

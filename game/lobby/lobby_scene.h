@@ -4,16 +4,14 @@
 // When the hub opens it reads the player's balances and the server clock, ends the passes that
 // ran out, gathers the fuel that recharged on the backend, books the weekly duel reward, shows
 // the counters, the episode panel and the team walking on the ground, and reads the news. Its
-// menu opens the screens behind the buttons (a screen that is not part of the game yet answers
-// with the alert "아직 준비 중입니다." before anything is spent), its battle buttons enter the
-// campaign, the duel and the defense, and it walks a new player through the tutorial.
+// menu opens the screens behind the buttons, its battle buttons enter the campaign, the duel
+// and the defense, and it walks a new player through the tutorial.
 //
 // Screens opened from the hub receive it in their own `lobbyScene` field and call UpdateRuby,
 // getRobots, refreshQuestNew, ShowTutorial, showShopPopUP and showReivewPopUp on it.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -138,20 +136,11 @@ class LobbyScene : public engine::Behaviour {
     // whether it was shown.
     bool newsItem(const std::string& title, const std::string& body);
 
-    // ---- screens that may not be part of the game yet -------------------------------------
+    // ---- the screens behind the menu ------------------------------------------------------
     // Creates the template `path` named `name` under `parent` (the UI camera when null) at
-    // scale 1 and position 0, and hands it the hub. Shows "아직 준비 중입니다." and answers
-    // null when the template is missing.
+    // scale 1 and position 0, and hands it the hub; null (logged) for an unknown template.
     engine::GameObject* openScreen(std::string_view path, const std::string& name,
                                    engine::GameObject* parent = nullptr);
-    // Loads a battle scene, or shows "아직 준비 중입니다." and answers false when it is missing.
-    static bool sceneReady(std::string_view sceneName);
-    static void notReady();
-
-    // Code that hands the hub to a screen the hub opens (its `lobbyScene` field). Libraries
-    // whose screens the hub cannot name install theirs at registration.
-    using ScreenBinder = std::function<void(engine::GameObject& screen, LobbyScene& hub)>;
-    static void addScreenBinder(ScreenBinder binder);
 
     // The UI camera ("UI Root/Camera"), parent of the hub's popups.
     static engine::GameObject* uiCamera();
@@ -170,7 +159,6 @@ class LobbyScene : public engine::Behaviour {
     bool leaving() const { return leaving_; }
 
   private:
-    GameManager* manager() const;
     void askBackend();
     void waitForSignIn();
     void pvpCountdown(std::int32_t seconds);

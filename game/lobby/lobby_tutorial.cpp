@@ -33,7 +33,7 @@ void LobbyScene::ShowTutorial(float y, float delay) {
 }
 
 void LobbyScene::showTutorialPopup(float y, float delay) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* overlay = tutorialPopup.get();
     if (!gm || !overlay || gm->userData.t1 != 0) return;
     if (overlay->activeSelf())
@@ -107,7 +107,7 @@ void LobbyScene::tutorialAdvance() {
 }
 
 void LobbyScene::tutorial_done() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     // Paid once: a second dialog's yes or a second press finds the tutorial done.
     if (!gm || gm->userData.t1 != 0) return;
     if (engine::GameObject* overlay = tutorialPopup.get())
@@ -125,7 +125,7 @@ void LobbyScene::tutorial_done() {
 }
 
 void LobbyScene::TutorialSkip(engine::GameObject* g) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     if (!g) {
         if (gm->userData.t1 == 0) tutorial_done();

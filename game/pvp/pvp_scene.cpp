@@ -41,13 +41,8 @@ constexpr int kBackgroundOrder = -10000;
 
 engine::Ref<PvpScene> g_current;
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 std::string tr(const char* ko) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     return gm ? gm->getString(ko) : std::string(ko);
 }
 
@@ -169,7 +164,7 @@ void PvpScene::start() {
     setActive(UserName ? &UserName->gameObject() : nullptr, false);
     setActive(OtherName ? &OtherName->gameObject() : nullptr, false);
     // 2. Music.
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm) gm->Bg_sound("Sounds/bgm_dawnofwar");
     // 3. The wait: 16 steps a second apart, the first 1.5 s after the start.
     waitCount_ = 16;
@@ -215,7 +210,7 @@ void PvpScene::waitStep() {
 // ---- the opponent ------------------------------------------------------------------------------
 
 void PvpScene::getOtherPvPData() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     backend::LeaderboardAroundPlayerRequest req;
     req.statisticName = std::string(RankBoard::RANK_STAT);
@@ -226,7 +221,7 @@ void PvpScene::getOtherPvPData() {
         req,
         [self](const backend::LeaderboardResult& r) {
             PvpScene* s = self.get();
-            GameManager* m = manager();
+            GameManager* m = GameManager::Instance();
             if (!s || !m || s->pvpAlreadyStart || s->AiStart || r.entries.empty()) return;
             std::vector<const backend::LeaderboardEntry*> others;
             for (const auto& e : r.entries)
@@ -270,7 +265,7 @@ void PvpScene::pvpAiStart() {
     // The opponent is chosen once: records that came in time have built the teams already.
     if (pvpAlreadyStart || AiStart || teamsBuilt_) return;
     AiStart = true;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // The player's own records, the record objects shared.
     userData = gm->userData;
@@ -326,7 +321,7 @@ void PvpScene::AddOtherTeam(const std::string& key) {
 }
 
 void PvpScene::getCharsInfo() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const std::vector<std::string> team = gm->userData.teamlist;
     for (const std::string& key : team) AddCharTeam(key);
@@ -334,7 +329,7 @@ void PvpScene::getCharsInfo() {
 }
 
 void PvpScene::AddCharTeam(const std::string& key) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || !RobotLayer) return;
     const RobotData* robo = gm->robotList.get(key);
     if (!robo) return;
@@ -362,7 +357,7 @@ void PvpScene::AddCharTeam(const std::string& key) {
 }
 
 void PvpScene::setScore(std::int32_t offset) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     backend::LeaderboardAroundPlayerRequest req;
     req.statisticName = std::string(RankBoard::RANK_PVP);
@@ -371,7 +366,7 @@ void PvpScene::setScore(std::int32_t offset) {
     gm->client().getLeaderboardAroundPlayer(
         req,
         [offset](const backend::LeaderboardResult& r) {
-            GameManager* m = manager();
+            GameManager* m = GameManager::Instance();
             if (!m || r.entries.empty()) return;
             m->client().updateStatistics(
                 {{std::string(RankBoard::RANK_PVP), r.entries.front().statValue + offset}}, nullptr,
@@ -384,7 +379,7 @@ void PvpScene::PvPStart() {
     cancelInvoke("PvPStart");
     if (pvpAlreadyStart) return;
     pvpAlreadyStart = true;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     setText(ReadyCount, "READY");
     if (gm && gm->playerName) setText(UserName, *gm->playerName);
     setActive(UserName ? &UserName->gameObject() : nullptr, true);
@@ -398,7 +393,7 @@ void PvpScene::PvPStart() {
 
 void PvpScene::countInGo() {
     setText(ReadyCount, "GO");
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/voice_go");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/voice_go");
     engine::Ref<PvpScene> self(this);
     engine::tweens().delay(0.5f, &gameObject()).onComplete([self] {
         if (self) self->countInFight();
@@ -440,7 +435,7 @@ void PvpScene::OtherDie(engine::GameObject& robot) {
 
 void PvpScene::gameOver(bool win) {
     if (game_over) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm) gm->userData.pvpnum += 1;
     game_over = true;
     if (gm) {
@@ -484,12 +479,12 @@ void PvpScene::pauseClick(engine::GameObject*) {
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if (leaving_) return;
     engine::Ref<PvpScene> self(this);
-    engine::GameObject* dialog = battle_scene::openPauseDialog(manager, tr(kPauseText), [self] {
+    engine::GameObject* dialog = battle_scene::openPauseDialog(tr(kPauseText), [self] {
         PvpScene* s = self.get();
         if (!s || s->leaving_) return;
         s->leaveToLobby();
         // The items used so far stay spent; the duel is not counted.
-        if (GameManager* m = manager())
+        if (GameManager* m = GameManager::Instance())
             m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
     });
     if (dialog) pauseDialog_ = dialog;

@@ -21,19 +21,14 @@ namespace {
 
 constexpr const char* kLostText = "보스 레이드에서 패배하였습니다.";
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 raid_rules::LootTarget lootTarget() {
     raid_rules::LootTarget t;
-    if (GameManager* gm = manager()) {
+    if (GameManager* gm = GameManager::Instance()) {
         t.userData = &gm->userData;
         t.lobbyData = &gm->lobbyData;
         t.nowSeconds = gm->serverSeconds();
         t.addRuby = [](std::int32_t n) {
-            if (GameManager* m = manager()) m->addRuby(n);
+            if (GameManager* m = GameManager::Instance()) m->addRuby(n);
         };
     }
     return t;
@@ -67,7 +62,7 @@ void BossScene::gameOver(bool win) {
     cancelInvoke("timeStep");
     if (game_over) return;
     game_over = true;
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/impact");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/impact");
     pendingWin_ = win;
     invoke("resultStep", 0.3f);
 }
@@ -78,7 +73,7 @@ void BossScene::addLoot(const std::string& key, std::int32_t amount) {
 }
 
 void BossScene::resultStep(bool win) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!win) {
         showFinal(Game_Over.get());
         if (Game_Over)
@@ -103,7 +98,7 @@ void BossScene::resultStep(bool win) {
                 // Not written (no connection, or the account is in use elsewhere): the win
                 // stays in memory and goes out the usual ways, the save loop and the ruby
                 // change.
-                GameManager* m = manager();
+                GameManager* m = GameManager::Instance();
                 if (!m) return;
                 m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
                 if (rubies != 0) m->addRuby(rubies);

@@ -35,13 +35,8 @@ constexpr const char* kPauseText = "보스 레이드를 종료 하시겠습니�
 
 engine::Ref<BossScene> g_current;
 
-GameManager* manager() {
-    if (GameManager::isShuttingDown) return nullptr;
-    return GameManager::Instance();
-}
-
 std::string tr(const char* ko) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     return gm ? gm->getString(ko) : std::string(ko);
 }
 
@@ -98,7 +93,7 @@ void BossScene::awake() {
 }
 
 void BossScene::start() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     backKey_.ripple = ripple;
     // The background draws behind every unit.
     if (bgSkeleton) {
@@ -180,7 +175,7 @@ void BossScene::watchStep() {
     if (watchCount_ > 0) return;
     cancelInvoke("watchStep");
     if (arrivals_ >= friendsAsked_) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     engine::Ref<BossScene> self(this);
     gm->AlertDialog(gm->getString(kMissingFriendsText), [self] {
@@ -192,7 +187,7 @@ void BossScene::refundAndLeave() {
     // The ticket comes back once, and only for a raid that never began: records that came in
     // after the alert started the raid, which then runs to its own result.
     if (leaderBuilt_ || refunded_ || leaving_) return;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     refunded_ = true;
     gm->client().addVirtualCurrency("BO", 1);
@@ -203,7 +198,7 @@ void BossScene::refundAndLeave() {
 // ---------------------------------------------------------------------------------
 
 void BossScene::getOtherUserData() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     arrivals_ = 0;
     const std::size_t n = std::min(gm->Friends.size(), raid_rules::kMaxFriends);
@@ -246,7 +241,7 @@ engine::GameObject* BossScene::addSkillSlot(const std::string& key, engine::Game
 
 void BossScene::onFriendRecords(const std::string& playerId,
                                 const std::map<std::string, std::string>& answer) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm || leaving_ || leaderBuilt_) return;
     if (arrivals_ > raid_rules::kMaxFriends) return;
     arrivals_ += 1;
@@ -293,7 +288,7 @@ void BossScene::onFriendRecords(const std::string& playerId,
 }
 
 void BossScene::AddCharTeam(const std::string& key) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const RobotData* rd = gm->robotList.get(key);
     if (!rd) return;
@@ -327,14 +322,14 @@ void BossScene::BossStart() {
     if (skillGrid) skillGrid->reposition();
     if (ReadyCount) ReadyCount->setText("READY");
     if (BossHealthBar) BossHealthBar->gameObject().setActive(true);
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/voice_ready");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/voice_ready");
     invoke("countGo", 2.0f);
     invoke("countFight", 2.5f);
 }
 
 void BossScene::countGo() {
     if (ReadyCount) ReadyCount->setText("GO");
-    if (GameManager* gm = manager()) gm->Effect_sound("Sounds/voice_go");
+    if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/voice_go");
 }
 
 void BossScene::countFight() {
@@ -348,7 +343,7 @@ void BossScene::countFight() {
 }
 
 bool BossScene::getBossInfo() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     const std::int64_t stage = gm ? gm->boss_stage : 1;
     const BossRowLookup found = findBossRow(stage, BossRowFields::Full);
     if (found.status == BossRowLookup::Status::Malformed) {
@@ -414,7 +409,7 @@ void BossScene::pauseClick(engine::GameObject*) {
     if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if ((Game_Over && Game_Over->activeSelf()) || (Game_clear && Game_clear->activeSelf())) return;
     engine::Ref<BossScene> self(this);
-    engine::GameObject* dialog = battle_scene::openPauseDialog(manager, tr(kPauseText), [self] {
+    engine::GameObject* dialog = battle_scene::openPauseDialog(tr(kPauseText), [self] {
         // Items used so far stay spent; the ticket is not given back.
         if (BossScene* s = self.get()) s->leaveToLobby(true);
     });
@@ -455,7 +450,7 @@ void BossScene::Game_End(engine::GameObject*) {
 }
 
 void BossScene::saveUserData() {
-    if (GameManager* gm = manager())
+    if (GameManager* gm = GameManager::Instance())
         gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
 }
 

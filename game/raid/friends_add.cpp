@@ -33,10 +33,6 @@ constexpr const char* kTipText =
     "가능합니다.";
 constexpr std::size_t kMaxNameUnits = 15;
 
-GameManager* manager() {
-    return GameManager::Instance();
-}
-
 // The friend lists are read with the display name and the avatar URL (the leading robot's key).
 backend::ProfileOptions listProfile() {
     backend::ProfileOptions p;
@@ -112,7 +108,7 @@ void FriendsAdd::setBusy(bool busy) {
 }
 
 void FriendsAdd::updateFriendList() {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!grid || !gm) return;
     BrelkoUtils::DestroyAllChild(grid->transform());
     if (engine::GameObject* view = grid->gameObject().parent())
@@ -150,7 +146,7 @@ void FriendsAdd::updateFriendList() {
 }
 
 void FriendsAdd::FriendNameOK(engine::GameObject&) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     gm->Effect_sound("Sounds/keyboard");
     // One request chain at a time: a tap while one runs changes nothing.
@@ -188,7 +184,7 @@ void FriendsAdd::FriendNameOK(engine::GameObject&) {
     gm->client().addFriend(
         req, [self, name, before] { afterAdd(self, name, before); },
         [self](const backend::Error& e) {
-            GameManager* m = manager();
+            GameManager* m = GameManager::Instance();
             if (self) {
                 self->setInput("");
                 self->setBusy(false);
@@ -204,18 +200,18 @@ void FriendsAdd::FriendNameOK(engine::GameObject&) {
 
 void FriendsAdd::afterAdd(engine::Ref<FriendsAdd> self, std::string name,
                           std::vector<std::string> before) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (!gm) return;
     // The backend links are kept mutual even when the screen went meanwhile; only the screen's
     // own steps look at `self`.
     const auto failed = [self](const backend::Error& e) {
         if (self) self->setBusy(false);
-        if (GameManager* m = manager()) m->OnApiCallError(e);
+        if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
     };
     gm->client().getFriends(
         listProfile(),
         [self, name, before, failed](const backend::FriendsResult& own) {
-            GameManager* m = manager();
+            GameManager* m = GameManager::Instance();
             if (!m) return;
             m->Friends = own.friends;
             // The new friend: the first entry of that name; without one (no name answered),
@@ -246,7 +242,7 @@ void FriendsAdd::afterAdd(engine::Ref<FriendsAdd> self, std::string name,
             m->client().getFriendsOf(
                 friendId, listProfile(),
                 [self, friendId](const backend::FriendsResult& theirs) {
-                    GameManager* g = manager();
+                    GameManager* g = GameManager::Instance();
                     if (!g) return;
                     // A list that holds the player already is linked back (the link may
                     // have been left from before); else it takes the player only with room.
@@ -267,12 +263,13 @@ void FriendsAdd::afterAdd(engine::Ref<FriendsAdd> self, std::string name,
                     g->Toast(
                         engine::format(g->getString(kTheirListFull), FriendsAdd::maxFriendsNum));
                     const auto reread = [self] {
-                        GameManager* r = manager();
+                        GameManager* r = GameManager::Instance();
                         if (!r) return;
                         r->client().getFriends(
                             listProfile(),
                             [self](const backend::FriendsResult& list) {
-                                if (GameManager* q = manager()) q->Friends = list.friends;
+                                if (GameManager* q = GameManager::Instance())
+                                    q->Friends = list.friends;
                                 if (!self) return;
                                 self->setBusy(false);
                                 self->updateFriendList();
@@ -293,7 +290,7 @@ void FriendsAdd::afterAdd(engine::Ref<FriendsAdd> self, std::string name,
 }
 
 void FriendsAdd::unregisterBtn(engine::GameObject& obj) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* row = obj.parent();
     if (!gm || !row || doNotColse) return;
     const std::string friendId = row->name();
@@ -302,14 +299,14 @@ void FriendsAdd::unregisterBtn(engine::GameObject& obj) {
     gm->client().removeFriend(
         friendId,
         [self, friendId] {
-            GameManager* m = manager();
+            GameManager* m = GameManager::Instance();
             if (!m) return;
             // Only the caller (this player) is ever removed from another's list.
             m->client().removeCallerFromFriendsOf(friendId);
             m->client().getFriends(
                 listProfile(),
                 [self](const backend::FriendsResult& list) {
-                    if (GameManager* g = manager()) g->Friends = list.friends;
+                    if (GameManager* g = GameManager::Instance()) g->Friends = list.friends;
                     if (!self) return;
                     self->setBusy(false);
                     self->updateFriendList();
@@ -317,7 +314,7 @@ void FriendsAdd::unregisterBtn(engine::GameObject& obj) {
                 [self, friendId](const backend::Error&) {
                     // Not reported: the removal itself went through, so the list drops the
                     // friend locally and the cover hides.
-                    if (GameManager* g = manager()) {
+                    if (GameManager* g = GameManager::Instance()) {
                         std::erase_if(g->Friends, [&](const backend::FriendInfo& f) {
                             return f.friendPlayerId == friendId;
                         });
@@ -333,13 +330,9 @@ void FriendsAdd::unregisterBtn(engine::GameObject& obj) {
 }
 
 void FriendsAdd::rankClick(engine::GameObject& g) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     engine::GameObject* row = g.parent();
     if (!gm || !row) return;
-    if (!engine::Templates::has(kViewTemplate)) {
-        gm->AlertDialog(gm->getString("아직 준비 중입니다."));
-        return;
-    }
     engine::UICamera* camera = engine::UICamera::main();
     engine::GameObject* view =
         engine::instantiate(kViewTemplate, camera ? &camera->gameObject() : nullptr);

@@ -348,8 +348,6 @@ void RobotUpgradePopup::getInstall() {
 void RobotUpgradePopup::setWear() {
     const InvenMap& inven = gm().invenList;
     RosterHub* hub = rosterHub(lobbyScene);
-    RosterHub fallback;
-    const RosterHub& h = hub ? *hub : fallback;
     const std::string* keys[4] = {&robotData.wkey, &robotData.skey, &robotData.hkey,
                                   &robotData.akey};
     for (int i = 0; i < 4; ++i) {
@@ -360,14 +358,15 @@ void RobotUpgradePopup::setWear() {
         engine::GameObject* fg = parent ? parent->find("fg") : nullptr;
         const EquipmentData* p = part::fitted(inven, *keys[i]);
         if (p != nullptr) {
-            wear->setAtlasName(h.Images());
+            wear->setAtlasName(hub ? hub->Images() : RosterHub::defaultImages());
             wear->setSpriteName(p->f);
             if (level)
                 if (auto* l = level->getComponent<engine::UILabel>())
                     l->setText(std::to_string(p->l));
             if (fg) {
                 if (auto* s = fg->getComponent<engine::UISprite>())
-                    s->setImage(h.classImage(part::gradeOf(p->f)));
+                    s->setImage(hub ? hub->classImage(part::gradeOf(p->f))
+                                    : RosterHub::defaultClassImage(part::gradeOf(p->f)));
                 fg->setActive(true);
             }
         } else {

@@ -14,6 +14,14 @@
 // is returned. A number beyond the range of a double is not taken as JSON anywhere in the text,
 // not even in an ignored member; one too small for a double reads as zero.
 // A map's entries keep the order of the object's members.
+//
+// Why a reader of our own beside nlohmann-json (which reads the game's other JSON): a float
+// field is converted from the number's own text straight to single precision
+// (number_text::parseFloatText), where nlohmann keeps only a double, and decimal -> double ->
+// float rounds some texts to the neighbouring float, so a stored record would not read back as
+// written; and an object keeps every member in text order, duplicates included (a field takes
+// the last), where nlohmann's objects keep one value per key. Both readers take exactly the
+// same texts as JSON (the double-range rule above).
 
 #include <cstddef>
 #include <cstdint>

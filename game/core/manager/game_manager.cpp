@@ -79,8 +79,8 @@ GameManager::GameManager() : online_(std::make_unique<Online>()) {}
 GameManager::~GameManager() = default;
 
 GameManager* GameManager::Instance() {
-    if (GameManager* held = _instance.get()) return held;
     if (isShuttingDown) return nullptr;
+    if (GameManager* held = _instance.get()) return held;
     if (auto* present = engine::findObjectOfType<GameManager>(true)) {
         _instance = present;
         return present;

@@ -1,11 +1,14 @@
 #pragma once
 // The game manager: the one object that lives for the whole process. It holds the player's
 // records, the rules tables, the translation table, the audio sources, the sign-in state and
-// the pending saves; every scene reaches it through GameManager::Instance().
+// the pending saves.
 //
-// Lifetime: GameManager::Instance() takes a manager already present in the scene or creates an
-// object "GameManager" that survives scene changes. Once the application quits, or after the
-// manager was destroyed during shutdown, Instance() answers null.
+// GameManager::Instance() is the one way to it for scenes, screens and the scenes' seams to
+// their units: the manager held, else one present in the scene, else a new object
+// "GameManager" that survives scene changes. From the moment the application quits it answers
+// null, held manager or not, so nothing works on a manager that is being torn down. Widgets and
+// battle units that only need sounds, strings, toasts or dialogs go through gameServices()
+// (game/core/services/game_services.h), which never makes a manager for a sound or a string.
 //
 // Before the first Instance() the app may choose where the backend store lives
 // (GameManager::setDataDirectory) or hand over a ready backend (GameManager::useBackend).
@@ -54,7 +57,9 @@ class GameManager : public engine::Behaviour {
     using Func = std::function<void()>;
 
     // ---- fields, in declaration order -----------------------------------------------------
-    // the single instance handed out by Instance()
+    // the single instance handed out by Instance(). Read directly only where a manager must
+    // never be made as a side effect: code that runs while objects are torn down (onDisable,
+    // onDestroy) and the game services' sounds and strings.
     static engine::Ref<GameManager> _instance;
     // translations of the current language by key index
     std::map<std::int32_t, std::string> launguage;

@@ -45,12 +45,8 @@ constexpr float kFirstLineDelay = 1.5f;
 constexpr float kBackgroundStepDelay = 0.2f;
 constexpr const char* kBackgroundAnimation = "animation";
 
-GameManager* manager() {
-    return GameManager::Instance();
-}
-
 std::string translate(const std::string& ko) {
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     return gm ? gm->getString(ko) : ko;
 }
 
@@ -94,7 +90,7 @@ void IntroScene::awake() {
 
 void IntroScene::start() {
     backKey_.ripple = ripple;
-    GameManager* gm = manager();
+    GameManager* gm = GameManager::Instance();
     if (gm) gm->Bg_sound("Sounds/bgm_tutorial");
     stepTimer(kFirstLineDelay, Step::NextText);
     if (engine::TypewriterEffect* w = writerEffect.get())
@@ -124,7 +120,7 @@ void IntroScene::soundTimer(float seconds, const char* clip) {
     if (!label) return;
     std::string path = clip;
     engine::tweens().moveLocalZ(label->transform(), 0.0f, seconds).onComplete([path] {
-        if (GameManager* gm = manager()) gm->Effect_sound(path);
+        if (GameManager* gm = GameManager::Instance()) gm->Effect_sound(path);
     });
 }
 
@@ -154,7 +150,7 @@ void IntroScene::nextText() {
         const LineSchedule& line = kLines[textCount];
         if (engine::UILabel* label = naration.get())
             label->setText(translate(introTexts[static_cast<std::size_t>(textCount)]));
-        GameManager* gm = manager();
+        GameManager* gm = GameManager::Instance();
         if (gm) gm->Effect_sound("Sounds/typing");
         stepTimer(line.stepSeconds, line.stepIsNextAni ? Step::NextAni : Step::NextText);
         if (line.soundSeconds > 0.0f) soundTimer(line.soundSeconds, line.soundClip);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/scene.h"
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
 #include "engine/skeleton/mesh_renderer.h"
@@ -30,11 +29,6 @@ namespace {
 
 constexpr const char* kBossScene = "Boss";
 constexpr const char* kFriendsTemplate = "Prefabs/FriendsAdd";
-
-void notYet() {
-    if (GameManager* gm = GameManager::Instance())
-        gm->AlertDialog(gm->getString("아직 준비 중입니다."));
-}
 
 }  // namespace
 
@@ -202,11 +196,6 @@ void BossPopup::bossStageClick(engine::GameObject& g) {
     const std::int64_t stage = std::strtoll(item->name().c_str(), nullptr, 10);
     // Only unlocked stages are entered, whatever lies over the item.
     if (stage < 1 || stage > gm->userData.max_boss_stage) return;
-    // Nothing is spent on a raid that cannot be played yet.
-    if (!engine::Scenes::hasScene(kBossScene)) {
-        notYet();
-        return;
-    }
     ScreensHub& hub = screensHub(lobbyScene);
     if (hub.bossPlayNum() >= 1) {
         // One ticket per entry: further taps wait for the answer of the first.
@@ -262,10 +251,6 @@ void BossPopup::bossStageClick(engine::GameObject& g) {
 }
 
 void BossPopup::FriendBtnClick(engine::GameObject&) {
-    if (!engine::Templates::has(kFriendsTemplate)) {
-        notYet();
-        return;
-    }
     engine::GameObject* obj = engine::instantiate(kFriendsTemplate, parts::uiCamera());
     if (!obj) return;
     obj->setName("FriendsAdd");

@@ -266,10 +266,6 @@ void RankPage::rankClick(engine::GameObject& g) {
     engine::GameObject* row = g.parent();
     if (!gm || !row) return;
     constexpr const char* kProfile = "Prefabs/userCharPopup";
-    if (!engine::Templates::has(kProfile)) {
-        gm->AlertDialog(gm->getString("아직 준비 중입니다."));
-        return;
-    }
     engine::GameObject* view = engine::instantiate(kProfile, parts::uiCamera());
     if (!view) return;
     view->setName("userCharPopup");

@@ -295,10 +295,6 @@ void SettingPopup::settingclick(engine::GameObject& obj) {
         app.openUrl(links().communityUrl);
     } else if (name == "dogamBtn") {
         constexpr const char* kBook = "Prefabs/dogamPopup";
-        if (!engine::Templates::has(kBook)) {
-            gm->AlertDialog(gm->getString("아직 준비 중입니다."));
-            return;
-        }
         engine::GameObject* parent = screensHub(lobbyScene).robyT();
         if (!parent) parent = parts::uiCamera();
         if (engine::GameObject* book = engine::instantiate(kBook, parent)) {

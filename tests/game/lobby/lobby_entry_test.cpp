@@ -1,5 +1,5 @@
 // The hub's entries: the menu, the duel with its ticket and paid entry, the campaign and the
-// defense with their start popups, and screens that are not part of the game yet.
+// defense with their start popups.
 #include <gtest/gtest.h>
 
 #include "engine/ui/controls.h"
@@ -231,19 +231,13 @@ TEST_F(LobbyEntry, APaidDuelWithoutRubiesOffersTheShop) {
     EXPECT_EQ(gm().lobbyData.pvpdaynum, 0);
 }
 
-TEST_F(LobbyEntry, ScreensNotInTheGameYetSayNotReadyAndSpendNothing) {
+TEST_F(LobbyEntry, AButtonNameThatDiffersOnlyInCapitalsOpensNothing) {
     storeUser(teamUser());
     openHub();
     seconds(1);
-    for (const char* name : {"pilot", "robotupgrade", "team", "draw", "oopats"}) {
-        press(name);
-        EXPECT_EQ(alert(), "아직 준비 중입니다.") << name;
-        hub()->closeAllPopups();
-        seconds(0.5f);
-    }
-    // A name that differs only in capitals does nothing.
     press("Shop");
     EXPECT_EQ(alert(), "");
+    EXPECT_FALSE(isActive("Camera/shopPopup"));
 }
 
 TEST_F(LobbyEntry, TheHubScreensOpenWithTheHub) {
@@ -272,29 +266,6 @@ TEST_F(LobbyEntry, TheHubScreensOpenWithTheHub) {
     }
     // The raid list reads the hub's raid tickets through the hub.
     EXPECT_EQ(hub()->link()->bossPlayNum(), hub()->bossPlayNum);
-}
-
-TEST_F(LobbyEntry, AMissingBattleSceneSaysNotReadyBeforeAnyFuel) {
-    // The defense scene is not registered here (each case runs in a process of its own; a
-    // run of every case in one process may have registered it before).
-    if (engine::Scenes::hasScene("Defense")) GTEST_SKIP() << "the defense scene is registered";
-    UserData u = teamUser();
-    u.fuel = 3;
-    storeUser(u);
-    RobotMap robots;
-    for (const char* k : {"1", "2", "3"}) robots.insert_or_assign(k, RobotData{});
-    storeRobots(robots);
-    openHub();
-    seconds(1);
-    tap("Lobby/rightPanel/defense");
-    EXPECT_EQ(alert(), "아직 준비 중입니다.");
-    EXPECT_EQ(gm().userData.fuel, 3);
-    EXPECT_FALSE(isActive("Camera/WavePopup"));
-    hub()->closeAllPopups();
-    seconds(0.5f);
-    // The raid needs episode 3 first.
-    press("boss");
-    EXPECT_EQ(alert(), "에피소드 3이상 돌파해야 보스전에 참여 할수 있습니다.");
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ class RecordingHub : public engine::Behaviour, public RosterHub {
     void openShopTab(int tab) override { shopTab = tab; }
     void showReivewPopUp() override { ++reviews; }
     std::int32_t statRank() const override { return 3; }
+    void UpdateRuby() override {}
+    void setGoldNum(std::int64_t) override {}
+    void setBoltNum(std::int64_t) override {}
+    void refreshQuestNew() override {}
+    void setMarker(std::string_view, bool) override {}
 };
 
 class RosterTest : public ManagerTest {
@@ -106,8 +111,8 @@ class RosterTest : public ManagerTest {
         return r->entries.front().statValue;
     }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* root_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
-    RecordingHub* hub_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> camera_;
+    engine::Ref<RecordingHub> hub_;
 };

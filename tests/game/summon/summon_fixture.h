@@ -32,6 +32,10 @@ class RecordingSummonHub : public engine::Behaviour, public SummonHub {
     bool markerShown(std::string_view marker) const override {
         return marker == "newDraw" ? drawMarker : marker == "newTreasure" && treasureMarker;
     }
+    void refreshQuestNew() override {}
+    std::int32_t freedraw() const override { return freedraw_; }
+    void setFreedraw(std::int32_t n) override { freedraw_ = n; }
+    std::int32_t freedraw_ = 0;
 };
 
 class SummonTest : public ManagerTest {
@@ -94,8 +98,8 @@ class SummonTest : public ManagerTest {
         return l && t->activeInHierarchy() ? l->text() : "";
     }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* root_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
-    RecordingSummonHub* hub_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> camera_;
+    engine::Ref<RecordingSummonHub> hub_;
 };

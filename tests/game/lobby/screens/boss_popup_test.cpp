@@ -64,18 +64,6 @@ TEST_F(RaidList, TheBossTableNamesThePreview) {
     EXPECT_EQ(getBossNum(999).value_or(0), 120);
 }
 
-TEST_F(RaidList, WithoutTheRaidNothingIsSpent) {
-    gm_->userData.max_stage = 20;
-    BossPopup* list = openList();
-    ASSERT_NE(list, nullptr);
-    gm_->client().clearSentRequests();
-    list->bossStageClick(at(*grid(*list).child(0), "bg"));
-    settle();
-    EXPECT_EQ(alertText(), "아직 준비 중입니다.");
-    EXPECT_EQ(sentCount(*gm_, backend::request::SubtractVirtualCurrency), 0);
-    EXPECT_EQ(balance("tester", "BO"), 3);
-}
-
 TEST_F(RaidList, ALockedStageIsNotEntered) {
     registerBossScene();
     gm_->userData.max_stage = 20;

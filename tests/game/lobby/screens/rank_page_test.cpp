@@ -4,6 +4,7 @@
 
 #include "engine/text/format.h"
 #include "game/lobby/screens/rank_page.h"
+#include "game/roster/register.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -120,11 +121,14 @@ TEST_F(Rankings, TheWeeklyDuelRewardIsPaidOnceOnTheDuelTab) {
     EXPECT_FALSE(hub_->markers["newRank"]);
 }
 
-TEST_F(Rankings, ARowTapBeforeTheProfileViewExistsSaysNotYet) {
+TEST_F(Rankings, ARowTapOpensTheProfileViewOfThatPlayer) {
+    registerRoster();
     seed(1);
     RankPage& r = openRanks();
     r.rankClick(at(*r.grids[0]->child(0), "detail"));
-    EXPECT_EQ(alertText(), "아직 준비 중입니다.");
+    world().step();
+    EXPECT_NE(cameraChild("userCharPopup"), nullptr);
+    EXPECT_EQ(alertText(), "");
 }
 
 }  // namespace

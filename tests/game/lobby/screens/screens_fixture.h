@@ -18,7 +18,7 @@
 #include "tests/game/core/manager/manager_fixture.h"
 
 // The hub as the screens see it: counters, markers and calls are recorded.
-class FakeHub : public engine::Behaviour, public ScreensHub {
+class FakeHub : public engine::Behaviour, public StandInScreensHub {
   public:
     void UpdateRuby() override { ++rubyUpdates; }
     void setCounter(std::string_view kind, std::int64_t total) override {
@@ -90,16 +90,20 @@ class ScreensTest : public ManagerTest {
         world().step();
         world().stepSeconds(0.25f);
     }
-    engine::GameObject* cameraChild(std::string_view name) const {
-        for (engine::GameObject* c : camera_->children())
+    // The UI camera of the scene now: a scene load replaces the one SetUp made.
+    static engine::GameObject* camera() { return engine::findObject("UI Root/Camera", true); }
+    static engine::GameObject* cameraChild(std::string_view name) {
+        engine::GameObject* camera = ScreensTest::camera();
+        if (!camera) return nullptr;
+        for (engine::GameObject* c : camera->children())
             if (c->name() == name && c->activeSelf()) return c;
         return nullptr;
     }
-    std::string toastText() const {
+    static std::string toastText() {
         engine::GameObject* t = cameraChild("toast");
         return t ? text(*t, "Child/text") : "";
     }
-    std::string alertText() const {
+    static std::string alertText() {
         engine::GameObject* a = cameraChild("AlertDialog");
         return a ? text(*a, "Child/text") : "";
     }
@@ -112,8 +116,8 @@ class ScreensTest : public ManagerTest {
         return r ? *r : R{};
     }
 
-    GameManager* gm_ = nullptr;
-    engine::GameObject* root_ = nullptr;
-    engine::GameObject* camera_ = nullptr;
-    FakeHub* hub_ = nullptr;
+    engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> camera_;
+    engine::Ref<FakeHub> hub_;
 };
