@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/ui/camera.h"
 #include "engine/ui/layout.h"
 
 namespace engine {
@@ -180,8 +180,8 @@ void UIDragScrollView::onDrag(Vec2 delta) {
     if (UIScrollView* sv = find()) sv->drag(delta);
 }
 
-GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name,
-                        Vec2 size, int depth) {
+GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name, Vec2 size,
+                        int depth) {
     GameObject& area = GameObject::create(name, &parent);
     // Before the view among its siblings, so the view's content is always above it.
     area.setSiblingIndex(view.gameObject().siblingIndex());

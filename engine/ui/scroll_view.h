@@ -79,7 +79,7 @@ class UIDragScrollView : public Behaviour, public UIEventHandler {
 // position), with an invisible widget of `depth` and a collider, that hands presses and drags to
 // the view. Entries sit in the view's panel, above it, and keep their own taps. Made before the
 // view's content moves.
-GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name,
-                        Vec2 size, int depth);
+GameObject& addDragArea(UIScrollView& view, GameObject& parent, const std::string& name, Vec2 size,
+                        int depth);
 
 }  // namespace engine

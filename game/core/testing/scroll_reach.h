@@ -2,8 +2,8 @@
 // For tests of scrolling lists: drags the list an entry sits in the way a finger would (pressed
 // on something in the list, moved, lifted) toward the entry, until the entry is in reach, and
 // then taps it when it (or something on it) takes taps. In reach: a tap on it reaches it, or,
-// for an entry that takes no taps, its centre shows inside the list's window. The answer says what happened, so a table test can
-// tell which list failed how.
+// for an entry that takes no taps, its centre shows inside the list's window. The answer says what
+// happened, so a table test can tell which list failed how.
 //
 //   ScrollReach r = scrollToAndTap(world, *lastEntry);
 //   EXPECT_TRUE(r.hiddenAtFirst); EXPECT_TRUE(r.reached);
