@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, start the game (window with a display, headless otherwise)
+# make run   - install what is missing, build the game and its admin tool, start the game (window
+#              with a display, headless otherwise)
 # make test  - install what is missing, build, run the whole test suite
 # make bench - build optimised and run the benchmarks (the backend's on SQLite and on a private
 #              PostgreSQL cluster)
@@ -10,7 +11,7 @@ PRESET ?= dev
 BUILD   = build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz screenshots clean
+.PHONY: all deps configure build build-game run test bench fuzz screenshots clean
 
 all: build
 
@@ -23,7 +24,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the run needs: no tests, no benchmarks.
+build-game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target robot-battle robot-battle-admin
+
+run: build-game
 	@tools/run-game.sh $(BUILD)
 
 test: build
