@@ -65,6 +65,21 @@ Affine2 boxMap(Vec2 tl, Vec2 ux, Vec2 vy, float iw, float ih, bool flipU, bool f
     return m;
 }
 
+// Text at (x, y), over an edge of the colour `edge` (none when transparent): the letters in
+// that colour moved a little each way under them.
+void blitOutlined(Canvas& canvas, const Image& img, int x, int y, Rgba8 tint, const Color& edge,
+                  int pixelSize) {
+    if (edge.a > 0.0f) {
+        Rgba8 e = toRgba8(edge);
+        e.a = static_cast<std::uint8_t>(e.a * tint.a / 255);
+        const int o = std::max(1, pixelSize / 14);
+        for (int dy = -o; dy <= o; dy += o)
+            for (int dx = -o; dx <= o; dx += o)
+                if (dx || dy) canvas.blit(img, x + dx, y + dy, e);
+    }
+    canvas.blit(img, x, y, tint);
+}
+
 Rgba8 tintOf(const Color& c) {
     return toRgba8(c);
 }
@@ -449,8 +464,8 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
     }
     canvas.setClip(clip);
     if (axisAligned) {
-        canvas.blit(img, static_cast<int>(std::lround(tl.x + x)),
-                    static_cast<int>(std::lround(tl.y + y)), tint);
+        blitOutlined(canvas, img, static_cast<int>(std::lround(tl.x + x)),
+                     static_cast<int>(std::lround(tl.y + y)), tint, label.outline(), req.pixelSize);
     } else {
         const Vec2 ex = pw > 0.0f ? ux * (1.0f / pw) : Vec2{1.0f, 0.0f};
         const Vec2 ey = ph > 0.0f ? vy * (1.0f / ph) : Vec2{0.0f, 1.0f};

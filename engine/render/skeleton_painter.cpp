@@ -741,6 +741,63 @@ void paintLogo(Painter& p, const SkeletonPose& s, Color c) {
     }
 }
 
+// The backdrop of a reveal: rays turning out from the middle in the look's colour (a drawn
+// unit's rarity tints it) over a dark ground, a bright core at the centre.
+void paintRevealBurst(Painter& p, const SkeletonPose& s, Color c) {
+    const float W = s.boundsWidth, H = s.boundsHeight;
+    const Vec2 centre{s.boundsX + W * 0.5f, s.boundsY + H * 0.55f};
+    p.part(ShapeKind::RoundRect, s.boundsX, s.boundsY, W, H,
+           mix(shade(c, 0.25f), Color(0.05f, 0.06f, 0.1f, c.a), 0.5f), 0, {},
+           0.04f * std::min(W, H));
+    const float t = animationProgress(s);
+    const float reach = 0.75f * std::max(W, H);
+    for (int i = 0; i < 16; ++i) {
+        const float a = (static_cast<float>(i) + t * 2.0f) * kPi / 8.0f;
+        const float b = a + 0.09f;
+        p.polygon({centre,
+                   {centre.x + std::cos(a) * reach, centre.y + std::sin(a) * reach},
+                   {centre.x + std::cos(b) * reach, centre.y + std::sin(b) * reach}},
+                  withAlpha(c, i % 2 ? 0.28f : 0.45f));
+    }
+    for (int ring = 3; ring >= 1; --ring) {
+        const float r = 0.09f * std::min(W, H) * static_cast<float>(ring);
+        p.part(ShapeKind::Circle, centre.x - r, centre.y - r, 2 * r, 2 * r,
+               withAlpha(mix(c, Color::white(), 0.5f), 0.12f * static_cast<float>(4 - ring)));
+    }
+}
+
+// The summoning gate: a stone arch with two leaves; a draw swings them open on a burst of
+// golden light.
+void paintGate(Painter& p, const SkeletonPose& s, Color c) {
+    const float W = s.boundsWidth, H = s.boundsHeight;
+    const float x = s.boundsX, y = s.boundsY;
+    const bool drawing = !s.animation.empty() && s.animation != "idle";
+    const float open = drawing ? std::min(1.0f, animationProgress(s) * 2.0f) : 0.0f;
+    p.part(ShapeKind::RoundRect, x, y, W, H, shade(c, 0.6f), 0, {}, 0.45f * W);
+    p.part(ShapeKind::RoundRect, x + 0.08f * W, y, 0.84f * W, 0.92f * H,
+           Color(0.04f, 0.03f, 0.08f, c.a), 0, {}, 0.4f * W);
+    if (open > 0.0f) {
+        SkeletonPose light = s;
+        light.boundsX = x - 0.3f * W;
+        light.boundsWidth = 1.6f * W;
+        light.boundsY = y - 0.1f * H;
+        light.boundsHeight = 1.2f * H;
+        paintRevealBurst(p, light, withAlpha(Color(1.0f, 0.82f, 0.3f, c.a), open));
+    }
+    const float leaf = 0.42f * W * (1.0f - open);
+    const Color wood = mix(c, Color(0.5f, 0.4f, 0.3f), 0.3f);
+    p.part(ShapeKind::Rect, x + 0.08f * W, y, leaf, 0.7f * H, wood);
+    p.part(ShapeKind::Rect, x + 0.92f * W - leaf, y, leaf, 0.7f * H, shade(wood, 0.85f));
+    // Runes over the arch.
+    for (int i = 0; i < 5; ++i) {
+        const float a = kPi * (0.15f + 0.175f * static_cast<float>(i));
+        const float rx = x + W * 0.5f + std::cos(a) * 0.4f * W;
+        const float ry = y + 0.62f * H + std::sin(a) * 0.3f * H;
+        p.part(ShapeKind::Diamond, rx - 0.03f * W, ry - 0.03f * W, 0.06f * W, 0.06f * W,
+               mix(Color(0.6f, 0.9f, 1.0f, c.a), Color::white(), open));
+    }
+}
+
 void paintMissing(Painter& p, const SkeletonPose& s) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const Color magenta(1.0f, 0.0f, 1.0f);
@@ -809,6 +866,10 @@ void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanv
             paintTower(p, pose, c);
         } else if (look == "logo") {
             paintLogo(p, pose, c);
+        } else if (look == "panel") {
+            paintRevealBurst(p, pose, c);
+        } else if (look == "door") {
+            paintGate(p, pose, c);
         } else {
             p.part(ShapeKind::RoundRect, pose.boundsX, pose.boundsY, pose.boundsWidth,
                    pose.boundsHeight, c, 0, {},

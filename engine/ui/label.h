@@ -45,6 +45,10 @@ class UILabel : public UIWidget {
     void setAlignment(Alignment a) { alignment_ = a; }
     int spacingY() const { return spacingY_; }
     void setSpacingY(int s) { spacingY_ = s; }
+    // An edge of this colour drawn around the letters, so a text reads over a busy picture
+    // (floating numbers over the field); transparent (the default): none.
+    const Color& outline() const { return outline_; }
+    void setOutline(const Color& c) { outline_ = c; }
     // 0: no limit.
     int maxLineCount() const { return maxLineCount_; }
     void setMaxLineCount(int n) { maxLineCount_ = n < 0 ? 0 : n; }
@@ -82,6 +86,7 @@ class UILabel : public UIWidget {
     Overflow overflow_ = Overflow::ShrinkContent;
     Alignment alignment_ = Alignment::Automatic;
     int spacingY_ = 0;
+    Color outline_{0.0f, 0.0f, 0.0f, 0.0f};
     int maxLineCount_ = 0;
     int visibleCharacters_ = -1;
 };

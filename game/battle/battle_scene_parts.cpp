@@ -70,6 +70,7 @@ CoolingBtn& itemButton(GameObject& hud, const std::string& name, const std::stri
     fill.setType(engine::UISprite::Type::Filled);
     engine::UISprite& cover = pic(obj, "cover", "Battle", "btn_ring", 100, 100, 13);
     engine::UILabel& secs = text(obj, "time", "", 26, 15);
+    secs.setOutline({0.05f, 0.05f, 0.1f, 0.9f});
     pic(obj, "badge", "Battle", "hud_bar", 44, 30, 14, {40, 44, 0});
     count = &text(obj, "num", "", 22, 15, {40, 44, 0});
     obj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
@@ -149,8 +150,15 @@ ShotLayers shotLayers(GameObject& game, int labels, int fontSize) {
     arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
     GameObject& damageLayer = GameObject::create("DamageLayer", &game);
     damageLayer.addComponent<engine::UIPanel>().setDepth(40);
-    for (int i = 0; i < labels; ++i)
-        text(damageLayer, "damageNum", "", fontSize, 10).gameObject().setActive(false);
+    // Each floating number holds its label a little aside, each by its own step of a spread,
+    // so hits landing together fan out instead of piling up; the letters have a dark edge.
+    for (int i = 0; i < labels; ++i) {
+        GameObject& number = GameObject::create("damageNum", &damageLayer);
+        const float dx = static_cast<float>((i * 5) % 9 - 4) * 9.0f;
+        const float dy = static_cast<float>((i * 3) % 5) * 7.0f;
+        text(number, "text", "", fontSize, 10, {dx, dy, 0}).setOutline({0.05f, 0.05f, 0.1f, 0.9f});
+        number.setActive(false);
+    }
     return {&arrowLayer, &damageLayer};
 }
 
@@ -181,7 +189,7 @@ Battlefield battlefield(GameObject& uiRoot, const std::string& bgSkeleton, const
     game.transform().setLocalPosition({0, -120, 0});
     GameObject& first = GameObject::create(firstLayer, &game);
     GameObject& second = GameObject::create(secondLayer, &game);
-    const ShotLayers shots = shotLayers(game, 24, 28);
+    const ShotLayers shots = shotLayers(game, 24, 18);
     auto& plane = bomberPlane(game);
     return {&gameChild, &bg, &first, &second, shots, &plane};
 }

@@ -69,6 +69,7 @@ void buildSkillSlot(GameObject& root) {
     GameObject& btnObj = fill.gameObject();
     engine::UISprite& cover = pic(btnObj, "cover", "Battle", "btn_ring", 100, 100, 23);
     engine::UILabel& secs = text(btnObj, "time", "", 26, 25);
+    secs.setOutline({0.05f, 0.05f, 0.1f, 0.9f});
     btnObj.addComponent<engine::BoxCollider2D>(engine::Vec2{96.0f, 96.0f});
     auto& btn = btnObj.addComponent<CoolingBtn>();
     btn.progress = &fill;

@@ -10,6 +10,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/battle/arrow.h"
+#include "game/battle/robot_unit.h"
 #include "game/core/scenes/scene_parts.h"
 #include "game/core/widgets/health_bar.h"
 
@@ -47,11 +48,42 @@ void buildPlayer(GameObject& root) {
     shield.setActive(false);
 }
 
+// A small health gauge over a robot's body in battle, above its pilot: it shows the health of
+// the robot unit the body belongs to and only draws; a unit with a bar of its own ("hp"), a
+// dead one and a body outside a battle (the hub, the screens' figures) show none.
+class BodyHealthGauge : public engine::Behaviour {
+  public:
+    engine::Ref<engine::GameObject> bar;
+    engine::Ref<engine::UISprite> fore;
+
+    void lateUpdate() override {
+        GameObject* b = bar.get();
+        if (!b) return;
+        const GameObject* parent = gameObject().parent();
+        const RobotUnit* unit = parent ? parent->getComponentInParent<RobotUnit>() : nullptr;
+        const bool show = unit && !unit->dead && unit->MaxHealth > 0.0f &&
+                          unit->gameObject().find("hp") == nullptr;
+        if (b->activeSelf() != show) b->setActive(show);
+        if (show && fore)
+            fore->setFillAmount(static_cast<float>(unit->curHealth / unit->MaxHealth));
+    }
+};
+
 void buildBody(GameObject& root, int key) {
     skeleton(root, "char" + std::to_string(key), "idle", true);
     root.addComponent<engine::BoxCollider2D>(engine::Vec2{70.0f, 100.0f});
     GameObject& lv = GameObject::create("lv", &root);
     lv.transform().setLocalPosition({0.0f, 100.0f, 0.0f});
+    GameObject& gauge = GameObject::create("gauge", &root);
+    gauge.transform().setLocalPosition({0.0f, 122.0f, 0.0f});
+    scene_parts::sprite(gauge, "bg", "bar_bg", 64, 10, 30);
+    engine::UISprite& fore = scene_parts::sprite(gauge, "fore", "bar_green", 60, 6, 31);
+    fore.setType(engine::UISprite::Type::Filled);
+    fore.setFillDirection(engine::UISprite::FillDirection::Horizontal);
+    gauge.setActive(false);
+    auto& g = root.addComponent<BodyHealthGauge>();
+    g.bar = &gauge;
+    g.fore = &fore;
 }
 
 // A pilot is placed high over its robot's head marker (the battle 102 above it, the hub 88);

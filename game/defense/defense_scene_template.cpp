@@ -123,7 +123,7 @@ DefenseField buildField(GameObject& uiRoot) {
     GameObject& game = GameObject::create("Game", &fieldRoot);
     GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
     GameObject& robotLayer = GameObject::create("RobotLayer", &game);
-    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 24);
+    const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 16);
     return {&game, &enemyLayer, &robotLayer, shots};
 }
 

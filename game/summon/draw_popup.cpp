@@ -100,6 +100,13 @@ engine::SkeletonDataRef modelData(const std::string& path) {
     return data;
 }
 
+// The colour of the burst behind a drawn robot or pilot: blue, purple or gold by its stars.
+engine::Color rankBurst(int rank) {
+    if (rank >= 5) return {1.0f, 0.78f, 0.22f, 1.0f};
+    if (rank == 4) return {0.72f, 0.42f, 1.0f, 1.0f};
+    return {0.3f, 0.6f, 1.0f, 1.0f};
+}
+
 void playLoop(engine::GameObject* obj, const std::string& first) {
     auto* s = obj ? obj->getComponent<engine::SkeletonAnimation>() : nullptr;
     if (!s || !s->valid()) return;
@@ -649,6 +656,8 @@ void DrawPopup::showResult(const draw_rules::Result& r) {
     if (!panel) return;
     panel->setActive(true);
     playLoop(panel->find("Child/BG1"), "");
+    if (engine::GameObject* bg = panel->find("Child/BG1"))
+        if (auto* s = bg->getComponent<engine::SkeletonAnimation>()) s->setColor(rankBurst(r.rank));
     if (r.rank == 5) g.Effect_sound("Sounds/5starvoice");
     if (r.rank == 4) g.Effect_sound("Sounds/4starvoice");
     if (r.robot)
