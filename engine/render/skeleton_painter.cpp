@@ -295,6 +295,9 @@ void paintRobotBody(Painter& p, const RobotFrame& f, float bx, float by, float b
         p.part(ShapeKind::Circle, bx + bw - 0.18f * W, topY - 0.1f * H, 0.26f * W, 0.18f * H,
                shade(trim, 0.8f));
     }
+    // A chest plate in the trim colour.
+    p.part(ShapeKind::RoundRect, bx + bw * 0.22f, by + bh * 0.38f, bw * 0.46f, bh * 0.34f,
+           withAlpha(shade(trim, 0.9f), c.a), 0, {}, 0.03f * W);
     if (rank >= 4) {
         const float r = 0.07f * W;
         p.part(ShapeKind::Diamond, cx - r + back - 0.04f * W, by + bh * 0.5f - r, 2 * r, 2 * r,
@@ -798,6 +801,19 @@ void paintGate(Painter& p, const SkeletonPose& s, Color c) {
     }
 }
 
+// The looks that move only with their animation's progress, by name; null for others.
+using StillPaint = void (*)(Painter&, const SkeletonPose&, Color);
+StillPaint stillLook(std::string_view look) {
+    static constexpr std::pair<std::string_view, StillPaint> kLooks[] = {
+        {"burst", paintBurst}, {"backdrop", paintBackdrop}, {"bolt", paintBolt},
+        {"tower", paintTower}, {"logo", paintLogo},         {"panel", paintRevealBurst},
+        {"door", paintGate},
+    };
+    for (const auto& [name, paint] : kLooks)
+        if (name == look) return paint;
+    return nullptr;
+}
+
 void paintMissing(Painter& p, const SkeletonPose& s) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const Color magenta(1.0f, 0.0f, 1.0f);
@@ -856,20 +872,8 @@ void paintFigure(Canvas& canvas, const SkeletonPose& pose, const Affine2& toCanv
             paintEnemy(p, pose, m, c);
         } else if (look == "portrait" || look == "pilot") {
             paintPortrait(p, pose, m, c);
-        } else if (look == "burst") {
-            paintBurst(p, pose, c);
-        } else if (look == "backdrop") {
-            paintBackdrop(p, pose, c);
-        } else if (look == "bolt") {
-            paintBolt(p, pose, c);
-        } else if (look == "tower") {
-            paintTower(p, pose, c);
-        } else if (look == "logo") {
-            paintLogo(p, pose, c);
-        } else if (look == "panel") {
-            paintRevealBurst(p, pose, c);
-        } else if (look == "door") {
-            paintGate(p, pose, c);
+        } else if (const auto paint = stillLook(look)) {
+            paint(p, pose, c);
         } else {
             p.part(ShapeKind::RoundRect, pose.boundsX, pose.boundsY, pose.boundsWidth,
                    pose.boundsHeight, c, 0, {},

@@ -150,14 +150,18 @@ ShotLayers shotLayers(GameObject& game, int labels, int fontSize) {
     arrowLayer.addComponent<engine::UIPanel>().setDepth(30);
     GameObject& damageLayer = GameObject::create("DamageLayer", &game);
     damageLayer.addComponent<engine::UIPanel>().setDepth(40);
-    // Each floating number holds its label a little aside, each by its own step of a spread,
-    // so hits landing together fan out instead of piling up; the letters have a dark edge.
+    // Each floating number hangs from its own corner or side of its text (its pivot), so
+    // hits landing together fan out instead of piling up; the letters have a dark edge.
+    static constexpr engine::Pivot kSpread[] = {
+        engine::Pivot::Center, engine::Pivot::Left,        engine::Pivot::Right,
+        engine::Pivot::Bottom, engine::Pivot::TopRight,    engine::Pivot::BottomLeft,
+        engine::Pivot::Top,    engine::Pivot::BottomRight, engine::Pivot::TopLeft,
+    };
     for (int i = 0; i < labels; ++i) {
-        GameObject& number = GameObject::create("damageNum", &damageLayer);
-        const float dx = static_cast<float>((i * 5) % 9 - 4) * 9.0f;
-        const float dy = static_cast<float>((i * 3) % 5) * 7.0f;
-        text(number, "text", "", fontSize, 10, {dx, dy, 0}).setOutline({0.05f, 0.05f, 0.1f, 0.9f});
-        number.setActive(false);
+        engine::UILabel& number = text(damageLayer, "damageNum", "", fontSize, 10);
+        number.setPivot(kSpread[i % 9]);
+        number.setOutline({0.05f, 0.05f, 0.1f, 0.9f});
+        number.gameObject().setActive(false);
     }
     return {&arrowLayer, &damageLayer};
 }

@@ -9,6 +9,7 @@
 
 #include "engine/render/fonts.h"
 #include "engine/render/pictograms.h"
+#include "engine/render/skeleton_painter.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -130,6 +131,57 @@ TEST_F(MarksTest, EveryPictogramDrawsInsideItsSquare) {
             }
         EXPECT_GT(inside, 200) << name;
         EXPECT_EQ(outside, 0) << name;
+    }
+}
+
+// A skeleton's figure standing still, fitted into a 96 x 96 picture.
+std::shared_ptr<const Image> figure(const std::string& name) {
+    engine::SkeletonDataRef data = engine::SkeletonData::find(name);
+    if (!data) return nullptr;
+    engine::render::SkeletonPose pose;
+    pose.look = data->shape();
+    pose.style = data->style();
+    pose.color = data->color();
+    pose.boundsX = data->bounds().x;
+    pose.boundsY = data->bounds().y;
+    pose.boundsWidth = data->bounds().width;
+    pose.boundsHeight = data->bounds().height;
+    const float k = 80.0f / std::max(pose.boundsWidth, pose.boundsHeight);
+    const float cx = pose.boundsX + pose.boundsWidth * 0.5f;
+    engine::render::Canvas canvas(96, 96);
+    canvas.clearTransparent();
+    engine::render::paintFigure(canvas, pose, {k, 0, 0, -k, 48 - k * cx, 88 + k * pose.boundsY});
+    auto image = std::make_shared<Image>(96, 96);
+    std::copy(canvas.pixels(), canvas.pixels() + 96 * 96, image->data());
+    return image;
+}
+
+TEST_F(MarksTest, EveryRobotEnemyAndPilotFigureLooksApart) {
+    // The bodies of the thirty robots, of every enemy kind and of the fifteen pilots, each
+    // against the others of its kind: no two alike.
+    struct Group {
+        const char* prefix;
+        std::vector<int> keys;
+    };
+    std::vector<int> enemies;
+    for (int k = 1; k <= 30; ++k) enemies.push_back(k);
+    for (int k = 101; k <= 120; ++k) enemies.push_back(k);
+    std::vector<int> robots, pilots;
+    for (int k = 1; k <= 30; ++k) robots.push_back(k);
+    for (int k = 1; k <= 15; ++k) pilots.push_back(k);
+    for (const Group& g :
+         {Group{"char", robots}, Group{"enemy", enemies}, Group{"pilot", pilots}}) {
+        std::vector<Drawn> drawn;
+        for (int k : g.keys) {
+            const std::string name = g.prefix + std::to_string(k);
+            auto image = figure(name);
+            ASSERT_NE(image, nullptr) << name;
+            drawn.push_back({name, image});
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_GE(differentPixels(*drawn[i].image, *drawn[j].image), 96 * 96 / 50)
+                    << drawn[i].name << " and " << drawn[j].name << " look alike";
     }
 }
 
