@@ -46,9 +46,20 @@ Outcome<TitleNewsResult> Service::getTitleNews(const std::string& ticket, int co
 }
 
 Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket, const std::string& code) {
+    CouponRedeemRequest req;
+    req.code = code;
+    return redeemCoupon(ticket, req);
+}
+
+Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket,
+                                            const CouponRedeemRequest& req) {
     Impl& m = *impl_;
+    const std::string& code = req.code;
     return m.run<CouponResult>("redeemCoupon", Kind::Write, [&] {
         const std::string& player = m.authenticate(ticket);
+        if (req.grants.size() > limits::kMaxKeysPerPlayer) {
+            refuse(errc::InvalidParams, "too many grants");
+        }
         if (code.empty() || code.size() > limits::kMaxKeyBytes) {
             refuse(errc::CouponNotFound, "no such coupon");
         }
@@ -81,6 +92,21 @@ Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket, const std
         CouponResult r;
         for (const auto& item : nlohmann::json::parse(items)) {
             r.grantedItems.push_back(GrantedItem{item.get<std::string>()});
+        }
+        // What the coupon grants is applied in the same transaction: a failure of the grant
+        // (a precondition, a refused change) leaves the coupon unredeemed.
+        auto grant = req.grants.end();
+        if (!r.grantedItems.empty()) grant = req.grants.find(r.grantedItems.front().itemId);
+        if (grant == req.grants.end()) grant = req.grants.find("");
+        if (grant != req.grants.end()) {
+            PaidUpdateRequest paid = grant->second;
+            for (const auto& [key, text] : req.expectData)
+                paid.expectData.insert_or_assign(key, text);
+            r.currencies = m.applyPaidUpdate(player, paid).currencies;
+        } else if (!req.expectData.empty()) {
+            PaidUpdateRequest check;
+            check.expectData = req.expectData;
+            m.applyPaidUpdate(player, check);
         }
         return r;
     });

@@ -106,29 +106,32 @@ Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUse
 Outcome<PaidUpdateResult> Service::updateUserDataAndCurrencies(const std::string& ticket,
                                                                const PaidUpdateRequest& req) {
     Impl& m = *impl_;
-    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::Write, [&] {
-        const std::string& player = m.authenticate(ticket);
-        checkOwnTarget(req.data.playerId, player, "write data");
-        if (req.currencies.size() > limits::kMaxKeysPerUpdate) {
-            refuse(errc::InvalidParams, "too many currency changes in one update");
+    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::Write,
+                                   [&] { return m.applyPaidUpdate(m.authenticate(ticket), req); });
+}
+
+PaidUpdateResult Service::Impl::applyPaidUpdate(const std::string& player,
+                                                const PaidUpdateRequest& req) {
+    checkOwnTarget(req.data.playerId, player, "write data");
+    if (req.currencies.size() > limits::kMaxKeysPerUpdate) {
+        refuse(errc::InvalidParams, "too many currency changes in one update");
+    }
+    for (const auto& [key, expected] : req.expectData) {
+        if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
+        auto q = db.query("SELECT value FROM user_data WHERE player_id = ? AND key = ?");
+        q.bind(1, player).bind(2, key);
+        const bool stored = q.next();
+        if (stored ? q.text(0) != expected : !expected.empty()) {
+            refuse(errc::DataChanged, "the stored value of " + key + " has changed");
         }
-        for (const auto& [key, expected] : req.expectData) {
-            if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
-            auto q = m.db.query("SELECT value FROM user_data WHERE player_id = ? AND key = ?");
-            q.bind(1, player).bind(2, key);
-            const bool stored = q.next();
-            if (stored ? q.text(0) != expected : !expected.empty()) {
-                refuse(errc::DataChanged, "the stored value of " + key + " has changed");
-            }
-        }
-        PaidUpdateResult r;
-        for (const CurrencyDelta& d : req.currencies) {
-            if (d.amount == 0) refuse(errc::InvalidParams, "a currency change of zero");
-            r.currencies.push_back(m.applyCurrencyChange(player, d.currency, d.amount));
-        }
-        m.applyUserData(player, req.data);
-        return r;
-    });
+    }
+    PaidUpdateResult r;
+    for (const CurrencyDelta& d : req.currencies) {
+        if (d.amount == 0) refuse(errc::InvalidParams, "a currency change of zero");
+        r.currencies.push_back(applyCurrencyChange(player, d.currency, d.amount));
+    }
+    applyUserData(player, req.data);
+    return r;
 }
 
 }  // namespace backend

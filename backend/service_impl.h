@@ -130,6 +130,8 @@ struct Service::Impl {
                        const std::string& value, bool isPublic);
     // The checks and writes of a data update, inside the caller's transaction.
     void applyUserData(const std::string& playerId, const UpdateUserDataRequest& req);
+    // The stored-value preconditions, the currency changes and the records of a paid update.
+    PaidUpdateResult applyPaidUpdate(const std::string& playerId, const PaidUpdateRequest& req);
     // One signed currency change, inside the caller's transaction; refuses a balance below
     // zero or past int32.
     CurrencyResult applyCurrencyChange(const std::string& playerId, const std::string& currency,

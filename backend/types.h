@@ -204,8 +204,20 @@ struct GrantedItem {
     std::string itemId;
 };
 
+// A coupon redeemed together with what it grants, in one transaction: the coupon's first item
+// picks its grant from `grants` (by item identifier; "" for an item not listed, or none), and
+// that grant's currency changes and records are applied with the redemption or not at all.
+struct CouponRedeemRequest {
+    std::string code;
+    std::map<std::string, PaidUpdateRequest> grants;
+    // As PaidUpdateRequest::expectData, for whichever grant applies.
+    std::map<std::string, std::string> expectData;
+};
+
 struct CouponResult {
     std::vector<GrantedItem> grantedItems;
+    // The balances after the grant's currency changes, in its order (none without a grant).
+    std::vector<CurrencyResult> currencies;
 };
 
 // ---- tags (server functions) ------------------------------------------------------------------

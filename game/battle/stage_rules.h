@@ -75,6 +75,10 @@ inline bool hasFuelToMoveOn(std::int64_t fuel) {
     return fuel >= 1;
 }
 
+// Rewarded videos that pay in a day: one count (`UserData::videonum`) and this one cap for the
+// hub's phone reward and the shop's free videos.
+inline constexpr std::int32_t kDailyVideoCap = 100;
+
 // The rewarded-video count for today: `videoday` and `videonum` after one more video watched
 // on day of the month `today`.
 void countRewardedVideo(std::int32_t today, std::int32_t& videoday, std::int32_t& videonum);

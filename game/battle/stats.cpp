@@ -219,6 +219,5 @@ std::string applyPilotBuff(std::string_view buff, float& MaxHealth, float& atk, 
         field = &crt;
     if (!field) return {};
     *field = *field + (pct * *field) * 0.01f;
-    if (field == &def && def > kMaxDefence) def = kMaxDefence;
     return std::string(stat);
 }

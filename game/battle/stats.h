@@ -90,6 +90,7 @@ std::optional<RobotStats> buildRobotStats(const StatTables& tables, std::string_
 
 // One pilot team bonus on one robot's stats: "hp_12" raises MaxHealth by 12 % (the caller
 // refills the health), "atk", "def" and "crt" their field. Any other text changes nothing.
-// Answers the stat it changed ("" for none). The defence stays at most kMaxDefence.
+// Answers the stat it changed ("" for none). It comes after the set-up's cap, so a defence
+// bonus may raise the defence above kMaxDefence (the damage taken still floors at 0).
 std::string applyPilotBuff(std::string_view buff, float& MaxHealth, float& atk, float& def,
                            float& crt);

@@ -145,11 +145,10 @@ void GameScene::tutorial_done() {
     if (!gm || gm->userData.t2 != 0) return;
     if (tutorialPopup && tutorialPopup->activeSelf())
         if (auto* popup = tutorialPopup->getComponent<UIPopup>()) popup->onCloseClicked(nullptr);
+    // The mark and its rubies are stored together: never one without the other.
     gm->userData.t2 = 1;
-    gm->addRuby(kReward);
+    gm->saveReward(kReward, {"userData"});
     gm->Effect_sound("Sounds/itemget");
-    gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
-    gm->saveAllUserDataToServer();
 
     engine::Ref<GameScene> self(this);
     auto startStage = [self] {

@@ -96,12 +96,12 @@ void WaveManager::nextDay(float delay, bool start) {
         applyStageClear(reward, u, scene->rootList);
         gm->client().updateStatistics(
             {{std::string(RankBoard::RANK_DAY), static_cast<std::int32_t>(reward.stage)}});
-        if (reward.rubies > 0) gm->addRuby(reward.rubies);
         if (reward.firstClear) {
-            // The milestone's rubies reach the backend at once; the stage that paid them must
-            // not wait for the save loop, or a quick quit would let it pay again.
-            saveUserData(*gm);
-            gm->saveAllUserDataToServer();
+            // The stage reached and the milestone's rubies are stored together at once, so a
+            // quit never lets the stage pay again nor keeps it unpaid.
+            gm->saveReward(reward.rubies, {"userData"});
+        } else if (reward.rubies > 0) {
+            gm->addRuby(reward.rubies);  // a replay's rubies: no record marks them
         }
     }
 
@@ -215,17 +215,14 @@ void WaveManager::nextBtnClick(engine::GameObject* g) {
     engine::GameObject& dark = scene->DarkEffect->gameObject();
     if (g) engine::tweens().kill(dark);
 
-    if (!hasFuelToMoveOn(gm->userData.fuel)) {
-        // The clear panel stays under the popup (and the automatic continue stops), so
-        // closing the popup leaves the player the panel's way back to the hub.
-        engine::tweens().kill(dark);
-        scene->openNoFuelPopup();
-        return;
-    }
-
     if (engine::GameObject* panel = dark.find("Day_clear")) {
         panel->setActive(false);
         engine::destroy(*panel, 0.4f);
+    }
+    // Without fuel the panel is gone and the popup's yes is the way back to the hub.
+    if (!hasFuelToMoveOn(gm->userData.fuel)) {
+        scene->openNoFuelPopup();
+        return;
     }
 
     const float ps = scene->playSpeed;

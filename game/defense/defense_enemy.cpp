@@ -112,8 +112,8 @@ void DefenseEnemy::summon() {
     if (const auto at = digits.find("enemy"); at != std::string::npos) digits.erase(at, 5);
     digits.erase(0, digits.find_first_not_of(' '));
     digits.erase(digits.find_last_not_of(' ') + 1);
+    // The picture's number: a boss drawn with another type's template pays by that template.
     enemyType = number(digits) ? static_cast<std::int32_t>(*number(digits)) : 0;
-    if (tableType > 0) enemyType = tableType;
     skeletonEnemy = enemy_steps::findBody(*this, skeletonEnemy.get());
 
     // Lanes in turn; a boss takes the middle lane and the turn goes on from there.

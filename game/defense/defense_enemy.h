@@ -85,8 +85,8 @@ class DefenseEnemy : public engine::Behaviour, public engine::TriggerReceiver, p
     float headendYpos = 0;
     // The lane, 1 to 3 (0 until summon).
     std::int32_t floor = 0;
-    // The table type the wave manager made the attacker of (0: read it from the object's name).
-    // Bosses above 120 are drawn with another type's template, whose number the name carries.
+    // The table type the wave manager made the attacker of. Bosses above 120 are drawn with
+    // another type's template, whose number the name carries and `enemyType` takes.
     std::int32_t tableType = 0;
 
     // ---- the join step ------------------------------------------------------------------------

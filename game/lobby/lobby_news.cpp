@@ -13,6 +13,7 @@
 #include "engine/text/format.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
+#include "game/battle/stage_rules.h"
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/dialogs.h"
@@ -123,11 +124,12 @@ void LobbyScene::grantNews(const std::string& action, const std::string& valueJs
         return wholeNumber(value[key]);
     };
     UserData& ud = gm->userData;
-    auto saveUser = [&] {
-        gm->saveUserDataToServer({{std::string(ServerDataKeys::userData), RecordJson::write(ud)}});
-    };
+    // The gift and the list that marks the item shown are stored together, so a quit at any
+    // moment leaves either both or neither (and the item comes again, once).
+    const std::string lobbyKey(ServerDataKeys::lobbyData);
+    auto saveUser = [&] { gm->saveReward(0, {lobbyKey, std::string(ServerDataKeys::userData)}); };
     if (auto n = amountOf("ruby")) {
-        gm->addRuby(static_cast<std::int32_t>(*n));
+        gm->saveReward(static_cast<std::int32_t>(*n), {lobbyKey});
         UpdateRuby();
         gm->Toast(engine::format(gm->getString("루비를 {0}개를 받았습니다."), *n));
     } else if (auto g = amountOf("gift")) {
@@ -160,7 +162,7 @@ void LobbyScene::shwoPhone() {
         anyPopupOpen())
         return;
     const UserData& ud = gm->userData;
-    if (ud.videoday == serverDay(*gm) && ud.videonum >= 100) return;
+    if (ud.videoday == serverDay(*gm) && ud.videonum >= kDailyVideoCap) return;
     if (!phone) return;
     gm->Effect_sound("Sounds/phonevibration");
     phone->setActive(true);
@@ -225,13 +227,7 @@ void LobbyScene::RewardedAdCompletedHandler() {
     if (!gm || !dialog || !dialog->activeSelf()) return;
     dialog->setActive(false);
     UserData& ud = gm->userData;
-    const int today = serverDay(*gm);
-    if (ud.videoday == today) {
-        ud.videonum += 1;
-    } else {
-        ud.videoday = today;
-        ud.videonum = 1;
-    }
+    countRewardedVideo(serverDay(*gm), ud.videoday, ud.videonum);
     std::string amountText;
     if (engine::GameObject* num = dialog->find("Child/item/num"))
         if (auto* l = num->getComponent<engine::UILabel>()) amountText = l->text();
@@ -242,7 +238,8 @@ void LobbyScene::RewardedAdCompletedHandler() {
         if (auto* s = image->getComponent<engine::UISprite>()) icon = s->spriteName();
     if (const auto clone = icon.find("(Clone)"); clone != std::string::npos) icon.erase(clone, 7);
     if (icon == "i_ruby") {
-        gm->addRuby(static_cast<std::int32_t>(amount));
+        // The day's video count and the rubies it paid are stored together.
+        gm->saveReward(static_cast<std::int32_t>(amount), {std::string(ServerDataKeys::userData)});
         UpdateRuby();
     } else if (icon == "i_gold") {
         ud.gold += amount;
@@ -264,7 +261,8 @@ void LobbyScene::RewardedAdCompletedHandler() {
         if (bombNum) bombNum->SetNum(ud.bomb);
     }
     gm->Effect_sound("Sounds/itemget", 0.2f);
-    gm->saveUserDataToServer({{std::string(ServerDataKeys::userData), RecordJson::write(ud)}});
+    if (icon != "i_ruby")
+        gm->saveUserDataToServer({{std::string(ServerDataKeys::userData), RecordJson::write(ud)}});
     engine::Platform::rewardedVideo().load();
 }
 

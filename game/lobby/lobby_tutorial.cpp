@@ -113,11 +113,9 @@ void LobbyScene::tutorial_done() {
     if (engine::GameObject* overlay = tutorialPopup.get())
         if (overlay->activeSelf())
             if (auto* popup = overlay->getComponent<UIPopup>()) popup->onCloseClicked();
+    // The mark and its rubies are stored together: never one without the other.
     gm->userData.t1 = 1;
-    gm->saveUserDataToServer(
-        {{std::string(ServerDataKeys::userData), RecordJson::write(gm->userData)}});
-    gm->saveAllUserDataToServer();
-    gm->addRuby(100);
+    gm->saveReward(100, {std::string(ServerDataKeys::userData)});
     gm->Effect_sound("Sounds/itemget");
     UpdateRuby();
     gm->AlertDialog(engine::format(

@@ -275,5 +275,54 @@ TEST_F(Social, ACouponIsRedeemedOncePerPlayer) {
     }
 }
 
+TEST_F(Social, ACouponIsRedeemedTogetherWithTheGrantItsItemPicks) {
+    Player me = make("Mecha");
+    auto rubies = [&] { return s.getInventory(me.ticket)->virtualCurrency.at("RB"); };
+    auto stored = [&](const std::string& key) {
+        GetUserDataRequest read;
+        read.keys = {key};
+        auto r = s.getUserData(me.ticket, read);
+        return r.ok() && r->data.count(key) ? r->data.at(key).value : std::string();
+    };
+    auto grant = [](int rb, const std::string& record) {
+        PaidUpdateRequest g;
+        if (rb != 0) g.currencies.push_back({"RB", rb});
+        g.data.data = {{"userData", record}};
+        return g;
+    };
+    // A grant that cannot apply (a payment beyond the balance, or another device's key) leaves
+    // the coupon unused and nothing granted.
+    CouponRedeemRequest refused;
+    refused.code = "RUBYGIFT99";
+    refused.grants = {{"morvidan_ruby99", grant(-5, "{\"bolt\":1}")}};
+    auto r = s.redeemCoupon(me.ticket, refused);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::InsufficientFunds);
+    refused.grants = {{"morvidan_ruby99", grant(100, "{\"bolt\":1}")}};
+    refused.expectData = {{"phonekey", "\"AB\""}};
+    r = s.redeemCoupon(me.ticket, refused);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, errc::DataChanged);
+    EXPECT_EQ(rubies(), 0);
+    EXPECT_EQ(stored("userData"), "");
+
+    // The item's own grant applies with the redemption; "" is for any other item.
+    CouponRedeemRequest req;
+    req.code = "RUBYGIFT99";
+    req.grants = {{"morvidan_ruby99", grant(100, "{\"bolt\":2}")}, {"", grant(0, "{\"bolt\":3}")}};
+    r = s.redeemCoupon(me.ticket, req);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->currencies.size(), 1u);
+    EXPECT_EQ(r->currencies[0].balance, 100);
+    EXPECT_EQ(rubies(), 100);
+    EXPECT_EQ(stored("userData"), "{\"bolt\":2}");
+    req.code = "GOLDRUSH";
+    r = s.redeemCoupon(me.ticket, req);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r->currencies.empty());
+    EXPECT_EQ(stored("userData"), "{\"bolt\":3}");
+    EXPECT_EQ(rubies(), 100);
+}
+
 }  // namespace
 }  // namespace backend

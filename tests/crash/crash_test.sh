@@ -19,6 +19,13 @@
 # passes its check, and the stored number is the last one the server acknowledged or the one
 # after it (the write in flight), never an older one.
 #
+# Claims: a stored player claims one thing a record marks, each run from the same starting
+# store: the news gift, a title-data coupon, the starter coupon (a backend coupon), an item
+# bought for rubies, a part upgrade, the first clear of stage 20 and a raid win. After every
+# kill the payment (rubies, or the gold of the upgrade) and its record are both changed or both
+# as they were (for the news gift and the raid win only the payment without its record counts
+# as a loss); a run that ended by itself changed both. CLAIM_KILLS (3) kills per claim.
+#
 # Bounded in kills and in time; prints the kills survived and the acknowledged check-ins kept.
 #   tests/crash/crash_test.sh BUILD_DIR [KILLS (40)] [SECONDS (120)] [SEED]
 set -uo pipefail
@@ -124,9 +131,9 @@ export RB_DEVICE_ID=crash-test-device
 "$admin" --db "$store" create-player --id "$RB_DEVICE_ID" --name 출석왕 --team 1 --stage 5 \
   >"$data/admin.log" 2>&1 || fail "the admin command could not create the player: $(cat "$data/admin.log")"
 
-# The first launch of the player sees the story and the news (three dialogs) once; every later
-# one goes straight to the hub.
-cat >"$data/first.script" <<'EOF'
+# A first launch from the title through the story to the hub.
+story_to_hub() {
+  cat <<'EOF'
 until "UI Root/Camera/TitleScene" active 5
 until "UI Root/Camera/Connecting" inactive 30
 tap "UI Root/Camera/StartButton"
@@ -134,6 +141,14 @@ until "UI Root/Camera/IntroScene" active 10
 wait 3
 tap "UI Root/Camera/SkipButton"
 until "UI Root/Lobby" active 10
+EOF
+}
+
+# The first launch of the player sees the story and the news (three dialogs) once; every later
+# one goes straight to the hub.
+{
+  story_to_hub
+  cat <<'EOF'
 wait 6
 back
 back
@@ -141,6 +156,7 @@ back
 wait 0.6
 expect "UI Root/Camera/Dialog" missing
 EOF
+} >"$data/first.script"
 "$game" --headless --data-dir "$data" --server-clock 2027-01-04T09:00:00Z \
   --script "$data/first.script" >"$data/game.log" 2>&1 || fail "the player's first launch failed"
 
@@ -212,10 +228,196 @@ while ((survived - firstKills < kills - half && SECONDS - start < limit)); do
   check_checkin
 done
 
+checkinKills=$((survived - firstKills))
+
+# ---- claims ------------------------------------------------------------------------------------
+
+seed="$root/claims-seed"
+mkdir -p "$seed"
+data="$seed"
+export RB_DEVICE_ID=crash-claims-device
+"$admin" --db "$seed/backend.sqlite" create-player --id "$RB_DEVICE_ID" --name 보상왕 --team 1 \
+  --stage 20 --level 30 --boss-stage 1 >"$seed/admin.log" 2>&1 &&
+  "$admin" --db "$seed/backend.sqlite" create-player --id crash-raid-friend --name 친구. --team 5 \
+    --level 30 >>"$seed/admin.log" 2>&1 &&
+  "$admin" --db "$seed/backend.sqlite" befriend --id "$RB_DEVICE_ID" --friend crash-raid-friend \
+    >>"$seed/admin.log" 2>&1 &&
+  "$admin" --db "$seed/backend.sqlite" give --id "$RB_DEVICE_ID" --rubies 500 --parts engine_2_1 \
+    >>"$seed/admin.log" 2>&1 || fail "the admin command could not create the players: $(cat "$seed/admin.log")"
+
+# Every run is a first launch on a copy of the seed store: the title, the story, the hub and
+# its news dialogs.
+hub_prelude() {
+  story_to_hub
+  cat <<'EOF'
+until "UI Root/Camera/Dialog" active 10
+wait 0.5
+EOF
+}
+close_news() { printf 'back\nback\nback\nwait 0.6\n'; }
+
+# The script of a run that claims KIND.
+claim_script() {
+  hub_prelude
+  case "$1" in
+  news)
+    # The gift of 100 rubies is the newest dialog, on top of the two others.
+    cat <<'EOF'
+expect-text "UI Root/Camera/#8/Child/text" "To celebrate the opening, here are 100 rubies."
+tap "UI Root/Camera/#8/Child/yesButton"
+wait 1
+EOF
+    ;;
+  coupon | starter)
+    local code=THANKYOU
+    [[ "$1" == starter ]] && code=STARTERPACK
+    close_news
+    cat <<EOF
+tap "UI Root/Lobby/TopPanel/settings"
+until "UI Root/Camera/settngsPopup" active 5
+tap "UI Root/Camera/settngsPopup/Child/couponBtn"
+until "UI Root/Camera/settngsPopup/cuponDialog" active 2
+type "UI Root/Camera/settngsPopup/cuponDialog/Child/input" $code
+tap "UI Root/Camera/settngsPopup/cuponDialog/Child/ok"
+until "UI Root/Camera/settngsPopup/cuponDialog" inactive 3
+wait 1
+EOF
+    ;;
+  shop)
+    close_news
+    cat <<'EOF'
+tap "UI Root/Lobby/DownPanel/shop"
+until "UI Root/Camera/shopPopup" active 5
+tap "UI Root/Camera/shopPopup/Child/TabBtn4"
+wait 0.5
+tap "UI Root/Camera/shopPopup/Child/page4/scroll/grid/booster/buy"
+wait 1
+EOF
+    ;;
+  upgrade)
+    close_news
+    cat <<'EOF'
+tap "UI Root/Lobby/DownPanel/robotupgrade"
+until "UI Root/Camera/robotupgradePopup" active 5
+tap "UI Root/Camera/robotupgradePopup/Child/inventoryBtn"
+until "UI Root/Camera/equipmentPopup" active 5
+tap "UI Root/Camera/equipmentPopup/Child/tap1"
+tap "UI Root/Camera/equipmentPopup/Child/list/grid/item1/btn"
+until "UI Root/Camera/equipmentPopup/Child/detail" active 3
+tap "UI Root/Camera/equipmentPopup/Child/detail/Child/UpgradeBtn"
+until "UI Root/Camera/equipmentPopup/Child/upgradePopup" active 3
+wait 0.5
+tap "UI Root/Camera/equipmentPopup/Child/upgradePopup/Child/UpgradeBtn"
+wait 1.5
+EOF
+    ;;
+  campaign)
+    close_news
+    cat <<'EOF'
+tap "UI Root/Lobby/rightPanel/battle"
+until "UI Root/Camera/GamePopup" active 3
+wait 0.5
+tap "UI Root/Camera/GamePopup/Child/ok"
+until "UI Root/Camera/GameScene" active 10
+until "UI Root/Camera/DarkEffect/Day_clear" active 200
+wait 1
+EOF
+    ;;
+  raid)
+    close_news
+    cat <<'EOF'
+tap "UI Root/Lobby/rightPanel/boss"
+until "UI Root/Lobby/BossPopup" active 5
+wait 1
+tap "UI Root/Lobby/BossPopup/Child/list/scroll/grid/1/bg"
+until "UI Root/Camera/BossScene" active 5
+until "UI Root/Camera/Game_clear" active 90
+wait 1
+EOF
+    ;;
+  esac
+}
+
+# A stored value in the admin command's account listing SHOWN: "currency CODE" a balance,
+# otherwise the field FIELD of the record KEY.
+stored_value() {
+  local shown="$1" key="$2" field="$3"
+  if [[ "$key" == currency ]]; then
+    grep -o "^currency $field [0-9-]*" <<<"$shown" | grep -o '[0-9-]*$'
+    return 0
+  fi
+  grep "^key $key " <<<"$shown" | grep -o "\"$field\":\(\[[^]]*\]\|[0-9.-]*\)" | head -n 1
+}
+
+# The two stored values of the store in DIR that a KIND claim changes together, "paid|record".
+claim_values() {
+  local shown
+  shown="$("$admin" --db "$1/backend.sqlite" show --id "$RB_DEVICE_ID" 2>&1)" || fail "the store does not open: $shown"
+  local rb
+  rb="$(stored_value "$shown" currency RB)"
+  case "$2" in
+  news) echo "$rb|$(grep -o '"hideNewslist":\[[^]]*grand-opening' <<<"$shown")" ;;
+  coupon) echo "$rb|$(stored_value "$shown" lobbyData usedcouponlist)" ;;
+  starter) echo "$rb|$(stored_value "$shown" userData bolt)" ;;
+  shop) echo "$rb|$(stored_value "$shown" userData booster)" ;;
+  upgrade) echo "$(stored_value "$shown" userData gold)|$(grep "^key invenList " <<<"$shown" | grep -o '"AE":{[^}]*}')" ;;
+  campaign) echo "$rb|$(stored_value "$shown" userData max_stage)" ;;
+  raid) echo "$rb|$(stored_value "$shown" userData max_boss_stage)" ;;
+  esac
+}
+# A news item counts as shown before its gift is taken, and a raid's loot may hold no rubies:
+# for those only the rubies without the record are a loss.
+claim_both() { [[ "$1" != news && "$1" != raid ]]; }
+
+claimKills=0
+claimRuns=0
+claimsStart=$SECONDS
+for kind in news coupon starter shop upgrade campaign raid; do
+  claim_script "$kind" >"$seed/$kind.script"
+  initial="$(claim_values "$seed" "$kind")"
+  paidBefore="${initial%%|*}" markBefore="${initial#*|}"
+  # The first run is not killed: it claims, and how long it takes is the span of the kills.
+  for ((n = 0; n <= ${CLAIM_KILLS:-3}; n++)); do
+    ((SECONDS - claimsStart < limit)) || break 2
+    data="$root/claim-$kind-$n"
+    rm -rf "$data"
+    mkdir -p "$data"
+    cp "$seed/backend.sqlite" "$data/"
+    if ((n == 0)); then
+      began=$(date +%s%N)
+      "$game" --headless --data-dir "$data" --speed "$fps" --seed "$RANDOM" \
+        --script "$seed/$kind.script" >"$data/game.log" 2>&1
+      rc=$?
+      claimSpan=$((($(date +%s%N) - began) / 1000000 + 100))
+      killed=0
+    else
+      run_and_kill "$fps" "$claimSpan" --seed "$RANDOM" --script "$seed/$kind.script"
+      claimKills=$((claimKills + killed))
+    fi
+    claimRuns=$((claimRuns + 1))
+    unreadable_prefs && fail "the preferences were found unreadable"
+    now="$(claim_values "$data" "$kind")"
+    paidNow="${now%%|*}" markNow="${now#*|}"
+    if ((killed == 0)); then
+      ((rc == 0)) || fail "a $kind run that was not killed failed (exit $rc)"
+      if [[ "$markNow" == "$markBefore" ]] || { claim_both "$kind" && [[ "$paidNow" == "$paidBefore" ]]; }; then
+        fail "a finished $kind claim stored \"$now\" (before: \"$initial\")"
+      fi
+    elif [[ "$paidNow" != "$paidBefore" && "$markNow" == "$markBefore" ]]; then
+      fail "a kill during the $kind claim kept the payment without its record: \"$now\" (before: \"$initial\")"
+    elif claim_both "$kind" && [[ "$paidNow" == "$paidBefore" && "$markNow" != "$markBefore" ]]; then
+      fail "a kill during the $kind claim kept the record without its payment: \"$now\" (before: \"$initial\")"
+    fi
+    rm -rf "$data"
+  done
+done
+data="$seed"
+
 echo "crash test: $survived kills survived in $((SECONDS - start)) s ($firstKills on first" \
-  "launches: one account ($account), device $key; $((survived - firstKills)) on check-ins" \
+  "launches: one account ($account), device $key; $checkinKills on check-ins" \
   "spread over $span ms: $acknowledged acknowledged check-ins kept, $finished runs ended" \
-  "by themselves)"
+  "by themselves; $claimKills during claims in $claimRuns claim runs, none kept a payment" \
+  "without its record)"
 ((survived > 0)) || fail "no run was ever killed"
 
 # ---- the server --------------------------------------------------------------------------------

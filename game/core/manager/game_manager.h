@@ -183,6 +183,17 @@ class GameManager : public engine::Behaviour {
     void saveWithPayment(std::vector<backend::CurrencyDelta> changes,
                          std::map<std::string, std::string> records, std::function<void()> onDone,
                          PaidError onError);
+    // Redeems a backend coupon together with what it grants (the grants by item, each with its
+    // currency changes and records), in one backend transaction after the one-device check; the
+    // pending saves of the records' keys are held and superseded as by saveWithPayment.
+    using CouponDone = std::function<void(const backend::CouponResult&)>;
+    void redeemCouponWithGrant(backend::CouponRedeemRequest req, CouponDone onDone,
+                               PaidError onError);
+    // A reward already applied to the records in memory, with the rubies it pays: the rubies
+    // (added to RB at once) and the records of `keys` are stored together in one
+    // saveWithPayment. Until that succeeds the keys are held back from the save loop; a failed
+    // write is tried again by the next tick, together with any reward owed since.
+    void saveReward(std::int32_t rubies, const std::vector<std::string>& keys);
     void saveTotalTime();
     // The JSON text of one of the manager's records as it is now ("userData", "robotList",
     // ...); none for a key that is not one of them.
@@ -194,6 +205,8 @@ class GameManager : public engine::Behaviour {
     std::int64_t serverSeconds() const;
 
     // ---- rubies and reset -----------------------------------------------------------------
+    // A ruby change that a record changes with (a reward marked taken, goods paid for) goes in
+    // one saveWithPayment or saveReward; addRuby alone only where no record changes with it.
     void addRuby(std::int32_t num);
     void resetServerData();
 
@@ -252,6 +265,13 @@ class GameManager : public engine::Behaviour {
     void decodeRecords(const backend::UserDataResult& result);
     void onFriendList(const backend::FriendsResult& result);
     void writeIfSameDevice(const backend::UserDataResult& result);
+    void settleRewards();
+    // Sends a paid request through `send` (given the one-device precondition) after the device
+    // check, holding the pending saves of `recordKeys` until it is answered.
+    using PaidSend =
+        std::function<void(std::map<std::string, std::string> expect, PaidDone, PaidError)>;
+    void sendPaid(const std::vector<std::string>& recordKeys, PaidSend send, PaidDone onDone,
+                  PaidError onError);
 
     GameSettings settings_;
     std::unique_ptr<Online> online_;

@@ -60,6 +60,21 @@ std::span<const ProductGrant> ProductGrant::all() {
     return kProducts;
 }
 
+void ProductGrant::applyTo(UserData& u, LobbyData& l, std::int64_t nowSeconds) const {
+    u.gold += gold;
+    u.bolt += bolt;
+    u.fuel += fuel;
+    u.bomb += bomb;
+    u.booster += booster;
+    u.shield += shield;
+    u.ticket4 += ticket4;
+    u.ticket5 += ticket5;
+    if (pass) {
+        std::int64_t& end = l.*pass;
+        end = extendPass(end, nowSeconds);
+    }
+}
+
 std::int64_t ProductGrant::extendPass(std::int64_t end, std::int64_t nowSeconds) {
     // A pass that ran out before the hub cleared it starts again from now, so the buyer gets
     // the whole 30 days.
@@ -69,25 +84,16 @@ std::int64_t ProductGrant::extendPass(std::int64_t end, std::int64_t nowSeconds)
 
 void GameManager::ProductConsumed(const std::string& pid) {
     if (const ProductGrant* p = ProductGrant::find(pid)) {
-        if (p->rubies) addRuby(p->rubies);
-        userData.gold += p->gold;
-        userData.bolt += p->bolt;
-        userData.fuel += p->fuel;
-        userData.bomb += p->bomb;
-        userData.booster += p->booster;
-        userData.shield += p->shield;
-        userData.ticket4 += p->ticket4;
-        userData.ticket5 += p->ticket5;
-        if (p->pass) {
-            std::int64_t& end = lobbyData.*(p->pass);
-            end = ProductGrant::extendPass(end, serverSeconds());
+        p->applyTo(userData, lobbyData, serverSeconds());
+        // The rubies and the records the product changes are stored together.
+        std::vector<std::string> changed;
+        if (p->changesUserData()) changed.emplace_back(ServerDataKeys::userData);
+        if (p->changesLobbyData()) changed.emplace_back(ServerDataKeys::lobbyData);
+        if (changed.empty()) {
+            addRuby(p->rubies);
+        } else {
+            saveReward(p->rubies, changed);
         }
-        std::map<std::string, std::string> changed;
-        if (p->changesUserData())
-            changed.emplace(std::string(ServerDataKeys::userData), RecordJson::write(userData));
-        if (p->changesLobbyData())
-            changed.emplace(std::string(ServerDataKeys::lobbyData), RecordJson::write(lobbyData));
-        if (!changed.empty()) saveUserDataToServer(changed);
     } else {
         engine::log("purchase: unknown product \"" + pid + "\"");
     }

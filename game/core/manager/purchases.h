@@ -28,6 +28,9 @@ struct ProductGrant {
     bool changesUserData() const;
     bool changesLobbyData() const;
 
+    // Adds the product's goods and pass to the records (the rubies are the caller's).
+    void applyTo(UserData& u, LobbyData& l, std::int64_t nowSeconds) const;
+
     // The product with exactly this identifier, or null.
     static const ProductGrant* find(std::string_view pid);
     static std::span<const ProductGrant> all();

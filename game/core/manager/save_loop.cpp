@@ -1,6 +1,7 @@
 // The save loop with the one-device rule, the error report, rubies and the account reset.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,54 @@ void GameManager::saveTotalTime() {
         [self](const backend::TimePoint& t) {
             if (!self) return;
             self->serverTime = t;
+            self->settleRewards();
             self->saveAllUserDataToServer();
         },
         [self](const backend::Error&) {
             // The clock stays as it was; pending data still goes to the flush, whose failure
             // tells the player that the server cannot be reached.
-            if (self) self->saveAllUserDataToServer();
+            if (!self) return;
+            self->settleRewards();
+            self->saveAllUserDataToServer();
+        });
+}
+
+void GameManager::saveReward(std::int32_t rubies, const std::vector<std::string>& keys) {
+    RB += rubies;
+    online_->owed.rubies += rubies;
+    for (const std::string& key : keys) online_->owed.keys.insert(key);
+    settleRewards();
+}
+
+void GameManager::settleRewards() {
+    Online& o = *online_;
+    if (o.owedInFlight || o.owed.empty()) return;
+    o.owedSending = std::move(o.owed);
+    o.owed = {};
+    o.owedInFlight = true;
+    std::map<std::string, std::string> records;
+    for (const std::string& key : o.owedSending.keys)
+        if (auto text = recordText(key)) records.emplace(key, std::move(*text));
+    std::vector<backend::CurrencyDelta> changes;
+    if (o.owedSending.rubies != 0) changes.push_back({"RB", o.owedSending.rubies});
+    const engine::Ref<GameManager> self(this);
+    saveWithPayment(
+        std::move(changes), std::move(records),
+        [self] {
+            if (!self) return;
+            Online& on = *self->online_;
+            on.owedSending = {};
+            on.owedInFlight = false;
+            self->settleRewards();
+        },
+        [self](const backend::Error&) {
+            if (!self) return;
+            // Still owed: the next tick writes it, with whatever was owed meanwhile.
+            Online& on = *self->online_;
+            on.owed.rubies += on.owedSending.rubies;
+            on.owed.keys.merge(on.owedSending.keys);
+            on.owedSending = {};
+            on.owedInFlight = false;
         });
 }
 
@@ -66,7 +109,9 @@ void GameManager::writeIfSameDevice(const backend::UserDataResult& result) {
             continue;
         }
         if (!online_->recordLoad.writable(it->first) ||
-            online_->paidInFlight.count(it->first) != 0) {
+            online_->paidInFlight.count(it->first) != 0 ||
+            online_->owed.keys.count(it->first) != 0 ||
+            online_->owedSending.keys.count(it->first) != 0) {
             ++it;
             continue;
         }
@@ -107,7 +152,52 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
 void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
                                   std::map<std::string, std::string> records, PaidDone onDone,
                                   PaidError onError) {
-    for (const auto& [key, text] : records) {
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : records) keys.push_back(key);
+    backend::PaidUpdateRequest req;
+    req.currencies = std::move(changes);
+    req.data.data = std::move(records);
+    req.data.permission = backend::Permission::Public;
+    const engine::Ref<GameManager> self(this);
+    sendPaid(
+        keys,
+        [self, req = std::move(req)](std::map<std::string, std::string> expect, PaidDone done,
+                                     PaidError failed) mutable {
+            req.expectData = std::move(expect);
+            self->client().updateUserDataAndCurrencies(req, std::move(done), std::move(failed));
+        },
+        std::move(onDone), std::move(onError));
+}
+
+void GameManager::redeemCouponWithGrant(backend::CouponRedeemRequest req, CouponDone onDone,
+                                        PaidError onError) {
+    std::set<std::string> keys;
+    for (const auto& [item, grant] : req.grants)
+        for (const auto& [key, text] : grant.data.data) keys.insert(key);
+    auto result = std::make_shared<backend::CouponResult>();
+    const engine::Ref<GameManager> self(this);
+    sendPaid(
+        {keys.begin(), keys.end()},
+        [self, req = std::move(req), result](std::map<std::string, std::string> expect,
+                                             PaidDone done, PaidError failed) mutable {
+            req.expectData = std::move(expect);
+            self->client().redeemCoupon(
+                req,
+                [result, done = std::move(done)](const backend::CouponResult& r) {
+                    *result = r;
+                    done(backend::PaidUpdateResult{r.currencies});
+                },
+                std::move(failed));
+        },
+        [result, onDone = std::move(onDone)](const backend::PaidUpdateResult&) {
+            if (onDone) onDone(*result);
+        },
+        std::move(onError));
+}
+
+void GameManager::sendPaid(const std::vector<std::string>& recordKeys, PaidSend send,
+                           PaidDone onDone, PaidError onError) {
+    for (const std::string& key : recordKeys) {
         if (!online_->recordLoad.writable(key)) {
             if (onError) {
                 onError(backend::Error{backend::errc::InvalidParams,
@@ -120,14 +210,14 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
     // request fails and nothing newer was queued meanwhile. Until the answer, the save loop
     // holds the keys' pending texts.
     auto keys = std::make_shared<std::map<std::string, std::string>>();
-    for (const auto& [key, text] : records) {
+    for (const std::string& key : recordKeys) {
         online_->paidInFlight.insert(key);
         auto it = AllSaveData.find(key);
         if (it == AllSaveData.end()) continue;
         keys->emplace(key, std::move(it->second));
         AllSaveData.erase(it);
     }
-    for (const auto& [key, text] : records) keys->try_emplace(key);  // no older text: ""
+    for (const std::string& key : recordKeys) keys->try_emplace(key);  // no older text: ""
 
     const engine::Ref<GameManager> self(this);
     // Ends the hold; on failure brings back the superseded texts.
@@ -161,15 +251,11 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
         if (onError) onError(e);
     };
 
-    backend::PaidUpdateRequest req;
-    req.currencies = std::move(changes);
-    req.data.data = std::move(records);
-    req.data.permission = backend::Permission::Public;
     backend::GetUserDataRequest read;
     read.keys.emplace_back(ServerDataKeys::phonekey);
     client().getUserData(
         read,
-        [self, req = std::move(req), onDone = std::move(onDone), finish,
+        [self, send = std::move(send), onDone = std::move(onDone), finish,
          failed](const backend::UserDataResult& r) mutable {
             if (!self) return;
             // The one-device rule: another device's key means this one must stop. The stored
@@ -188,9 +274,8 @@ void GameManager::saveWithPayment(std::vector<backend::CurrencyDelta> changes,
                     [] { manager_detail::quitApplication(); }, true);
                 return;
             }
-            req.expectData.emplace(std::string(ServerDataKeys::phonekey), stored->second.value);
-            self->client().updateUserDataAndCurrencies(
-                req,
+            send(
+                {{std::string(ServerDataKeys::phonekey), stored->second.value}},
                 [self, onDone = std::move(onDone),
                  finish](const backend::PaidUpdateResult& result) {
                     if (!self) return;

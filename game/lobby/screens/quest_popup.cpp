@@ -308,14 +308,14 @@ bool QuestPopup::getQuestRewards(engine::GameObject& btn) {
 void QuestPopup::settle() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    // The raised counts reach the backend before the rubies they paid, so a quit in between can
-    // lose a reward but never pay one twice.
-    saveQuests(pendingRuby_ > 0);
+    // The raised counts and the rubies they paid are stored together.
     if (pendingRuby_ > 0) {
         const std::int32_t rubies = pendingRuby_;
         pendingRuby_ = 0;
-        gm->addRuby(rubies);
+        gm->saveReward(rubies, {"QuestList", "userData"});
         screensHub(lobbyScene).UpdateRuby();
+    } else {
+        saveQuests(false);
     }
 }
 

@@ -282,12 +282,10 @@ void RankPage::rewardBtnClick(engine::GameObject&) {
     if (rewardBtn) rewardBtn->setActive(false);
     const std::int32_t rubies = gm->lobbyData.pvprewards;
     if (rubies <= 0) return;
-    // The claimed reward is written as taken before it is credited: a repeated tap or a quit in
-    // between never pays it twice.
+    // The reward is stored as taken together with its rubies: a repeated tap finds it 0 and a
+    // quit at any moment leaves both or neither.
     gm->lobbyData.pvprewards = 0;
-    gm->saveUserDataToServer({{"lobbyData", RecordJson::write(gm->lobbyData)}});
-    gm->saveAllUserDataToServer();
-    gm->addRuby(rubies);
+    gm->saveReward(rubies, {"lobbyData"});
     gm->Effect_sound("Sounds/itemget");
     ScreensHub& hub = screensHub(lobbyScene);
     hub.UpdateRuby();

@@ -1,9 +1,12 @@
 #include "game/lobby/screens/setting_popup.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "backend/error.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/resources.h"
 #include "engine/core/templates.h"
@@ -15,9 +18,11 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/data/translation.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/manager/purchases.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/brelko_btn.h"
 #include "game/core/widgets/toggle_btn.h"
@@ -78,28 +83,72 @@ std::int32_t couponLimit(const std::string& pid) {
     return 0;
 }
 
+namespace {
+
+bool couponLimitReached(const std::string& pid) {
+    const std::int32_t limit = couponLimit(pid);
+    return limit > 0 && engine::Prefs::getInt("coupon_" + pid, 0) >= limit;
+}
+
+std::optional<std::int32_t> couponGrant(const std::string& pid, UserData& u, LobbyData& l,
+                                        std::int64_t nowSeconds) {
+    if (pid == "morvidan_starter999") {
+        u.bolt += 1000;
+        u.gold += 200;
+        return 2000;
+    }
+    const ProductGrant* p = ProductGrant::find(pid);
+    if (!p) return std::nullopt;
+    p->applyTo(u, l, nowSeconds);
+    return p->rubies;
+}
+
+backend::CouponRedeemRequest couponRequest(const std::string& code, const GameManager& gm) {
+    backend::CouponRedeemRequest req;
+    req.code = code;
+    auto grantOf = [&](const UserData& u, const LobbyData& l, std::int32_t rubies) {
+        backend::PaidUpdateRequest g;
+        if (rubies != 0) g.currencies.push_back({"RB", rubies});
+        g.data.data = {{"userData", RecordJson::write(u)}, {"lobbyData", RecordJson::write(l)}};
+        g.data.permission = backend::Permission::Public;
+        return g;
+    };
+    std::vector<std::string> products{"morvidan_starter999"};
+    for (const ProductGrant& p : ProductGrant::all()) products.emplace_back(p.id);
+    for (const std::string& pid : products) {
+        if (couponLimitReached(pid) || req.grants.count(pid) != 0) continue;
+        UserData u = gm.userData;
+        LobbyData l = gm.lobbyData;
+        if (auto rubies = couponGrant(pid, u, l, gm.serverSeconds()))
+            req.grants.emplace(pid, grantOf(u, l, *rubies));
+    }
+    // Any other product (or one at its limit here) is redeemed without a grant.
+    req.grants.emplace("", grantOf(gm.userData, gm.lobbyData, 0));
+    return req;
+}
+
+}  // namespace
+
 void CouponConsumed(const std::string& pid, const engine::Ref<engine::Component>& lobbyScene) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     const std::string key = "coupon_" + pid;
-    const std::int32_t count = engine::Prefs::getInt(key, 0);
-    const std::int32_t limit = couponLimit(pid);
-    if (limit > 0 && count >= limit) {
+    if (couponLimitReached(pid)) {
         gm->Toast(gm->getString("같은 종류의 쿠폰은 한번만 사용가능합니다."));
         return;
     }
-    engine::Prefs::setInt(key, count + 1);
+    engine::Prefs::setInt(key, engine::Prefs::getInt(key, 0) + 1);
     engine::Prefs::save();
-    if (pid == "morvidan_starter999") {
-        gm->userData.bolt += 1000;
-        gm->userData.gold += 200;
-        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
-        gm->saveAllUserDataToServer();
-        gm->addRuby(2000);
-        screensHub(lobbyScene).UpdateItems();
+    if (!couponGrant(pid, gm->userData, gm->lobbyData, gm->serverSeconds())) {
+        engine::log("coupon: unknown product \"" + pid + "\"");
         return;
     }
-    gm->ProductConsumed(pid);
+    if (lobbyScene) screensHub(lobbyScene).UpdateRuby();
+    if (pid != "morvidan_starter999") {
+        BrelkoUtils::BroadcastAll("UpdateItems");
+    } else if (lobbyScene) {
+        screensHub(lobbyScene).UpdateItems();
+    }
 }
 
 void SettingPopup::awake() {
@@ -377,20 +426,27 @@ void SettingPopup::CouponClick(engine::GameObject&) {
     auto backendCoupon = [self, hub, code, close] {
         GameManager* m = GameManager::Instance();
         if (!m) return;
-        m->client().redeemCoupon(
-            code,
+        // The redemption and what it grants are one backend transaction: a quit at any
+        // moment leaves the coupon either used with its grant stored, or unused.
+        m->redeemCouponWithGrant(
+            couponRequest(code, *m),
             [hub, close](const backend::CouponResult& r) {
-                // The backend used the coupon up: its product is granted even when the screen
-                // has gone meanwhile.
+                // The backend used the coupon up and stored its grant: the records here follow
+                // even when the screen has gone meanwhile.
                 if (!r.grantedItems.empty()) CouponConsumed(r.grantedItems.front().itemId, hub);
                 close();
             },
-            [self](const backend::Error&) {
+            [self](const backend::Error& e) {
                 auto* s = dynamic_cast<SettingPopup*>(self.get());
-                if (!s) return;
-                s->couponPending_ = false;
-                if (GameManager* m2 = GameManager::Instance())
-                    m2->Toast(m2->getString("잘못된 쿠폰입니다."));
+                if (s) s->couponPending_ = false;
+                GameManager* m2 = GameManager::Instance();
+                if (!m2) return;
+                if (e.code == backend::errc::CouponNotFound ||
+                    e.code == backend::errc::CouponAlreadyRedeemed) {
+                    if (s) m2->Toast(m2->getString("잘못된 쿠폰입니다."));
+                } else if (e.code != backend::errc::DataChanged) {
+                    m2->OnApiCallError(e);
+                }
             });
     };
     gm->client().getTitleData(
@@ -422,12 +478,10 @@ void SettingPopup::CouponClick(engine::GameObject&) {
             }
             if (!c->is_number_integer()) return;
             const auto rubies = c->get<std::int64_t>();
-            // The coupon is written as used before its rubies are credited, so a quick quit
-            // never lets it pay twice.
+            // The coupon is stored as used together with its rubies: a quit at any moment
+            // leaves both or neither, so it never pays twice nor is used up unpaid.
             used.push_back(code);
-            m->saveUserDataToServer({{"lobbyData", RecordJson::write(m->lobbyData)}});
-            m->saveAllUserDataToServer();
-            m->addRuby(static_cast<std::int32_t>(rubies));
+            m->saveReward(static_cast<std::int32_t>(rubies), {"lobbyData"});
             m->Effect_sound("Sounds/itemget");
             screensHub(hub).UpdateRuby();
             m->Toast(m->getString("루비를 받았습니다."));

@@ -12,8 +12,9 @@
 
 class ToggleBtn;
 
-// Grants a backend coupon's product on this device, within the product's per-device limit
-// (counted in the preference "coupon_{pid}").
+// Applies a redeemed backend coupon's product on this device once the backend stored its grant
+// (GameManager::redeemCouponWithGrant): the per-device count in the preference "coupon_{pid}",
+// the records in memory and the hub's counters; at the product's limit only the limit toast.
 void CouponConsumed(const std::string& pid, const engine::Ref<engine::Component>& lobbyScene);
 // How many coupons of a product one device may use (0: no limit).
 std::int32_t couponLimit(const std::string& pid);

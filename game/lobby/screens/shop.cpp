@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/templates.h"
 #include "engine/platform/platform.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/stage_rules.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
@@ -229,7 +231,7 @@ void Shop::InAppTimeout() {
 void Shop::videoClick(engine::GameObject& obj) {
     GameManager* gm = GameManager::Instance();
     if (!gm || videoPending_) return;
-    if (gm->userData.videoday == parts::serverDay() && gm->userData.videonum >= kDailyVideos) {
+    if (gm->userData.videoday == parts::serverDay() && gm->userData.videonum >= kDailyVideoCap) {
         gm->Toast(gm->getString("하루에 50회까지 동영상 시청이 가능합니다."));
         return;
     }
@@ -253,13 +255,7 @@ void Shop::RewardedAdCompletedHandler(bool watched) {
     engine::Platform::rewardedVideo().load();
     if (!watched || !freeObj || !gm) return;
     UserData& u = gm->userData;
-    const int today = parts::serverDay();
-    if (u.videoday == today) {
-        u.videonum += 1;
-    } else {
-        u.videoday = today;
-        u.videonum = 1;
-    }
+    countRewardedVideo(parts::serverDay(), u.videoday, u.videonum);
     const std::int64_t amount = parts::numberOf(*freeObj, "num");
     ScreensHub& hub = screensHub(lobbyScene);
     const std::string kind = freeObj->name();
@@ -270,12 +266,12 @@ void Shop::RewardedAdCompletedHandler(bool watched) {
         u.gold += amount;
         hub.setCounter("gold", u.gold);
     }
-    gm->saveUserDataToServer({{"userData", RecordJson::write(u)}});
     if (kind == "freeruby") {
-        // The day's count is written before the rubies it pays.
-        gm->saveAllUserDataToServer();
-        gm->addRuby(static_cast<std::int32_t>(amount));
+        // The day's count and the rubies it paid are stored together.
+        gm->saveReward(static_cast<std::int32_t>(amount), {"userData"});
         hub.UpdateRuby();
+    } else {
+        gm->saveUserDataToServer({{"userData", RecordJson::write(u)}});
     }
     gm->Effect_sound("Sounds/itemget", 0.2f);
 }
@@ -291,33 +287,48 @@ void Shop::buyItem(engine::GameObject& obj) {
         return;
     }
     const std::int64_t amount = parts::numberOf(*it, "num");
-    const std::string& kind = it->name();
-    UserData& u = gm->userData;
-    std::int64_t total = 0;
-    if (kind == "bolt") {
-        total = u.bolt += amount;
-    } else if (kind == "fuel") {
-        total = u.fuel += amount;
-    } else if (kind == "gold") {
-        total = u.gold += amount;
-    } else if (kind == "booster") {
-        total = u.booster += amount;
-    } else if (kind == "shield") {
-        total = u.shield += amount;
-    } else if (kind == "bomb") {
-        total = u.bomb += static_cast<std::int32_t>(amount);
-    } else {
-        return;
-    }
-    ScreensHub& hub = screensHub(lobbyScene);
-    hub.setCounter(kind, total);
-    // The rubies are taken first and the goods written at once after them, so no quit can keep
-    // goods that were not paid for.
-    gm->addRuby(-static_cast<std::int32_t>(price));
-    hub.UpdateRuby();
-    gm->Effect_sound("Sounds/itemget");
-    gm->saveUserDataToServer({{"userData", RecordJson::write(u)}});
-    gm->saveAllUserDataToServer();
+    const std::string kind = it->name();
+    // The goods of a kind, added to a copy of the records or to the records themselves.
+    auto addGoods = [kind, amount](UserData& u) -> std::optional<std::int64_t> {
+        if (kind == "bolt") return u.bolt += amount;
+        if (kind == "fuel") return u.fuel += amount;
+        if (kind == "gold") return u.gold += amount;
+        if (kind == "booster") return u.booster += amount;
+        if (kind == "shield") return u.shield += amount;
+        if (kind == "bomb") return u.bomb += static_cast<std::int32_t>(amount);
+        return std::nullopt;
+    };
+    UserData next = gm->userData;
+    if (!addGoods(next) || buyPending_) return;
+    // The payment and the goods are stored in one step: a refused payment stores no goods, and
+    // the goods enter the records only once paid.
+    buyPending_ = true;
+    engine::Ref<engine::Behaviour> self(this);
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
+    gm->saveWithPayment(
+        {{"RB", -static_cast<std::int32_t>(price)}}, {{"userData", RecordJson::write(next)}},
+        [self, hubRef, kind, addGoods] {
+            GameManager* m = GameManager::Instance();
+            if (!m) return;
+            const std::optional<std::int64_t> total = addGoods(m->userData);
+            if (auto* shop = dynamic_cast<Shop*>(self.get())) shop->buyPending_ = false;
+            if (!hubRef) return;
+            ScreensHub& hub = screensHub(hubRef);
+            if (total) hub.setCounter(kind, *total);
+            hub.UpdateRuby();
+            m->Effect_sound("Sounds/itemget");
+        },
+        [self](const backend::Error& e) {
+            auto* shop = dynamic_cast<Shop*>(self.get());
+            if (shop) shop->buyPending_ = false;
+            GameManager* m = GameManager::Instance();
+            if (!m) return;
+            if (e.code == backend::errc::InsufficientFunds) {
+                if (shop) shop->NotEnoughRuby();
+            } else if (e.code != backend::errc::DataChanged) {
+                m->OnApiCallError(e);
+            }
+        });
 }
 
 void Shop::NotEnoughRuby() {

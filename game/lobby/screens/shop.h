@@ -18,8 +18,6 @@ class Shop : public engine::Behaviour {
     static constexpr const char* kTemplate = "Prefabs/shopPopup";
     // Seconds after which a purchase the store never answers gives the screen back.
     static constexpr float kPurchaseTimeout = 31.0f;
-    // Free videos a day (shared with the hub's video reward).
-    static constexpr std::int32_t kDailyVideos = 50;
 
     engine::Ref<engine::Component> lobbyScene;
     engine::Ref<engine::GameObject> Waiting;
@@ -58,6 +56,8 @@ class Shop : public engine::Behaviour {
     std::map<std::string, std::int64_t> baseFree_;
     bool purchasePending_ = false;
     bool videoPending_ = false;
+    // A purchase for rubies on its way to the store: a second tap buys nothing meanwhile.
+    bool buyPending_ = false;
     engine::Tween timeout_;
     std::uint64_t videoSubscription_ = 0;
 };

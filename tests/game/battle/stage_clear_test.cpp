@@ -60,17 +60,18 @@ TEST_F(StageClearTest, TheTenthStageIsJudgedOnItsOwnParAndPaysRubies) {
     EXPECT_EQ(textAt("Camera/DarkEffect/Day_clear/Child/Score/stamp"), "S");
 }
 
-TEST_F(StageClearTest, WithoutFuelThePanelStaysUnderTheNoFuelPopup) {
+TEST_F(StageClearTest, WithoutFuelThePanelGoesBeforeTheNoFuelPopupOpens) {
     engine::Prefs::setInt("autoOn", 1);
     GameScene& s = fieldAt(4, 9, 0);
     clear(s);
     world().stepSeconds(0.2f + 4.0f / s.playSpeed + 0.2f);
     EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
-    EXPECT_TRUE(shown("Camera/DarkEffect/Day_clear"));
+    EXPECT_FALSE(shown("Camera/DarkEffect/Day_clear")) << "no panel under the popup";
+    world().stepSeconds(0.5f);
+    EXPECT_EQ(at("Camera/DarkEffect/Day_clear"), nullptr) << "the panel is removed";
     ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/CloseBtn"));
     world().stepSeconds(1.0f);
     EXPECT_FALSE(shown("Camera/NoFuelPopUP"));
-    EXPECT_TRUE(shown("Camera/DarkEffect/Day_clear")) << "the way back is still there";
     EXPECT_EQ(gm().userData.fuel, 0);
     EXPECT_EQ(gm().userData.stage, 5);
 }

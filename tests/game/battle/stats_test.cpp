@@ -223,13 +223,23 @@ TEST(PilotBuff, TwoAtkBuffsOfTenCompoundToTwentyOnePercent) {
     EXPECT_FLOAT_EQ(hp, 1000.0f);
 }
 
-TEST(PilotBuff, DefenceBuffStopsAtTheCapAndUnknownStatsChangeNothing) {
-    float hp = 1000, atk = 100, def = 0.95f, crt = 0.1f;
-    EXPECT_EQ(applyPilotBuff("def_12", hp, atk, def, crt), "def");
-    EXPECT_FLOAT_EQ(def, kMaxDefence);
+TEST(PilotBuff, DefenceBuffsGoPastTheCapAndCompound) {
+    struct Row {
+        int pilots;
+        float def;
+    };
+    // At the set-up's cap: one "def_5" pilot, then two, raise it past the cap each time.
+    for (const Row& r : {Row{1, 0.9975f}, Row{2, 1.047375f}}) {
+        float hp = 1000, atk = 100, def = kMaxDefence, crt = 0.1f;
+        for (int i = 0; i < r.pilots; ++i)
+            EXPECT_EQ(applyPilotBuff("def_5", hp, atk, def, crt), "def");
+        EXPECT_FLOAT_EQ(def, r.def) << r.pilots << " pilots";
+    }
+    float hp = 1000, atk = 100, def = 0.5f, crt = 0.1f;
     EXPECT_EQ(applyPilotBuff("mspd_10", hp, atk, def, crt), "");
     EXPECT_EQ(applyPilotBuff("atk", hp, atk, def, crt), "");
     EXPECT_FLOAT_EQ(atk, 100.0f);
+    EXPECT_FLOAT_EQ(def, 0.5f);
 }
 
 }  // namespace

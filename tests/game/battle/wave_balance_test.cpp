@@ -2,7 +2,8 @@
 // level 0, with a three-star pilot riding, as the first pick gives it) plays every stage of
 // episode 1 against the packaged plan over several seeds, alone and in the automatic mode,
 // and wins each. RB_BALANCE_SEEDS sets the number of seeds (default 3); the closing note gives
-// the figures of a long run.
+// the figures of a long run. Across the end of the stage table (stages 90 to 110) the total
+// health of a stage's enemies keeps growing into the generated stages.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.h"
+#include "game/battle/wave_plan.h"
 #include "game/core/data/rules_tables.h"
 #include "tests/game/battle/wave_fixture.h"
 
@@ -118,6 +121,56 @@ TEST(WaveBalanceTest, ANewPlayersFirstRobotWinsEveryStageOfEpisodeOne) {
                         key.c_str(), static_cast<long long>(stage), wins, n, slowest, leastHealth);
             EXPECT_EQ(n, wins) << "robot " << key << " stage " << stage;
         }
+    }
+}
+
+// The total health of a stage's enemies as they join it; a generated stage's on average over
+// many draws.
+double stageHealth(std::int64_t stage) {
+    static const std::string stageXml = RulesTables::loadResource("XmlData/stage").value_or("");
+    static const OrderedMap<std::int32_t, EnemyExcel> enemies = [] {
+        OrderedMap<std::int32_t, EnemyExcel> rows;
+        EXPECT_TRUE(RulesTables::readEnemies(
+            "XmlData/enemy", "eneny.xml", rows, [](const std::string& a) { ADD_FAILURE() << a; },
+            true));
+        return rows;
+    }();
+    auto total = [&](const DayInfo& plan) {
+        double sum = 0;
+        for (const auto* list : {&plan.dayEnemylist, &plan.daySmallBosslist, &plan.dayBosslist})
+            for (std::int32_t type : *list) {
+                wave_plan::EnemyStats stats;
+                EXPECT_TRUE(enemies.contains(type)) << type;
+                if (enemies.contains(type) && wave_plan::joinStats(enemies.at(type), stage, stats))
+                    sum += stats.MaxHealth;
+            }
+        return sum;
+    };
+    DayInfo plan;
+    if (stage <= wave_plan::kLastTableStage) {
+        EXPECT_EQ(wave_plan::readStagePlan(stageXml, stage, plan).status,
+                  wave_plan::StageRead::Status::Ok);
+        return total(plan);
+    }
+    constexpr int kDraws = 2000;
+    engine::Random::initState(static_cast<int>(stage));
+    double sum = 0;
+    for (int i = 0; i < kDraws; ++i) {
+        wave_plan::generatePlan(stage, plan);
+        sum += total(plan);
+    }
+    return sum / kDraws;
+}
+
+TEST(WaveBalanceTest, EnemyHealthKeepsGrowingFromTheTableIntoTheGeneratedStages) {
+    double lastStage = 0;  // the last stage without a boss
+    double lastBoss = 0;
+    for (std::int64_t stage = 90; stage <= 110; ++stage) {
+        const double health = stageHealth(stage);
+        std::printf("stage %lld: enemy health %.0f\n", static_cast<long long>(stage), health);
+        double& last = stage % 10 == 0 ? lastBoss : lastStage;
+        EXPECT_GT(health, last) << "stage " << stage;
+        last = health;
     }
 }
 

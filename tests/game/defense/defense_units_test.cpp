@@ -654,8 +654,8 @@ TEST_P(BoltCase, EveryKillPaysBoltsAndTheBodyGoesWhenTheDeathEnds) {
 INSTANTIATE_TEST_SUITE_P(Types, BoltCase,
                          ::testing::Values(Bolts{1, 0, false, 1}, Bolts{27, 1, false, 3},
                                            Bolts{27, 1, true, 6}, Bolts{120, 2, false, 13},
-                                           // Drawn with picture 109, paid by its table type.
-                                           Bolts{129, 2, false, 13}));
+                                           // Drawn with picture 109, paid by the picture.
+                                           Bolts{129, 2, false, 11}));
 
 // One row per attacker kind: its lane, draw order, the artefacts that weaken it and its bar.
 struct Kind {

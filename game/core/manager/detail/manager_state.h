@@ -44,6 +44,17 @@ struct GameManager::Online {
     // Record keys written by a payment request on its way: the save loop holds their pending
     // texts until it is answered, so a stale text never lands after the paid one.
     std::multiset<std::string> paidInFlight;
+    // Rewards applied in memory and not yet stored (GameManager::saveReward): the rubies they
+    // pay and the records that mark them taken, waiting and on their way. The save loop holds
+    // these keys, so a record never lands without its rubies.
+    struct Owed {
+        std::int32_t rubies = 0;
+        std::set<std::string> keys;
+        bool empty() const { return rubies == 0 && keys.empty(); }
+    };
+    Owed owed;
+    Owed owedSending;
+    bool owedInFlight = false;
 
     // Sign-in.
     bool loginInFlight = false;

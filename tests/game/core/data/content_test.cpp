@@ -346,6 +346,8 @@ TEST(PackagedTablesTest, BattleTables) {
 struct Localization {
     // Korean key -> the languages it has a non-empty or deliberate translation for.
     std::map<std::string, std::set<std::string>> rows;
+    // The rows of each key as the translation looks it up (its first 100 characters).
+    std::map<std::string, int> rowsOfKey;
     bool ok = false;
     Localization() {
         auto text = RulesTables::loadResource("XmlData/localization");
@@ -353,6 +355,7 @@ struct Localization {
         ok = forEachElement(*text, [&](const TableRow& e) {
                  auto ko = e.attribute("Korean");
                  if (!ko) return true;
+                 rowsOfKey[engine::utf16Cut(*ko, 100)] += 1;
                  auto& langs = rows[std::string(*ko)];
                  for (const char* lang : kLanguages) {
                      if (e.attribute(lang)) langs.insert(lang);
@@ -382,6 +385,12 @@ TEST(PackagedLocalizationTest, LoadsForEveryLanguage) {
     for (const auto& [ko, langs] : localization().rows) {
         EXPECT_EQ(std::size(kLanguages), langs.size()) << ko;
     }
+}
+
+TEST(PackagedLocalizationTest, EveryKeyHasOneRow) {
+    // A second row of a key is never used: only the first one is looked up.
+    ASSERT_TRUE(localization().ok);
+    for (const auto& [ko, n] : localization().rowsOfKey) EXPECT_EQ(n, 1) << ko;
 }
 
 TEST(PackagedLocalizationTest, TableTextsAreTranslated) {

@@ -91,16 +91,10 @@ TEST_P(Grants, GrantExactlyWhatTheProductHolds) {
             EXPECT_EQ(gm.lobbyData.*pass, lobbyBefore.*pass);
         }
     }
-    EXPECT_EQ(gm.AllSaveData.count("userData"), c.savesUser ? 1u : 0u);
-    EXPECT_EQ(gm.AllSaveData.count("lobbyData"), c.savesLobby ? 1u : 0u);
-    if (c.savesUser) {
-        EXPECT_EQ(gm.AllSaveData.at("userData"), RecordJson::write(gm.userData));
-    }
-    if (c.savesLobby) {
-        EXPECT_EQ(gm.AllSaveData.at("lobbyData"), RecordJson::write(gm.lobbyData));
-    }
-    // The flush runs in every case (it asks the device key when anything is pending) and the
-    // hub hears of it.
+    // The records go with the rubies in one paid request (which asks the device key first),
+    // not through the save loop's pending map; the hub hears of the grant.
+    EXPECT_EQ(gm.AllSaveData.count("userData"), 0u);
+    EXPECT_EQ(gm.AllSaveData.count("lobbyData"), 0u);
     const auto held = gm.client().heldRequests();
     const bool asked = std::find(held.begin(), held.end(), "getUserData") != held.end();
     EXPECT_EQ(asked, c.savesUser || c.savesLobby);
@@ -112,6 +106,9 @@ TEST_P(Grants, GrantExactlyWhatTheProductHolds) {
     EXPECT_EQ(balance("tester", "RB"), c.rubies);
     if (c.savesUser) {
         EXPECT_EQ(stored("tester", "userData"), RecordJson::write(gm.userData));
+    }
+    if (c.savesLobby) {
+        EXPECT_EQ(stored("tester", "lobbyData"), RecordJson::write(gm.lobbyData));
     }
 }
 

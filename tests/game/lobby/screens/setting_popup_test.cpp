@@ -80,22 +80,31 @@ TEST_F(Settings, ABackendCouponGrantsItsProductWithinThePerDeviceLimit) {
     EXPECT_EQ(engine::Prefs::getInt("coupon_morvidan_ruby99"), 2);
     redeem(s, "RUBYEVENT99");
     EXPECT_EQ(gm_->RB, rubies + 200);
+    EXPECT_EQ(balance("tester", "RB"), rubies + 200) << "the backend granted nothing either";
     EXPECT_EQ(toastText(), "같은 종류의 쿠폰은 한번만 사용가능합니다.");
     // The refused coupon still closes the dialog: the backend used it up.
     EXPECT_FALSE(s.cuponDialog->activeSelf());
     redeem(s, "RUBYGIFT99");
     EXPECT_EQ(toastText(), "잘못된 쿠폰입니다.");
 
-    // On another device (its own preferences) the product may be granted again; the account's
-    // title-data coupons stay used.
+    // On another device (its own preferences) the account's title-data coupons stay used.
     redeem(s, "THANKYOU");
     engine::Prefs::deleteAll();
     const int before = gm_->RB;
-    CouponConsumed("morvidan_ruby99", hub_);
-    settle();
-    EXPECT_EQ(gm_->RB, before + 100);
     redeem(s, "THANKYOU");
-    EXPECT_EQ(gm_->RB, before + 100);
+    EXPECT_EQ(gm_->RB, before);
+}
+
+TEST_F(Settings, ABackendCouponIsRedeemedOnlyTogetherWithItsGrant) {
+    SettingPopup& s = openSettings();
+    const int rubies = balance("tester", "RB");
+    // Another device signs in meanwhile: the redemption and its grant are refused together.
+    store("tester", "phonekey", "\"ZZ\"");
+    redeem(s, "RUBYGIFT99");
+    EXPECT_EQ(balance("tester", "RB"), rubies);
+    EXPECT_EQ(engine::Prefs::getInt("coupon_morvidan_ruby99"), 0);
+    auto again = service().redeemCoupon(ticketOf("tester"), "RUBYGIFT99");
+    EXPECT_TRUE(again.ok()) << "the coupon was not used up";
 }
 
 TEST_F(Settings, TheStarterCouponIsGrantedByTheSettings) {

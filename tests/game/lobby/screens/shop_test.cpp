@@ -5,6 +5,7 @@
 
 #include "engine/platform/testing.h"
 #include "engine/text/format.h"
+#include "game/battle/stage_rules.h"
 #include "game/lobby/screens/screen_parts.h"
 #include "game/lobby/screens/shop.h"
 #include "screens_fixture.h"
@@ -90,17 +91,35 @@ TEST_F(ShopTest, ItemsForRubiesAreWrittenWithThePayment) {
     Shop& s = openShop();
     const std::int64_t fuel = gm_->userData.fuel;
     s.buyItem(at(item(s, 3, "fuel"), "buy"));  // 100 fuel for 30 rubies
+    s.buyItem(at(item(s, 3, "fuel"), "buy"));  // a second tap while it is on its way buys nothing
+    EXPECT_EQ(gm_->userData.fuel, fuel) << "the goods come once they are paid for";
+    settle(1.0f);
     EXPECT_EQ(gm_->RB, 170);
     EXPECT_EQ(gm_->userData.fuel, fuel + 100);
     EXPECT_EQ(hub_->counters["fuel"], fuel + 100);
-    settle(1.0f);
     EXPECT_EQ(storedRecord<UserData>("userData").fuel, fuel + 100);
     EXPECT_EQ(balance("tester", "RB"), 170);
 
     gm_->addRuby(-170);
+    settle();
     s.buyItem(at(item(s, 3, "fuel"), "buy"));
     EXPECT_EQ(gm_->userData.fuel, fuel + 100);
     EXPECT_EQ(cameraChild("Dialog") != nullptr, true);
+}
+
+TEST_F(ShopTest, AnItemWhosePaymentIsRefusedStoresNoGoods) {
+    gm_->addRuby(20);
+    settle();
+    Shop& s = openShop();
+    const std::int64_t fuel = gm_->userData.fuel;
+    gm_->RB = 100;  // a balance believed larger than the stored one
+    s.buyItem(at(item(s, 3, "fuel"), "buy"));
+    settle(1.0f);
+    EXPECT_EQ(gm_->userData.fuel, fuel);
+    EXPECT_EQ(storedRecord<UserData>("userData").fuel, fuel);
+    EXPECT_EQ(balance("tester", "RB"), 20);
+    EXPECT_EQ(gm_->RB, 20) << "the stored balance is read again";
+    EXPECT_NE(cameraChild("Dialog"), nullptr) << "the shortage dialog";
 }
 
 TEST_F(ShopTest, APassDoublesTheFreeAmountOnceHoweverOftenTheShopRefreshes) {
@@ -160,7 +179,7 @@ TEST_F(ShopTest, OnlyTheVideoThisShopShowedPaysAndOnlyOnce) {
 TEST_F(ShopTest, TheDailyVideoCapRefuses) {
     Shop& s = openShop();
     gm_->userData.videoday = screen_parts::serverDay();
-    gm_->userData.videonum = Shop::kDailyVideos;
+    gm_->userData.videonum = kDailyVideoCap;
     doubles_.rewardedVideo.makeReady();
     s.videoClick(at(item(s, 3, "freegold"), "video"));
     EXPECT_EQ(toastText(), "하루에 50회까지 동영상 시청이 가능합니다.");
