@@ -455,12 +455,14 @@ void Client::redeemCoupon(const std::string& code, ResultCallback<CouponResult> 
         std::move(onResult), std::move(onError));
 }
 
-void Client::redeemCoupon(const CouponRedeemRequest& req, ResultCallback<CouponResult> onResult,
-                          ErrorCallback onError) {
+void Client::redeemCouponWithGrant(const CouponRedeemRequest& req,
+                                   ResultCallback<CouponResult> onResult, ErrorCallback onError) {
     submit<CouponResult>(
-        state_, request::RedeemCoupon,
-        [req](State& s) { return s.service.redeemCoupon(s.ticket, req); }, std::move(onResult),
-        std::move(onError));
+        state_, request::RedeemCouponWithGrant,
+        [req](auto& svc, const std::string& ticket) {
+            return svc.redeemCouponWithGrant(ticket, req);
+        },
+        std::move(onResult), std::move(onError));
 }
 
 void Client::getPlayerTags(ResultCallback<TagsResult> onResult, ErrorCallback onError) {

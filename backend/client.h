@@ -111,8 +111,9 @@ class Client {
                       ErrorCallback onError = nullptr);
     void redeemCoupon(const std::string& code, ResultCallback<CouponResult> onResult,
                       ErrorCallback onError = nullptr);
-    void redeemCoupon(const CouponRedeemRequest& req, ResultCallback<CouponResult> onResult,
-                      ErrorCallback onError = nullptr);
+    void redeemCouponWithGrant(const CouponRedeemRequest& req,
+                               ResultCallback<CouponResult> onResult,
+                               ErrorCallback onError = nullptr);
 
     // Server functions (see Service).
     void getPlayerTags(ResultCallback<TagsResult> onResult, ErrorCallback onError = nullptr);

@@ -494,12 +494,23 @@ void from_json(const Json& j, GrantedItem& v) {
     field(j, "itemId", v.itemId);
 }
 
+void to_json(Json& j, const CouponRedeemRequest& v) {
+    j = Json{{"code", v.code}, {"grants", v.grants}, {"expectData", v.expectData}};
+}
+void from_json(const Json& j, CouponRedeemRequest& v) {
+    requireObject(j);
+    field(j, "code", v.code);
+    field(j, "grants", v.grants);
+    field(j, "expectData", v.expectData);
+}
+
 void to_json(Json& j, const CouponResult& v) {
-    j = Json{{"grantedItems", v.grantedItems}};
+    j = Json{{"grantedItems", v.grantedItems}, {"currencies", v.currencies}};
 }
 void from_json(const Json& j, CouponResult& v) {
     requireObject(j);
     field(j, "grantedItems", v.grantedItems);
+    field(j, "currencies", v.currencies);
 }
 
 void to_json(Json& j, const TagsResult& v) {
@@ -563,6 +574,7 @@ const std::vector<Endpoint>& endpoints() {
         bind<&Service::getTitleData>(),
         bind<&Service::getTitleNews>(),
         bind<&Service::redeemCoupon>(),
+        bind<&Service::redeemCouponWithGrant>(),
         bind<&Service::getPlayerTags>(),
         bind<&Service::addPlayerTag>(),
         bind<&Service::removePlayerTag>(),

@@ -48,11 +48,11 @@ Outcome<TitleNewsResult> Service::getTitleNews(const std::string& ticket, int co
 Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket, const std::string& code) {
     CouponRedeemRequest req;
     req.code = code;
-    return redeemCoupon(ticket, req);
+    return redeemCouponWithGrant(ticket, req);
 }
 
-Outcome<CouponResult> Service::redeemCoupon(const std::string& ticket,
-                                            const CouponRedeemRequest& req) {
+Outcome<CouponResult> Service::redeemCouponWithGrant(const std::string& ticket,
+                                                     const CouponRedeemRequest& req) {
     Impl& m = *impl_;
     const std::string& code = req.code;
     return m.run<CouponResult>("redeemCoupon", Kind::Write, [&] {

@@ -213,6 +213,10 @@ Outcome<TitleNewsResult> RemoteService::getTitleNews(const std::string& t, int c
 Outcome<CouponResult> RemoteService::redeemCoupon(const std::string& t, const std::string& code) {
     return call<&Service::redeemCoupon>(t, code);
 }
+Outcome<CouponResult> RemoteService::redeemCouponWithGrant(const std::string& t,
+                                                           const CouponRedeemRequest& req) {
+    return call<&Service::redeemCouponWithGrant>(t, req);
+}
 Outcome<TagsResult> RemoteService::getPlayerTags(const std::string& t) {
     return call<&Service::getPlayerTags>(t);
 }

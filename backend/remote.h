@@ -82,6 +82,8 @@ class RemoteService {
                                           const std::vector<std::string>& keys);
     Outcome<TitleNewsResult> getTitleNews(const std::string& ticket, int count);
     Outcome<CouponResult> redeemCoupon(const std::string& ticket, const std::string& code);
+    Outcome<CouponResult> redeemCouponWithGrant(const std::string& ticket,
+                                                const CouponRedeemRequest& req);
     Outcome<TagsResult> getPlayerTags(const std::string& ticket);
     Outcome<Unit> addPlayerTag(const std::string& ticket, const std::string& tagName);
     Outcome<Unit> removePlayerTag(const std::string& ticket, const std::string& tagName);

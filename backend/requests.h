@@ -26,6 +26,7 @@ inline constexpr const char* RemoveFriend = "removeFriend";
 inline constexpr const char* GetTitleData = "getTitleData";
 inline constexpr const char* GetTitleNews = "getTitleNews";
 inline constexpr const char* RedeemCoupon = "redeemCoupon";
+inline constexpr const char* RedeemCouponWithGrant = "redeemCouponWithGrant";
 inline constexpr const char* GetPlayerTags = "getPlayerTags";
 inline constexpr const char* AddPlayerTag = "addPlayerTag";
 inline constexpr const char* RemovePlayerTag = "removePlayerTag";

@@ -142,7 +142,8 @@ class Service {
     Outcome<TitleNewsResult> getTitleNews(const std::string& ticket, int count);
     Outcome<CouponResult> redeemCoupon(const std::string& ticket, const std::string& code);
     // Redeems the coupon and applies the grant its first item picks, in one transaction.
-    Outcome<CouponResult> redeemCoupon(const std::string& ticket, const CouponRedeemRequest& req);
+    Outcome<CouponResult> redeemCouponWithGrant(const std::string& ticket,
+                                                const CouponRedeemRequest& req);
 
     // ---- server functions: privileged work done for the caller under the service's rules ----
     // The caller's own tags.

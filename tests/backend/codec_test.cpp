@@ -85,8 +85,13 @@ std::vector<RoundTrip> table() {
             R"({"data":{"version":"{\"android\":1.2}"}})"),
         row("news", TitleNewsResult{{TitleNewsItem{"n1", at(12), "제목", "본문"}}},
             R"({"news":[{"body":"본문","newsId":"n1","timestamp":12,"title":"제목"}]})"),
-        row("coupon", CouponResult{{GrantedItem{"morvidan_ruby99"}}},
-            R"({"grantedItems":[{"itemId":"morvidan_ruby99"}]})"),
+        row("coupon",
+            CouponResult{{GrantedItem{"morvidan_ruby99"}}, {CurrencyResult{"RB", 100, 100}}},
+            R"({"currencies":[{"balance":100,"balanceChange":100,"currency":"RB"}],"grantedItems":[{"itemId":"morvidan_ruby99"}]})"),
+        row("coupon with grant",
+            CouponRedeemRequest{
+                "RUBYGIFT99", {{"", PaidUpdateRequest{}}}, {{"phonekey", "\"AB\""}}},
+            R"({"code":"RUBYGIFT99","expectData":{"phonekey":"\"AB\""},"grants":{"":{"currencies":[],"data":{"data":{},"keysToRemove":[],"playerId":""},"expectData":{}}}})"),
         row("tags", TagsResult{"P1", {"title.B7E41.a"}},
             R"({"playerId":"P1","tags":["title.B7E41.a"]})"),
     };

@@ -181,7 +181,7 @@ void GameManager::redeemCouponWithGrant(backend::CouponRedeemRequest req, Coupon
         [self, req = std::move(req), result](std::map<std::string, std::string> expect,
                                              PaidDone done, PaidError failed) mutable {
             req.expectData = std::move(expect);
-            self->client().redeemCoupon(
+            self->client().redeemCouponWithGrant(
                 req,
                 [result, done = std::move(done)](const backend::CouponResult& r) {
                     *result = r;
