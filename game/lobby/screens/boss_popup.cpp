@@ -109,84 +109,93 @@ void BossPopup::BossBattle() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     showTickets();
-    if (screensHub(lobbyScene).bossPlayNum() < 1) {
-        engine::Ref<engine::Behaviour> self(this);
-        gm->client().getInventory(
-            [self](const backend::InventoryResult& inv) {
-                auto* list = dynamic_cast<BossPopup*>(self.get());
-                if (!list) return;
-                ScreensHub& hub = screensHub(list->lobbyScene);
-                const auto have = inv.virtualCurrency.find("BO");
-                if (have != inv.virtualCurrency.end() && have->second >= 1) {
-                    hub.setBossPlayNum(have->second);
-                    list->showTickets();
-                    return;
-                }
-                const auto r = inv.rechargeTimes.find("BO");
-                list->ticketSeconds_ =
-                    r == inv.rechargeTimes.end() ? 0 : r->second.secondsToRecharge;
-                list->showTickets();
-                list->cancelInvoke("tick");
-                list->invokeRepeating("tick", 1.0f, 1.0f);
-            },
-            gm->apiErrorCallback());
-    }
+    if (screensHub(lobbyScene).bossPlayNum() < 1) readTickets();
     engine::GameObject* grid = gameObject().find("Child/list/scroll/grid");
     if (!grid) return;
     const std::int64_t unlocked = gm->userData.max_boss_stage;
     const std::int64_t count = std::clamp<std::int64_t>(unlocked + 3, 10, 20);
-    ScreensHub& hub = screensHub(lobbyScene);
-    for (std::int64_t i = 1; i <= count; ++i) {
-        engine::GameObject* item = engine::instantiate(kItemTemplate, grid);
-        if (!item) break;
-        item->setName(engine::format("{0}", i));
-        item->transform().setLocalScale(1.0f);
-        item->transform().setLocalPosition({});
-        std::string name = hub.bossName(static_cast<int>(i));
-        parts::setText(
-            *item, "bg/num",
-            name.empty() ? engine::format(parts::getString("보스 {0}"), i) : gm->getString(name));
-        engine::GameObject* bg = item->find("bg");
-        if (bg)
-            if (auto* b = bg->getComponent<BrelkoBtn>()) b->target = &gameObject();
-        if (i <= unlocked) {
-            const std::optional<std::int32_t> boss = getBossNum(i);
-            if (!boss) break;
-            const std::string path = engine::format("Prefabs/enemy/enemy{0}", *boss);
-            if (!bg || !engine::Templates::has(path)) continue;
-            engine::GameObject* preview = engine::instantiate(path, bg);
-            if (!preview) continue;
-            std::string pname = preview->name();
-            const auto at = pname.find("(Clone)");
-            if (at != std::string::npos) pname.erase(at, 7);
-            preview->setName(pname);
-            float height = 180.0f;
-            if (engine::GameObject* sk = preview->find("skeleton")) {
-                if (auto* anim = sk->getComponent<engine::SkeletonAnimation>()) {
-                    anim->state().clearTrack(0);
-                    anim->state().setAnimation(0, "idle", true);
-                    // Drawn in the list's widget order, so what opens over the list covers it.
-                    if (auto* r = anim->meshRenderer()) r->setSortingOrder(0);
-                    if (!sk->getComponent<UiModelRenderer>())
-                        sk->addComponent<UiModelRenderer>().setDepth(5);
-                    if (anim->skeletonData() && anim->skeletonData()->bounds().height > 0)
-                        height = anim->skeletonData()->bounds().height;
-                }
-            }
-            preview->transform().setLocalScale(180.0f / height);
-            preview->transform().setLocalPosition({0, -50, 0});
-            // Just above the list's own panel: screens opened over the raid list (the raid
-            // friends, alerts) cover the previews.
-            if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(42);
-            parts::show(*preview, "hp", false);
-            if (auto* c = preview->getComponent<engine::CircleCollider2D>()) engine::destroy(c);
-        } else {
-            parts::show(*item, "lock", true);
-        }
-    }
+    for (std::int64_t i = 1; i <= count; ++i)
+        if (!addStage(*grid, i, i <= unlocked)) break;
     if (auto* layout = grid->getComponent<engine::UIGrid>()) layout->reposition();
     if (engine::GameObject* scroll = grid->parent())
         if (auto* view = scroll->getComponent<engine::UIScrollView>()) view->setDragAmount(0, 0);
+}
+
+void BossPopup::readTickets() {
+    GameManager* gm = GameManager::Instance();
+    engine::Ref<engine::Behaviour> self(this);
+    gm->client().getInventory(
+        [self](const backend::InventoryResult& inv) {
+            auto* list = dynamic_cast<BossPopup*>(self.get());
+            if (!list) return;
+            const auto have = inv.virtualCurrency.find("BO");
+            if (have != inv.virtualCurrency.end() && have->second >= 1) {
+                screensHub(list->lobbyScene).setBossPlayNum(have->second);
+                list->showTickets();
+                return;
+            }
+            const auto r = inv.rechargeTimes.find("BO");
+            list->ticketSeconds_ = r == inv.rechargeTimes.end() ? 0 : r->second.secondsToRecharge;
+            list->showTickets();
+            list->cancelInvoke("tick");
+            list->invokeRepeating("tick", 1.0f, 1.0f);
+        },
+        gm->apiErrorCallback());
+}
+
+bool BossPopup::addStage(engine::GameObject& grid, std::int64_t stage, bool unlocked) {
+    GameManager* gm = GameManager::Instance();
+    engine::GameObject* item = engine::instantiate(kItemTemplate, &grid);
+    if (!item) return false;
+    item->setName(engine::format("{0}", stage));
+    item->transform().setLocalScale(1.0f);
+    item->transform().setLocalPosition({});
+    std::string name = screensHub(lobbyScene).bossName(static_cast<int>(stage));
+    parts::setText(
+        *item, "bg/num",
+        name.empty() ? engine::format(parts::getString("보스 {0}"), stage) : gm->getString(name));
+    engine::GameObject* bg = item->find("bg");
+    if (bg)
+        if (auto* b = bg->getComponent<BrelkoBtn>()) b->target = &gameObject();
+    if (!unlocked) {
+        parts::show(*item, "lock", true);
+        return true;
+    }
+    const std::optional<std::int32_t> boss = getBossNum(stage);
+    if (!boss) return false;
+    if (bg) showBoss(*bg, *boss);
+    return true;
+}
+
+void BossPopup::showBoss(engine::GameObject& bg, std::int32_t boss) {
+    const std::string path = engine::format("Prefabs/enemy/enemy{0}", boss);
+    if (!engine::Templates::has(path)) return;
+    engine::GameObject* preview = engine::instantiate(path, &bg);
+    if (!preview) return;
+    std::string pname = preview->name();
+    const auto at = pname.find("(Clone)");
+    if (at != std::string::npos) pname.erase(at, 7);
+    preview->setName(pname);
+    float height = 180.0f;
+    if (engine::GameObject* sk = preview->find("skeleton")) {
+        if (auto* anim = sk->getComponent<engine::SkeletonAnimation>()) {
+            anim->state().clearTrack(0);
+            anim->state().setAnimation(0, "idle", true);
+            // Drawn in the list's widget order, so what opens over the list covers it.
+            if (auto* r = anim->meshRenderer()) r->setSortingOrder(0);
+            if (!sk->getComponent<UiModelRenderer>())
+                sk->addComponent<UiModelRenderer>().setDepth(5);
+            if (anim->skeletonData() && anim->skeletonData()->bounds().height > 0)
+                height = anim->skeletonData()->bounds().height;
+        }
+    }
+    preview->transform().setLocalScale(180.0f / height);
+    preview->transform().setLocalPosition({0, -50, 0});
+    // Just above the list's own panel: screens opened over the raid list (the raid friends,
+    // alerts) cover the previews.
+    if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(42);
+    parts::show(*preview, "hp", false);
+    if (auto* c = preview->getComponent<engine::CircleCollider2D>()) engine::destroy(c);
 }
 
 void BossPopup::bossStageClick(engine::GameObject& g) {
@@ -196,28 +205,34 @@ void BossPopup::bossStageClick(engine::GameObject& g) {
     const std::int64_t stage = std::strtoll(item->name().c_str(), nullptr, 10);
     // Only unlocked stages are entered, whatever lies over the item.
     if (stage < 1 || stage > gm->userData.max_boss_stage) return;
-    ScreensHub& hub = screensHub(lobbyScene);
-    if (hub.bossPlayNum() >= 1) {
-        // One ticket per entry: further taps wait for the answer of the first.
-        entering_ = true;
-        engine::Ref<engine::Behaviour> self(this);
-        engine::Ref<engine::Component> hubRef = lobbyScene;
-        gm->client().subtractVirtualCurrency(
-            "BO", 1,
-            [self, hubRef, stage](const backend::CurrencyResult& r) {
-                GameManager* m = GameManager::Instance();
-                if (!m) return;
-                screensHub(hubRef).setBossPlayNum(r.balance);
-                if (!self) return;
-                m->boss_stage = stage;
-                GameManager::LoadScene(kBossScene);
-            },
-            [self](const backend::Error& e) {
-                if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->entering_ = false;
-                if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
-            });
+    if (screensHub(lobbyScene).bossPlayNum() >= 1) {
+        enterWithTicket(stage);
         return;
     }
+    offerPaidEntry(stage);
+}
+
+void BossPopup::enterWithTicket(std::int64_t stage) {
+    GameManager* gm = GameManager::Instance();
+    // One ticket per entry: further taps wait for the answer of the first.
+    entering_ = true;
+    engine::Ref<engine::Behaviour> self(this);
+    engine::Ref<engine::Component> hubRef = lobbyScene;
+    gm->client().subtractVirtualCurrency(
+        "BO", 1,
+        [self, hubRef, stage](const backend::CurrencyResult& r) {
+            if (!GameManager::Instance()) return;
+            screensHub(hubRef).setBossPlayNum(r.balance);
+            if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->enter(stage);
+        },
+        [self](const backend::Error& e) {
+            if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->entering_ = false;
+            if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+        });
+}
+
+void BossPopup::offerPaidEntry(std::int64_t stage) {
+    GameManager* gm = GameManager::Instance();
     const int today = parts::serverDay();
     if (gm->lobbyData.bossday != today) {
         gm->lobbyData.bossday = today;
@@ -225,29 +240,58 @@ void BossPopup::bossStageClick(engine::GameObject& g) {
         gm->saveUserDataToServer({{"lobbyData", RecordJson::write(gm->lobbyData)}});
     }
     const std::int32_t n = gm->lobbyData.bossdaynum;
-    const std::int32_t price = bossEntryPrice(n);
     engine::Ref<engine::Behaviour> self(this);
     gm->Dialog("",
                engine::format(gm->getString("하루에 {0}번 보스전에 입장 가능합니다. 루비 {1}개를 "
                                             "사용하여 추가 {2}번째 입장하시겠습니까?"),
-                              3, price, n + 1),
-               [self, stage, n, price] {
-                   auto* list = dynamic_cast<BossPopup*>(self.get());
-                   GameManager* m = GameManager::Instance();
-                   if (!list || !m || list->entering_) return;
-                   ScreensHub& h = screensHub(list->lobbyScene);
-                   if (m->RB < price) {
-                       h.NotEnoughRuby();
-                       return;
-                   }
-                   list->entering_ = true;
-                   m->lobbyData.bossdaynum = n + 1;
-                   m->saveUserDataToServer({{"lobbyData", RecordJson::write(m->lobbyData)}});
-                   m->addRuby(-price);
-                   h.UpdateRuby();
-                   m->boss_stage = stage;
-                   GameManager::LoadScene(kBossScene);
+                              3, bossEntryPrice(n), n + 1),
+               [self, stage, n] {
+                   if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->payEntry(stage, n);
                });
+}
+
+void BossPopup::payEntry(std::int64_t stage, std::int32_t paid) {
+    GameManager* gm = GameManager::Instance();
+    // A dialog left over from before another paid entry offers a price no longer asked.
+    if (!gm || entering_ || gm->lobbyData.bossdaynum != paid) return;
+    const std::int32_t price = bossEntryPrice(paid);
+    if (gm->RB < price) {
+        screensHub(lobbyScene).NotEnoughRuby();
+        return;
+    }
+    // The fee and the count of the day's paid entries are stored in one request; the count
+    // enters the records only once paid, and further taps wait for the answer.
+    entering_ = true;
+    LobbyData next = gm->lobbyData;
+    next.bossdaynum = paid + 1;
+    engine::Ref<engine::Behaviour> self(this);
+    const engine::Ref<engine::Component> hubRef = lobbyScene;
+    gm->saveWithPayment(
+        {{"RB", -price}}, {{"lobbyData", RecordJson::write(next)}},
+        [self, hubRef, stage, day = next.bossday, paid] {
+            GameManager* m = GameManager::Instance();
+            if (!m) return;
+            m->lobbyData.bossday = day;
+            m->lobbyData.bossdaynum = paid + 1;
+            if (hubRef) screensHub(hubRef).UpdateRuby();
+            if (auto* list = dynamic_cast<BossPopup*>(self.get())) list->enter(stage);
+        },
+        [self, hubRef](const backend::Error& e) {
+            auto* list = dynamic_cast<BossPopup*>(self.get());
+            if (list) list->entering_ = false;
+            GameManager* m = GameManager::Instance();
+            if (!m) return;
+            if (e.code == backend::errc::InsufficientFunds) {
+                if (list) screensHub(hubRef).NotEnoughRuby();
+            } else if (e.code != backend::errc::DataChanged) {
+                m->OnApiCallError(e);
+            }
+        });
+}
+
+void BossPopup::enter(std::int64_t stage) {
+    if (GameManager* gm = GameManager::Instance()) gm->boss_stage = stage;
+    GameManager::LoadScene(kBossScene);
 }
 
 void BossPopup::FriendBtnClick(engine::GameObject&) {

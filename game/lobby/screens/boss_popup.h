@@ -33,7 +33,18 @@ class BossPopup : public engine::Behaviour {
 
   private:
     void showTickets();
+    // Reads the raid tickets; without one, counts down to the next.
+    void readTickets();
+    // One stage of the list, with its boss when unlocked; false: the list stops here.
+    bool addStage(engine::GameObject& grid, std::int64_t stage, bool unlocked);
+    void showBoss(engine::GameObject& bg, std::int32_t boss);
     void tick();
+    void enterWithTicket(std::int64_t stage);
+    // The "pay rubies for one more entry" dialog; yes pays the entry after `paid` paid
+    // entries of the day.
+    void offerPaidEntry(std::int64_t stage);
+    void payEntry(std::int64_t stage, std::int32_t paid);
+    // Into the raid scene on this stage.
     void enter(std::int64_t stage);
     std::int64_t ticketSeconds_ = 0;
     bool entering_ = false;

@@ -12,6 +12,7 @@
 #include "game/battle/game_scene.h"
 #include "game/battle/register.h"
 #include "game/battle/wave_manager.h"
+#include "game/lobby/screens/boss_popup.h"
 #include "game/lobby/screens/quest_popup.h"
 #include "game/lobby/screens/rank_page.h"
 #include "game/lobby/screens/setting_popup.h"
@@ -50,6 +51,7 @@ class RewardStore : public LobbyTest, public ::testing::WithParamInterface<Rewar
     using LobbyTest::hub;
     using LobbyTest::seconds;
     using LobbyTest::setBalance;
+    using LobbyTest::standInScene;
     using LobbyTest::storeLobby;
     using LobbyTest::storeUser;
     using LobbyTest::teamUser;
@@ -89,6 +91,7 @@ class RewardStore : public LobbyTest, public ::testing::WithParamInterface<Rewar
         ADD_FAILURE() << name;
         return s.gameObject();
     }
+    BossPopup& raidList() { return *at("Lobby/BossPopup")->getComponent<BossPopup>(); }
     static int number(engine::GameObject& obj, const char* label) {
         return std::stoi(obj.find(label)->getComponent<engine::UILabel>()->text());
     }
@@ -229,6 +232,32 @@ const RewardPath kPaths[] = {
      },
      "userData",
      [](RewardStore& t, const std::string& s) { return RewardStore::user(s).fuel == t.before; }},
+    {"raidPaidEntry",
+     [](RewardStore& t) {
+         UserData u = t.teamUser();
+         u.max_stage = 20;
+         u.max_boss_stage = 1;
+         t.storeUser(u);
+         t.setBalance("BO", 0);
+         t.setBalance("RB", 100);
+         RewardStore::standInScene("Boss");
+     },
+     [](RewardStore& t) {
+         t.hub()->closeAllPopups();
+         t.menu("boss");
+         t.seconds(0.5f);
+         t.raidList().bossStageClick(*t.at("Lobby/BossPopup/Child/list/scroll/grid/1/bg"));
+         t.seconds(0.3f);
+         EXPECT_NE(t.dialog().find("루비 10개"), std::string::npos) << t.dialog();
+         return -10;
+     },
+     [](RewardStore& t) {
+         t.press(*t.topDialog()->find("Child/yesButton"));
+         // The stage tapped again while the entry is on its way pays nothing more.
+         t.raidList().bossStageClick(*t.at("Lobby/BossPopup/Child/list/scroll/grid/1/bg"));
+     },
+     "lobbyData",
+     [](RewardStore&, const std::string& s) { return RewardStore::lobby(s).bossdaynum == 1; }},
     {"campaignFirstClear",
      [](RewardStore& t) {
          UserData u = t.teamUser();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/scene.h"
+#include "engine/ui/automation.h"
 #include "game/lobby/screens/boss_popup.h"
 #include "game/lobby/screens/screen_parts.h"
 #include "screens_fixture.h"
@@ -114,6 +117,65 @@ TEST_F(RaidList, APaidEntryCostsMoreEachTimeOfTheDay) {
     settle();
     EXPECT_EQ(gm_->RB, 73);
     EXPECT_EQ(gm_->lobbyData.bossdaynum, 4);
+}
+
+// The open yes/no dialogs under the UI camera, oldest first.
+std::vector<engine::GameObject*> dialogs() {
+    std::vector<engine::GameObject*> out;
+    if (engine::GameObject* camera = engine::findObject("UI Root/Camera", true))
+        for (engine::GameObject* c : camera->children())
+            if (c->name() == "Dialog" && c->activeSelf()) out.push_back(c);
+    return out;
+}
+
+TEST_F(RaidList, APaidEntryIsPaidOnceHoweverOftenItIsTapped) {
+    registerBossScene();
+    gm_->userData.max_stage = 20;
+    ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
+    gm_->addRuby(100);
+    settle();
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    engine::GameObject& stage1 = at(*grid(*list).child(0), "bg");
+    // Two offers open before either is answered; each is accepted twice, the top one first.
+    list->bossStageClick(stage1);
+    list->bossStageClick(stage1);
+    ASSERT_EQ(dialogs().size(), 2u);
+    for (int round = 0; round < 2 && !dialogs().empty(); ++round) {
+        engine::GameObject& yes = at(*dialogs().back(), "Child/yesButton");
+        EXPECT_TRUE(engine::UIAutomation::tapObject(yes));
+        engine::UIAutomation::tapObject(yes);
+        world().step();
+    }
+    EXPECT_TRUE(dialogs().empty());
+    list->bossStageClick(stage1);
+    settle();
+    EXPECT_EQ(balance("tester", "RB"), 90);
+    EXPECT_EQ(gm_->RB, 90);
+    EXPECT_EQ(storedRecord<LobbyData>("lobbyData").bossdaynum, 1);
+    EXPECT_EQ(gm_->lobbyData.bossdaynum, 1);
+    EXPECT_EQ(engine::Scenes::activeScene(), "Boss");
+}
+
+TEST_F(RaidList, APaidEntryAnsweredAfterTheListClosedKeepsItsCountButEntersNothing) {
+    registerBossScene();
+    gm_->userData.max_stage = 20;
+    ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
+    gm_->addRuby(100);
+    settle();
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    list->bossStageClick(at(*grid(*list).child(0), "bg"));
+    ASSERT_EQ(dialogs().size(), 1u);
+    ASSERT_TRUE(engine::UIAutomation::tapObject(at(*dialogs()[0], "Child/yesButton")));
+    world().step();
+    engine::destroy(list->gameObject());
+    settle();
+    EXPECT_NE(engine::Scenes::activeScene(), "Boss");
+    EXPECT_EQ(balance("tester", "RB"), 90);
+    // The count the store holds is the one the game goes on from: the next entry costs more.
+    EXPECT_EQ(storedRecord<LobbyData>("lobbyData").bossdaynum, 1);
+    EXPECT_EQ(gm_->lobbyData.bossdaynum, 1);
 }
 
 }  // namespace
