@@ -144,6 +144,35 @@ class Painter {
             toRgba8(color));
     }
 
+    // A polygon in skeleton space cut to the rounded box (x, y, w, h): nothing of it is drawn
+    // outside the box.
+    void polygonWithin(std::vector<Vec2> points, const Color& color, float x, float y, float w,
+                       float h, float radius) {
+        if (points.size() < 3 || !(color.a > 0.0f) || !(w > 0.0f) || !(h > 0.0f)) return;
+        float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+        for (const Vec2& p : points) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        minX = std::max(minX, x);
+        maxX = std::min(maxX, x + w);
+        minY = std::max(minY, y);
+        maxY = std::min(maxY, y + h);
+        if (!(minX < maxX) || !(minY < maxY)) return;
+        const float k = ppu_;
+        const Vec2 centre{x + w * 0.5f, y + h * 0.5f}, half{w * 0.5f, h * 0.5f};
+        canvas_.fillShape(
+            {minX - 1.0f, minY - 1.0f, maxX - minX + 2.0f, maxY - minY + 2.0f}, m_ * lean_,
+            [pts = std::move(points), k, centre, half, radius](float u, float v) {
+                const float inBox =
+                    coverageAt(roundBoxDistance({u - centre.x, v - centre.y}, half, radius) * k);
+                return std::min(inBox, coverageAt(polygonDistance(pts, {u, v}) * k));
+            },
+            toRgba8(color));
+    }
+
     void setLean(float degrees, Vec2 pivot) {
         lean_ = Affine2::translate(pivot.x, pivot.y) * Affine2::rotate(degrees) *
                 Affine2::translate(-pivot.x, -pivot.y);
@@ -745,22 +774,23 @@ void paintLogo(Painter& p, const SkeletonPose& s, Color c) {
 }
 
 // The backdrop of a reveal: rays turning out from the middle in the look's colour (a drawn
-// unit's rarity tints it) over a dark ground, a bright core at the centre.
+// unit's rarity tints it) over a dark ground, a bright core at the centre. The rays end at the
+// edge of the ground.
 void paintRevealBurst(Painter& p, const SkeletonPose& s, Color c) {
     const float W = s.boundsWidth, H = s.boundsHeight;
     const Vec2 centre{s.boundsX + W * 0.5f, s.boundsY + H * 0.55f};
+    const float corner = 0.04f * std::min(W, H);
     p.part(ShapeKind::RoundRect, s.boundsX, s.boundsY, W, H,
-           mix(shade(c, 0.25f), Color(0.05f, 0.06f, 0.1f, c.a), 0.5f), 0, {},
-           0.04f * std::min(W, H));
+           mix(shade(c, 0.25f), Color(0.05f, 0.06f, 0.1f, c.a), 0.5f), 0, {}, corner);
     const float t = animationProgress(s);
     const float reach = 0.75f * std::max(W, H);
     for (int i = 0; i < 16; ++i) {
         const float a = (static_cast<float>(i) + t * 2.0f) * kPi / 8.0f;
         const float b = a + 0.09f;
-        p.polygon({centre,
-                   {centre.x + std::cos(a) * reach, centre.y + std::sin(a) * reach},
-                   {centre.x + std::cos(b) * reach, centre.y + std::sin(b) * reach}},
-                  withAlpha(c, i % 2 ? 0.28f : 0.45f));
+        p.polygonWithin({centre,
+                         {centre.x + std::cos(a) * reach, centre.y + std::sin(a) * reach},
+                         {centre.x + std::cos(b) * reach, centre.y + std::sin(b) * reach}},
+                        withAlpha(c, i % 2 ? 0.28f : 0.45f), s.boundsX, s.boundsY, W, H, corner);
     }
     for (int ring = 3; ring >= 1; --ring) {
         const float r = 0.09f * std::min(W, H) * static_cast<float>(ring);
