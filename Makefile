@@ -34,11 +34,16 @@ run: build-game
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
+# Each benchmark runs pinned to one core (BENCH_CPU) when taskset is there, and prints its goal
+# beside its figure; the machine's load is printed first.
+BENCH_CPU ?= 1
 bench: PRESET = release
 bench: build
+	@uptime
 	@pg=/tmp/rb-pg-bench-$$$$; \
 	export RB_BENCH_POSTGRES="$$(PG_TEST_DURABLE=1 tools/pg-test-cluster.sh start $$pg)"; \
-	for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; \
+	pin=""; command -v taskset >/dev/null && pin="taskset -c $(BENCH_CPU)"; \
+	for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && $$pin "$$b"; done; \
 	tools/pg-test-cluster.sh stop $$pg; true
 
 FUZZ_SECONDS ?= 600

@@ -39,6 +39,7 @@ std::map<int, double>& perFrameByScale() {
 }
 
 void BM_BattleFrame(benchmark::State& state) {
+    state.SetLabel("goal: ratio_to_1x equal to the scale (linear)");
     const int scale = static_cast<int>(state.range(0));
     engine::testing::World world;
     engine::tweens().setCapacity(300 * scale, 50);

@@ -29,6 +29,7 @@ class Unit : public engine::Behaviour {
 };
 
 void BM_SpeedBroadcast(benchmark::State& state) {
+    state.SetLabel("goal: under 0.05 ms, linear in the units");
     engine::Engine::instance().reset();
     const int units = static_cast<int>(state.range(0));
     auto& layer = engine::GameObject::create("RobotLayer");

@@ -35,6 +35,7 @@ std::vector<engine::GameObject*> field(int fast) {
 }
 
 void BM_Contacts200With40Fast(benchmark::State& state) {
+    state.SetLabel("goal: under 0.1 ms");
     std::vector<engine::GameObject*> objs = field(40);
     engine::Physics2D::runContacts();
     for (auto _ : state) {
@@ -57,6 +58,7 @@ void BM_Contacts200With40Fast(benchmark::State& state) {
 BENCHMARK(BM_Contacts200With40Fast)->Unit(benchmark::kMicrosecond);
 
 void BM_OverlapCircle1000Among200(benchmark::State& state) {
+    state.SetLabel("goal: under 0.2 ms");
     field(0);
     const engine::LayerMask units = engine::Layers::bit(engine::Layers::Units);
     int found = 0;

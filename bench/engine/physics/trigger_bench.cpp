@@ -16,6 +16,7 @@ class Counter : public engine::Behaviour, public engine::TriggerReceiver {
 };
 
 void BM_Triggers200Moving(benchmark::State& state) {
+    state.SetLabel("goal: under 0.1 ms");
     engine::Engine::instance().reset();
     std::vector<engine::GameObject*> objs;
     for (int i = 0; i < 200; ++i) {

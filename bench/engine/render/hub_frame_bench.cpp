@@ -113,6 +113,7 @@ struct Hub {
 };
 
 void BM_HubFrame(benchmark::State& state) {
+    state.SetLabel("goal: under 4 ms");
     engine::testing::World world;
     GameObject& root = engine::UIRoot::create();
     Hub hub;
@@ -136,6 +137,7 @@ BENCHMARK(BM_HubFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same screen with a battle on it: 30 animated skeletons over the cards.
 void BM_HubFrameWithModels(benchmark::State& state) {
+    state.SetLabel("goal: under 4 ms");
     engine::testing::World world;
     GameObject& root = engine::UIRoot::create();
     Hub hub;

@@ -7,6 +7,7 @@
 namespace {
 
 void BM_Step100Skeletons(benchmark::State& state) {
+    state.SetLabel("goal: under 0.05 ms");
     engine::Engine::instance().reset();
     int events = 0;
     for (int i = 0; i < 100; ++i) {

@@ -31,6 +31,7 @@ void buildScreen() {
 }
 
 void BM_HitTest2000Widgets(benchmark::State& state) {
+    state.SetLabel("goal: under 0.1 ms");
     buildScreen();
     float x = 0;
     for (auto _ : state) {

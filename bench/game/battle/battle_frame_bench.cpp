@@ -1,126 +1,146 @@
-// One battle frame: 5 robots, 30 enemies, 40 projectiles in flight and 60 damage numbers
-// rising, against the bare engine frame of the same object count.
-//   Goal: under 0.1 ms a battle frame (counter "ms_per_frame"); "ratio" is the battle frame
-//   over the bare frame.
+// One frame of the real campaign scene in full fight, at 1, 2, 4 and 8 times the units: stage 10
+// with its five robots and its enemies, every unit copied k - 1 more times, every enemy but the
+// boss released at once and kept alive, 6 game seconds into the fight; then the frames of 5 game
+// seconds are timed (thread CPU time).
+//   Goal: the cost a unit stays flat, within 1.2 of linear: "per_unit_over_1x" (the frame's
+//   cost divided by k, over that of 1x) at most 1.2 at every k.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 #include <vector>
 
+#include "engine/core/object.h"
+#include "engine/core/prefs.h"
+#include "engine/core/scene.h"
 #include "engine/core/templates.h"
-#include "game/core/services/game_services.h"
-#include "tests/game/battle/unit_fixture.h"
+#include "game/battle/enemy_unit.h"
+#include "game/battle/game_scene.h"
+#include "game/battle/register.h"
+#include "game/battle/wave_manager.h"
+#include "game/battle/wave_plan.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/testing/game_test_world.h"
 
 namespace {
 
-using battle_test::Battle;
+constexpr float kWarmUpSeconds = 6.0f;
+constexpr int kTimedFrames = 200;  // 5 game seconds
+// The frame cost at 1x, for the other scales.
+double gBaseMs = 0;
 
-constexpr int kRobots = 5;
-constexpr int kEnemies = 30;
-constexpr int kProjectiles = 40;
-constexpr int kNumbers = 60;
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
-// Filled by the battle frame for the bare one.
-int gObjects = 0;
-double gBattleMs = 0;
-
-int countObjects(const engine::GameObject& o) {
-    int n = 1;
-    for (const engine::GameObject* c : o.children()) n += countObjects(*c);
+int countActive(const engine::GameObject* layer) {
+    int n = 0;
+    if (layer)
+        for (const engine::GameObject* c : layer->children()) n += c->activeSelf() ? 1 : 0;
     return n;
 }
 
-// Services that drop every sound, as a game whose effect sources are all busy.
-class QuietServices : public GameServices {
-  public:
-    void Effect_sound(std::string_view, float) override {}
-    void Effect_sound(engine::AudioClipRef, float) override {}
-    void Btn_sound() override {}
-    std::string getString(std::string_view ko) override { return std::string(ko); }
-    int language() override { return 23; }
-    void Toast(const std::string&) override {}
-    void AlertDialog(const std::string&, std::function<void()>, bool) override {}
-    void Dialog(const std::string&, const std::string&, std::function<void()>) override {}
-};
-
-struct BattleFrame {
-    // The units' sounds and texts go to stub services, as in a game whose manager is up.
-    QuietServices services;
-    Battle b{99, kNumbers + 10};
-    std::vector<Player*> robots;
-
-    BattleFrame() {
-        setGameServices(&services);
-        const int jobs[kRobots] = {0, 1, 2, 3, 4};
-        for (int i = 0; i < kRobots; ++i)
-            robots.push_back(&b.addRobot(std::to_string(i + 1), jobs[i], i == 0));
-        for (int i = 0; i < kEnemies; ++i)
-            b.addEnemy(-200.0f + 25.0f * static_cast<float>(i), 28.0f * (i % 6) - 32.0f, 1e12f);
-        b.runIn();
-        refill();
-    }
-
-    ~BattleFrame() { setGameServices(nullptr); }
-
-    // Keeps 40 robot shots in the air and 60 numbers on screen.
-    void refill() {
-        int flying = 0;
-        for (engine::GameObject* c : b.field->arrows->children())
-            if (c->getComponent<Arrow>() && !c->getComponent<Arrow>()->dead) ++flying;
-        for (int i = flying; i < kProjectiles; ++i) {
-            engine::GameObject* o =
-                engine::Templates::instantiate("Prefabs/range/rbullet1", b.field->arrows.get());
-            o->setName("player_shoot_rbullet1");
-            o->transform().setLocalPosition({-650.0f, 40.0f + 3.0f * static_cast<float>(i), 0});
-            o->getComponent<Arrow>()->shoot("rbullet1", {1500.0f, 40.0f, 0}, 1, 300);
-        }
-        int shown = 0;
-        for (engine::GameObject* c : b.field->damage->children()) shown += c->activeSelf() ? 1 : 0;
-        for (int i = shown; i < kNumbers; ++i)
-            robots[static_cast<std::size_t>(i) % robots.size()]->showAttackDamage(12.5, false, {});
-    }
-};
-
 void BM_BattleFrame(benchmark::State& state) {
-    BattleFrame f;
-    double seconds = 0;
-    std::int64_t frames = 0;
+    const int k = static_cast<int>(state.range(0));
+    double ms = 0;
+    int robots = 0, enemies = 0, left = 0;
+    bool ok = true;
     for (auto _ : state) {
-        f.refill();
-        const auto t0 = std::chrono::steady_clock::now();
-        f.b.world.step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
+        GameTestWorld w;
+        registerBattle();
+        engine::Prefs::setString("privateKey", "bench-device");
+        engine::Prefs::setString("playerId", "bench");
+        engine::Prefs::setInt("Launguage", 23);
+        engine::Prefs::setInt("autoOn", 1);
+        GameManager* gm = GameManager::Instance();
+        if (!gm) break;
+        for (int i = 0; i < 400 && !gm->lobbyReady; ++i) w.step();
+        UserData& u = gm->userData;
+        u.stage = 10;
+        u.max_stage = 10;
+        u.t2 = 1;
+        u.fuel = 5;
+        u.teamlist = {"1", "2", "3", "4", "5"};
+        for (int key = 1; key <= 5; ++key) {
+            RobotData robot;
+            robot.pilot = key;
+            robot.hp = robot.atk = robot.def = 10;
+            gm->robotList.insert_or_assign(std::to_string(key), robot);
+            PilotData pilot;
+            pilot.hp = pilot.atk = pilot.def = 10;
+            gm->pilotList.insert_or_assign(std::to_string(key), pilot);
+        }
+        engine::Scenes::load(kGameSceneName);
+        GameScene* scene = nullptr;
+        for (int i = 0; i < 400; ++i) {
+            w.step();
+            scene = GameScene::current();
+            if (scene && scene->waveManager && !scene->waveManager->enemyList.empty() &&
+                scene->RobotLayer && scene->RobotLayer->childCount() >= 5)
+                break;
+        }
+        if (!scene || !scene->waveManager || scene->waveManager->enemyList.empty()) {
+            ok = false;
+            break;
+        }
+        // k times the units: copies of every robot and of every waiting enemy.
+        WaveManager& waves = *scene->waveManager;
+        const std::vector<engine::GameObject*> team(scene->RobotLayer->children().begin(),
+                                                    scene->RobotLayer->children().end());
+        std::vector<engine::GameObject*> foes;
+        for (auto& e : waves.enemyList)
+            if (e) foes.push_back(e.get());
+        for (int copy = 1; copy < k; ++copy) {
+            for (engine::GameObject* r : team) {
+                engine::GameObject* c = engine::instantiate(*r, r->parent());
+                c->setName(r->name());
+            }
+            for (engine::GameObject* e : foes) {
+                engine::GameObject* c = engine::instantiate(*e, e->parent());
+                c->setName(e->name());
+                waves.enemyList.emplace_back(c);
+            }
+        }
+        // The whole crowd on the field at once (the boss keeps waiting for the last ones).
+        for (auto& ref : waves.enemyList) {
+            engine::GameObject* e = ref.get();
+            EnemyUnit* unit = e ? EnemyUnit::of(e) : nullptr;
+            if (!unit || e->activeSelf() || unit->bossType == wave_plan::kBoss) continue;
+            e->setActive(true);
+            unit->summon();
+            // Every enemy stays in the fight for the whole timed window.
+            unit->MaxHealth = unit->curHealth = 1e9f;
+        }
+        // Into the fight: the crowd walks in and the shooting starts.
+        w.stepSeconds(kWarmUpSeconds);
+        robots = countActive(scene->RobotLayer.get());
+        enemies = countActive(scene->EnemyLayer.get());
+        const double start = threadCpuSeconds();
+        for (int f = 0; f < kTimedFrames; ++f) w.step();
+        ms += (threadCpuSeconds() - start) * 1000.0 / kTimedFrames;
+        left += countActive(scene->EnemyLayer.get());
     }
-    gBattleMs = frames ? seconds * 1000.0 / static_cast<double>(frames) : 0;
-    gObjects = 0;
-    for (engine::GameObject* r : engine::roots()) gObjects += countObjects(*r);
-    state.counters["ms_per_frame"] = gBattleMs;
-    state.counters["objects"] = gObjects;
+    if (!ok) state.SkipWithError("the stage did not start");
+    ms /= static_cast<double>(state.iterations());
+    if (k == 1) gBaseMs = ms;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["robots"] = robots;
+    state.counters["enemies"] = enemies;
+    state.counters["enemies_left"] = left / static_cast<double>(state.iterations());
+    if (gBaseMs > 0) state.counters["per_unit_over_1x"] = ms / k / gBaseMs;
+    state.counters["goal"] = 1.2;
+    state.SetLabel("goal: per_unit_over_1x <= 1.2");
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
-
-// The same number of objects (units with their bodies, projectiles, labels) without behaviour.
-void BM_BareFrame(benchmark::State& state) {
-    engine::testing::World world(99);
-    engine::GameObject& root = world.create("GameChild");
-    const int objects = gObjects > 0 ? gObjects : 400;
-    for (int i = 1; i < objects; ++i) world.create("o" + std::to_string(i), &root);
-    double seconds = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        world.step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
-    }
-    const double bareMs = frames ? seconds * 1000.0 / static_cast<double>(frames) : 0;
-    state.counters["ms_per_frame"] = bareMs;
-    state.counters["objects"] = objects;
-    if (bareMs > 0 && gBattleMs > 0) state.counters["battle_over_bare"] = gBattleMs / bareMs;
-}
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

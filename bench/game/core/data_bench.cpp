@@ -16,6 +16,7 @@
 namespace {
 
 void BM_StartupTables(benchmark::State& state) {
+    state.SetLabel("goal: under 20 ms");
     for (auto _ : state) {
         ExcelTables tables;
         Translation translation;
@@ -29,6 +30,7 @@ BENCHMARK(BM_StartupTables)->Unit(benchmark::kMillisecond);
 
 // Every rules table the game reads, battles included.
 void BM_AllTables(benchmark::State& state) {
+    state.SetLabel("goal: under 20 ms");
     for (auto _ : state) {
         ExcelTables tables;
         OrderedMap<std::int32_t, EnemyExcel> enemies, bosses;
@@ -91,6 +93,7 @@ struct LargeAccount {
 };
 
 void BM_WriteLargeAccount(benchmark::State& state) {
+    state.SetLabel("goal: under 1 ms");
     LargeAccount account;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -104,6 +107,7 @@ void BM_WriteLargeAccount(benchmark::State& state) {
 BENCHMARK(BM_WriteLargeAccount)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLargeAccount(benchmark::State& state) {
+    state.SetLabel("goal: under 1 ms");
     auto texts = LargeAccount().texts();
     for (auto _ : state) {
         LobbyData lobby;
@@ -125,6 +129,7 @@ void BM_ReadLargeAccount(benchmark::State& state) {
 BENCHMARK(BM_ReadLargeAccount)->Unit(benchmark::kMicrosecond);
 
 void BM_GetString(benchmark::State& state) {
+    state.SetLabel("no goal: a lookup for reference");
     Translation t;
     if (!t.lanuageInit(Translation::English)) state.SkipWithError("no localization table");
     const std::string texts[] = {"시스템", "서버에 접속할 수 없습니다. 다시 시도해 주세요",

@@ -82,6 +82,7 @@ struct Screens {
 };
 
 void BM_OpenRankings(benchmark::State& state) {
+    state.SetLabel("goal: under 5 ms");
     Screens s;
     const auto entries = rankEntries();
     int rows = 0;
@@ -99,6 +100,7 @@ void BM_OpenRankings(benchmark::State& state) {
 BENCHMARK(BM_OpenRankings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_OpenChat(benchmark::State& state) {
+    state.SetLabel("goal: under 5 ms");
     Screens s;
     const auto board = chatBoard(GameManager::Instance()->client().tagPrefix());
     int rows = 0;

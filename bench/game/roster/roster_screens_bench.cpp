@@ -69,6 +69,7 @@ struct Screens {
 };
 
 void BM_OpenRobotScreen(benchmark::State& state) {
+    state.SetLabel("goal: under 5 ms");
     Screens s;
     s.renderer.draw(s.canvas, s.box);
     for (auto _ : state) {
@@ -87,6 +88,7 @@ void BM_OpenRobotScreen(benchmark::State& state) {
 BENCHMARK(BM_OpenRobotScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_OpenPartsScreen(benchmark::State& state) {
+    state.SetLabel("goal: under 5 ms");
     Screens s;
     s.renderer.draw(s.canvas, s.box);
     for (auto _ : state) {

@@ -1,0 +1,97 @@
+// A campaign stage played with a frame drawn every 0.1 s of game time (stage 10, five robots,
+// auto on, to the clear panel) off-screen at 1280 x 720, as the window draws it: the peak
+// resident memory of the process.
+//   Goal: at most 64 MiB resident (counter "peak_rss_mib"). Run alone in its own process, so
+//   the figure is this stage's and no other benchmark's.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/prefs.h"
+#include "engine/core/scene.h"
+#include "engine/render/canvas.h"
+#include "engine/render/letterbox.h"
+#include "engine/render/scene_renderer.h"
+#include "game/battle/game_scene.h"
+#include "game/battle/register.h"
+#include "game/core/manager/game_manager.h"
+#include "game/core/testing/game_test_world.h"
+
+namespace {
+
+// A line of /proc/self/status ("VmHWM", "VmRSS") in MiB, or -1.
+double statusMiB(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double kib = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kib = std::strtod(line + n + 1, nullptr);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kib < 0 ? -1 : kib / 1024.0;
+}
+
+void BM_DrawnCampaignStage(benchmark::State& state) {
+    bool cleared = true;
+    int drawn = 0;
+    for (auto _ : state) {
+        GameTestWorld w;
+        registerBattle();
+        engine::Prefs::setString("privateKey", "bench-device");
+        engine::Prefs::setString("playerId", "bench");
+        engine::Prefs::setInt("Launguage", 23);
+        engine::Prefs::setInt("autoOn", 1);
+        GameManager* gm = GameManager::Instance();
+        if (!gm) break;
+        for (int i = 0; i < 400 && !gm->lobbyReady; ++i) w.step();
+        UserData& u = gm->userData;
+        u.stage = 10;
+        u.max_stage = 10;
+        u.t2 = 1;
+        u.fuel = 5;
+        u.teamlist = {"1", "2", "3", "4", "5"};
+        for (int k = 1; k <= 5; ++k) {
+            RobotData robot;
+            robot.pilot = k;
+            robot.hp = robot.atk = robot.def = 10;
+            gm->robotList.insert_or_assign(std::to_string(k), robot);
+            PilotData pilot;
+            pilot.hp = pilot.atk = pilot.def = 10;
+            gm->pilotList.insert_or_assign(std::to_string(k), pilot);
+        }
+        engine::render::SceneRenderer renderer;
+        engine::render::Canvas canvas(1280, 720);
+        const auto box = engine::render::Letterbox::fit(1280, 720);
+        engine::Scenes::load(kGameSceneName);
+        bool done = false;
+        for (int frame = 0; frame < 40 * 900 && !done; ++frame) {
+            w.step();
+            if (frame % 4 == 0) {
+                renderer.draw(canvas, box);
+                ++drawn;
+            }
+            done = engine::findObject("UI Root/Camera/DarkEffect/Day_clear", true) != nullptr;
+            if (engine::GameObject* over = engine::findObject("UI Root/Camera/Game_Over", true);
+                over && over->activeSelf())
+                break;
+        }
+        cleared = cleared && done;
+    }
+    if (!cleared) state.SkipWithError("the team did not clear stage 10");
+    state.counters["peak_rss_mib"] = statusMiB("VmHWM");
+    state.counters["goal_mib"] = 64;
+    state.counters["frames_drawn"] = drawn;
+    state.SetLabel("goal: peak_rss_mib <= 64");
+}
+BENCHMARK(BM_DrawnCampaignStage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
