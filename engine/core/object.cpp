@@ -179,6 +179,7 @@ void GameObject::setSiblingIndex(int index) {
     list.erase(it);
     int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + clamped, this);
+    detail::hierarchyChanged();
 }
 
 GameObject& GameObject::root() {
@@ -241,6 +242,7 @@ Behaviour::~Behaviour() {
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    detail::hierarchyChanged();
     EngineAccess::syncEnable(*this);
 }
 

@@ -61,6 +61,15 @@ inline std::uint64_t placementVersion = 0;
 inline void placementChanged() {
     ++placementVersion;
 }
+
+// Counts every change of what a pass over the hierarchy sees: objects made, moved, reordered,
+// shown, hidden or destroyed, components added, enabled, disabled or destroyed (and, from the
+// UI toolkit, a depth or sorting order). The UI draw order is worked out again only after it
+// moved.
+inline std::uint64_t hierarchyVersion = 0;
+inline void hierarchyChanged() {
+    ++hierarchyVersion;
+}
 }  // namespace detail
 
 // Position, scale and rotation about z of one object, relative to its parent. World values

@@ -48,7 +48,7 @@ class SceneRenderer {
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Draws one frame: bars black, the picture area cleared to the background, then the
-    // scene. Works the UI order out again first, so it shows the scene as it is now.
+    // scene, in the UI order as it is now (worked out again only if something changed).
     void draw(Canvas& canvas, const Letterbox& box);
 
     // Colour of the picture behind everything.

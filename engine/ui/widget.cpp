@@ -14,6 +14,10 @@ namespace {
 struct UIRegistry {
     std::vector<UIPanel*> panels;
     std::vector<UIWidget*> widgets;
+    // The last order worked out, and the hierarchy version it was worked out at.
+    std::vector<UIPanel*> order;
+    std::uint64_t orderVersion = 0;
+    bool ordered = false;
 };
 
 UIRegistry& registry() {
@@ -83,6 +87,25 @@ UIPanel::UIPanel(const UIPanel& other)
 
 UIPanel::~UIPanel() {
     eraseFrom(registry().panels, this);
+    eraseFrom(registry().order, this);
+    detail::hierarchyChanged();
+}
+
+void UIPanel::setDepth(int depth) {
+    if (depth_ == depth) return;
+    depth_ = depth;
+    detail::hierarchyChanged();
+}
+
+void UIPanel::setSortingOrder(int order) {
+    if (sortingOrder_ == order) return;
+    sortingOrder_ = order;
+    detail::hierarchyChanged();
+}
+
+const std::vector<UIWidget*>& UIPanel::drawOrder() const {
+    UIDrawOrder::current();
+    return drawOrder_;
 }
 
 const std::vector<UIPanel*>& UIPanel::all() {
@@ -152,6 +175,19 @@ UIWidget::UIWidget(const UIWidget& other)
 
 UIWidget::~UIWidget() {
     eraseFrom(registry().widgets, this);
+    // A panel's list may still hold it: the order is out of date from now on.
+    detail::hierarchyChanged();
+}
+
+void UIWidget::setDepth(int depth) {
+    if (depth_ == depth) return;
+    depth_ = depth;
+    detail::hierarchyChanged();
+}
+
+const UIDrawCall* UIWidget::drawCall() const {
+    UIDrawOrder::current();
+    return hasDrawCall_ ? &drawCall_ : nullptr;
 }
 
 const std::vector<UIWidget*>& UIWidget::all() {
@@ -257,6 +293,9 @@ void collect(GameObject& obj, UIPanel* current, std::vector<PanelEntry>& panels,
 }  // namespace
 
 std::vector<UIPanel*> UIDrawOrder::compute() {
+    UIRegistry& r = registry();
+    // Panels not reached this time (inactive) keep no stale list.
+    for (UIPanel* p : r.panels) p->drawOrder_.clear();
     // Widgets not reached this time (inactive) lose their draw call.
     for (UIWidget* w : registry().widgets) w->hasDrawCall_ = false;
     std::vector<PanelEntry> panels;
@@ -288,7 +327,22 @@ std::vector<UIPanel*> UIDrawOrder::compute() {
         }
         out.push_back(p.panel);
     }
+    r.order = out;
+    r.orderVersion = detail::hierarchyVersion;
+    r.ordered = true;
+    // Snapshot: a widget told its place may change the hierarchy.
+    std::vector<Ref<UIWidget>> placed;
+    for (UIPanel* p : out)
+        for (UIWidget* w : p->drawOrder_) placed.emplace_back(w);
+    for (auto& ref : placed)
+        if (UIWidget* w = ref.get(); w && w->hasDrawCall_) w->onDrawCall(w->drawCall_);
     return out;
+}
+
+const std::vector<UIPanel*>& UIDrawOrder::current() {
+    UIRegistry& r = registry();
+    if (!r.ordered || r.orderVersion != detail::hierarchyVersion) compute();
+    return r.order;
 }
 
 void UIDrawOrder::ensureRegistered() {
@@ -301,7 +355,6 @@ void UIDrawOrder::runPass() {
     for (UIWidget* w : widgets) {
         if (w->isAlive() && w->isActiveAndEnabled()) w->onUpdate();
     }
-    UIDrawOrder::compute();
 }
 
 }  // namespace engine

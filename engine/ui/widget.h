@@ -5,8 +5,10 @@
 //
 // Draw order: panels by depth (ties by their order in the hierarchy), and within a panel its
 // widgets by depth (ties by hierarchy order). A widget belongs to the nearest panel at or
-// above its object. The order is worked out in the late-update phase each frame; each widget
-// then knows its render queue (3000 upwards in draw order) and its panel's sorting order.
+// above its object. The order is worked out when it is read (a widget's draw call, a panel's
+// draw order, the renderer) and only after something it depends on changed (the hierarchy,
+// activation, enabling, components, a depth or sorting order); each widget then knows its
+// render queue (3000 upwards in draw order) and its panel's sorting order.
 
 #include <string>
 #include <vector>
@@ -49,7 +51,7 @@ class UIPanel : public Behaviour {
     ~UIPanel() override;
 
     int depth() const { return depth_; }
-    void setDepth(int depth) { depth_ = depth; }
+    void setDepth(int depth);
     float alpha() const { return alpha_; }
     void setAlpha(float a);
     // The alpha times the alphas of the panels above this one.
@@ -57,7 +59,7 @@ class UIPanel : public Behaviour {
 
     // Sorting order of the models drawn with this panel (skeletons in the UI).
     int sortingOrder() const { return sortingOrder_; }
-    void setSortingOrder(int order) { sortingOrder_ = order; }
+    void setSortingOrder(int order);
 
     Clipping clipping() const { return clipping_; }
     void setClipping(Clipping c) { clipping_ = c; }
@@ -89,8 +91,8 @@ class UIPanel : public Behaviour {
     // The nearest panel at or above `obj`.
     static UIPanel* find(const GameObject& obj);
 
-    // Widgets drawn by this panel in draw order (as of the last ordering pass).
-    const std::vector<UIWidget*>& drawOrder() const { return drawOrder_; }
+    // Widgets drawn by this panel in draw order (worked out again first if it is out of date).
+    const std::vector<UIWidget*>& drawOrder() const;
 
     // Every live panel.
     static const std::vector<UIPanel*>& all();
@@ -123,7 +125,7 @@ class UIWidget : public Behaviour {
     ~UIWidget() override;
 
     int depth() const { return depth_; }
-    void setDepth(int depth) { depth_ = depth; }
+    void setDepth(int depth);
 
     const Color& color() const { return color_; }
     void setColor(const Color& c) { color_ = c; }
@@ -159,12 +161,16 @@ class UIWidget : public Behaviour {
     // Shown: active, enabled, and of a final alpha above 0.
     bool isVisible() const;
 
-    // The place in the draw order from the last ordering pass; null until drawn once.
-    const UIDrawCall* drawCall() const { return hasDrawCall_ ? &drawCall_ : nullptr; }
+    // The place in the draw order (worked out again first if it is out of date); null while
+    // the widget is not drawn (hidden, disabled, under no panel).
+    const UIDrawCall* drawCall() const;
 
     // ---- overridable parts (models in the UI and custom widgets) ----------------------
-    // Run once per frame by the ordering pass, before the order is worked out.
+    // Run once per frame in the late-update phase ("ui order").
     virtual void onUpdate() {}
+    // Run each time the draw order is worked out and gives this widget a place in it (a model
+    // in the UI hands its render queue to its materials here, before the frame is drawn).
+    virtual void onDrawCall(const UIDrawCall& call) { (void)call; }
     virtual MaterialRef material() const { return nullptr; }
     virtual void setMaterial(MaterialRef material) { (void)material; }
     virtual std::shared_ptr<const Shader> shader() const { return nullptr; }
@@ -194,15 +200,16 @@ class UIWidget : public Behaviour {
     UIDrawCall drawCall_;
 };
 
-// The ordering pass over every panel and widget (registered in the late-update phase; a
-// renderer may run it again before drawing).
+// The ordering pass over every panel and widget.
 class UIDrawOrder {
   public:
-    // Panels in draw order, each with its widgets in draw order.
+    // Works the order out now: panels in draw order, each with its widgets in draw order.
     static std::vector<UIPanel*> compute();
-    // Installs the engine's systems (this pass among them) once.
+    // The panels in draw order, worked out again only if something changed since last time.
+    static const std::vector<UIPanel*>& current();
+    // Installs the engine's systems (the widget updates among them) once.
     static void ensureRegistered();
-    // The late-update pass: widget updates, then the draw order.
+    // The late-update pass: the widget updates (the order itself waits until it is read).
     static void runPass();
 };
 

@@ -29,6 +29,7 @@ struct EngineAccess {
 
     static void markDead(Object& o) {
         if (!o.isAlive()) return;
+        detail::hierarchyChanged();
         o.markDestroyed();
         notifyDestroyed(o);
     }
@@ -72,6 +73,7 @@ struct EngineAccess {
     static void updateFlags(GameObject& g, bool parentActive, std::vector<GameObject*>& changed) {
         bool now = parentActive && g.activeSelf_;
         if (now != g.activeInHierarchy_) {
+            detail::hierarchyChanged();
             g.activeInHierarchy_ = now;
             changed.push_back(&g);
         }
@@ -93,11 +95,13 @@ struct EngineAccess {
         auto it = std::find(list.begin(), list.end(), &g);
         if (it != list.end()) list.erase(it);
         g.parent_ = nullptr;
+        detail::hierarchyChanged();
     }
 
     static void attachTo(GameObject& g, GameObject* parent) {
         g.parent_ = parent;
         (parent ? parent->children_ : state().roots).push_back(&g);
+        detail::hierarchyChanged();
     }
 
     static void unregister(Behaviour& b) {
@@ -189,6 +193,7 @@ struct EngineAccess {
         Component* c = owned.release();
         c->owner_ = &g;
         g.components_.push_back(c);
+        detail::hierarchyChanged();
         auto* b = dynamic_cast<Behaviour*>(c);
         if (!g.isAlive()) {
             markDead(*c);

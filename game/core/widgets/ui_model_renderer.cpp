@@ -50,21 +50,19 @@ void UiModelRenderer::setShader(std::shared_ptr<const engine::Shader>) {
     throw NotImplementedError(std::string(kClassName) + " has no shader setter");
 }
 
-void UiModelRenderer::onUpdate() {
-    engine::UIWidget::onUpdate();
-    const engine::UIDrawCall* dc = drawCall();
+void UiModelRenderer::onDrawCall(const engine::UIDrawCall& call) {
     if (allowSharedMaterial) {
         engine::MeshRenderer* r = renderer();
-        if (!r || !usable(r->sharedMaterials()) || !dc) return;
-        renderQueue = dc->renderQueue;
+        if (!r || !usable(r->sharedMaterials())) return;
+        renderQueue = call.renderQueue;
         for (const auto& m : r->sharedMaterials()) m->setRenderQueue(renderQueue);
         return;
     }
     // The toolkit asks a widget for its material when it batches it; our ordering pass does
     // not, so the copies are made here on first use.
     if (!usable(mMats)) material();
-    if (!usable(mMats) || !dc) return;
-    renderQueue = dc->renderQueue;
+    if (!usable(mMats)) return;
+    renderQueue = call.renderQueue;
     for (const auto& m : mMats)
         if (m->renderQueue() != renderQueue) m->setRenderQueue(renderQueue);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A model (a skeleton with its own renderer) placed among the widgets of a UI panel. The widget
-// takes a place in the panel's draw order like any other widget and, every update, gives the
-// model's materials the render queue the toolkit assigned to it, so the model is drawn between
-// the widgets below and above it.
+// takes a place in the panel's draw order like any other widget and, whenever the order is
+// worked out (before a frame is drawn), gives the model's materials the render queue the
+// toolkit assigned to it, so the model is drawn between the widgets below and above it.
 
 #include <memory>
 #include <stdexcept>
@@ -41,7 +41,7 @@ class UiModelRenderer : public engine::UIWidget {
     void setShader(std::shared_ptr<const engine::Shader> shader) override;
 
     // Applies the draw call's render queue to the materials.
-    void onUpdate() override;
+    void onDrawCall(const engine::UIDrawCall& call) override;
     // One invisible quad far outside the view, so the widget gets a draw call.
     void onFill(std::vector<engine::Vec3>& vertices, std::vector<engine::Vec2>& uvs,
                 std::vector<engine::Color>& colors) override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/ui/atlas.h"
 #include "engine/ui/label.h"
@@ -34,6 +38,90 @@ TEST_F(WidgetTest, DrawOrderByPanelThenWidgetDepth) {
     EXPECT_GT(b.drawCall()->renderQueue, a.drawCall()->renderQueue);
     EXPECT_GT(b.drawCall()->renderQueue, c.drawCall()->renderQueue);
 }
+
+// The order is worked out when it is read, not every frame: each kind of change shows at the
+// next read, without a frame in between, and a read with nothing changed keeps it as it was.
+struct OrderChange {
+    const char* name;
+    // Changes the scene of panels "low" (depth 2, widgets b then c) and "high" (depth 10,
+    // widget a); answers the widgets of "low" in draw order after it.
+    std::vector<const char*> (*change)(engine::GameObject& low, engine::GameObject& high,
+                                       engine::UIWidget& b, engine::UIWidget& c);
+};
+
+using engine::GameObject;
+using engine::UIWidget;
+
+class DrawOrderAtRead : public WidgetTest, public ::testing::WithParamInterface<OrderChange> {};
+
+TEST_P(DrawOrderAtRead, ShowsTheChangeAtTheNextRead) {
+    auto& high = panel("high", 10);
+    auto& low = panel("low", 2);
+    world.create("a", &high).addComponent<engine::UISprite>("Common", "white");
+    auto& b = world.create("b", &low).addComponent<engine::UISprite>("Common", "white");
+    auto& c = world.create("c", &low).addComponent<engine::UISprite>("Common", "white");
+    world.step();
+    ASSERT_EQ(low.getComponent<engine::UIPanel>()->drawOrder().size(), 2u);
+    const std::vector<const char*> expected = GetParam().change(low, high, b, c);
+    std::vector<std::string> names;
+    for (engine::UIWidget* w : low.getComponent<engine::UIPanel>()->drawOrder())
+        names.push_back(w->gameObject().name());
+    EXPECT_EQ(names, std::vector<std::string>(expected.begin(), expected.end()));
+    // A widget listed has its place in this panel; one that is not has none here.
+    const engine::UIPanel* lowPanel = low.getComponent<engine::UIPanel>();
+    for (UIWidget* w : {static_cast<UIWidget*>(&b), static_cast<UIWidget*>(&c)}) {
+        if (!w->isAlive()) continue;
+        const bool listed =
+            std::find(names.begin(), names.end(), w->gameObject().name()) != names.end();
+        const engine::UIDrawCall* call = w->drawCall();
+        EXPECT_EQ(call && call->panel == lowPanel, listed) << w->gameObject().name();
+    }
+}
+
+const OrderChange kOrderChanges[] = {
+    {"NothingChanged",
+     [](GameObject&, GameObject&, UIWidget&, UIWidget&) {
+         return std::vector<const char*>{"b", "c"};
+     }},
+    {"WidgetDepth",
+     [](GameObject&, GameObject&, UIWidget& b, UIWidget&) {
+         b.setDepth(9);
+         return std::vector<const char*>{"c", "b"};
+     }},
+    {"SiblingOrder",
+     [](GameObject&, GameObject&, UIWidget&, UIWidget& c) {
+         c.gameObject().setAsFirstSibling();
+         return std::vector<const char*>{"c", "b"};
+     }},
+    {"Hidden",
+     [](GameObject&, GameObject&, UIWidget& b, UIWidget&) {
+         b.gameObject().setActive(false);
+         return std::vector<const char*>{"c"};
+     }},
+    {"Disabled",
+     [](GameObject&, GameObject&, UIWidget&, UIWidget& c) {
+         c.setEnabled(false);
+         return std::vector<const char*>{"b"};
+     }},
+    {"MovedToAnotherPanel",
+     [](GameObject&, GameObject& high, UIWidget& b, UIWidget&) {
+         b.gameObject().setParent(&high, false);
+         return std::vector<const char*>{"c"};
+     }},
+    {"NewWidget",
+     [](GameObject& low, GameObject&, UIWidget&, UIWidget&) {
+         engine::GameObject::create("d", &low).addComponent<engine::UISprite>("Common", "white");
+         return std::vector<const char*>{"b", "c", "d"};
+     }},
+    {"Destroyed",
+     [](GameObject&, GameObject&, UIWidget& b, UIWidget&) {
+         engine::destroy(b.gameObject());
+         return std::vector<const char*>{"c"};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, DrawOrderAtRead, ::testing::ValuesIn(kOrderChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetTest, AlphaComposesThroughPanels) {
     auto& outer = panel("outer", 1);

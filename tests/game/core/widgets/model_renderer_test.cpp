@@ -62,6 +62,8 @@ TEST(UiModelRenderer, SharedMaterialsAreUsedDirectlyWhenAllowed) {
     EXPECT_EQ(s.widget->material(), a);
     EXPECT_TRUE(s.widget->mMats.empty());
     s.world.step(2);
+    // The queue is handed over when the order is worked out, as the renderer reads it.
+    ASSERT_NE(s.widget->drawCall(), nullptr);
     EXPECT_GE(a->renderQueue(), 3000);
     EXPECT_EQ(s.widget->renderQueue, a->renderQueue());
 }
@@ -91,6 +93,7 @@ TEST_P(UiModelRendererUnusable, ShowsNothingAndAppliesNoQueue) {
     EXPECT_EQ(w.material(), nullptr);
     EXPECT_EQ(w.shader(), nullptr);
     world.step(3);
+    w.drawCall();  // the order worked out, as before a frame is drawn
     EXPECT_EQ(w.renderQueue, -1);
     EXPECT_EQ(good->renderQueue(), -1);
 }
@@ -116,6 +119,7 @@ TEST(UiModelRenderer, ModelTakesItsPlaceAmongTheWidgetsOfAHigherPanel) {
     above.setDepth(10);
 
     s.world.step(2);
+    ASSERT_NE(s.widget->drawCall(), nullptr) << "the order, as the renderer reads it";
     const int before = s.widget->renderQueue;
     ASSERT_GE(before, 3000);
     EXPECT_LT(before, below.drawCall()->renderQueue) << "in the lower panel, drawn first";
@@ -123,6 +127,7 @@ TEST(UiModelRenderer, ModelTakesItsPlaceAmongTheWidgetsOfAHigherPanel) {
     s.model->setParent(&top, false);
     s.widget->setDepth(5);
     s.world.step(2);
+    ASSERT_NE(s.widget->drawCall(), nullptr);
     const int queue = s.widget->mMats.front()->renderQueue();
     EXPECT_EQ(queue, s.widget->renderQueue);
     EXPECT_GT(queue, below.drawCall()->renderQueue);
