@@ -1,5 +1,6 @@
 #include "engine/core/tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -203,6 +204,7 @@ Tween& Tween::setTarget(Object* target) {
     if (auto* s = service_ ? service_->resolve(*this) : nullptr) {
         s->target = Ref<Object>(target);
         s->hasTarget = target != nullptr;
+        service_->indexTarget(slot_, target);
     }
     return *this;
 }
@@ -376,6 +378,7 @@ Tween Tweens::create(Kind kind, float duration, Transform* t, Object* target) {
     if (target) {
         s.target = Ref<Object>(target);
         s.hasTarget = true;
+        indexTarget(index, target);
     }
     ++active_;
     return Tween(this, index, gen);
@@ -563,6 +566,7 @@ void Tweens::release(std::uint32_t index) {
     if (!s.used) return;
     s.used = false;
     ++s.generation;
+    indexTarget(index, nullptr);
     s.target.reset();
     s.holder.reset();
     s.id.clear();
@@ -859,12 +863,49 @@ void Tweens::link(Link from, Link to) {
     ++b->waiting;
 }
 
+void Tweens::indexTarget(std::uint32_t index, const Object* target) {
+    Slot& s = slots_[index];
+    if (s.indexedTarget == target) return;
+    if (s.indexedTarget) {
+        auto it = byTarget_.find(s.indexedTarget);
+        if (it != byTarget_.end()) {
+            std::vector<std::uint32_t>& v = it->second;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                if (v[i] == index) {
+                    v[i] = v.back();
+                    v.pop_back();
+                    break;
+                }
+            if (v.empty()) byTarget_.erase(it);
+        }
+    }
+    s.indexedTarget = target;
+    if (target) byTarget_[target].push_back(index);
+}
+
+std::vector<Tweens::Link> Tweens::tiedTo(const Object& target) const {
+    std::vector<Link> out;
+    auto it = byTarget_.find(&target);
+    if (it == byTarget_.end()) return out;
+    std::vector<std::uint32_t> indices = it->second;
+    std::sort(indices.begin(), indices.end());
+    for (std::uint32_t i : indices) {
+        const Slot& s = slots_[i];
+        if (s.used && s.hasTarget && s.target.get() == &target) out.push_back(linkOf(i));
+    }
+    return out;
+}
+
 template <class Match>
 int Tweens::killMatching(Match match, bool completeThem) {
     std::vector<Link> hit;
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].used && match(slots_[i]))
             hit.push_back(linkOf(static_cast<std::uint32_t>(i)));
+    return killLinks(hit, completeThem);
+}
+
+int Tweens::killLinks(const std::vector<Link>& hit, bool completeThem) {
     if (!completeThem) {
         for (Link l : hit)
             if (resolve(l)) drop(l.index);
@@ -894,8 +935,7 @@ int Tweens::killMatching(Match match, bool completeThem) {
 }
 
 int Tweens::kill(const Object& target, bool complete) {
-    return killMatching([&](const Slot& s) { return s.hasTarget && s.target.get() == &target; },
-                        complete);
+    return killLinks(tiedTo(target), complete);
 }
 
 int Tweens::kill(std::string_view id, bool complete) {
@@ -908,13 +948,9 @@ int Tweens::killAll(bool complete) {
 }
 
 int Tweens::setPaused(const Object& target, bool paused) {
-    int count = 0;
-    for (Slot& s : slots_) {
-        if (!s.used || !s.hasTarget || s.target.get() != &target) continue;
-        s.paused = paused;
-        ++count;
-    }
-    return count;
+    const std::vector<Link> tied = tiedTo(target);
+    for (Link l : tied) slots_[l.index].paused = paused;
+    return static_cast<int>(tied.size());
 }
 
 int Tweens::pause(const Object& target) {
@@ -926,9 +962,7 @@ int Tweens::resume(const Object& target) {
 }
 
 bool Tweens::isTweening(const Object& target) const {
-    for (const Slot& s : slots_)
-        if (s.used && s.hasTarget && s.target.get() == &target) return true;
-    return false;
+    return !tiedTo(target).empty();
 }
 
 void Tweens::setTimeScale(float scale) {

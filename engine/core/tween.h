@@ -41,6 +41,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -285,6 +286,7 @@ class Tweens {
         Ref<Object> holder;  // the object of `transform`
         Ref<Object> target;
         bool hasTarget = false;
+        const Object* indexedTarget = nullptr;  // its key in byTarget_, while it has one
         std::string id;
         std::function<void(float)> setter;
         std::function<float()> getter;
@@ -341,6 +343,12 @@ class Tweens {
     void link(Link from, Link to);
     template <class Match>
     int killMatching(Match match, bool completeThem);
+    // Ends the tweens named by `hit` (killed, or completed in chain order).
+    int killLinks(const std::vector<Link>& hit, bool completeThem);
+    // The live tweens tied to `target`, lowest slot first.
+    std::vector<Link> tiedTo(const Object& target) const;
+    // Files the slot under its target (`target` may be null: filed under nothing).
+    void indexTarget(std::uint32_t index, const Object* target);
     int setPaused(const Object& target, bool paused);
     void clearCallbacks(Slot& s);
     // Runs a callback stored in a slot; slots released meanwhile are recycled afterwards, so a
@@ -355,6 +363,10 @@ class Tweens {
 
     // A deque keeps every slot in place when more are added, also during callbacks.
     std::deque<Slot> slots_;
+    // The slots tied to each target, so kill, pause and isTweening by target skip every other
+    // slot. A dead target's slots stay filed under its address until released; a lookup checks
+    // the slot's own reference, so a new object at that address never matches them.
+    std::unordered_map<const Object*, std::vector<std::uint32_t>> byTarget_;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> deferred_;
     int callbackDepth_ = 0;

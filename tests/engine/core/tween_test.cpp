@@ -105,6 +105,44 @@ TEST_F(Tweens, KillByTargetStopsAPendingCompletion) {
     EXPECT_EQ(completed, 10);
 }
 
+// Kill, pause and isTweening by target reach exactly the tweens tied to that object: among
+// many other targets, after a tween was tied to another object, and not the tweens of a
+// destroyed object whose memory a new object took.
+TEST_F(Tweens, ByTargetReachesOnlyTheTweensTiedToIt) {
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 50; ++i) {
+        crowd.push_back(&world.create("o" + std::to_string(i)));
+        tw().delay(5.0f, crowd.back());
+        tw().moveLocalX(crowd.back()->transform(), 10.0f, 5.0f);
+    }
+    auto& a = world.create("a");
+    auto& b = world.create("b");
+    int doneA = 0, doneB = 0;
+    engine::Tween moved = tw().delay(1.0f, &a).onComplete([&] { ++doneB; });
+    tw().delay(1.0f, &a).onComplete([&] { ++doneA; });
+    moved.setTarget(&b);  // now b's, no longer a's
+    EXPECT_EQ(tw().pause(b), 1);
+    EXPECT_TRUE(tw().isTweening(a));
+    EXPECT_EQ(tw().kill(a), 1);
+    EXPECT_FALSE(tw().isTweening(a));
+    EXPECT_TRUE(tw().isTweening(b));
+    EXPECT_EQ(tw().resume(b), 1);
+    EXPECT_EQ(tw().kill(*crowd[7]), 2);
+    world.stepSeconds(1.5f);
+    EXPECT_EQ(doneA, 0);
+    EXPECT_EQ(doneB, 1);
+    EXPECT_EQ(tw().activeCount(), 2 * 49);
+
+    // A destroyed target's tweens end silently; nothing new is reached through its address.
+    engine::destroy(*crowd[3]);
+    world.step();
+    for (int i = 0; i < 20; ++i) {
+        auto& fresh = world.create("fresh");
+        EXPECT_FALSE(tw().isTweening(fresh));
+        EXPECT_EQ(tw().kill(fresh), 0);
+    }
+}
+
 TEST_F(Tweens, KillWithCompleteRunsTheCompletionAtOnce) {
     auto& obj = world.create("o");
     int completed = 0;
