@@ -1,6 +1,7 @@
 #include "game/core/widgets/cooling_btn.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/tween.h"
@@ -131,9 +132,23 @@ void CoolingBtn::updateCooltime() {
         if (cooltimeLabel) cooltimeLabel->setAlpha(0.0f);
         stopTick();
     }
-    if (cooltimeLabel) {
-        cooltimeLabel->setText(engine::format("{0:F1}", cooltime - cooltime * fill()));
-    }
+    if (cooltimeLabel) showSecondsLeft(cooltime - cooltime * fill());
+}
+
+void CoolingBtn::showSecondsLeft(float seconds) {
+    // Away from a rounding edge the text is a function of the nearest tenth; at an edge (and
+    // for values that are not finite) it is formatted every time.
+    const double tenths = static_cast<double>(seconds) * 10.0;
+    const bool clear = std::isfinite(tenths) && std::fabs(tenths) < 1e15 &&
+                       std::fabs(std::fabs(tenths - std::floor(tenths)) - 0.5) > 1e-3;
+    const std::int64_t nearest = clear ? std::llround(tenths) : 0;
+    if (clear && nearest == shownTenths_ && !shownText_.empty() &&
+        cooltimeLabel->text() == shownText_)
+        return;
+    std::string text = engine::format("{0:F1}", seconds);
+    cooltimeLabel->setText(text);
+    shownTenths_ = nearest;
+    shownText_ = clear ? std::move(text) : std::string();  // empty: never taken as up to date
 }
 
 void CoolingBtn::OnFinished() {

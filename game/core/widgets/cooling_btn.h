@@ -4,6 +4,7 @@
 // grows from empty to full and a label counts the seconds left. The battle units drive it:
 // they start, clear or force the cooldown, disable it and pass the play speed.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -88,4 +89,11 @@ class CoolingBtn : public engine::Behaviour, public engine::UIEventHandler {
     void stopTick();
     void playSound();
     void sendMessageOnly();
+    // Writes the seconds left ("{0:F1}") when the tenth shown changes.
+    void showSecondsLeft(float seconds);
+
+    // The tenths last written to the label and the text written, so a tick that shows the
+    // same tenth formats nothing.
+    std::int64_t shownTenths_ = 0;
+    std::string shownText_;
 };
