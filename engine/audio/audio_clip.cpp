@@ -1,8 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
-#include <SDL.h>
-
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -10,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 
@@ -87,7 +87,7 @@ std::shared_ptr<const AudioClip> AudioClip::load(std::string_view path) {
         const std::string wav = AudioClip::soundFile(name);
         if (!wav.empty()) {
             file = wav;
-            if (length < 0) {
+            if (length < 0 && sdl::load(sdl::Library::Sdl)) {
                 SDL_AudioSpec spec;
                 Uint8* buf = nullptr;
                 Uint32 len = 0;
@@ -150,6 +150,10 @@ const std::vector<float>& AudioClip::samples(int outputRate) const {
     if (file_.empty() || samplesRate_ == outputRate) return samples_;
     samplesRate_ = outputRate;
     samples_.clear();
+    if (std::string why; !sdl::load(sdl::Library::Sdl, &why)) {
+        log("audio: cannot read " + file_ + ": " + why);
+        return samples_;
+    }
     SDL_AudioSpec spec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
@@ -162,13 +166,13 @@ const std::vector<float>& AudioClip::samples(int outputRate) const {
                           outputRate) >= 0) {
         std::vector<Uint8> work(static_cast<std::size_t>(len) *
                                 static_cast<std::size_t>(cvt.len_mult));
-        SDL_memcpy(work.data(), buf, len);
+        std::memcpy(work.data(), buf, len);
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);
         if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
             const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
             samples_.resize(static_cast<std::size_t>(bytes) / sizeof(float));
-            SDL_memcpy(samples_.data(), work.data(), samples_.size() * sizeof(float));
+            std::memcpy(samples_.data(), work.data(), samples_.size() * sizeof(float));
         }
     }
     SDL_FreeWAV(buf);

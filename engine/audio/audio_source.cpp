@@ -1,7 +1,5 @@
 #include "engine/audio/audio_source.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/systems/systems.h"
 
 namespace engine {
@@ -214,6 +213,10 @@ void AudioSource::onDisable() {
 bool AudioOutput::open() {
     Mixer& m = mixer();
     if (m.device) return true;
+    if (std::string why; !sdl::load(sdl::Library::Sdl, &why)) {
+        log("audio: no sound device (" + why + "); playing silently");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
         return false;

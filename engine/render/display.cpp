@@ -1,10 +1,9 @@
 #include "engine/render/display.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/render/fonts.h"
 #include "engine/ui/input.h"
 
@@ -74,6 +73,10 @@ bool Display::open(DisplayMode mode, int width, int height, const std::string& t
 }
 
 bool Display::createWindow(int width, int height, const std::string& title) {
+    if (std::string why; !sdl::load(sdl::Library::Sdl, &why)) {
+        log("display: no window can be opened: " + why);
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log(std::string("display: no window can be opened: ") + SDL_GetError());
         return false;

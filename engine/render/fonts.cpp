@@ -1,14 +1,12 @@
 #include "engine/render/fonts.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine::render {
 
@@ -112,6 +110,10 @@ std::string FontLibrary::resolveName(std::string_view fontName) {
 
 std::optional<FontFace> FontLibrary::match(const std::string& family, const std::string& lang,
                                            bool bold, bool requireFamily) {
+    if (std::string why; !sdl::load(sdl::Library::Fontconfig, &why)) {
+        log("text: no font can be matched: " + why);
+        return std::nullopt;
+    }
     if (!FcInit()) return std::nullopt;
     FcPattern* pat = FcPatternCreate();
     if (!pat) return std::nullopt;
@@ -215,6 +217,10 @@ std::vector<std::string> FontLibrary::fallbackChain(std::string_view fontName) {
 TTF_Font* FontLibrary::open(const FontFace& face, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     if (!ttfStarted_) {
+        if (std::string why; !sdl::load(sdl::Library::Ttf, &why)) {
+            log("text: SDL_ttf could not start: " + why);
+            return nullptr;
+        }
         // Started once by us, stopped by closeAll; SDL_ttf counts starts and stops.
         if (TTF_Init() != 0) {
             log(std::string("text: SDL_ttf could not start: ") + TTF_GetError());

@@ -1,8 +1,5 @@
 #include "engine/render/sprite_cache.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/render/pictograms.h"
 #include "engine/render/skeleton_painter.h"
 #include "engine/render/text.h"
@@ -281,6 +279,10 @@ std::shared_ptr<const Image> SpriteCache::imageFile(std::string_view atlas,
 }
 
 std::shared_ptr<Image> loadImageFile(const std::string& path) {
+    if (std::string why; !sdl::load(sdl::Library::Image, &why)) {
+        log("image " + path + " cannot be read: " + why);
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         log("image " + path + " cannot be read: " + IMG_GetError());
@@ -311,6 +313,10 @@ std::shared_ptr<Image> loadImageFile(const std::string& path) {
 bool savePng(const std::uint32_t* pixels, int width, int height, const std::string& path) {
     if (!pixels || width <= 0 || height <= 0 || path.empty()) {
         log("screenshot: nothing to write to \"" + path + "\"");
+        return false;
+    }
+    if (std::string why; !sdl::load(sdl::Library::Image, &why)) {
+        log("screenshot: " + why);
         return false;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -1,12 +1,10 @@
 #include "engine/render/text.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "engine/platform/sdl_library.h"
 #include "engine/render/fonts.h"
 #include "engine/ui/markup.h"
 
