@@ -175,7 +175,8 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
     std::vector<Item> items;
     items.reserve(items_);
     std::size_t seq = 0;
-    for (UIPanel* panel : UIDrawOrder::compute()) {
+    const std::vector<UIPanel*> panels = UIDrawOrder::current();
+    for (UIPanel* panel : panels) {
         const float panelAlpha = panel->finalAlpha();
         for (UIWidget* w : panel->drawOrder()) {
             Color c = w->color();
@@ -549,7 +550,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
     Affine2 linear = m;
     linear.tx = linear.ty = 0.0f;
     const RectF reach = figureReach(pose);
-    const auto [x0, y0, x1, y1] = linear.mapBox(reach);
+    auto [x0, y0, x1, y1] = linear.mapBox(reach);
     const bool finite = std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
                         std::isfinite(y1) && std::fabs(m.tx) < 1e6f && std::fabs(m.ty) < 1e6f;
     if (!finite) return;
@@ -559,20 +560,39 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         paintFigure(canvas, pose, m);
         return;
     }
-    // Poses are kept as pictures, 24 to an animation.
+    // Poses are kept as pictures, 24 to an animation. The picture is of the figure at full
+    // opacity, its alpha applied when it is blitted, and of its tint and its linear map on a
+    // coarse grid (16 levels a channel, 1/128 steps): a fade, a flash or a scale tween reuses
+    // a handful of pictures instead of making one a frame.
     constexpr int kPhases = 24;
     int phase = 0;
     if (pose.duration > 0.0f) {
         phase = std::clamp(static_cast<int>(animationProgress(pose) * kPhases), 0, kPhases - 1);
         pose.time = (static_cast<float>(phase) + 0.5f) / kPhases * pose.duration;
     }
-    const Rgba8 col = toRgba8(pose.color);
+    const float alpha = std::clamp(pose.color.a, 0.0f, 1.0f);
+    const auto level = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 15.0f));
+    };
+    const int lr = level(pose.color.r), lg = level(pose.color.g), lb = level(pose.color.b);
+    pose.color = {static_cast<float>(lr) / 15.0f, static_cast<float>(lg) / 15.0f,
+                  static_cast<float>(lb) / 15.0f, 1.0f};
+    const auto step = [](float v) { return static_cast<int>(std::lround(v * 128.0f)); };
+    const int qa = step(linear.a), qb = step(linear.b), qc = step(linear.c), qd = step(linear.d);
+    linear.a = static_cast<float>(qa) / 128.0f;
+    linear.b = static_cast<float>(qb) / 128.0f;
+    linear.c = static_cast<float>(qc) / 128.0f;
+    linear.d = static_cast<float>(qd) / 128.0f;
+    {
+        const auto [qx0, qy0, qx1, qy1] = linear.mapBox(reach);
+        x0 = qx0;
+        y0 = qy0;
+        x1 = qx1;
+        y1 = qy1;
+    }
     char buf[160];
-    std::snprintf(buf, sizeof buf, "|%d|%02x%02x%02x%02x|%d|%d|%d|%d|%d", phase, col.r, col.g,
-                  col.b, col.a, static_cast<int>(std::lround(linear.a * 1000.0f)),
-                  static_cast<int>(std::lround(linear.b * 1000.0f)),
-                  static_cast<int>(std::lround(linear.c * 1000.0f)),
-                  static_cast<int>(std::lround(linear.d * 1000.0f)), pose.missing ? 1 : 0);
+    std::snprintf(buf, sizeof buf, "|%d|%x%x%x|%d|%d|%d|%d|%d", phase, lr, lg, lb, qa, qb, qc, qd,
+                  pose.missing ? 1 : 0);
     std::string key = pose.look;
     key.append("|").append(pose.style).append("|").append(pose.animation).append(buf);
     key.append("|")
@@ -601,8 +621,9 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         const std::size_t bytes = image->bytes() + key.size();
         kept = &figures_.add(key, std::move(image), bytes);
     }
+    const Rgba8 tint{255, 255, 255, static_cast<std::uint8_t>(std::lround(alpha * 255.0f))};
     canvas.blit(**kept, static_cast<int>(std::lround(m.tx)) + ox,
-                static_cast<int>(std::lround(m.ty)) + oy);
+                static_cast<int>(std::lround(m.ty)) + oy, tint);
 }
 
 }  // namespace engine::render
