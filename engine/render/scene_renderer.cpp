@@ -544,6 +544,41 @@ void SceneRenderer::drawFigureText(const SkeletonPose& pose, const Affine2& m,
     canvas_->blit(img, x, y, Rgba8{look.r, look.g, look.b, alpha});
 }
 
+namespace {
+
+// Puts the pose's tint (opaque, 16 levels a channel) and the map's linear part (1/128 steps) on
+// the figure cache's grid and answers the key of the picture they make.
+std::string figureKey(SkeletonPose& pose, Affine2& linear, int phase) {
+    const auto level = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 15.0f));
+    };
+    const int lr = level(pose.color.r), lg = level(pose.color.g), lb = level(pose.color.b);
+    pose.color = {static_cast<float>(lr) / 15.0f, static_cast<float>(lg) / 15.0f,
+                  static_cast<float>(lb) / 15.0f, 1.0f};
+    const auto step = [](float v) { return static_cast<int>(std::lround(v * 128.0f)); };
+    const int qa = step(linear.a), qb = step(linear.b), qc = step(linear.c), qd = step(linear.d);
+    linear.a = static_cast<float>(qa) / 128.0f;
+    linear.b = static_cast<float>(qb) / 128.0f;
+    linear.c = static_cast<float>(qc) / 128.0f;
+    linear.d = static_cast<float>(qd) / 128.0f;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "|%d|%x%x%x|%d|%d|%d|%d|%d", phase, lr, lg, lb, qa, qb, qc, qd,
+                  pose.missing ? 1 : 0);
+    std::string key = pose.look;
+    key.append("|").append(pose.style).append("|").append(pose.animation).append(buf);
+    key.append("|")
+        .append(std::to_string(pose.boundsX))
+        .append(",")
+        .append(std::to_string(pose.boundsY));
+    key.append(",")
+        .append(std::to_string(pose.boundsWidth))
+        .append(",")
+        .append(std::to_string(pose.boundsHeight));
+    return key;
+}
+
+}  // namespace
+
 void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
     Canvas& canvas = *canvas_;
     // Where the figure can reach on the canvas, for the map without its translation.
@@ -571,18 +606,7 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         pose.time = (static_cast<float>(phase) + 0.5f) / kPhases * pose.duration;
     }
     const float alpha = std::clamp(pose.color.a, 0.0f, 1.0f);
-    const auto level = [](float v) {
-        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 15.0f));
-    };
-    const int lr = level(pose.color.r), lg = level(pose.color.g), lb = level(pose.color.b);
-    pose.color = {static_cast<float>(lr) / 15.0f, static_cast<float>(lg) / 15.0f,
-                  static_cast<float>(lb) / 15.0f, 1.0f};
-    const auto step = [](float v) { return static_cast<int>(std::lround(v * 128.0f)); };
-    const int qa = step(linear.a), qb = step(linear.b), qc = step(linear.c), qd = step(linear.d);
-    linear.a = static_cast<float>(qa) / 128.0f;
-    linear.b = static_cast<float>(qb) / 128.0f;
-    linear.c = static_cast<float>(qc) / 128.0f;
-    linear.d = static_cast<float>(qd) / 128.0f;
+    const std::string key = figureKey(pose, linear, phase);
     {
         const auto [qx0, qy0, qx1, qy1] = linear.mapBox(reach);
         x0 = qx0;
@@ -590,19 +614,6 @@ void SceneRenderer::drawFigure(SkeletonPose pose, const Affine2& m) {
         x1 = qx1;
         y1 = qy1;
     }
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "|%d|%x%x%x|%d|%d|%d|%d|%d", phase, lr, lg, lb, qa, qb, qc, qd,
-                  pose.missing ? 1 : 0);
-    std::string key = pose.look;
-    key.append("|").append(pose.style).append("|").append(pose.animation).append(buf);
-    key.append("|")
-        .append(std::to_string(pose.boundsX))
-        .append(",")
-        .append(std::to_string(pose.boundsY));
-    key.append(",")
-        .append(std::to_string(pose.boundsWidth))
-        .append(",")
-        .append(std::to_string(pose.boundsHeight));
 
     const int ox = static_cast<int>(std::floor(x0));
     const int oy = static_cast<int>(std::floor(y0));

@@ -66,6 +66,8 @@ class SceneRenderer {
     const FrameStats& lastFrame() const { return stats_; }
     TextRenderer& text() { return *text_; }
     SpriteCache& sprites() { return *sprites_; }
+    // Bytes of the figure pictures kept.
+    std::size_t figureBytes() const { return figures_.bytes(); }
 
   private:
     struct Item;
@@ -92,7 +94,7 @@ class SceneRenderer {
     Affine2 worldToCanvas_;
     std::unordered_map<const GameObject*, Affine2> affines_;
     // Skeleton poses drawn once and kept.
-    LruCache<std::string, std::shared_ptr<const Image>> figures_{48u << 20};
+    LruCache<std::string, std::shared_ptr<const Image>> figures_{kFigureBudget};
 };
 
 }  // namespace engine::render

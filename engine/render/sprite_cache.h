@@ -76,7 +76,7 @@ class SpriteCache {
         AtlasRef atlas;  // keeps the sprite entry the key points at alive
     };
     TextRenderer& text_;
-    LruCache<Key, Entry, KeyHash> cache_{128u << 20};
+    LruCache<Key, Entry, KeyHash> cache_{kSpriteBudget};
     std::unordered_map<std::string, std::shared_ptr<const Image>> files_;
     std::size_t renders_ = 0;
 };

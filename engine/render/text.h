@@ -72,7 +72,7 @@ class TextRenderer {
     bool layout(const TextRequest& request, int pixelSize, Layout& out);
 
     FontLibrary& fonts_;
-    LruCache<std::string, std::shared_ptr<const RenderedText>> cache_{64u << 20};
+    LruCache<std::string, std::shared_ptr<const RenderedText>> cache_{kTextBudget};
     std::size_t renders_ = 0;
 };
 

@@ -43,6 +43,7 @@ double statusMiB(const char* field) {
 void BM_DrawnCampaignStage(benchmark::State& state) {
     bool cleared = true;
     int drawn = 0;
+    double spriteMiB = 0, textMiB = 0, figureMiB = 0;
     for (auto _ : state) {
         GameTestWorld w;
         registerBattle();
@@ -85,11 +86,18 @@ void BM_DrawnCampaignStage(benchmark::State& state) {
                 break;
         }
         cleared = cleared && done;
+        spriteMiB = static_cast<double>(renderer.sprites().cachedBytes()) / (1 << 20);
+        textMiB = static_cast<double>(renderer.text().cachedBytes()) / (1 << 20);
+        figureMiB = static_cast<double>(renderer.figureBytes()) / (1 << 20);
     }
     if (!cleared) state.SkipWithError("the team did not clear stage 10");
     state.counters["peak_rss_mib"] = statusMiB("VmHWM");
     state.counters["goal_mib"] = 64;
     state.counters["frames_drawn"] = drawn;
+    // What the renderer's caches hold at the end.
+    state.counters["sprites_mib"] = spriteMiB;
+    state.counters["text_mib"] = textMiB;
+    state.counters["figures_mib"] = figureMiB;
     state.SetLabel("goal: peak_rss_mib <= 64");
 }
 BENCHMARK(BM_DrawnCampaignStage)->Unit(benchmark::kMillisecond)->Iterations(1);

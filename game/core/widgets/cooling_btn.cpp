@@ -136,19 +136,25 @@ void CoolingBtn::updateCooltime() {
 }
 
 void CoolingBtn::showSecondsLeft(float seconds) {
-    // Away from a rounding edge the text is a function of the nearest tenth; at an edge (and
-    // for values that are not finite) it is formatted every time.
+    // Away from a rounding edge the text is a function of the nearest tenth: written only when
+    // that changes, and for the seconds a cooldown counts (0 to 100) spelled from the tenth
+    // itself. At an edge, and for other values, the formatter writes it every time.
     const double tenths = static_cast<double>(seconds) * 10.0;
-    const bool clear = std::isfinite(tenths) && std::fabs(tenths) < 1e15 &&
-                       std::fabs(std::fabs(tenths - std::floor(tenths)) - 0.5) > 1e-3;
-    const std::int64_t nearest = clear ? std::llround(tenths) : 0;
-    if (clear && nearest == shownTenths_ && !shownText_.empty() &&
-        cooltimeLabel->text() == shownText_)
-        return;
-    std::string text = engine::format("{0:F1}", seconds);
+    const bool clear = std::isfinite(tenths) && tenths >= 0.0 && tenths < 1000.0 &&
+                       std::fabs(tenths - std::floor(tenths) - 0.5) > 1e-3;
+    const std::int64_t nearest = clear ? std::llround(tenths) : -1;
+    if (clear && nearest == shownTenths_ && cooltimeLabel->text() == shownText_) return;
+    std::string text;
+    if (clear) {
+        text = std::to_string(nearest / 10);
+        text.push_back('.');
+        text.push_back(static_cast<char>('0' + nearest % 10));
+    } else {
+        text = engine::format("{0:F1}", seconds);
+    }
     cooltimeLabel->setText(text);
     shownTenths_ = nearest;
-    shownText_ = clear ? std::move(text) : std::string();  // empty: never taken as up to date
+    shownText_ = std::move(text);
 }
 
 void CoolingBtn::OnFinished() {

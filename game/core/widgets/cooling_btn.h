@@ -92,8 +92,8 @@ class CoolingBtn : public engine::Behaviour, public engine::UIEventHandler {
     // Writes the seconds left ("{0:F1}") when the tenth shown changes.
     void showSecondsLeft(float seconds);
 
-    // The tenths last written to the label and the text written, so a tick that shows the
-    // same tenth formats nothing.
-    std::int64_t shownTenths_ = 0;
+    // The tenths last written to the label (-1: none, or written by the formatter) and the
+    // text written, so a tick that shows the same tenth writes nothing.
+    std::int64_t shownTenths_ = -1;
     std::string shownText_;
 };

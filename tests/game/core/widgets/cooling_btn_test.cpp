@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "engine/text/format.h"
 #include "game/core/widgets/cooling_btn.h"
 #include "tests/game/core/widgets/widget_fixture.h"
 
@@ -129,6 +131,27 @@ TEST(CoolingBtn, PartCooldownCountsTheSecondsLeft) {
     s.ticks(1);
     EXPECT_TRUE(s.btn->canClick()) << "ready after 50 ticks";
     EXPECT_EQ(s.label->text(), "0.0");
+}
+
+// The label, written only when the tenth it shows changes, reads at every tick as the formatter
+// would write the seconds left, and comes back after something else wrote over it.
+TEST(CoolingBtn, EveryTickShowsTheSecondsLeftAsFormatted) {
+    const std::pair<float, float> runs[] = {{1.0f, 10.0f}, {1.2f, 7.3f}, {1.6f, 4.0f},
+                                            {2.4f, 13.7f}, {0.7f, 2.5f}, {3.0f, 0.55f}};
+    for (const auto& [speed, cooltime] : runs) {
+        Skill s;
+        s.btn->cooltime = cooltime;
+        s.btn->SetSpeed(speed);
+        s.btn->ForceBtnClick();
+        for (int tick = 0; tick < 400 && !s.btn->canClick(); ++tick) {
+            s.ticks(1);
+            const float left = cooltime - cooltime * s.fill->fillAmount();
+            ASSERT_EQ(s.label->text(), engine::format("{0:F1}", left))
+                << "speed " << speed << ", cooltime " << cooltime << ", tick " << tick;
+            if (tick == 3) s.label->setText("?");
+        }
+        EXPECT_TRUE(s.btn->canClick());
+    }
 }
 
 struct UnlabelledCase {
