@@ -14,7 +14,7 @@ namespace engine::render {
 // The renderer's budgets for its kept pictures (placeholder sprites, texts, figure poses): with
 // the frame, the fonts and the rest of the process they keep a drawn battle within 64 MiB
 // resident. Past them the pictures used least recently are drawn again when next shown.
-inline constexpr std::size_t kSpriteBudget = 16u << 20;
+inline constexpr std::size_t kSpriteBudget = 32u << 20;
 inline constexpr std::size_t kTextBudget = 8u << 20;
 inline constexpr std::size_t kFigureBudget = 8u << 20;
 
