@@ -95,54 +95,6 @@ void openNoFuelPopup(const std::string& text, std::function<void()> onYes) {
     }
 }
 
-void showOrLoadVideo() {
-    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
-    if (video.isReady())
-        video.show();
-    else
-        video.load();
-}
-
-SpeedLevels readSpeedLevels(GameManager* gm, ToggleBtn* toggle) {
-    SpeedLevels out;
-    const std::int64_t now = gm ? gm->serverSeconds() : 0;
-    out.count = gm ? ::speedLevelCount(gm->lobbyData, now) : 1;
-    int stored = engine::Prefs::getInt("playspeed", 0);
-    if (stored >= out.count) {
-        stored = out.count - 1;
-        engine::Prefs::setInt("playspeed", stored);
-    }
-    out.level = clampSpeedLevel(stored, out.count);
-    if (toggle) {
-        toggle->toggleCount = out.count;
-        toggle->setChecked(out.level);
-    }
-    return out;
-}
-
-void offerTopSpeed(ToggleBtn* toggle, int level, engine::GameObject* dialog) {
-    if (toggle) toggle->setChecked(level);
-    if (dialog) {
-        dialog->setActive(true);
-        if (auto* popup = dialog->getComponent<UIPopup>()) popup->timePause();
-    }
-}
-
-bool grantTopSpeed(engine::GameObject* dialog, ToggleBtn* toggle, GameManager* gm) {
-    if (!dialog || !dialog->activeSelf()) return false;
-    dialog->setActive(false);  // its popup lets time run again
-    if (gm) {
-        const std::string day = engine::formatDate(backend::toTicks(gm->serverTime), "dd");
-        const std::int32_t today = day.empty() ? 0 : std::stoi(day);
-        countRewardedVideo(today, gm->userData.videoday, gm->userData.videonum);
-    }
-    if (toggle) {
-        toggle->toggleCount = 4;
-        toggle->setChecked(3);
-    }
-    return true;
-}
-
 engine::GameObject* robotObject(engine::GameObject& layer, const std::string& key, float scale) {
     engine::GameObject* robot = engine::Templates::has("Prefabs/Player")
                                     ? engine::instantiate("Prefabs/Player", &layer)

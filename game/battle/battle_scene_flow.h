@@ -1,8 +1,9 @@
 #pragma once
 // Steps the battle scenes' controllers share (the campaign, the duel, the raid and the
 // defense): finding the main camera and the UI root, copying a popup under the camera, the
-// pause dialog and the no-fuel popup, a robot's object and its skill slot, the dark zoom at
-// the last death of a side, and the flight of a dropped item to its HUD counter.
+// pause dialog and the no-fuel popup (the HUD handlers are in battle_hud.h), a robot's object and
+// its skill slot, the dark zoom at the last death of a side, and the flight of a dropped item to
+// its HUD counter.
 
 #include <cstdint>
 #include <functional>
@@ -45,24 +46,6 @@ engine::GameObject* openPauseDialog(const std::string& text, std::function<void(
 
 // The no-fuel popup over a battle: no shop button, its yes in the middle runs `onYes`.
 void openNoFuelPopup(const std::string& text, std::function<void()> onYes);
-
-// Shows the rewarded video when it is ready, else loads it.
-void showOrLoadVideo();
-
-// The playing-speed levels a battle offers at its start: as many as the passes held now allow
-// (one without a game), the stored level lowered into them (and stored so), shown on `toggle`.
-struct SpeedLevels {
-    int count = 1;
-    int level = 0;
-};
-SpeedLevels readSpeedLevels(GameManager* gm, ToggleBtn* toggle);
-// A tap on the speed toggle with one level offered: the toggle goes back to `level` and the
-// video offer `dialog` opens, stopping time.
-void offerTopSpeed(ToggleBtn* toggle, int level, engine::GameObject* dialog);
-// The video of the offer was watched: the offer closes (time runs again), the watch counts in
-// today's tally and the toggle offers all four levels at the top one. False when no offer was
-// open (nothing changes).
-bool grantTopSpeed(engine::GameObject* dialog, ToggleBtn* toggle, GameManager* gm);
 
 // A robot's object "char{key}" under `layer` (from "Prefabs/Player" when it is there), at the
 // layer's origin in the given scale; null when the copy fails.

@@ -85,23 +85,13 @@ void GameScene::start() {
     GameManager* gm = GameManager::Instance();
     backKey_.ripple = ripple;
 
-    // 1. The rewarded video for the top speed.
-    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
-    video.load();
-    engine::Ref<GameScene> self(this);
-    adSubscription_ = static_cast<int>(video.onCompleted.add([self](bool watched) {
-        if (watched && self) self->RewardedAdCompletedHandler("", "");
-    }));
-
-    // 2. Time runs.
+    // 1. The rewarded video for the top speed, 2. time runs, 3. speed levels.
     engine::tweens().setTimeScale(1.0f);
     engine::Time::setTimeScale(1.0f);
-
-    // 3. Speed levels.
-    const battle_scene::SpeedLevels levels = battle_scene::readSpeedLevels(gm, gameSpeedBtn.get());
-    levelCount_ = levels.count;
-    level_ = levels.level;
-    playSpeed = playSpeedOfLevel(level_);
+    engine::Ref<GameScene> self(this);
+    const int level = speed_.start(*this, gameSpeedBtn.get(), RewardDialog.get(),
+                                   [this](int l) { applySpeedLevel(l); });
+    playSpeed = playSpeedOfLevel(level);
 
     // 4. Music.
     if (gm) gm->Bg_sound("Sounds/bgm_defense");
@@ -170,11 +160,7 @@ void GameScene::onApplicationPause(bool paused) {
 
 void GameScene::onDestroy() {
     creditPendingPickups();
-    if (adSubscription_ != 0) {
-        engine::Platform::rewardedVideo().onCompleted.remove(
-            static_cast<std::size_t>(adSubscription_));
-        adSubscription_ = 0;
-    }
+    speed_.stop();
     if (g_current.get() == this) g_current = nullptr;
 }
 
@@ -263,16 +249,11 @@ void GameScene::addEnvironment() {
 // ---- HUD --------------------------------------------------------------------------------
 
 void GameScene::pauseClick(engine::GameObject*) {
-    // One pause dialog at a time: a second one would stack, and closing either would unfreeze
-    // the game under the other.
-    if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     GameManager* gm = GameManager::Instance();
     engine::Ref<GameScene> self(this);
-    if (engine::GameObject* dialog =
-            battle_scene::openPauseDialog(gm ? gm->getString(kPauseText) : kPauseText, [self] {
-                if (self) self->robyBtnClick(nullptr);
-            }))
-        pauseDialog_ = dialog;
+    pause_.open(gm ? gm->getString(kPauseText) : kPauseText, [self] {
+        if (self) self->robyBtnClick(nullptr);
+    });
 }
 
 void GameScene::AutoClick(engine::GameObject*) {
@@ -299,7 +280,6 @@ void GameScene::BombClick(engine::GameObject*) {
 }
 
 void GameScene::applySpeedLevel(int level) {
-    level_ = level;
     playSpeed = playSpeedOfLevel(level);
     BrelkoUtils::BroadcastAll("updateTimeBuf");
     setAllSkeletonsTimeScale(playSpeed);
@@ -317,32 +297,19 @@ void GameScene::TimeClick(engine::GameObject*) {
         TutorialSkip(nullptr);
         return;
     }
-    if (levelCount_ < 2) {
-        // The toggle shows the one level offered.
-        battle_scene::offerTopSpeed(gameSpeedBtn.get(), level_, RewardDialog.get());
-        return;
-    }
-    const int level = gameSpeedBtn ? gameSpeedBtn->toggleIdx : 0;
-    engine::Prefs::setInt("playspeed", level);
-    applySpeedLevel(level);
+    speed_.click();
 }
 
 void GameScene::videoClick(engine::GameObject*) {
-    battle_scene::showOrLoadVideo();
+    battle_scene::PlayingSpeed::videoClick();
 }
 
 void GameScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(),
-                                     GameManager::Instance()))
-        return;
-    levelCount_ = 4;
-    applySpeedLevel(3);
-    engine::Platform::rewardedVideo().load();
+    speed_.videoWatched();
 }
 
 void GameScene::saveUserData() {
-    if (GameManager* gm = GameManager::Instance())
-        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+    battle_scene::saveUserData();
 }
 
 void GameScene::robyBtnClick(engine::GameObject*) {

@@ -18,6 +18,7 @@
 #include "engine/core/ref.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_hud.h"
 #include "game/battle/battle_scene_flow.h"
 #include "game/battle/scene_field.h"
 #include "game/core/data/ordered_map.h"
@@ -187,9 +188,9 @@ class GameScene : public engine::Behaviour {
     static GameScene* current();
 
     // The pause dialog this scene opened and that is still open, or null.
-    engine::GameObject* pauseDialog() const { return pauseDialog_.get(); }
+    engine::GameObject* pauseDialog() const { return pause_.current(); }
     // The speed levels the scene offers now.
-    int speedLevelCount() const { return levelCount_; }
+    int speedLevelCount() const { return speed_.levelCount(); }
 
     // Draw order of the background, below every unit (robots take -98 - their row).
     static constexpr int kBackgroundOrder = -10000;
@@ -217,12 +218,10 @@ class GameScene : public engine::Behaviour {
     battle_scene::PickupFlights pickups_{*this};
     CampaignField field_{*this};
     SceneBackKey backKey_;
-    engine::Ref<engine::GameObject> pauseDialog_;
+    battle_scene::PauseDialog pause_;
+    battle_scene::PlayingSpeed speed_;
     engine::Ref<engine::GameObject> tutorialTargetParent_;
     engine::Ref<engine::GameObject> tutorialTargetObj_;
-    int levelCount_ = 1;
-    int level_ = 0;
-    int adSubscription_ = 0;
     bool leaving_ = false;
     bool tutorialStageStarted_ = false;
     bool gameOverReached_ = false;

@@ -1,5 +1,6 @@
 #include "game/battle/wave_field.h"
 
+#include "game/battle/battle_hud.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 
@@ -25,7 +26,7 @@ void WaveField::backToHub() {
     GameManager* gm = GameManager::_instance.get();
     if (!gm) return;
     gm->changeScene("Lobby");
-    gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+    battle_scene::saveUserData(*gm);
 }
 
 void WaveField::alert(const std::string& text, std::function<void()> onClose) {

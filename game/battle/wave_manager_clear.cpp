@@ -15,6 +15,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/battle_hud.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/scene_units.h"
 #include "game/battle/stage_rules.h"
@@ -30,9 +31,7 @@ namespace {
 constexpr const char* kPlayTimeText = "{0:F1} 초";
 constexpr const char* kEpisodeWord = "에피소드";
 
-void saveUserData(GameManager& gm) {
-    gm.saveUserDataToServer({{"userData", RecordJson::write(gm.userData)}});
-}
+using battle_scene::saveUserData;
 
 engine::UILabel* labelAt(engine::GameObject& root, std::string_view path) {
     engine::GameObject* obj = root.find(path);

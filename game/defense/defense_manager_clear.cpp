@@ -21,10 +21,7 @@ namespace {
 
 constexpr const char* kWaveWord = "웨이브";
 
-void saveUserData(GameManager& gm) {
-    gm.saveUserDataToServer(
-        {{std::string(ServerDataKeys::userData), RecordJson::write(gm.userData)}});
-}
+using battle_scene::saveUserData;
 
 engine::UILabel* labelAt(engine::GameObject& root, std::string_view path) {
     engine::GameObject* obj = root.find(path);

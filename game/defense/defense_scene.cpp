@@ -108,23 +108,14 @@ void DefenseScene::start() {
     // 1. The tower table; a bad one ends the start here.
     if (!readTowerInfo()) return;
 
-    // 2. The rewarded video for the top speed.
-    engine::RewardedVideoService& video = engine::Platform::rewardedVideo();
-    video.load();
-    engine::Ref<DefenseScene> self(this);
-    adSubscription_ = video.onCompleted.add([self](bool watched) {
-        if (watched && self) self->RewardedAdCompletedHandler("", "");
-    });
-
-    // 3. Time runs.
+    // 2. Time runs; 3. the rewarded video for the top speed and 4. the speed levels offered by
+    // the passes, and the stored level within them.
     engine::tweens().setTimeScale(1.0f);
     engine::Time::setTimeScale(1.0f);
-
-    // 4. Speed levels offered by the passes, and the stored level within them.
-    const battle_scene::SpeedLevels levels = battle_scene::readSpeedLevels(gm, gameSpeedBtn.get());
-    levelCount_ = levels.count;
-    level_ = levels.level;
-    playSpeed = playSpeedOfLevel(level_);
+    const int level = speed_.start(*this, gameSpeedBtn.get(), RewardDialog.get(),
+                                   [this](int l) { applySpeed(l); });
+    playSpeed = playSpeedOfLevel(level);
+    engine::Ref<DefenseScene> self(this);
 
     // 5. Music.
     if (gm) gm->Bg_sound("Sounds/bgm_dawnofwar");
@@ -176,10 +167,7 @@ void DefenseScene::onApplicationPause(bool paused) {
 
 void DefenseScene::onDestroy() {
     creditPendingPickups();
-    if (adSubscription_ != 0) {
-        engine::Platform::rewardedVideo().onCompleted.remove(adSubscription_);
-        adSubscription_ = 0;
-    }
+    speed_.stop();
     if (g_current.get() == this) g_current = nullptr;
 }
 
@@ -226,18 +214,13 @@ void DefenseScene::UpdateRuby() {
 // ---- buttons ----------------------------------------------------------------------------------
 
 void DefenseScene::pauseClick(engine::GameObject*) {
-    // One pause dialog at a time: a second would stack, and closing either would let the game
-    // run under the other.
-    if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     engine::Ref<DefenseScene> self(this);
-    if (engine::GameObject* dialog = battle_scene::openPauseDialog(translated(kPauseText), [self] {
-            if (self) self->robyBtnClick(nullptr);
-        }))
-        pauseDialog_ = dialog;
+    pause_.open(translated(kPauseText), [self] {
+        if (self) self->robyBtnClick(nullptr);
+    });
 }
 
 void DefenseScene::applySpeed(int level) {
-    level_ = level;
     playSpeed = playSpeedOfLevel(level);
     BrelkoUtils::BroadcastAll("updateTimeBuf");
     setAllSkeletonsTimeScale(playSpeed);
@@ -249,33 +232,19 @@ void DefenseScene::setAllSkeletonsTimeScale(float scale) {
 }
 
 void DefenseScene::TimeClick(engine::GameObject*) {
-    if (levelCount_ < 2) {
-        // The toggle shows the one level offered.
-        battle_scene::offerTopSpeed(gameSpeedBtn.get(), level_, RewardDialog.get());
-        return;
-    }
-    const int level = gameSpeedBtn ? gameSpeedBtn->toggleIdx : 0;
-    engine::Prefs::setInt("playspeed", level);
-    applySpeed(level);
+    speed_.click();
 }
 
 void DefenseScene::videoClick(engine::GameObject*) {
-    battle_scene::showOrLoadVideo();
+    battle_scene::PlayingSpeed::videoClick();
 }
 
 void DefenseScene::RewardedAdCompletedHandler(const std::string&, const std::string&) {
-    if (!battle_scene::grantTopSpeed(RewardDialog.get(), gameSpeedBtn.get(),
-                                     GameManager::Instance()))
-        return;
-    levelCount_ = 4;
-    applySpeed(3);
-    engine::Platform::rewardedVideo().load();
+    speed_.videoWatched();
 }
 
 void DefenseScene::saveUserData() {
-    if (GameManager* gm = GameManager::Instance())
-        gm->saveUserDataToServer(
-            {{std::string(ServerDataKeys::userData), RecordJson::write(gm->userData)}});
+    battle_scene::saveUserData();
 }
 
 void DefenseScene::robyBtnClick(engine::GameObject*) {

@@ -25,6 +25,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/battle/battle_hud.h"
 #include "game/battle/battle_scene_flow.h"
 #include "game/core/data/excel_rows.h"
 #include "game/core/data/ordered_map.h"
@@ -139,9 +140,9 @@ class DefenseScene : public engine::Behaviour {
     // The robots under RobotLayer (shown or not), in child order.
     std::vector<RobotUnit*> robots() const;
     // The pause dialog this scene opened and that is still open, or null.
-    engine::GameObject* pauseDialog() const { return pauseDialog_.get(); }
+    engine::GameObject* pauseDialog() const { return pause_.current(); }
     // The speed levels the toggle offers now.
-    int speedLevelCount() const { return levelCount_; }
+    int speedLevelCount() const { return speed_.levelCount(); }
     // The run has ended (game over reached).
     bool runOver() const { return gameOverReached_; }
     // Every skeletal animation under the main camera's parent.
@@ -174,10 +175,8 @@ class DefenseScene : public engine::Behaviour {
     battle_scene::PickupFlights pickups_{*this};
     std::unique_ptr<DefenseSceneField> field_;
     SceneBackKey backKey_;
-    engine::Ref<engine::GameObject> pauseDialog_;
-    int levelCount_ = 1;
-    int level_ = 0;
-    std::size_t adSubscription_ = 0;
+    battle_scene::PauseDialog pause_;
+    battle_scene::PlayingSpeed speed_;
     bool leaving_ = false;
     bool gameOverReached_ = false;
     bool explodeArmed_ = false;

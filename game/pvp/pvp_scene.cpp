@@ -440,7 +440,7 @@ void PvpScene::gameOver(bool win) {
     game_over = true;
     if (gm) {
         gm->Effect_sound("Sounds/impact");
-        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
+        battle_scene::saveUserData(*gm);
     }
     engine::Ref<PvpScene> self(this);
     engine::tweens().delay(0.3f, &gameObject()).onComplete([self, win] {
@@ -475,19 +475,15 @@ void PvpScene::Game_End(engine::GameObject*) {
 // -----------------------------------------------------------------------------------------
 
 void PvpScene::pauseClick(engine::GameObject*) {
-    // One pause dialog at a time.
-    if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if (leaving_) return;
     engine::Ref<PvpScene> self(this);
-    engine::GameObject* dialog = battle_scene::openPauseDialog(tr(kPauseText), [self] {
+    pause_.open(tr(kPauseText), [self] {
         PvpScene* s = self.get();
         if (!s || s->leaving_) return;
         s->leaveToLobby();
         // The items used so far stay spent; the duel is not counted.
-        if (GameManager* m = GameManager::Instance())
-            m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
+        battle_scene::saveUserData();
     });
-    if (dialog) pauseDialog_ = dialog;
 }
 
 void PvpScene::AutoClick(engine::GameObject* g) {

@@ -20,6 +20,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_hud.h"
 #include "game/battle/scene_field.h"
 #include "game/core/data/records.h"
 #include "game/core/manager/ui_popup.h"
@@ -155,7 +156,7 @@ class PvpScene : public engine::Behaviour {
     DuelSide& userSide() { return userSide_; }
     DuelSide& otherSide() { return otherSide_; }
     // The pause dialog this scene opened and that is still open, or null.
-    engine::GameObject* pauseDialog() const { return pauseDialog_.get(); }
+    engine::GameObject* pauseDialog() const { return pause_.current(); }
     // Steps of the wait left (16 at the start).
     int waitCount() const { return waitCount_; }
 
@@ -176,7 +177,7 @@ class PvpScene : public engine::Behaviour {
     DuelSide userSide_{*this, true};
     DuelSide otherSide_{*this, false};
     SceneBackKey backKey_;
-    engine::Ref<engine::GameObject> pauseDialog_;
+    battle_scene::PauseDialog pause_;
     int waitCount_ = 16;
     bool leaving_ = false;
     bool teamsBuilt_ = false;

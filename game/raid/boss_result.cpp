@@ -100,7 +100,7 @@ void BossScene::resultStep(bool win) {
                 // change.
                 GameManager* m = GameManager::Instance();
                 if (!m) return;
-                m->saveUserDataToServer({{"userData", RecordJson::write(m->userData)}});
+                battle_scene::saveUserData(*m);
                 if (rubies != 0) m->addRuby(rubies);
             });
     }

@@ -406,14 +406,12 @@ void BossScene::createEnemy() {
 // ---- HUD ---------------------------------------------------------------------------------------
 
 void BossScene::pauseClick(engine::GameObject*) {
-    if (pauseDialog_ && pauseDialog_->activeSelf()) return;
     if ((Game_Over && Game_Over->activeSelf()) || (Game_clear && Game_clear->activeSelf())) return;
     engine::Ref<BossScene> self(this);
-    engine::GameObject* dialog = battle_scene::openPauseDialog(tr(kPauseText), [self] {
+    pause_.open(tr(kPauseText), [self] {
         // Items used so far stay spent; the ticket is not given back.
         if (BossScene* s = self.get()) s->leaveToLobby(true);
     });
-    if (dialog) pauseDialog_ = dialog;
 }
 
 void BossScene::AutoClick(engine::GameObject*) {
@@ -449,16 +447,11 @@ void BossScene::Game_End(engine::GameObject*) {
     leaveToLobby(false);
 }
 
-void BossScene::saveUserData() {
-    if (GameManager* gm = GameManager::Instance())
-        gm->saveUserDataToServer({{"userData", RecordJson::write(gm->userData)}});
-}
-
 void BossScene::leaveToLobby(bool save) {
     if (leaving_ || SceneChanger::busy()) return;
     leaving_ = true;
     GameManager::LoadScene("Lobby", 0.1f, 0.5f);
-    if (save) saveUserData();
+    if (save) battle_scene::saveUserData();
 }
 
 // ---- the dark effect

@@ -19,6 +19,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/battle/battle_hud.h"
 #include "game/battle/scene_field.h"
 #include "game/core/data/excel_rows.h"
 #include "game/core/data/ordered_map.h"
@@ -141,7 +142,7 @@ class BossScene : public engine::Behaviour {
     std::size_t friendsArrived() const { return arrivals_; }
     bool refunded() const { return refunded_; }
     // The pause dialog this scene opened and that is still open, or null.
-    engine::GameObject* pauseDialog() const { return pauseDialog_.get(); }
+    engine::GameObject* pauseDialog() const { return pause_.current(); }
     BossField& field() { return field_; }
     // The one raid scene controller, or null.
     static BossScene* current();
@@ -162,7 +163,6 @@ class BossScene : public engine::Behaviour {
     void showLoot();
     void refundAndLeave();
     void leaveToLobby(bool save);
-    void saveUserData();
     // The skill slot of robot `key` (its button, health bar and portrait); `buff` shows the
     // pilot's buff icon.
     engine::GameObject* addSkillSlot(const std::string& key, engine::GameObject& robot,
@@ -171,7 +171,7 @@ class BossScene : public engine::Behaviour {
 
     BossField field_{*this};
     SceneBackKey backKey_;
-    engine::Ref<engine::GameObject> pauseDialog_;
+    battle_scene::PauseDialog pause_;
     std::int32_t secondsLeft_ = 60;
     std::int32_t watchCount_ = 0;
     std::size_t friendsAsked_ = 0;
