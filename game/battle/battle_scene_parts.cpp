@@ -206,6 +206,25 @@ EffectsLayer effectsLayer(GameObject& camera) {
     return {&fx, &red};
 }
 
+HudLayers hudLayers(GameObject& camera) {
+    GameObject& hud = GameObject::create("HUD", &camera);
+    hud.addComponent<engine::UIPanel>().setDepth(10);
+    return {&hud, effectsLayer(camera)};
+}
+
+ToggleBtn& speedToggle(GameObject& hud, GameObject& scene, Vec3 at, int size, int captionSize) {
+    return toggle(hud, "timeBtn",
+                  {{"Battle", "speed_1"},
+                   {"Battle", "speed_2"},
+                   {"Battle", "speed_3"},
+                   {"Battle", "speed_4"}},
+                  at, scene, "TimeClick", "SPEED", size, captionSize);
+}
+
+GameObject& newUiRootCamera() {
+    return *engine::UIRoot::create().find("Camera");
+}
+
 engine::UILabel& skillCutIn(GameObject& fx) {
     GameObject& cutIn = GameObject::create("SkillName", &fx);
     cutIn.transform().setLocalPosition({0, 140, 0});

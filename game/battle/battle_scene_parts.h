@@ -135,12 +135,66 @@ struct Battlefield {
 Battlefield battlefield(engine::GameObject& uiRoot, const std::string& bgSkeleton,
                         const char* firstLayer, const char* secondLayer, bool bgBehindUnits);
 
+// Hands a scene the battlefield's parts every battle scene keeps under the same names (its
+// unit layers are the caller's to hand over: which is whose differs).
+template <class Scene>
+void setBattlefield(Scene& scene, const Battlefield& f) {
+    scene.GameChild = f.gameChild;
+    scene.ArrowLayer = f.shots.arrows;
+    scene.DamageLayer = f.shots.damage;
+    scene.skeletonPlane = f.plane;
+    scene.bgSkeleton = f.bg;
+}
+
 // The effects panel "Effects" over the field with its red flash "RedEffect" (transparent).
 struct EffectsLayer {
     engine::GameObject* fx = nullptr;
     engine::UISprite* red = nullptr;
 };
 EffectsLayer effectsLayer(engine::GameObject& camera);
+
+// The HUD panel "HUD" under the camera, then the effects over the field: the parent of every
+// battle scene's buttons and counters, and of its cut-ins.
+struct HudLayers {
+    engine::GameObject* hud = nullptr;
+    EffectsLayer effects;
+};
+HudLayers hudLayers(engine::GameObject& camera);
+
+// The speed toggle "timeBtn" of four levels ("TimeClick"), `size` pixels square.
+ToggleBtn& speedToggle(engine::GameObject& hud, engine::GameObject& scene, engine::Vec3 at,
+                       int size = 96, int captionSize = 24);
+
+// A team battle's scene (the duel, the raid): a UI root whose camera holds the controller
+// `Scene` on its object `name`, the battlefield with its background `bgSkeleton` and the
+// layers "RobotLayer" (the player's robots, first when `robotsFirst`) and "Other_RobotLayer"
+// handed to the scene, the HUD and the effects with the red flash handed to it too.
+template <class Scene>
+struct TeamBattle {
+    engine::GameObject* camera = nullptr;
+    engine::GameObject* controller = nullptr;
+    Scene* scene = nullptr;
+    HudLayers layers;
+};
+engine::GameObject& newUiRootCamera();
+template <class Scene>
+TeamBattle<Scene> teamBattle(const char* name, const std::string& bgSkeleton, bool robotsFirst,
+                             bool bgBehindUnits) {
+    engine::GameObject& camera = newUiRootCamera();
+    const char* robots = "RobotLayer";
+    const char* others = "Other_RobotLayer";
+    const Battlefield field =
+        battlefield(*camera.parent(), bgSkeleton, robotsFirst ? robots : others,
+                    robotsFirst ? others : robots, bgBehindUnits);
+    engine::GameObject& controller = engine::GameObject::create(name, &camera);
+    auto& scene = controller.addComponent<Scene>();
+    setBattlefield(scene, field);
+    scene.RobotLayer = robotsFirst ? field.firstLayer : field.secondLayer;
+    scene.Other_RobotLayer = robotsFirst ? field.secondLayer : field.firstLayer;
+    const HudLayers layers = hudLayers(camera);
+    scene.RedEffect = layers.effects.red;
+    return {&camera, &controller, &scene, layers};
+}
 
 // The skill cut-in "SkillName" (hidden): a dark tip and the skill's name, which it returns.
 engine::UILabel& skillCutIn(engine::GameObject& fx);

@@ -210,16 +210,6 @@ void buildWeather(GameObject& root, const char* sprite, int count, float fall, i
 
 // ---- the scene --------------------------------------------------------------------------
 
-void setField(GameScene& scene, const battle_parts::Battlefield& field) {
-    scene.EnemyLayer = field.firstLayer;
-    scene.ArrowLayer = field.shots.arrows;
-    scene.RobotLayer = field.secondLayer;
-    scene.DamageLayer = field.shots.damage;
-    scene.GameChild = field.gameChild;
-    scene.skeletonPlane = field.plane;
-    scene.bgSkeleton = field.bg;
-}
-
 // The HUD's top row: stage, time and enemy counts, bolts and fuel, pause, the boss bar.
 // Returns the enemy count the wave manager writes.
 engine::UILabel& buildHudCounters(GameObject& hud, GameObject& controllerObj, GameScene& scene) {
@@ -246,12 +236,7 @@ engine::UILabel& buildHudCounters(GameObject& hud, GameObject& controllerObj, Ga
 void buildHudControls(GameObject& hud, GameObject& controllerObj, GameScene& scene) {
     battle_parts::ItemButtons items = battle_parts::itemButtons(hud, controllerObj);
     ToggleBtn& autoBtn = battle_parts::autoToggle(hud, controllerObj);
-    ToggleBtn& timeBtn = battle_parts::toggle(hud, "timeBtn",
-                                              {{"Battle", "speed_1"},
-                                               {"Battle", "speed_2"},
-                                               {"Battle", "speed_3"},
-                                               {"Battle", "speed_4"}},
-                                              {-440, -290, 0}, controllerObj, "TimeClick", "SPEED");
+    ToggleBtn& timeBtn = battle_parts::speedToggle(hud, controllerObj, {-440, -290, 0});
     scene.skillGrid = &battle_parts::skillGrid(hud, -240);
     scene.gameSpeedBtn = &timeBtn;
     scene.boosterNum = items.boosterNum;
@@ -307,18 +292,18 @@ void buildGameScene() {
     auto& scene = controllerObj.addComponent<GameScene>();
     for (int i = 1; i <= 9; ++i)
         scene.Bgs.push_back(engine::SkeletonData::find("battle_bg" + std::to_string(i)));
-    setField(scene, field);
+    battle_parts::setBattlefield(scene, field);
+    scene.EnemyLayer = field.firstLayer;
+    scene.RobotLayer = field.secondLayer;
 
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    // Effects over the field, apart from the HUD (the dark effect hides the skill bar, and
-    // with it the HUD, while a cut-in or a warning plays here).
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    scene.RedEffect = effects.red;
+    // ---- HUD, and the effects over the field apart from it (the dark effect hides the skill
+    // bar, and with it the HUD, while a cut-in or a warning plays there).
+    const battle_parts::HudLayers layers = battle_parts::hudLayers(camera);
+    scene.RedEffect = layers.effects.red;
+    GameObject& hud = *layers.hud;
     engine::UILabel& enemyNum = buildHudCounters(hud, controllerObj, scene);
     buildHudControls(hud, controllerObj, scene);
-    SkeletonAniDone& warning = buildCutIns(*effects.fx, scene);
+    SkeletonAniDone& warning = buildCutIns(*layers.effects.fx, scene);
 
     // ---- the dark cover with the title card (and, later, the clear panel)
     const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 30);

@@ -129,9 +129,7 @@ DefenseField buildField(GameObject& uiRoot) {
 
 // The HUD's top bar: wave, time and enemy counts, rubies, bolts and fuel, pause and the speed
 // toggle. Returns the enemy count the wave manager writes.
-engine::UILabel& buildHud(GameObject& camera, GameObject& controllerObj, DefenseScene& scene) {
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
+engine::UILabel& buildHud(GameObject& hud, GameObject& controllerObj, DefenseScene& scene) {
     pic(hud, "waveBar", "Battle", "hud_bar", 330, 56, 1, {-470, 318, 0});
     pic(hud, "counterBar", "Battle", "hud_bar", 470, 56, 1, {330, 318, 0});
     text(hud, "waveWord", "웨이브", 26, 3, {-590, 318, 0}, true);
@@ -144,13 +142,7 @@ engine::UILabel& buildHud(GameObject& camera, GameObject& controllerObj, Defense
     battle_parts::pauseButton(hud, controllerObj);
 
     // The speed toggle sits in the top bar, clear of the tower and the lanes.
-    scene.gameSpeedBtn =
-        &battle_parts::toggle(hud, "timeBtn",
-                              {{"Battle", "speed_1"},
-                               {"Battle", "speed_2"},
-                               {"Battle", "speed_3"},
-                               {"Battle", "speed_4"}},
-                              {-250, 318, 0}, controllerObj, "TimeClick", "SPEED", 64, 16);
+    scene.gameSpeedBtn = &battle_parts::speedToggle(hud, controllerObj, {-250, 318, 0}, 64, 16);
     return enemyNum;
 }
 
@@ -170,12 +162,11 @@ void buildDefenseScene() {
     scene.RobotLayer = field.robotLayer;
     scene.DamageLayer = field.shots.damage;
 
-    engine::UILabel& enemyNum = buildHud(camera, controllerObj, scene);
-
-    // ---- effects over the field
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    SkeletonAniDone& warning = battle_parts::bossWarning(*effects.fx);
-    scene.RedEffect = effects.red;
+    // ---- the HUD and the effects over the field
+    const battle_parts::HudLayers layers = battle_parts::hudLayers(camera);
+    engine::UILabel& enemyNum = buildHud(*layers.hud, controllerObj, scene);
+    SkeletonAniDone& warning = battle_parts::bossWarning(*layers.effects.fx);
+    scene.RedEffect = layers.effects.red;
 
     // ---- the dimming with the wave banner
     const battle_parts::DarkCover dark = battle_parts::darkCover(camera, 10);

@@ -96,32 +96,12 @@ GameObject& buildResultPanel(GameObject& camera, GameObject& controllerObj) {
 }
 
 void buildPvpScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
-
-    // The battlefield, zoomed by the dark effect.
-    const battle_parts::Battlefield field =
-        battle_parts::battlefield(uiRoot, "battle_bg5", "RobotLayer", "Other_RobotLayer", false);
-
-    GameObject& controllerObj = GameObject::create("PvpScene", &camera);
-    auto& scene = controllerObj.addComponent<PvpScene>();
-    scene.GameChild = field.gameChild;
-    scene.RobotLayer = field.firstLayer;
-    scene.Other_RobotLayer = field.secondLayer;
-    scene.ArrowLayer = field.shots.arrows;
-    scene.DamageLayer = field.shots.damage;
-    scene.skeletonPlane = field.plane;
-    scene.bgSkeleton = field.bg;
-
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    scene.RedEffect = effects.red;
-    buildPvpHud(hud, *effects.fx, controllerObj, scene);
-
-    scene.Game_Over = &buildResultPanel(camera, controllerObj);
-    scene.ripple = &parts::ripple(camera);
+    // The battlefield, zoomed by the dark effect; the player's robots in the first layer.
+    const auto b = battle_parts::teamBattle<PvpScene>("PvpScene", "battle_bg5", true, false);
+    PvpScene& scene = *b.scene;
+    buildPvpHud(*b.layers.hud, *b.layers.effects.fx, *b.controller, scene);
+    scene.Game_Over = &buildResultPanel(*b.camera, *b.controller);
+    scene.ripple = &parts::ripple(*b.camera);
 }
 
 }  // namespace

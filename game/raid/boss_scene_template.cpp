@@ -126,34 +126,14 @@ GameObject& buildClearPanel(GameObject& camera, GameObject& controllerObj) {
 }
 
 void buildBossScene() {
-    GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
-
-    // The battlefield.
-    const battle_parts::Battlefield field =
-        battle_parts::battlefield(uiRoot, "battle_bg7", "Other_RobotLayer", "RobotLayer", true);
-
-    GameObject& controllerObj = GameObject::create("BossScene", &camera);
-    auto& scene = controllerObj.addComponent<BossScene>();
-    scene.GameChild = field.gameChild;
-    scene.Other_RobotLayer = field.firstLayer;
-    scene.RobotLayer = field.secondLayer;
-    scene.ArrowLayer = field.shots.arrows;
-    scene.DamageLayer = field.shots.damage;
-    scene.skeletonPlane = field.plane;
-    scene.bgSkeleton = field.bg;
-
-    // ---- HUD
-    GameObject& hud = GameObject::create("HUD", &camera);
-    hud.addComponent<engine::UIPanel>().setDepth(10);
-    const battle_parts::EffectsLayer effects = battle_parts::effectsLayer(camera);
-    scene.RedEffect = effects.red;
-    buildBossHud(hud, *effects.fx, controllerObj, scene);
-
+    // The battlefield, the friends' robots in the first layer, the background behind all.
+    const auto b = battle_parts::teamBattle<BossScene>("BossScene", "battle_bg7", false, true);
+    BossScene& scene = *b.scene;
+    buildBossHud(*b.layers.hud, *b.layers.effects.fx, *b.controller, scene);
     // ---- the results
-    scene.Game_Over = &buildLostPanel(camera, controllerObj);
-    scene.Game_clear = &buildClearPanel(camera, controllerObj);
-    scene.ripple = &parts::ripple(camera);
+    scene.Game_Over = &buildLostPanel(*b.camera, *b.controller);
+    scene.Game_clear = &buildClearPanel(*b.camera, *b.controller);
+    scene.ripple = &parts::ripple(*b.camera);
 }
 
 }  // namespace
