@@ -12,8 +12,10 @@
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/lobby/lobby_link.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_scene.h"
 #include "game/lobby/lobby_text.h"
 #include "game/lobby/screens/boss_popup.h"
@@ -30,21 +32,19 @@
 #include "game/summon/draw_popup.h"
 #include "game/summon/treasure_popup.h"
 
+namespace paths = lobby_paths;
+
 namespace {
 
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* label = obj->getComponent<engine::UILabel>()) label->setText(text);
-}
+using screen_ui::setLabel;
 
 engine::UISlider* sliderOf(engine::GameObject* popup) {
-    engine::GameObject* obj = popup ? popup->find("Child/slider") : nullptr;
+    engine::GameObject* obj = popup ? popup->find(paths::kChildSlider) : nullptr;
     return obj ? obj->getComponent<engine::UISlider>() : nullptr;
 }
 
 int repeatOf(engine::GameObject* popup) {
-    engine::GameObject* obj = popup ? popup->find("Child/repeat") : nullptr;
+    engine::GameObject* obj = popup ? popup->find(paths::kChildRepeat) : nullptr;
     ToggleBtn* toggle = obj ? obj->getComponent<ToggleBtn>() : nullptr;
     return toggle ? toggle->toggleIdx : 0;
 }
@@ -64,8 +64,8 @@ UIPopup* popupOf(engine::GameObject* obj) {
 void openNoFuel() {
     engine::GameObject* camera = LobbyScene::uiCamera();
     if (!camera) return;
-    if (engine::GameObject* popup = engine::instantiate("Prefabs/NoFuelPopUP", camera)) {
-        popup->setName("NoFuelPopUP");
+    if (engine::GameObject* popup = engine::instantiate(paths::kNoFuelTemplate, camera)) {
+        popup->setName(paths::kNoFuelPopup);
         popup->transform().setLocalScale(1.0f);
     }
 }
@@ -77,45 +77,46 @@ void openNoFuel() {
 void LobbyScene::BtnClick(engine::GameObject& obj) {
     GameManager* gm = GameManager::Instance();
     if (!gm || leaving_) return;
-    const std::string& name = obj.name();
-    if (name == "quest") {
-        openScreen("Prefabs/questPopup", "questPopup");
-    } else if (name == "pilot") {
-        openScreen("Prefabs/pilotPopup", "pilotPopup");
-    } else if (name == "checkIn") {
-        openScreen("Prefabs/checkInPopup", "checkInPopup");
-    } else if (name == "pvp") {
+    const std::string_view name = obj.name();
+    if (name == paths::kQuest) {
+        openScreen(QuestPopup::kTemplate, QuestPopup::kName);
+    } else if (name == paths::kPilot) {
+        openScreen(PilotPopup::kTemplate, PilotPopup::kName);
+    } else if (name == paths::kCheckIn) {
+        openScreen(CheckInPopup::kTemplate, CheckInPopup::kName);
+    } else if (name == paths::kPvp) {
         duelEntry();
-    } else if (name == "settings") {
-        openScreen("Prefabs/settngPopup", "settngsPopup");
-    } else if (name == "robotupgrade") {
+    } else if (name == paths::kSettings) {
+        openScreen(SettingPopup::kTemplate, SettingPopup::kName);
+    } else if (name == paths::kRobotUpgrade) {
         if (gm->robotList.empty()) {
             gm->Toast(gm->getString("로봇이 없습니다. 로봇을 먼저 만드세요."));
             return;
         }
         engine::Ref<LobbyScene> self(this);
-        if (UIPopup* popup = popupOf(openScreen("Prefabs/robotupgradePopup", "robotupgradePopup")))
+        if (UIPopup* popup =
+                popupOf(openScreen(RobotUpgradePopup::kTemplate, RobotUpgradePopup::kName)))
             popup->OnCloseCallback = [self](engine::GameObject&) {
                 if (self) self->showTutorialPopup(0, 1);
             };
-    } else if (name == "chat") {
-        openScreen("Prefabs/chatPopup", "chatPopup");
-    } else if (name == "team") {
+    } else if (name == paths::kChat) {
+        openScreen(ChatPopup::kTemplate, ChatPopup::kName);
+    } else if (name == paths::kTeam) {
         engine::Ref<LobbyScene> self(this);
-        if (UIPopup* popup = popupOf(openScreen("Prefabs/teamPopup", "teamPopup")))
+        if (UIPopup* popup = popupOf(openScreen(TeamPopup::kTemplate, TeamPopup::kName)))
             popup->OnCloseCallback = [self](engine::GameObject&) {
                 if (self) self->showTutorialPopup(0, 1);
             };
-    } else if (name == "shop") {
+    } else if (name == paths::kShop) {
         showShopPopUP();
-    } else if (name == "draw") {
-        openScreen("Prefabs/drawPopup", "drawPopup", robyT.get());
-    } else if (name == "boss") {
+    } else if (name == paths::kDraw) {
+        openScreen(DrawPopup::kTemplate, DrawPopup::kName, robyT.get());
+    } else if (name == paths::kBoss) {
         BossBattle();
-    } else if (name == "oopats") {
-        openScreen("Prefabs/OopatsPopup", "OopatsPopup");
-    } else if (name == "ranking") {
-        openScreen("Prefabs/rankPage", "rankPage");
+    } else if (name == paths::kArtefacts) {
+        openScreen(TreasurePopup::kTemplate, TreasurePopup::kName);
+    } else if (name == paths::kRanking) {
+        openScreen(RankPage::kTemplate, RankPage::kName);
     }
 }
 
@@ -141,7 +142,7 @@ void LobbyScene::bindScreen(engine::GameObject& screen) {
 }
 
 Shop* LobbyScene::showShopPopUP() {
-    engine::GameObject* obj = openScreen(Shop::kTemplate, "shopPopup");
+    engine::GameObject* obj = openScreen(Shop::kTemplate, Shop::kName);
     return obj ? obj->getComponent<Shop>() : nullptr;
 }
 
@@ -163,7 +164,7 @@ void LobbyScene::closeAllPopups() {
 }
 
 void LobbyScene::gotoShopClick(engine::GameObject& obj) {
-    const int tab = obj.name() == "ruby" ? 0 : 3;
+    const int tab = obj.name() == paths::kRuby ? 0 : 3;
     closeAllPopups();
     openShopTab(tab);
 }
@@ -297,9 +298,9 @@ void LobbyScene::BattleClick(engine::GameObject*) {
     engine::GameObject* popup = GamePopup.get();
     if (!popup) return;
     popup->setActive(true);
-    setLabel(popup, "Child/max", stageLabel(ud.max_stage));
-    setLabel(popup, "Child/top_txt", stageLabel(ud.max_stage));
-    setLabel(popup, "Child/min", stageLabel(1));
+    setLabel(popup, paths::kChildMax, stageLabel(ud.max_stage));
+    setLabel(popup, paths::kChildTopText, stageLabel(ud.max_stage));
+    setLabel(popup, paths::kChildMin, stageLabel(1));
     if (engine::UISlider* slider = sliderOf(popup)) slider->setValue(1.0f);
     ud.stage = ud.max_stage;
 }
@@ -312,7 +313,7 @@ void LobbyScene::BattleSliderNoiify() {
     auto s = static_cast<std::int64_t>(slider->value() * static_cast<float>(ud.max_stage));
     if (s == 0) s = 1;
     ud.stage = s;
-    setLabel(GamePopup.get(), "Child/top_txt", stageLabel(s));
+    setLabel(GamePopup.get(), paths::kChildTopText, stageLabel(s));
 }
 
 void LobbyScene::BattleOkClick(engine::GameObject*) {
@@ -352,9 +353,9 @@ void LobbyScene::waveClick(engine::GameObject*) {
     engine::GameObject* popup = WavePopup.get();
     if (!popup) return;
     popup->setActive(true);
-    setLabel(popup, "Child/max", waveLabel(ud.max_wave));
-    setLabel(popup, "Child/top_txt", waveLabel(ud.max_wave));
-    setLabel(popup, "Child/min", waveLabel(1));
+    setLabel(popup, paths::kChildMax, waveLabel(ud.max_wave));
+    setLabel(popup, paths::kChildTopText, waveLabel(ud.max_wave));
+    setLabel(popup, paths::kChildMin, waveLabel(1));
     if (engine::UISlider* slider = sliderOf(popup)) slider->setValue(1.0f);
     ud.wave = ud.max_wave;
 }
@@ -367,7 +368,7 @@ void LobbyScene::sliderNoiify() {
     auto w = static_cast<std::int64_t>(slider->value() * static_cast<float>(ud.max_wave));
     if (w == 0) w = 1;
     ud.wave = w;
-    setLabel(WavePopup.get(), "Child/top_txt", waveLabel(w));
+    setLabel(WavePopup.get(), paths::kChildTopText, waveLabel(w));
 }
 
 void LobbyScene::okClick(engine::GameObject*) {

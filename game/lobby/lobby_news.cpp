@@ -19,19 +19,19 @@
 #include "game/core/manager/dialogs.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/core/widgets/skeleton_ani_done.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_scene.h"
+
+namespace paths = lobby_paths;
 
 namespace {
 
 using Json = nlohmann::json;
 
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* label = obj->getComponent<engine::UILabel>()) label->setText(text);
-}
+using screen_ui::setLabel;
 
 // A whole number held as a JSON number or text.
 std::optional<std::int64_t> wholeNumber(const Json& v) {
@@ -203,14 +203,14 @@ void LobbyScene::PhoneClick(engine::GameObject*) {
             amount = engine::Random::range(100, 120);
             break;
     }
-    if (engine::GameObject* image = dialog->find("Child/item/image"))
+    if (engine::GameObject* image = dialog->find(paths::kRewardImage))
         if (auto* sprite = image->getComponent<engine::UISprite>()) {
             sprite->setImage({Images, icons[roll]});
             sprite->makePixelPerfect();
             sprite->setSize(static_cast<int>(static_cast<float>(sprite->width()) * 1.6f),
                             static_cast<int>(static_cast<float>(sprite->height()) * 1.6f));
         }
-    setLabel(dialog, "Child/item/num", engine::format("x {0}", amount));
+    setLabel(dialog, paths::kRewardNum, engine::format("x {0}", amount));
 }
 
 void LobbyScene::videoClick(engine::GameObject*) {
@@ -229,12 +229,12 @@ void LobbyScene::RewardedAdCompletedHandler() {
     UserData& ud = gm->userData;
     countRewardedVideo(serverDay(*gm), ud.videoday, ud.videonum);
     std::string amountText;
-    if (engine::GameObject* num = dialog->find("Child/item/num"))
+    if (engine::GameObject* num = dialog->find(paths::kRewardNum))
         if (auto* l = num->getComponent<engine::UILabel>()) amountText = l->text();
     if (amountText.rfind("x ", 0) == 0) amountText.erase(0, 2);
     const std::int64_t amount = std::atoll(amountText.c_str());
     std::string icon;
-    if (engine::GameObject* image = dialog->find("Child/item/image"))
+    if (engine::GameObject* image = dialog->find(paths::kRewardImage))
         if (auto* s = image->getComponent<engine::UISprite>()) icon = s->spriteName();
     if (const auto clone = icon.find("(Clone)"); clone != std::string::npos) icon.erase(clone, 7);
     if (icon == "i_ruby") {
@@ -281,7 +281,7 @@ void LobbyScene::reviewDialog(const std::string& text, const std::string& closeT
     if (!camera || !engine::Templates::has(DialogTemplates::Dialog)) return;
     engine::GameObject* dialog = engine::instantiate(DialogTemplates::Dialog, camera);
     if (!dialog) return;
-    dialog->setName("ReviewDialog");
+    dialog->setName(paths::kReviewDialog);
     dialog->transform().setLocalScale(1.0f);
     setLabel(dialog, "Child/top_txt", "");
     setLabel(dialog, "Child/text", text);

@@ -16,10 +16,13 @@
 #include "engine/ui/label.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 #include "game/core/scenes/title_scene.h"
 #include "game/core/widgets/increasing_num.h"
 #include "game/lobby/lobby_link.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_robot.h"
+#include "game/roster/robot_select_popup.h"
 
 const std::array<const char*, 20> LobbyScene::bossNames = {
     "메가봇",         "기계수메탈라이언", "매드봇 B",         "슈터어썰트론",    "헤비풋파워봇",
@@ -27,13 +30,11 @@ const std::array<const char*, 20> LobbyScene::bossNames = {
     "패러사이트봇",   "엔젤윙 MK1",       "헤비드론 Z",       "프로토타입 S",    "블랙워머신",
     "크로노다이노봇", "샤프니스_알파",    "에일리언타이탄봇", "딥_스파이더마더", "엔틀리스_갓"};
 
+namespace paths = lobby_paths;
+
 namespace {
 
-void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* label = obj->getComponent<engine::UILabel>()) label->setText(text);
-}
+using screen_ui::setLabel;
 
 }  // namespace
 
@@ -61,7 +62,8 @@ LobbyScene::LobbyScene() {
 }
 
 engine::GameObject* LobbyScene::uiCamera() {
-    return engine::findObject("UI Root/Camera", true);
+    static const std::string camera = paths::kUiRoot / paths::kCamera;
+    return engine::findObject(camera, true);
 }
 
 LobbyScene* LobbyScene::current() {
@@ -168,8 +170,8 @@ void LobbyScene::getLobbyData() {
     if (!ud.teamlist.empty()) invoke("shwoPhone", engine::Random::range(15.0f, 20.0f));
     if (ud.teamlist.empty()) {
         engine::GameObject* camera = uiCamera();
-        if (camera && engine::Templates::has("Prefabs/robotSelectPopup")) {
-            openScreen("Prefabs/robotSelectPopup", "robotSelectPopup", camera);
+        if (camera && engine::Templates::has(RobotSelectPopup::kTemplate)) {
+            openScreen(RobotSelectPopup::kTemplate, RobotSelectPopup::kName, camera);
         }
     }
     if (gm->client().isSignedIn()) {
@@ -444,7 +446,7 @@ void LobbyScene::getRobots() {
         walker.lobbyScene = this;
         walker.type = std::atoi(key.c_str());
         walker.key = key;
-        if (engine::GameObject* lv = robot->find("lv")) lv->setActive(false);
+        if (engine::GameObject* lv = robot->find(paths::kLevel)) lv->setActive(false);
     }
     updateRank();
 }
@@ -454,7 +456,7 @@ void LobbyScene::updateRank() {
     if (!gm) return;
     engine::GameObject* info = characterInfo.get();
     const std::string name = gm->playerName.value_or("");
-    setLabel(info, "playerName", name);
+    setLabel(info, paths::kPlayerName, name);
     if (!gm->client().isSignedIn()) return;
     backend::LeaderboardAroundPlayerRequest req;
     req.statisticName = std::string(RankBoard::RANK_STAT);
@@ -465,7 +467,7 @@ void LobbyScene::updateRank() {
         GameManager* gm = GameManager::Instance();
         if (!hub || !gm || r.entries.empty() || r.entries.front().statValue == 0) return;
         hub->statRank = r.entries.front().position + 1;
-        setLabel(hub->characterInfo.get(), "playerName",
+        setLabel(hub->characterInfo.get(), paths::kPlayerName,
                  engine::format(gm->getString("{0}({1}{2})"), gm->playerName.value_or(""),
                                 hub->statRank, gm->getString("위")));
     });

@@ -11,7 +11,10 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/tutorial_finger.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_scene.h"
+
+namespace paths = lobby_paths;
 
 namespace {
 
@@ -51,7 +54,7 @@ void LobbyScene::showTutorialPopup(float y, float delay) {
     engine::tweens().kill(overlay->transform().gameObject());
     auto* panel = overlay->getComponent<engine::UIPanel>();
     if (panel) panel->setAlpha(0.1f);
-    if (engine::GameObject* finger = overlay->find("finger")) finger->setActive(false);
+    if (engine::GameObject* finger = overlay->find(paths::kFinger)) finger->setActive(false);
     engine::Ref<LobbyScene> self(this);
     if (panel) {
         engine::Ref<engine::UIPanel> p(panel);
@@ -67,7 +70,7 @@ void LobbyScene::showTutorialPopup(float y, float delay) {
             });
     }
     overlay->setActive(true);
-    if (engine::GameObject* label = overlay->find("text")) {
+    if (engine::GameObject* label = overlay->find(paths::kText)) {
         engine::Vec3 at = label->transform().localPosition();
         at.y = y;
         label->transform().setLocalPosition(at);
@@ -85,7 +88,7 @@ void LobbyScene::tutorialPoint() {
     if (!overlay || !button) return;
     button->setParent(overlay, true);
     // Above the dimming of the overlay.
-    if (engine::GameObject* finger = overlay->find("finger")) {
+    if (engine::GameObject* finger = overlay->find(paths::kFinger)) {
         pointFingerAt(*finger, button->transform().localPosition());
         engine::Ref<engine::GameObject> f(finger);
         engine::tweens().delay(0.4f, overlay).onComplete([f] {

@@ -40,6 +40,7 @@ struct Error;
 class DrawPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/drawPopup";
+    static constexpr const char* kName = "drawPopup";
 
     // ---- fields, in declaration order (the first twelve set by the template) --------------
     engine::Ref<engine::Component> lobbyScene;

@@ -42,6 +42,7 @@ void addCopy(TreasureMap& owned, const std::string& key);
 class TreasurePopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/OopatsPopup";
+    static constexpr const char* kName = "OopatsPopup";
 
     // ---- fields, in declaration order (the first eight set by the template) ---------------
     engine::Ref<engine::Component> lobbyScene;

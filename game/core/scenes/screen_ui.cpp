@@ -173,9 +173,13 @@ void setActive(engine::GameObject& root, const std::string& path, bool on) {
     if (engine::GameObject* o = root.find(path)) o->setActive(on);
 }
 
-void setText(engine::GameObject& root, const std::string& path, const std::string& t) {
+void setText(engine::GameObject& root, std::string_view path, const std::string& t) {
     if (engine::GameObject* o = root.find(path))
         if (auto* l = o->getComponent<engine::UILabel>()) l->setText(t);
+}
+
+void setLabel(engine::GameObject* root, std::string_view path, const std::string& text) {
+    if (root) setText(*root, path, text);
 }
 
 void setSprite(engine::GameObject& root, const std::string& path, const std::string& atlas,

@@ -13,6 +13,7 @@
 #include "engine/ui/label.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/game_manager.h"
+#include "game/core/scenes/screen_ui.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ engine::UIInput* nameInput(engine::GameObject* dialog) {
     return obj ? obj->getComponent<engine::UIInput>() : nullptr;
 }
 
-void setLabel(engine::GameObject* root, const char* path, const std::string& text) {
-    if (!root) return;
-    if (engine::GameObject* obj = root->find(path))
-        if (auto* label = obj->getComponent<engine::UILabel>()) label->setText(text);
-}
+using screen_ui::setLabel;
 
 }  // namespace
 

@@ -19,6 +19,7 @@ std::int32_t bossEntryPrice(std::int32_t paidToday);
 class BossPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/BossPopup";
+    static constexpr const char* kName = "BossPopup";
     static constexpr const char* kItemTemplate = "Prefabs/BossPopup/item";
 
     engine::Ref<engine::Component> lobbyScene;

@@ -15,6 +15,7 @@
 class ChatPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/chatPopup";
+    static constexpr const char* kName = "chatPopup";
     static constexpr const char* kRowTemplate = "Prefabs/chatPopup/text";
     // Lines each player keeps.
     static constexpr std::size_t kStoredLines = 5;

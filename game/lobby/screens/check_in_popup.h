@@ -16,6 +16,7 @@
 class CheckInPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/checkInPopup";
+    static constexpr const char* kName = "checkInPopup";
 
     engine::Ref<engine::Component> lobbyScene;
     engine::Ref<engine::GameObject> checkGrid;

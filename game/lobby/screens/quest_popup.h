@@ -30,6 +30,7 @@ QuestReward questReward(const QuestExcel& row, const QuestData* entry, const Lob
 class QuestPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/questPopup";
+    static constexpr const char* kName = "questPopup";
     static constexpr const char* kRowTemplate = "Prefabs/questPopup/item";
 
     engine::Ref<engine::Component> lobbyScene;

@@ -21,6 +21,7 @@ std::string shownName(const std::string& name);
 class RankPage : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/rankPage";
+    static constexpr const char* kName = "rankPage";
     static constexpr const char* kRowTemplate = "Prefabs/rankPage/item";
 
     engine::Ref<engine::Component> lobbyScene;

@@ -22,6 +22,7 @@ std::int32_t couponLimit(const std::string& pid);
 class SettingPopup : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/settngPopup";
+    static constexpr const char* kName = "settngsPopup";
 
     engine::Ref<engine::Component> lobbyScene;
     engine::Ref<engine::GameObject> cuponDialog;

@@ -16,6 +16,7 @@
 class Shop : public engine::Behaviour {
   public:
     static constexpr const char* kTemplate = "Prefabs/shopPopup";
+    static constexpr const char* kName = "shopPopup";
     // Seconds after which a purchase the store never answers gives the screen back.
     static constexpr float kPurchaseTimeout = 31.0f;
 

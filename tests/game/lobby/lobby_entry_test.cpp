@@ -4,9 +4,12 @@
 
 #include "engine/ui/controls.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/roster/register.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "lobby_fixture.h"
+
+namespace paths = lobby_paths;
 
 namespace {
 
@@ -50,9 +53,9 @@ TEST_F(LobbyEntry, FirstStageTakesOneFuelAndStartsAtOnce) {
     storeUser(u);
     openHub();
     gm().repeatBattle = 1;  // a defense wave was replayed before
-    tap("Lobby/rightPanel/battle");
+    tap(paths::kBattlePath);
     EXPECT_EQ(gm().userData.fuel, 1);
-    EXPECT_FALSE(isActive("Camera/GamePopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kGamePopup));
     EXPECT_EQ(gm().repeatBattle, 0) << "stage 1 advances when it is cleared";
     // A second press while the scene fades pays nothing more.
     hub()->BattleClick(nullptr);
@@ -67,23 +70,27 @@ TEST_F(LobbyEntry, TheSliderChoosesTheStageAndTheToggleTheRepeat) {
     u.max_stage = 25;
     storeUser(u);
     openHub();
-    tap("Lobby/rightPanel/battle");
-    ASSERT_TRUE(isActive("Camera/GamePopup"));
+    tap(paths::kBattlePath);
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kGamePopup));
     EXPECT_EQ(gm().userData.stage, 25);
-    EXPECT_EQ(text("Camera/GamePopup/Child/top_txt"), "에피소드 3 - 5");
-    EXPECT_EQ(text("Camera/GamePopup/Child/min"), "에피소드 1 - 1");
+    EXPECT_EQ(text(paths::kCamera / paths::kGamePopup / paths::kChildTopText), "에피소드 3 - 5");
+    EXPECT_EQ(text(paths::kCamera / paths::kGamePopup / paths::kChildMin), "에피소드 1 - 1");
     EXPECT_EQ(gm().userData.fuel, 1);  // nothing taken yet
-    auto* slider = at("Camera/GamePopup/Child/slider")->getComponent<engine::UISlider>();
+    auto* slider = at(paths::kCamera / paths::kGamePopup / paths::kChildSlider)
+                       ->getComponent<engine::UISlider>();
     slider->setValue(0.5f);
     world().step();
     EXPECT_EQ(gm().userData.stage, 12);
-    EXPECT_EQ(text("Camera/GamePopup/Child/top_txt"), "에피소드 2 - 2");
+    EXPECT_EQ(text(paths::kCamera / paths::kGamePopup / paths::kChildTopText), "에피소드 2 - 2");
     slider->setValue(0.0f);
     world().step();
     EXPECT_EQ(gm().userData.stage, 1);
-    tap("Camera/GamePopup/Child/repeat");
-    EXPECT_EQ(at("Camera/GamePopup/Child/repeat")->getComponent<ToggleBtn>()->toggleIdx, 1);
-    tap("Camera/GamePopup/Child/ok");
+    tap(paths::kCamera / paths::kGamePopup / paths::kChildRepeat);
+    EXPECT_EQ(at(paths::kCamera / paths::kGamePopup / paths::kChildRepeat)
+                  ->getComponent<ToggleBtn>()
+                  ->toggleIdx,
+              1);
+    tap(paths::kCamera / paths::kGamePopup / paths::kChildOk);
     EXPECT_EQ(gm().userData.fuel, 0);
     EXPECT_EQ(gm().repeatBattle, 1);
     fadeOut();
@@ -96,10 +103,10 @@ TEST_F(LobbyEntry, ClosingTheStartPopupKeepsTheFuel) {
     u.max_stage = 25;
     storeUser(u);
     openHub();
-    tap("Lobby/rightPanel/battle");
+    tap(paths::kBattlePath);
     back();
     seconds(0.5f);
-    EXPECT_FALSE(isActive("Camera/GamePopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kGamePopup));
     EXPECT_EQ(gm().userData.fuel, 1);
 }
 
@@ -108,8 +115,8 @@ TEST_F(LobbyEntry, NoFuelOpensTheNoFuelPopup) {
     u.fuel = 0;
     storeUser(u);
     openHub();
-    tap("Lobby/rightPanel/battle");
-    EXPECT_TRUE(isActive("Camera/NoFuelPopUP"));
+    tap(paths::kBattlePath);
+    EXPECT_TRUE(isActive(paths::kCamera / paths::kNoFuelPopup));
     fadeOut();
     EXPECT_FALSE(loaded("Game"));
 }
@@ -132,7 +139,7 @@ TEST_F(LobbyEntry, DefenseNeedsThreeRobots) {
     u.fuel = 5;
     storeUser(u);
     openHub();
-    tap("Lobby/rightPanel/defense");
+    tap(paths::kRightPanel / paths::kDefense);
     EXPECT_EQ(alert(), "보유한 로봇 수가 3기 이상되면 기지방어를 할수 있습니다.");
     EXPECT_EQ(gm().userData.fuel, 5);
 }
@@ -147,13 +154,15 @@ TEST_F(LobbyEntry, DefenseStartsFromTheChosenWave) {
     storeRobots(robots);
     standInScene("Defense");
     openHub();
-    tap("Lobby/rightPanel/defense");
-    ASSERT_TRUE(isActive("Camera/WavePopup"));
-    EXPECT_EQ(text("Camera/WavePopup/Child/top_txt"), "웨이브 10");
-    at("Camera/WavePopup/Child/slider")->getComponent<engine::UISlider>()->setValue(0.35f);
+    tap(paths::kRightPanel / paths::kDefense);
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kWavePopup));
+    EXPECT_EQ(text(paths::kCamera / paths::kWavePopup / paths::kChildTopText), "웨이브 10");
+    at(paths::kCamera / paths::kWavePopup / paths::kChildSlider)
+        ->getComponent<engine::UISlider>()
+        ->setValue(0.35f);
     world().step();
     EXPECT_EQ(gm().userData.wave, 3);
-    tap("Camera/WavePopup/Child/ok");
+    tap(paths::kCamera / paths::kWavePopup / paths::kChildOk);
     EXPECT_EQ(gm().userData.fuel, 4);
     EXPECT_EQ(gm().repeatBattle, 0);
     fadeOut();
@@ -170,8 +179,9 @@ TEST_F(LobbyEntry, TheFirstWaveIsEnteredWithoutARepeatLeftFromTheCampaign) {
     standInScene("Defense");
     openHub();
     gm().repeatBattle = 1;  // a campaign stage was replayed before
-    tap("Lobby/rightPanel/defense");
-    EXPECT_FALSE(isActive("Camera/WavePopup")) << "the best wave is 1: no choice to make";
+    tap(paths::kRightPanel / paths::kDefense);
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kWavePopup))
+        << "the best wave is 1: no choice to make";
     EXPECT_EQ(gm().userData.fuel, 4);
     EXPECT_EQ(gm().repeatBattle, 0);
     fadeOut();
@@ -277,7 +287,7 @@ TEST_F(LobbyEntry, TappingAWalkingRobotOpensTheRobotScreenOnIt) {
     storeUser(teamUser());
     openHub();
     seconds(1);
-    engine::GameObject* robot = at("Lobby/RobotLayer/1");
+    engine::GameObject* robot = at(paths::kRobotLayer / "1");
     ASSERT_NE(robot, nullptr);
     ASSERT_TRUE(engine::UIAutomation::tapObject(*robot));
     world().step(2);

@@ -7,8 +7,11 @@
 
 #include "engine/skeleton/skeleton_animation.h"
 #include "game/core/widgets/increasing_num.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_robot.h"
 #include "lobby_fixture.h"
+
+namespace paths = lobby_paths;
 
 namespace {
 
@@ -128,14 +131,14 @@ TEST_F(LobbyStartup, ShowsTicketsMarkersAndTheEpisodePanel) {
     EXPECT_EQ(h.bossPlayNum, 3);
     EXPECT_EQ(h.freedraw, 1);
     EXPECT_EQ(h.serverCINum, 1);
-    EXPECT_EQ(text("Lobby/rightPanel/pvp/LeftPvpNum"), "티켓 : 5장");
+    EXPECT_EQ(text(paths::kRightPanel / paths::kPvp / paths::kLeftPvpNum), "티켓 : 5장");
     EXPECT_TRUE(h.newDraw->activeSelf());
     EXPECT_TRUE(h.newInCheckIn->activeSelf());
     EXPECT_TRUE(h.newEquipment->activeSelf());
     EXPECT_FALSE(h.newTreasure->activeSelf());
-    EXPECT_EQ(text("Lobby/stageInfo/episode"), "에피소드 20");
-    EXPECT_EQ(text("Lobby/stageInfo/des1"), "엔틀리스_갓! 너를 파괴하러 우리가 간다");
-    EXPECT_EQ(text("Lobby/stageInfo/des2"), "200 에피소드를 돌파하자");
+    EXPECT_EQ(text(paths::kStageInfo / paths::kEpisode), "에피소드 20");
+    EXPECT_EQ(text(paths::kStageInfo / paths::kDes1), "엔틀리스_갓! 너를 파괴하러 우리가 간다");
+    EXPECT_EQ(text(paths::kStageInfo / paths::kDes2), "200 에피소드를 돌파하자");
 }
 
 TEST_F(LobbyStartup, CountsDownToTheNextDuelTicket) {
@@ -144,7 +147,7 @@ TEST_F(LobbyStartup, CountsDownToTheNextDuelTicket) {
     openHub();
     seconds(1.2f);
     // The first tick after the read: one second less than the backend's recharge time.
-    const std::string shown = text("Lobby/rightPanel/pvp/LeftPvpNum");
+    const std::string shown = text(paths::kRightPanel / paths::kPvp / paths::kLeftPvpNum);
     EXPECT_EQ(shown.size(), 8u) << shown;
     EXPECT_EQ(shown.substr(0, 3), "00:");
     EXPECT_EQ(hub()->pvpPlayNum, 0);
@@ -157,7 +160,7 @@ TEST_F(LobbyStartup, AnEmptyTeamNeitherRingsThePhoneNorReadsTheNews) {
     openHub();
     seconds(25);
     EXPECT_EQ(sent(backend::request::GetTitleNews), 0);
-    EXPECT_FALSE(isActive("Camera/Phone"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kPhone));
 }
 
 TEST_F(LobbyStartup, ATeamKeyWithoutARecordIsSkipped) {
@@ -314,7 +317,7 @@ class HubRobot : public LobbyStartup {
         LobbyStartup::SetUp();
         storeUser(teamUser());
         openHub();
-        robot = at("Lobby/RobotLayer/1");
+        robot = at(paths::kRobotLayer / "1");
         ASSERT_NE(robot, nullptr);
         walker = robot->getComponent<LobbyRobot>();
         skeleton = robot->getComponent<engine::SkeletonAnimation>();

@@ -8,8 +8,11 @@
 #include "engine/ui/widget.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/testing/screen_layout.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/roster/register.h"
 #include "lobby_fixture.h"
+
+namespace paths = lobby_paths;
 
 namespace {
 
@@ -36,23 +39,23 @@ TEST_F(LobbyTutorial, AStepLiftsItsButtonAndAdvancingPutsItBack) {
     storeUser(newPlayer());
     openHub();
     LobbyScene& h = *hub();
-    engine::GameObject* draw = at("Lobby/DownPanel/draw");
-    engine::GameObject* downPanel = at("Lobby/DownPanel");
+    engine::GameObject* draw = at(paths::kDownPanel / paths::kDraw);
+    engine::GameObject* downPanel = at(paths::kDownPanel);
     h.ShowTutorial(0, 1);
-    EXPECT_TRUE(isActive("Camera/TutorialPopup"));
+    EXPECT_TRUE(isActive(paths::kCamera / paths::kTutorialPopup));
     EXPECT_EQ(
-        text("Camera/TutorialPopup/text"),
+        text(paths::kCamera / paths::kTutorialPopup / paths::kText),
         "격납고 튜토리얼을 시작합니다. 로봇을 소환하도록 하겠습니다.\n소환 버튼을 눌러주세요");
     EXPECT_EQ(draw->parent(), downPanel);
     seconds(1.4f);
     EXPECT_EQ(draw->parent(), h.tutorialPopup.get());
     seconds(0.5f);
-    EXPECT_TRUE(isActive("Camera/TutorialPopup/finger"));
+    EXPECT_TRUE(isActive(paths::kCamera / paths::kTutorialPopup / paths::kFinger));
     // The draw screen is not there: the next step finds no button and shows nothing.
     h.ShowTutorial(0, 1);
     EXPECT_EQ(draw->parent(), downPanel);
     EXPECT_EQ(h.tutorial_index, 1);
-    EXPECT_FALSE(isActive("Camera/TutorialPopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kTutorialPopup));
 }
 
 TEST_F(LobbyTutorial, ASecondCallWithinTheFadeMovesOnToTheNextStep) {
@@ -67,16 +70,18 @@ TEST_F(LobbyTutorial, ASecondCallWithinTheFadeMovesOnToTheNextStep) {
     h.ShowTutorial(0, 0);
     seconds(0.1f);
     h.ShowTutorial(50, 0);
-    EXPECT_EQ(at("Lobby/DownPanel/team")->parent(), at("Lobby/DownPanel"));
+    EXPECT_EQ(at(paths::kDownPanel / paths::kTeam)->parent(), at(paths::kDownPanel));
     EXPECT_EQ(h.tutorial_index, 5);
     seconds(0.5f);
     // Lifted, and the finger below -300 is mirrored above it.
     EXPECT_EQ(slot.parent(), h.tutorialPopup.get());
-    engine::GameObject* finger = at("Camera/TutorialPopup/finger");
+    engine::GameObject* finger = at(paths::kCamera / paths::kTutorialPopup / paths::kFinger);
     const float slotY = slot.transform().localPosition().y;
     EXPECT_FLOAT_EQ(finger->transform().localScale().y, -1.0f);
     EXPECT_FLOAT_EQ(finger->transform().localPosition().y, slotY + 180.0f);
-    EXPECT_FLOAT_EQ(at("Camera/TutorialPopup/text")->transform().localPosition().y, 50.0f);
+    EXPECT_FLOAT_EQ(
+        at(paths::kCamera / paths::kTutorialPopup / paths::kText)->transform().localPosition().y,
+        50.0f);
 }
 
 TEST_F(LobbyTutorial, AFingerAboveMinus300PointsFromBelow) {
@@ -86,9 +91,9 @@ TEST_F(LobbyTutorial, AFingerAboveMinus300PointsFromBelow) {
     h.tutorial_index = 8;  // the episode button, high on the right
     h.ShowTutorial(0, 0);
     seconds(0.5f);
-    engine::GameObject* battle = at("Camera/TutorialPopup/battle");
+    engine::GameObject* battle = at(paths::kCamera / paths::kTutorialPopup / paths::kBattle);
     ASSERT_NE(battle, nullptr);
-    engine::GameObject* finger = at("Camera/TutorialPopup/finger");
+    engine::GameObject* finger = at(paths::kCamera / paths::kTutorialPopup / paths::kFinger);
     EXPECT_FLOAT_EQ(finger->transform().localScale().y, 1.0f);
     EXPECT_FLOAT_EQ(finger->transform().localPosition().y,
                     battle->transform().localPosition().y - 120.0f);
@@ -103,7 +108,7 @@ TEST_F(LobbyTutorial, TheFingerOfEveryStepStaysOnTheScreen) {
     LobbyScene& h = *hub();
     for (int step : {0, 4, 8, 6}) {
         SCOPED_TRACE(step);
-        if (isActive("Camera/TutorialPopup"))
+        if (isActive(paths::kCamera / paths::kTutorialPopup))
             h.tutorialPopup->getComponent<UIPopup>()->onCloseClicked();
         h.tutorial_index = step;
         // The robot screen shows its step itself when it starts.
@@ -114,9 +119,9 @@ TEST_F(LobbyTutorial, TheFingerOfEveryStepStaysOnTheScreen) {
         }
         seconds(2.0f);
         ASSERT_EQ(h.tutorial_index, step);
-        ASSERT_TRUE(isActive("Camera/TutorialPopup/finger"));
-        const ScreenRect r =
-            screenRect(*at("Camera/TutorialPopup/finger")->getComponent<engine::UIWidget>());
+        ASSERT_TRUE(isActive(paths::kCamera / paths::kTutorialPopup / paths::kFinger));
+        const ScreenRect r = screenRect(*at(paths::kCamera / paths::kTutorialPopup / paths::kFinger)
+                                             ->getComponent<engine::UIWidget>());
         EXPECT_TRUE(screenArea().holds(r)) << r.bottom << " " << r.top;
     }
 }
@@ -133,7 +138,7 @@ TEST_F(LobbyTutorial, TheBattleButtonEndsTheTutorialOnceWithoutABattle) {
     EXPECT_EQ(gm().userData.t1, 1);
     EXPECT_EQ(gm().RB, 100);
     EXPECT_EQ(gm().userData.fuel, 3);
-    EXPECT_FALSE(isActive("Camera/TutorialPopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kTutorialPopup));
     EXPECT_NE(alert().find("루비 100개"), std::string::npos);
     seconds(1);
     EXPECT_EQ(balance("RB"), 100);
@@ -164,10 +169,10 @@ TEST_F(LobbyTutorial, TheBackKeyOnTheOverlayAsksAndYesPaysOnce) {
     world().step();
     EXPECT_EQ(gm().userData.t1, 1);
     EXPECT_EQ(gm().RB, 100);
-    EXPECT_FALSE(isActive("Camera/TutorialPopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kTutorialPopup));
     // Done: further calls show nothing.
     hub()->ShowTutorial(0, 0);
-    EXPECT_FALSE(isActive("Camera/TutorialPopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kTutorialPopup));
 }
 
 // ---- back key ---------------------------------------------------------------------------------
@@ -176,12 +181,12 @@ TEST_F(LobbyTutorial, BackKeyOnTheEmptyHubFirstAsksForAReview) {
     storeUser(teamUser());
     openHub();
     back();
-    ASSERT_TRUE(isActive("Camera/ReviewDialog"));
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kReviewDialog));
     EXPECT_EQ(text("Camera/ReviewDialog/Child/text"),
               "좋은 리뷰를 남겨주시면 좋은 일이 일어날지 몰라요~!");
     // The back key removes it without quitting.
     back();
-    EXPECT_EQ(at("Camera/ReviewDialog"), nullptr);
+    EXPECT_EQ(at(paths::kCamera / paths::kReviewDialog), nullptr);
     EXPECT_EQ(doubles_.application.quitCount, 0);
     // Its close button quits.
     back();
@@ -211,16 +216,16 @@ TEST_F(LobbyTutorial, BackKeyClosesTheTopPopup) {
     storeUser(u);
     openHub();
     hub()->showReivewPopUp();
-    ASSERT_TRUE(isActive("Camera/ReviewDialog"));
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kReviewDialog));
     EXPECT_EQ(text("Camera/ReviewDialog/Child/noButton/Label"), "아니오");
     back();
-    EXPECT_EQ(at("Camera/ReviewDialog"), nullptr);
+    EXPECT_EQ(at(paths::kCamera / paths::kReviewDialog), nullptr);
     standInScene("Game");
     hub()->BattleClick(nullptr);
-    ASSERT_TRUE(isActive("Camera/GamePopup"));
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kGamePopup));
     back();
     seconds(0.5f);
-    EXPECT_FALSE(isActive("Camera/GamePopup"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kGamePopup));
     EXPECT_EQ(doubles_.application.quitCount, 0);
 }
 
@@ -305,22 +310,23 @@ TEST_F(LobbyNews, ThePhoneRingsAndTheWatchedVideoPaysTheShownAmount) {
     hub()->closeAllPopups();
     seconds(0.5f);
     hub()->shwoPhone();
-    ASSERT_TRUE(isActive("Camera/Phone"));
-    tap("Camera/Phone");
-    ASSERT_TRUE(isActive("Camera/RewardDialog"));
-    EXPECT_FALSE(isActive("Camera/Phone"));
-    const std::string shown = text("Camera/RewardDialog/Child/item/num");
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kPhone));
+    tap(paths::kCamera / paths::kPhone);
+    ASSERT_TRUE(isActive(paths::kCamera / paths::kRewardDialog));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kPhone));
+    const std::string shown = text(paths::kCamera / paths::kRewardDialog / paths::kRewardNum);
     ASSERT_EQ(shown.rfind("x ", 0), 0u);
     const std::int64_t amount = std::stoll(shown.substr(2));
-    const std::string icon =
-        at("Camera/RewardDialog/Child/item/image")->getComponent<engine::UISprite>()->spriteName();
+    const std::string icon = at(paths::kCamera / paths::kRewardDialog / paths::kRewardImage)
+                                 ->getComponent<engine::UISprite>()
+                                 ->spriteName();
     const UserData before = gm().userData;
     const std::int32_t rubies = gm().RB;
     doubles_.rewardedVideo.makeReady();
-    tap("Camera/RewardDialog/Child/watch");
+    tap(paths::kCamera / paths::kRewardDialog / paths::kChild / paths::kWatch);
     doubles_.rewardedVideo.finish(true);
     world().step();
-    EXPECT_FALSE(isActive("Camera/RewardDialog"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kRewardDialog));
     const UserData& after = gm().userData;
     const std::int64_t gained = (after.gold - before.gold) + (after.fuel - before.fuel) +
                                 (after.bolt - before.bolt) + (after.booster - before.booster) +
@@ -346,11 +352,11 @@ TEST_F(LobbyNews, ThePhoneStaysQuietAfterAHundredVideosToday) {
     hub()->closeAllPopups();
     seconds(0.5f);
     hub()->shwoPhone();
-    EXPECT_FALSE(isActive("Camera/Phone"));
+    EXPECT_FALSE(isActive(paths::kCamera / paths::kPhone));
     // The next server day it rings again.
     gm().serverTime += std::chrono::hours(24);
     hub()->shwoPhone();
-    EXPECT_TRUE(isActive("Camera/Phone"));
+    EXPECT_TRUE(isActive(paths::kCamera / paths::kPhone));
 }
 
 }  // namespace
