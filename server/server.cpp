@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +149,8 @@ struct Server::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     int port = 0;
+    // The listening socket, to widen its queue of connections not yet taken (see open()).
+    int listenSocket = -1;
 
     explicit Impl(ServerOptions o) : options(std::move(o)), sessions(options.sessions) {}
 
@@ -348,6 +351,10 @@ bool Server::open(std::string* why) {
     m.http->set_keep_alive_max_count(100000);
     m.http->set_read_timeout(10, 0);
     m.http->set_write_timeout(10, 0);
+    m.http->set_socket_options([&m](int sock) {
+        httplib::default_socket_options(sock);
+        m.listenSocket = sock;
+    });
     m.routes();
     if (m.options.port == 0) {
         m.port = m.http->bind_to_any_port(m.options.host);
@@ -362,6 +369,16 @@ bool Server::open(std::string* why) {
         }
         m.port = m.options.port;
     }
+    // The HTTP library listens with a queue of 5 connections waiting to be taken; beyond that
+    // the kernel drops a client's handshake and the client tries again only a second later.
+    // Many clients connecting at once (players reconnecting after a pause) would meet that
+    // second, so the queue is widened to the system's limit.
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (m.listenSocket >= 0 &&
+        getsockopt(m.listenSocket, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 &&
+        listening != 0)
+        ::listen(m.listenSocket, SOMAXCONN);
     return true;
 }
 

@@ -7,16 +7,22 @@
 // the records written), posts a "day" statistic per stage clear (every 30 s), visits the hub
 // every 60 s (balances, its own rank twice, the top of a board) and chats every 120 s (its tags,
 // one tag added, the chat counter, the chat board read). Players start spread over the first
-// 5 s and keep their own schedule; --saturate drops the schedule and sends as fast as the
-// connections allow.
+// --ramp seconds (5) and keep their own schedule; --saturate drops the schedule and sends as fast
+// as the connections allow.
 //
 // Reports requests a second, p50 and p99 latency (answer minus send), how late requests went
-// out against their schedule (p99), and errors, over the run after a warm-up.
+// out against their schedule (p99), and errors, over the run after a warm-up (by default the
+// ramp and one second more), and the machine's load average.
 //
-//   bench_server_load [--players N (1000)] [--seconds S (20)] [--warmup S (6)]
+// --server-cpus pins the servers it starts to CPUs, one list a server separated by '/' (e.g.
+// 0-1/2-3); pin the driver itself with taskset, so that servers, store and driver do not take
+// each other's cores.
+//
+//   bench_server_load [--players N (1000)] [--seconds S (20)] [--ramp S (5)] [--warmup S]
 //                     [--connections C (64)] [--servers K (1)] [--threads T (64)]
 //                     [--store URL (sqlite in a temporary folder)] [--saturate]
-//                     [--server-bin PATH] [--url URL]...
+//                     [--server-bin PATH] [--server-cpus LIST[/LIST]...] [--url URL]...
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,13 +52,15 @@ using backend::RemoteService;
 struct Args {
     int players = 1000;
     double seconds = 20;
-    double warmup = 6;
+    double ramp = 5;
+    double warmup = -1;  // none given: the ramp and a second
     int connections = 64;
     int servers = 1;
     int threads = 64;
     std::string store;
     bool saturate = false;
     std::string serverBin;
+    std::vector<std::string> serverCpus;
     std::vector<std::string> urls;
 };
 
@@ -102,7 +110,8 @@ class Connection {
         std::mt19937 rng(
             static_cast<unsigned>(players_.size() * 7919 + players_.front()->customId.size()));
         for (Player* p : players_) {
-            p->due = start_ + std::chrono::milliseconds(rng() % 5000);
+            const auto rampMs = static_cast<unsigned>(std::max(1.0, args_.ramp * 1000));
+            p->due = start_ + std::chrono::milliseconds(rng() % rampMs);
             queue.push({p->due, p});
         }
         while (!queue.empty()) {
@@ -285,6 +294,8 @@ std::optional<Args> parse(int argc, char** argv) {
             a.players = std::max(1, std::atoi(next().c_str()));
         else if (k == "--seconds")
             a.seconds = std::max(1.0, std::atof(next().c_str()));
+        else if (k == "--ramp")
+            a.ramp = std::max(0.0, std::atof(next().c_str()));
         else if (k == "--warmup")
             a.warmup = std::max(0.0, std::atof(next().c_str()));
         else if (k == "--connections")
@@ -299,14 +310,45 @@ std::optional<Args> parse(int argc, char** argv) {
             a.saturate = true;
         else if (k == "--server-bin")
             a.serverBin = next();
-        else if (k == "--url")
+        else if (k == "--server-cpus") {
+            const std::string lists = next();
+            for (std::size_t at = 0; at <= lists.size();) {
+                const std::size_t slash = std::min(lists.find('/', at), lists.size());
+                a.serverCpus.push_back(lists.substr(at, slash - at));
+                at = slash + 1;
+            }
+        } else if (k == "--url")
             a.urls.push_back(next());
         else {
             std::fprintf(stderr, "bench_server_load: unknown argument %s\n", k.c_str());
             return std::nullopt;
         }
     }
+    if (a.warmup < 0) a.warmup = a.ramp + 1;
     return a;
+}
+
+// A CPU list as taskset writes it ("0-3,8"); false when it is not one.
+bool parseCpus(const std::string& list, cpu_set_t* set) {
+    CPU_ZERO(set);
+    std::size_t at = 0;
+    while (at < list.size()) {
+        char* end = nullptr;
+        const long lo = std::strtol(list.c_str() + at, &end, 10);
+        long hi = lo;
+        if (end == list.c_str() + at) return false;
+        if (*end == '-') {
+            const char* from = end + 1;
+            hi = std::strtol(from, &end, 10);
+            if (end == from) return false;
+        }
+        if (lo < 0 || hi < lo || hi >= CPU_SETSIZE) return false;
+        for (long c = lo; c <= hi; ++c) CPU_SET(static_cast<int>(c), set);
+        at = static_cast<std::size_t>(end - list.c_str());
+        if (at < list.size() && list[at] != ',') return false;
+        ++at;
+    }
+    return CPU_COUNT(set) > 0;
 }
 
 struct Started {
@@ -315,12 +357,13 @@ struct Started {
 };
 
 // Starts a server on a free loopback port; answers its pid and URL once it takes requests.
-std::optional<Started> startServer(const Args& a, const std::string& store,
-                                   const std::string& log) {
+std::optional<Started> startServer(const Args& a, const std::string& store, const std::string& log,
+                                   const cpu_set_t* cpus) {
     const pid_t pid = fork();
     if (pid == 0) {
         std::FILE* out = std::freopen(log.c_str(), "w", stderr);
         (void)out;
+        if (cpus && sched_setaffinity(0, sizeof(cpu_set_t), cpus) != 0) _exit(126);
         const std::string threads = std::to_string(a.threads);
         execl(a.serverBin.c_str(), a.serverBin.c_str(), "--listen", "127.0.0.1:0", "--store",
               store.c_str(), "--threads", threads.c_str(), "--rate", "1000", nullptr);
@@ -359,9 +402,19 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(tmp);
         const std::string store =
             args.store.empty() ? "sqlite:" + (tmp / "load.sqlite").string() : args.store;
+        std::vector<cpu_set_t> pins(args.serverCpus.size());
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            if (!parseCpus(args.serverCpus[i], &pins[i])) {
+                std::fprintf(stderr, "bench_server_load: --server-cpus: '%s' is no CPU list\n",
+                             args.serverCpus[i].c_str());
+                return 2;
+            }
+        }
         for (int i = 0; i < args.servers; ++i) {
-            auto s =
-                startServer(args, store, (tmp / ("server" + std::to_string(i) + ".log")).string());
+            const cpu_set_t* pin =
+                pins.empty() ? nullptr : &pins[static_cast<std::size_t>(i) % pins.size()];
+            auto s = startServer(args, store,
+                                 (tmp / ("server" + std::to_string(i) + ".log")).string(), pin);
             if (!s) {
                 std::fprintf(stderr, "bench_server_load: the server %s did not start\n",
                              args.serverBin.c_str());
@@ -394,9 +447,12 @@ int main(int argc, char** argv) {
         connections.push_back(std::make_unique<Connection>(url, shares[static_cast<std::size_t>(c)],
                                                            args, start, measureFrom, end));
     }
+    double loadBefore[1] = {0}, loadAfter[1] = {0};
+    getloadavg(loadBefore, 1);
     std::vector<std::thread> threads;
     for (auto& c : connections) threads.emplace_back([&c] { c->run(); });
     for (auto& t : threads) t.join();
+    getloadavg(loadAfter, 1);
 
     Stats all;
     for (auto& c : connections) {
@@ -409,13 +465,16 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "players %d, connections %d, servers %zu, %s, %s: %ld requests in %.0f s = %.0f req/s, "
-        "p50 %.2f ms, p99 %.2f ms, send lag p99 %.1f ms, errors %ld%s%s\n",
+        "p50 %.2f ms, p99 %.2f ms, send lag p99 %.1f ms, errors %ld%s%s; load average %.1f "
+        "before, %.1f after\n",
         args.players, conns, args.urls.size(), args.saturate ? "saturated" : "game rate",
-        args.store.empty() ? "sqlite" : args.store.c_str(), all.requests, args.seconds,
-        static_cast<double>(all.requests) / args.seconds, percentile(all.latencyMs, 0.5),
-        percentile(all.latencyMs, 0.99), percentile(all.lagMs, 0.99), all.errors,
-        all.firstError.empty() ? "" : " (first: ",
-        all.firstError.empty() ? "" : (all.firstError + ")").c_str());
+        started.empty()      ? "servers given"
+        : args.store.empty() ? "sqlite"
+                             : args.store.c_str(),
+        all.requests, args.seconds, static_cast<double>(all.requests) / args.seconds,
+        percentile(all.latencyMs, 0.5), percentile(all.latencyMs, 0.99),
+        percentile(all.lagMs, 0.99), all.errors, all.firstError.empty() ? "" : " (first: ",
+        all.firstError.empty() ? "" : (all.firstError + ")").c_str(), loadBefore[0], loadAfter[0]);
 
     for (const Started& s : started) kill(s.pid, SIGTERM);
     for (const Started& s : started) waitpid(s.pid, nullptr, 0);
