@@ -112,6 +112,15 @@ CREATE TABLE rank_chunks (
     PRIMARY KEY (name, version, lo_key, lo_at, lo_player)
 ) WITHOUT ROWID;
 )sql",
+    // 3: the hosted server's session tickets, by their hash.
+    R"sql(
+CREATE TABLE hosted_sessions (
+    ticket_hash TEXT PRIMARY KEY,
+    player_id   TEXT NOT NULL REFERENCES accounts(id),
+    last_used   INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX hosted_sessions_last_used ON hosted_sessions (last_used);
+)sql",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -214,6 +223,15 @@ CREATE TABLE rank_chunks (
     entries   BIGINT NOT NULL,
     PRIMARY KEY (name, version, lo_key, lo_at, lo_player)
 );
+)sql",
+    // 3: the hosted server's session tickets, by their hash.
+    R"sql(
+CREATE TABLE hosted_sessions (
+    ticket_hash TEXT COLLATE "C" PRIMARY KEY,
+    player_id   TEXT COLLATE "C" NOT NULL REFERENCES accounts(id),
+    last_used   BIGINT NOT NULL
+);
+CREATE INDEX hosted_sessions_last_used ON hosted_sessions (last_used);
 )sql",
 };
 

@@ -8,6 +8,7 @@
 // A Service is used from one thread; it is not safe to call one instance from several threads.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,6 +160,30 @@ class Service {
     Outcome<Unit> addCallerToFriendsOf(const std::string& ticket, const std::string& ownerId);
     // Removes the caller's own entry from the owner's list (nothing else).
     Outcome<Unit> removeCallerFromFriendsOf(const std::string& ticket, const std::string& ownerId);
+
+    // ---- hosting (robot-battle-server) ----
+    // The hosted server issues session tickets of its own and keeps them in the store by their
+    // hash only (`ticketHash`), so every server process on the store accepts a ticket any of
+    // them issued.
+    Outcome<Unit> putHostedSession(const std::string& ticketHash, const std::string& playerId);
+    struct HostedSession {
+        enum class State { Unknown, Expired, Valid };
+        State state = State::Unknown;
+        std::string playerId;
+        // The last use the store holds (after the mark below).
+        TimePoint lastUsed;
+    };
+    // The session of a ticket hash. One unused for longer than `expiry` is Expired and
+    // removed; a valid one has its last use marked now when the stored mark is older than
+    // `refresh` (a mark on every request would make every read a write).
+    Outcome<HostedSession> useHostedSession(const std::string& ticketHash,
+                                            std::chrono::seconds expiry,
+                                            std::chrono::seconds refresh);
+    // Removes the sessions unused for longer than `expiry`; answers how many.
+    Outcome<std::int64_t> dropHostedSessions(std::chrono::seconds expiry);
+    // The ticket of this service's one session for a player the hosting server has already
+    // authenticated, acting for `playerId` until the next call. Touches no store.
+    const std::string& hostedTicketFor(const std::string& playerId);
 
     // ---- local administration (admin command, benchmarks); no session ----
     // Creates the players in one transaction; fails whole when one cannot be made.

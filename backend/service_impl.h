@@ -53,6 +53,8 @@ struct Service::Impl {
     sql::Db& db;
     std::string titleId;
     std::unordered_map<std::string, std::string> sessions;  // ticket -> player id
+    // The ticket hostedTicketFor rebinds (drawn on first use).
+    std::string hostedTicket;
     std::mt19937_64 rng;
     std::function<void(std::string_view)> beforeCommit;
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -49,14 +50,11 @@ class TestClock {
     std::atomic<std::int64_t> offset_{0};
 };
 
-// Services for the worker threads, each with the service tickets it issued for the players it
-// served (a Service knows only its own tickets).
+// Services for the worker threads. A request's service acts for the player its ticket names
+// (Service::hostedTicketFor).
 class ServicePool {
   public:
-    struct Entry {
-        std::unique_ptr<backend::Service> service;
-        std::unordered_map<std::string, std::string> tickets;  // player id -> service ticket
-    };
+    using Entry = backend::Service;
 
     explicit ServicePool(backend::ServiceOptions options) : options_(std::move(options)) {}
 
@@ -69,6 +67,7 @@ class ServicePool {
         ~Lease() {
             if (entry_) pool_.give(std::move(entry_));
         }
+        Lease(Lease&& other) noexcept : pool_(other.pool_), entry_(std::move(other.entry_)) {}
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Entry* operator->() { return entry_.get(); }
@@ -98,11 +97,7 @@ class ServicePool {
     }
 
   private:
-    std::unique_ptr<Entry> make() {
-        auto e = std::make_unique<Entry>();
-        e->service = std::make_unique<backend::Service>(options_);
-        return e;
-    }
+    std::unique_ptr<Entry> make() { return std::make_unique<Entry>(options_); }
     void give(std::unique_ptr<Entry> e) {
         std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(std::move(e));
@@ -160,13 +155,76 @@ struct Server::Impl {
         if (!options.quiet) std::fprintf(stderr, "robot-battle-server: %s\n", line.c_str());
     }
 
-    // The service ticket of the caller on this pooled service, signing in there the first time.
-    const std::string* serviceTicket(ServicePool::Entry& e, const Caller& caller) {
-        auto it = e.tickets.find(caller.playerId);
-        if (it != e.tickets.end()) return &it->second;
-        auto login = e.service->loginWithCustomId(caller.customId, false);
-        if (!login.ok() || login->playerId != caller.playerId) return nullptr;
-        return &(e.tickets[caller.playerId] = login->sessionTicket);
+    // The store is written by one worker at a time on SQLite (see sqliteWriter).
+    std::unique_lock<std::mutex> writerTurn(bool writes) {
+        std::unique_lock<std::mutex> turn(sqliteWriter, std::defer_lock);
+        if (writes && options.service.postgresUri.empty()) turn.lock();
+        return turn;
+    }
+
+    // Checks the request's ticket and takes one request of its budget; on success `playerId`
+    // names its player. Otherwise the refusal is written and false answered. A ticket this
+    // process does not know, or whose mark of use is due, is looked up in the store.
+    bool admit(const httplib::Request& req, httplib::Response& res,
+               std::optional<ServicePool::Lease>& lease, std::string* playerId) {
+        const std::string auth = req.get_header_value("Authorization");
+        constexpr std::string_view kBearer = "Bearer ";
+        if (auth.size() <= kBearer.size() || auth.compare(0, kBearer.size(), kBearer) != 0) {
+            refuse(res, 401, backend::errc::NotSignedIn, "the request carries no session ticket");
+            return false;
+        }
+        const std::string hash = ticketHash(std::string_view(auth).substr(kBearer.size()));
+        Sessions::Check check =
+            sessions.use(hash, now(), std::chrono::steady_clock::now(), playerId);
+        if (check == Sessions::Check::AskStore) {
+            lease.emplace(pool->take());
+            backend::Outcome<backend::Service::HostedSession> found = [&] {
+                auto turn = writerTurn(true);
+                return (*lease)->useHostedSession(hash, sessions.storeExpiry(),
+                                                  sessions.limits().markEvery);
+            }();
+            using State = backend::Service::HostedSession::State;
+            if (!found.ok()) {
+                log("session lookup failed: " + found.error().message);
+                refuse(res, backend::codec::statusOf(found.error().code), found.error().code,
+                       "the session cannot be checked now; try again");
+                return false;
+            }
+            if (found->state != State::Valid) {
+                sessions.forget(hash);
+                refuse(res, 401, backend::errc::NotSignedIn,
+                       found->state == State::Expired ? "the session expired; sign in again"
+                                                      : "unknown session ticket; sign in again");
+                return false;
+            }
+            sessions.remember(hash, found->playerId, found->lastUsed);
+            check = sessions.use(hash, now(), std::chrono::steady_clock::now(), playerId);
+        }
+        if (check == Sessions::Check::Limited) {
+            res.set_header("Retry-After", "1");
+            refuse(res, 429, backend::errc::InvalidParams,
+                   "too many requests for this session; slow down");
+            return false;
+        }
+        return check == Sessions::Check::Ok;
+    }
+
+    // A new ticket for the player who just signed in, kept in the store by its hash.
+    std::optional<std::string> issueTicket(backend::Service& service, const std::string& playerId,
+                                           std::string* why) {
+        std::string ticket = randomHex(32);
+        const std::string hash = ticketHash(ticket);
+        auto put = service.putHostedSession(hash, playerId);
+        if (!put.ok()) {
+            *why = put.error().message;
+            return std::nullopt;
+        }
+        if (sessions.remember(hash, playerId, now())) {
+            // Now and then the store lets go of the tickets expired meanwhile.
+            auto dropped = service.dropHostedSessions(sessions.storeExpiry());
+            if (!dropped.ok()) log("dropping expired sessions failed: " + dropped.error().message);
+        }
+        return ticket;
     }
 
     void serve(const backend::codec::Endpoint& endpoint, const httplib::Request& req,
@@ -184,49 +242,16 @@ struct Server::Impl {
             refuse(res, 400, backend::errc::InvalidParams, "the body must be a JSON object");
             return;
         }
-        Caller caller;
-        if (endpoint.ticket) {
-            const std::string auth = req.get_header_value("Authorization");
-            constexpr std::string_view kBearer = "Bearer ";
-            if (auth.size() <= kBearer.size() || auth.compare(0, kBearer.size(), kBearer) != 0) {
-                refuse(res, 401, backend::errc::NotSignedIn,
-                       "the request carries no session ticket");
-                return;
-            }
-            switch (sessions.use(auth.substr(kBearer.size()), now(),
-                                 std::chrono::steady_clock::now(), &caller)) {
-                case Sessions::Check::Ok:
-                    break;
-                case Sessions::Check::Unknown:
-                    refuse(res, 401, backend::errc::NotSignedIn,
-                           "unknown session ticket; sign in again");
-                    return;
-                case Sessions::Check::Expired:
-                    refuse(res, 401, backend::errc::NotSignedIn,
-                           "the session expired; sign in again");
-                    return;
-                case Sessions::Check::Limited:
-                    res.set_header("Retry-After", "1");
-                    refuse(res, 429, backend::errc::InvalidParams,
-                           "too many requests for this session; slow down");
-                    return;
-            }
-        }
-        ServicePool::Lease lease = pool->take();
-        std::string ticket;
-        if (endpoint.ticket) {
-            const std::string* t = serviceTicket(*lease, caller);
-            if (!t) {
-                refuse(res, 401, backend::errc::NotSignedIn, "the session's account is gone");
-                return;
-            }
-            ticket = *t;
-        }
+        std::optional<ServicePool::Lease> lease;
+        std::string playerId;
+        if (endpoint.ticket && !admit(req, res, lease, &playerId)) return;
+        if (!lease) lease.emplace(pool->take());
+        backend::Service& service = **lease;
+        const std::string ticket = endpoint.ticket ? service.hostedTicketFor(playerId) : "";
         Json answer;
-        std::unique_lock<std::mutex> writer(sqliteWriter, std::defer_lock);
-        if (options.service.postgresUri.empty() && !readsOnly(endpoint.name)) writer.lock();
+        auto turn = writerTurn(!readsOnly(endpoint.name));
         try {
-            answer = endpoint.serve(*lease->service, ticket, body);
+            answer = endpoint.serve(service, ticket, body);
         } catch (const backend::DecodeError& e) {
             refuse(res, 400, backend::errc::InvalidParams,
                    std::string(endpoint.name) + ": " + e.what());
@@ -242,9 +267,15 @@ struct Server::Impl {
         if (endpoint.name == backend::request::LoginWithCustomId) {
             // The service's own ticket stays inside; the caller gets the server's.
             Json& result = answer["result"];
-            Caller signedIn{result.value("playerId", ""), body.value("customId", "")};
-            lease->tickets[signedIn.playerId] = result.value("sessionTicket", "");
-            result["sessionTicket"] = sessions.open(signedIn, now());
+            std::string why;
+            auto issued = issueTicket(service, result.value("playerId", ""), &why);
+            if (!issued) {
+                log("sign-in failed: " + why);
+                refuse(res, backend::codec::statusOf(backend::errc::StoreError),
+                       backend::errc::StoreError, "the sign-in cannot be stored now; try again");
+                return;
+            }
+            result["sessionTicket"] = *issued;
         }
         reply(res, 200, answer);
     }
@@ -268,7 +299,7 @@ struct Server::Impl {
             ServicePool::Lease lease = pool->take();
             reply(res, 200,
                   Json{{"status", "ok"},
-                       {"title", lease->service->titleId()},
+                       {"title", lease->titleId()},
                        {"time", backend::codec::encodeTime(now())},
                        {"sessions", sessions.size()}});
         });

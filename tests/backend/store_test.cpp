@@ -108,7 +108,7 @@ TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
     std::string path = dir.file("backend.db");
     { Service s(fileOptions(path)); }
     EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
 }
 
@@ -146,16 +146,38 @@ TEST(Store, AStoreOfTheFirstSchemaGetsItsBoardsRankedOnOpening) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "DROP TABLE rank_chunks; DROP INDEX statistics_player; "
-                           "UPDATE schema_version SET version = 1",
+                           "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 1",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     Service s(fileOptions(path));
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
     EXPECT_EQ(answers(s), before);
     // c2999 holds wave 2999, the top of that board.
     auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
     EXPECT_EQ(top->entries.at(0).position, 0);
+}
+
+TEST(Store, AStoreMadeBeforeHostedSessionsTakesThemOnOpening) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    std::string player;
+    {
+        Service s(fileOptions(path));
+        signIn(s, "kept", &player);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 2",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Service s(fileOptions(path));
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
+    ASSERT_TRUE(s.putHostedSession("h", player).ok());
+    auto found = s.useHostedSession("h", std::chrono::hours(24), std::chrono::seconds(60));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->playerId, player);
 }
 
 TEST(Store, ANewerSchemaIsRefused) {

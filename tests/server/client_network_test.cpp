@@ -114,7 +114,7 @@ TEST(ClientNetwork, ARequestWithoutAnAnswerInTimeFailsThroughItsErrorCallback) {
     EXPECT_EQ(client.pendingCount(), 0u);
 }
 
-TEST(ClientNetwork, AServerThatGoesAwayFailsRequestsAndOneThatComesBackServesASignInAgain) {
+TEST(ClientNetwork, AServerThatGoesAwayFailsRequestsAndOneThatComesBackTakesTheTicketAgain) {
     TempDir tmp;
     const std::string store = tmp.file("s.sqlite");
     auto server = std::make_unique<RunningServer>(store);
@@ -142,18 +142,23 @@ TEST(ClientNetwork, AServerThatGoesAwayFailsRequestsAndOneThatComesBackServesASi
 
     server = std::make_unique<RunningServer>(store, ServerOptions{}, port);  // and comes back
     ASSERT_TRUE(server->opened());
-    // Its sessions went with it: the old ticket is refused, a new sign-in goes on.
-    client.updateUserData(write, nullptr, onError);
-    runUntil(frames, client, [&] { return client.pendingCount() == 0; });
-    ASSERT_EQ(codes.back(), backend::errc::NotSignedIn);
     std::string read;
+    auto readBack = [&] {
+        client.getUserData(
+            backend::GetUserDataRequest{{"userData"}, ""},
+            [&](const backend::UserDataResult& r) { read = r.data.at("userData").value; }, onError);
+        runUntil(frames, client, [&] { return client.pendingCount() == 0; });
+        return read;
+    };
+    // Its tickets are kept in the store: the session of before goes on, and nothing of the
+    // failed write landed.
+    EXPECT_EQ(readBack(), "{\"gold\":1}");
+    client.updateUserData(write, nullptr, onError);
+    EXPECT_EQ(readBack(), "{\"gold\":2}");
+    // A new sign-in goes on as well.
     client.loginWithCustomId("device-1", false, nullptr, onError);
-    client.getUserData(
-        backend::GetUserDataRequest{{"userData"}, ""},
-        [&](const backend::UserDataResult& r) { read = r.data.at("userData").value; }, onError);
-    runUntil(frames, client, [&] { return client.pendingCount() == 0; });
-    EXPECT_EQ(read, "{\"gold\":1}");  // nothing of the failed writes landed
-    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(readBack(), "{\"gold\":2}");
+    EXPECT_EQ(errors, 1);
 }
 
 TEST(ClientNetwork, AnswersOfAClientDestroyedWhileWaitingAreDropped) {

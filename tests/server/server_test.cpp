@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "backend/codec.h"
@@ -165,6 +166,43 @@ TEST_F(ServerTest, ATicketExpiresAfterADayUnusedAndNotWhileInUse) {
     EXPECT_EQ(late.error().code, backend::errc::NotSignedIn);
     ASSERT_TRUE(idle->loginWithCustomId("idle", false).ok());
     EXPECT_TRUE(idle->getInventory("").ok());
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ServerTest, EitherServerOnOneStoreTakesATicketTheOtherIssuedUntilItGoesUnusedForADay) {
+    RunningServer other(tmp.file("server.sqlite"));
+    ASSERT_TRUE(other.opened());
+    auto alice = player("alice");  // signed in on the first server
+    auto idle = player("idle");
+    RemoteService there(other.remote());
+    backend::UpdateUserDataRequest write{
+        {{"userData", "{\"gold\":7}"}}, {}, backend::Permission::Public, ""};
+    ASSERT_TRUE(there.updateUserData(alice->ticket(), write).ok());
+    EXPECT_EQ(stored(*alice, "userData"), "{\"gold\":7}");
+    // Alice goes on on the other server only; the first one still takes her ticket a day and
+    // more later, as the other's use counts.
+    for (int hour = 0; hour < 30; hour += 6) {
+        ASSERT_TRUE(alice->moveClock(6 * 3600, std::nullopt).ok());
+        ASSERT_TRUE(there.moveClock(6 * 3600, std::nullopt).ok());
+        EXPECT_TRUE(there.getInventory(alice->ticket()).ok()) << "hour " << hour;
+    }
+    EXPECT_TRUE(alice->getInventory("").ok());
+    // The ticket unused for that long is refused by both.
+    for (RemoteService* s : {&there, idle.get()}) {
+        auto late = s->getInventory(idle->ticket());
+        ASSERT_FALSE(late.ok());
+        EXPECT_EQ(late.error().code, backend::errc::NotSignedIn);
+    }
+    // The store holds tickets by their hash only.
+    const std::string bytes =
+        fileBytes(tmp.file("server.sqlite")) + fileBytes(tmp.file("server.sqlite") + "-wal");
+    EXPECT_NE(bytes.find(ticketHash(alice->ticket())), std::string::npos);
+    for (const std::string& t : {alice->ticket(), idle->ticket()})
+        EXPECT_EQ(bytes.find(t), std::string::npos);
 }
 
 TEST_F(ServerTest, ATicketBeyondItsRateIsToldToSlowDownAndOthersAreServed) {
