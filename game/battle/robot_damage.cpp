@@ -134,41 +134,14 @@ void RobotUnit::OnAttacked(const std::string& charname, double damage, float hit
     if (dead || (!policy_.hits.whileStopped && (drag || stopupdate)) ||
         (!policy_.hits.duringSkill && contains(currentAnimation(), "skill")) || fieldHalts())
         return;
-    if (engine::Random::value() < avoid) {
-        showAttackDamage(policy_.display.dodgeShowsDamage ? damage : 0.0, false,
-                         unitString("회피"));
-        return;
-    }
-    if (pilotData) SetPilotAnimation(0, "attacked", false);
-    if (healthBar) engine::tweens().kill(healthBar->gameObject());
+    if (dodges(damage)) return;
+    braceForHit();
     double d = damage + damage * (hitPierce - def);
     if (d < 0) d = 0;
-    std::optional<std::string> text;
-    bool shownCritical = critical && policy_.display.ownCritical;
-    if (shieldT && shieldT->activeSelf()) {
-        d = d * 0.3;
-        text = unitString("보호막");
-        shownCritical = false;
-    }
-    showAttackDamage(d, shownCritical, text);
-    addHp(-d);
-    VibrateTransform();
-    if (curHealth > 0) {
-        if (contains(currentAnimation(), "idle")) {
-            SetAnimation("attacked", false);
-            if (policy_.hits.pilotVoices && mainRobo && pilotData)
-                unitSound(boy != 0 ? "Sounds/voice_boyattacked" : "Sounds/voice_girlattacked");
-        }
-    } else {
-        dieNow();
-    }
-    BattleField* field = gameScene.get();
-    if (mainRobo && field)
-        if (engine::UISprite* red = field->redEffect()) {
-            engine::tweens().kill(*red);
-            red->setAlpha(1.0f);
-            engine::tweenAlpha(*red, 0.0f, 0.2f / playSpeed());
-        }
+    const bool shielded = shieldUp();
+    if (shielded) d = d * 0.3;
+    takeHit(d, critical && policy_.display.ownCritical && !shielded, shielded,
+            policy_.hits.pilotVoices);
     if (!charname.empty()) showSkillAttackEffect(charname, {0.0f, headendYpos * 0.5f, 0.0f});
 }
 
@@ -188,28 +161,39 @@ void RobotUnit::OnAttacked(float damage, float hitPierce, bool) {
         return;
     }
     if (dead || drag || stopupdate || contains(currentAnimation(), "skill") || fieldHalts()) return;
-    const float r = engine::Random::value();
-    if (r < avoid) {
-        showAttackDamage(policy_.display.dodgeShowsDamage ? damage : 0.0, false,
-                         unitString("회피"));
-        return;
-    }
-    if (pilotData) SetPilotAnimation(0, "attacked", false);
-    if (healthBar) engine::tweens().kill(healthBar->gameObject());
+    if (dodges(damage)) return;
+    braceForHit();
     float d = damage + damage * (hitPierce - def);
     if (d < 0) d = 0;
-    std::optional<std::string> text;
-    if (shieldT && shieldT->activeSelf()) {
-        d = d * 0.3f;
-        text = unitString("보호막");
-    }
-    showAttackDamage(d, false, text);
-    addHp(-static_cast<double>(d));
+    const bool shielded = shieldUp();
+    if (shielded) d = d * 0.3f;
+    takeHit(d, false, shielded, true);
+}
+
+bool RobotUnit::dodges(double damage) {
+    if (engine::Random::value() >= avoid) return false;
+    showAttackDamage(policy_.display.dodgeShowsDamage ? damage : 0.0, false, unitString("회피"));
+    return true;
+}
+
+void RobotUnit::braceForHit() {
+    if (pilotData) SetPilotAnimation(0, "attacked", false);
+    if (healthBar) engine::tweens().kill(healthBar->gameObject());
+}
+
+bool RobotUnit::shieldUp() const {
+    return shieldT && shieldT->activeSelf();
+}
+
+void RobotUnit::takeHit(double damage, bool critical, bool shielded, bool pilotVoices) {
+    showAttackDamage(damage, critical,
+                     shielded ? std::optional<std::string>(unitString("보호막")) : std::nullopt);
+    addHp(-damage);
     VibrateTransform();
     if (curHealth > 0) {
         if (contains(currentAnimation(), "idle")) {
             SetAnimation("attacked", false);
-            if (mainRobo && pilotData)
+            if (pilotVoices && mainRobo && pilotData)
                 unitSound(boy != 0 ? "Sounds/voice_boyattacked" : "Sounds/voice_girlattacked");
         }
     } else {

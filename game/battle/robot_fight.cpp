@@ -66,27 +66,24 @@ void RobotUnit::FindNearEnemy() {
 }
 
 bool RobotUnit::EmemyExist() {
-    BattleField* field = gameScene.get();
-    if (!field) return false;
-    const std::size_t n = field->targetCount();
-    for (std::size_t i = 0; i < n; ++i) {
-        GameObject* e = field->targetAt(i);
-        if (!e || !e->activeInHierarchy()) continue;
-        UnitTarget* t = field->targetUnitAt(i);
-        if (!t || t->targetDead() || (policy_.target.insideField && t->targetStopped())) continue;
-        if (!onOwnLane(t->targetFloor())) continue;
-        return true;
-    }
-    return false;
+    return liveTargetOnLane(true);
 }
 
 bool RobotUnit::attackValid() {
     if (stopupdate) return false;
-    BattleField* field = gameScene.get();
-    if (!field) return false;
     if (policy_.target.insideField && !(transform().localPosition().x < maxX)) return false;
+    return liveTargetOnLane(false);
+}
+
+bool RobotUnit::liveTargetOnLane(bool shownOnly) const {
+    const BattleField* field = gameScene.get();
+    if (!field) return false;
     const std::size_t n = field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
+        if (shownOnly) {
+            GameObject* e = field->targetAt(i);
+            if (!e || !e->activeInHierarchy()) continue;
+        }
         UnitTarget* t = field->targetUnitAt(i);
         if (!t || t->targetDead() || (policy_.target.insideField && t->targetStopped())) continue;
         if (!onOwnLane(t->targetFloor())) continue;

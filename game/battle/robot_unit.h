@@ -136,6 +136,9 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void FindNearEnemy();
     bool attackValid();
     bool EmemyExist();
+    // A target alive on this robot's lanes (and not stopped, for a family that keeps to the
+    // field; shown, when `shownOnly`).
+    bool liveTargetOnLane(bool shownOnly) const;
     void AttackClick();
     void CoolingAttack();
     void AttackEnemysInRange(float range);
@@ -177,6 +180,13 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     void showSkillAttackEffect(const std::string& charname, engine::Vec3 pos);
     // `text` none: a plain or critical number.
     void showAttackDamage(double damage, bool critical, std::optional<std::string> text);
+    // The steps of a hit, either kind: a dodge (shown; true when the hit misses), the pilot's
+    // flinch, whether the shield is up, and the hit that lands (its number, less health, the
+    // flinch or the death, the main robot's red flash; the pilot's voice when `pilotVoices`).
+    bool dodges(double damage);
+    void braceForHit();
+    bool shieldUp() const;
+    void takeHit(double damage, bool critical, bool shielded, bool pilotVoices);
     void setHp(double _hp);
     void addHp(double _hp);
     void onHeal(float _rate);
