@@ -202,6 +202,44 @@ void RobotUnit::HandleEvent(engine::TrackEntry&, const engine::SkeletonEvent& e)
     }
 }
 
+Vec3 RobotUnit::aimShot(GameObject* target, Vec3 from, float dy) {
+    if (!target) {
+        const bool mirrored = skeletonHero && skeletonHero->flipX();
+        return {mirrored ? from.x + range : from.x - range, from.y + dy, from.z};
+    }
+    const Vec3 tp = target->transform().localPosition();
+    setAniDirection(from.x - tp.x <= 0);
+    UnitTarget* t = nearEnemyUnit();
+    Vec3 aim{tp.x, tp.y + (t ? t->targetAimHeight() : 0.0f), tp.z};
+    if (std::fabs(from.x - tp.x) > range) aim.x = tp.x > from.x ? from.x + range : from.x - range;
+    return aim;
+}
+
+bool RobotUnit::strikesInstead(GameObject* target, Vec3 from, float reach) {
+    if (!target || !(std::fabs(from.x - target->transform().localPosition().x) < reach))
+        return false;
+    SetAnimation(kick ? "kick" : "punch", false);
+    kick = !kick;
+    return true;
+}
+
+Arrow* RobotUnit::spawnShot(BattleField& field, const std::string& type, Vec3 at, float scale) {
+    GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, field.arrowLayer());
+    if (!obj) return nullptr;
+    obj->setName(std::string(policy_.shots.shotTag) + "_" + type);
+    obj->transform().setLocalPosition(at);
+    obj->transform().setLocalScale(scale);
+    Arrow* arrow = obj->getComponent<Arrow>();
+    if (!arrow) {
+        engine::destroy(*obj);
+        return nullptr;
+    }
+    arrow->pierce = pierce;
+    arrow->crtpwr = crtpwr;
+    arrow->critical = engine::Random::value() < crt;
+    return arrow;
+}
+
 void RobotUnit::fireShot(const std::string& eventName) {
     if (policy_.lanes.own) {
         fireLaneShot(eventName);
@@ -222,46 +260,16 @@ void RobotUnit::fireShot(const std::string& eventName) {
     const Vec3 p = transform().localPosition();
     FindNearEnemy();
     GameObject* target = nearEnemy.get();
-    Vec3 aim;
-    if (target) {
-        const Vec3 tp = target->transform().localPosition();
-        setAniDirection(p.x - tp.x <= 0);
-        UnitTarget* t = nearEnemyUnit();
-        aim.y = (t ? t->targetAimHeight() : 0.0f) + tp.y;
-        aim.z = tp.z;
-        aim.x = tp.x;
-        if (std::fabs(p.x - tp.x) > range) aim.x = tp.x > p.x ? p.x + range : p.x - range;
-    }
+    const Vec3 aim = aimShot(target, p, dy);
     const bool mirrored = skeletonHero && skeletonHero->flipX();
-    if (!target) {
-        aim.x = mirrored ? p.x + range : p.x - range;
-        aim.y = p.y + dy;
-        aim.z = p.z;
-    }
     const float launchX = mirrored ? -dx : dx;
-    if (target && std::fabs(p.x - target->transform().localPosition().x) < 200.0f) {
-        SetAnimation(kick ? "kick" : "punch", false);
-        kick = !kick;
-        return;
-    }
+    if (strikesInstead(target, p, 200.0f)) return;
     // Only the types the robots launch make a projectile, and a homing-less arc needs a
     // target: nothing is left in the projectile layer that would never fly or end.
     const auto launch = robotLaunch(type);
     if (!launch || (launch->arc && !target)) return;
-    GameObject* layer = field->arrowLayer();
-    GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, layer);
-    if (!obj) return;
-    obj->setName(std::string(policy_.shots.shotTag) + "_" + type);
-    obj->transform().setLocalPosition({p.x + launchX, p.y + dy, p.z});
-    obj->transform().setLocalScale(1.0f);
-    Arrow* arrow = obj->getComponent<Arrow>();
-    if (!arrow) {
-        engine::destroy(*obj);
-        return;
-    }
-    arrow->pierce = pierce;
-    arrow->crtpwr = crtpwr;
-    arrow->critical = engine::Random::value() < crt;
+    Arrow* arrow = spawnShot(*field, type, {p.x + launchX, p.y + dy, p.z}, 1.0f);
+    if (!arrow) return;
     const float ps = playSpeed();
     if (launch->arc && policy_.shots.unguarded) {
         UnitTarget* t = nearEnemyUnit();
@@ -294,41 +302,13 @@ void RobotUnit::fireLaneShot(const std::string& eventName) {
     FindNearEnemy();
     GameObject* target = nearEnemy.get();
     UnitTarget* t = nearEnemyUnit();
-    Vec3 aim;
-    if (target) {
-        const Vec3 tp = target->transform().localPosition();
-        setAniDirection(p.x - tp.x <= 0);
-        aim.x = tp.x;
-        if (std::fabs(p.x - tp.x) > range) aim.x = tp.x > p.x ? p.x + range : p.x - range;
-        aim.y = tp.y + (t ? t->targetAimHeight() : 0.0f);
-        aim.z = tp.z;
-    } else {
-        const bool mirrored = skeletonHero && skeletonHero->flipX();
-        aim.x = mirrored ? p.x + range : p.x - range;
-        aim.y = p.y + dy;
-        aim.z = p.z;
-    }
-    if (target && std::fabs(p.x - target->transform().localPosition().x) < 200.0f * g) {
-        SetAnimation(kick ? "kick" : "punch", false);
-        kick = !kick;
-        return;
-    }
+    const Vec3 aim = aimShot(target, p, dy);
+    if (strikesInstead(target, p, 200.0f * g)) return;
     // Only the launched types make a projectile; an arc without a target is not shot.
     const auto launch = robotLaunch(type);
     if (!launch || (launch->arc && !target)) return;
-    GameObject* obj = engine::Templates::instantiate("Prefabs/range/" + type, field->arrowLayer());
-    if (!obj) return;
-    obj->setName(std::string(policy_.shots.shotTag) + "_" + type);
-    obj->transform().setLocalPosition({p.x + offset, p.y + dy, p.z});
-    obj->transform().setLocalScale(g);
-    Arrow* arrow = obj->getComponent<Arrow>();
-    if (!arrow) {
-        engine::destroy(*obj);
-        return;
-    }
-    arrow->pierce = pierce;
-    arrow->crtpwr = crtpwr;
-    arrow->critical = engine::Random::value() < crt;
+    Arrow* arrow = spawnShot(*field, type, {p.x + offset, p.y + dy, p.z}, g);
+    if (!arrow) return;
     arrow->scaleSize = 0.6f * g;
     arrow->explodeY = field->laneY(floor) + 20.0f;
     arrow->floor = floor;

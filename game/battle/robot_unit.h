@@ -237,6 +237,12 @@ class RobotUnit : public engine::UIDragDropItem, public engine::TriggerReceiver,
     bool decisionHalts() const;
     // A shot of a lane-bound unit: scaled geometry, the lane on the projectile.
     void fireLaneShot(const std::string& eventName);
+    // The steps of a shot: where it aims from `from` (the target's aim point within range,
+    // turning to it; else straight ahead at `dy`), the kick or punch that replaces it at a
+    // target within `reach`, and the projectile of `type` made in the shot layer.
+    engine::Vec3 aimShot(engine::GameObject* target, engine::Vec3 from, float dy);
+    bool strikesInstead(engine::GameObject* target, engine::Vec3 from, float reach);
+    Arrow* spawnShot(BattleField& field, const std::string& type, engine::Vec3 at, float scale);
     // The lane and place in the lane columns, from the order of the player's robot map.
     void placeOnLane(const UserData& userData, const std::string& herokey);
     // Lane test of a target or an ally (always true for a family without lanes).
