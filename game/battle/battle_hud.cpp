@@ -8,7 +8,9 @@
 #include "engine/platform/platform.h"
 #include "engine/text/format.h"
 #include "game/battle/battle_scene_flow.h"
+#include "game/battle/robot_unit.h"
 #include "game/battle/stage_rules.h"
+#include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/data/records.h"
 #include "game/core/manager/game_manager.h"
@@ -24,6 +26,21 @@ void saveUserData(GameManager& gm) {
 
 void saveUserData() {
     if (GameManager* gm = GameManager::Instance()) saveUserData(*gm);
+}
+
+// ---- auto ---------------------------------------------------------------------------------------
+
+void setLeaderAuto(RobotUnit& leader, bool on) {
+    leader.autoOn = on;
+    if (on) {
+        leader.AIOn = true;
+        leader.playerUpdate();
+    }
+}
+
+void keepAutoChoice(int state) {
+    engine::Prefs::setInt("autoOn", state);
+    BrelkoUtils::BroadcastAll("updateTimeBuf");
 }
 
 // ---- pause ------------------------------------------------------------------------------------

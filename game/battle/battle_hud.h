@@ -12,6 +12,7 @@
 #include "engine/core/ref.h"
 
 class GameManager;
+class RobotUnit;
 class ToggleBtn;
 
 namespace battle_scene {
@@ -19,6 +20,13 @@ namespace battle_scene {
 // Saves the player's record "userData" (nothing without a manager).
 void saveUserData();
 void saveUserData(GameManager& gm);
+
+// The auto toggle: the leader plays by itself (its skills and items too) when `on`, else
+// waits for the player's taps.
+void setLeaderAuto(RobotUnit& leader, bool on);
+// The auto toggle's state (0 off) is kept for the next battle ("autoOn") and the units hear
+// "updateTimeBuf".
+void keepAutoChoice(int state);
 
 // The pause dialog of a battle, one at a time: a second would stack, and closing either would
 // let the game run under the other.

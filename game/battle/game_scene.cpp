@@ -260,8 +260,7 @@ void GameScene::AutoClick(engine::GameObject*) {
     showTutorialPopup(0.0f, 1.0f);
     const int state = autoToggleBtn ? autoToggleBtn->toggleIdx : 0;
     if (Player* p = mainPlayer.get()) scene_units::setAuto(*p, state != 0);
-    engine::Prefs::setInt("autoOn", state);
-    BrelkoUtils::BroadcastAll("updateTimeBuf");
+    battle_scene::keepAutoChoice(state);
 }
 
 void GameScene::BoosterBtnClick(engine::GameObject*) {

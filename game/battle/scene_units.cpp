@@ -37,11 +37,7 @@ bool isDead(const Player& p) {
     return p.dead;
 }
 void setAuto(Player& leader, bool on) {
-    leader.autoOn = on;
-    if (on) {
-        leader.AIOn = true;
-        leader.playerUpdate();
-    }
+    battle_scene::setLeaderAuto(leader, on);
 }
 void boosterClick(Player& leader) {
     leader.BoosterBtnClick();

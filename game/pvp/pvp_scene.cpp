@@ -490,17 +490,8 @@ void PvpScene::AutoClick(engine::GameObject* g) {
     ToggleBtn* t = g ? g->getComponent<ToggleBtn>() : nullptr;
     if (!t) t = autoToggleBtn.get();
     const int state = t ? t->toggleIdx : 0;
-    if (PvpUser* p = mainPlayer.get()) {
-        if (state != 0) {
-            p->autoOn = true;
-            p->AIOn = true;
-            p->playerUpdate();
-        } else {
-            p->autoOn = false;
-        }
-    }
-    engine::Prefs::setInt("autoOn", state);
-    BrelkoUtils::BroadcastAll("updateTimeBuf");
+    if (PvpUser* p = mainPlayer.get()) battle_scene::setLeaderAuto(*p, state != 0);
+    battle_scene::keepAutoChoice(state);
 }
 
 void PvpScene::BoosterBtnClick(engine::GameObject*) {

@@ -416,15 +416,8 @@ void BossScene::pauseClick(engine::GameObject*) {
 
 void BossScene::AutoClick(engine::GameObject*) {
     const int state = autoToggleBtn ? autoToggleBtn->toggleIdx : 0;
-    if (BossUser* p = mainPlayer.get()) {
-        p->autoOn = state != 0;
-        if (state != 0) {
-            p->AIOn = true;
-            p->playerUpdate();
-        }
-    }
-    engine::Prefs::setInt("autoOn", state);
-    BrelkoUtils::BroadcastAll("updateTimeBuf");
+    if (BossUser* p = mainPlayer.get()) battle_scene::setLeaderAuto(*p, state != 0);
+    battle_scene::keepAutoChoice(state);
 }
 
 void BossScene::BoosterBtnClick(engine::GameObject*) {
