@@ -23,6 +23,11 @@
 #include "game/lobby/lobby_paths.h"
 #include "game/lobby/lobby_robot.h"
 #include "game/roster/robot_select_popup.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_paths.h"
+#include "game/roster/team_popup.h"
+#include "game/summon/draw_popup.h"
+#include "game/summon/summon_paths.h"
 
 const std::array<const char*, 20> LobbyScene::bossNames = {
     "메가봇",         "기계수메탈라이언", "매드봇 B",         "슈터어썰트론",    "헤비풋파워봇",
@@ -39,15 +44,19 @@ using screen_ui::setLabel;
 }  // namespace
 
 LobbyScene::LobbyScene() {
-    tutorail_t = {"Lobby/DownPanel/draw",
-                  "Lobby/drawPopup/Child/btns/1/item1/buyBtn",
-                  "Lobby/drawPopup/Child/getRobotPopup/Child/CloseBtn",
-                  "Lobby/drawPopup/Child/tap/CloseBtn",
-                  "Lobby/DownPanel/team",
-                  "Camera/teamPopup/Child/charlist/char2",
-                  "Camera/robotupgradePopup/Child/teamBtn",
-                  "Camera/teamPopup/Child/CloseBtn",
-                  "Lobby/rightPanel/battle"};
+    // The buttons of the steps, by their paths under the UI root.
+    const auto draw = paths::kLobby / DrawPopup::kName;
+    const auto team = paths::kCamera / TeamPopup::kName;
+    tutorail_t = {paths::kDownPanel / paths::kDraw,
+                  draw / draw_paths::kFirstDraw,
+                  draw / draw_paths::kChild / draw_paths::kRobotPanel / draw_paths::kChild /
+                      draw_paths::kCloseBtn,
+                  draw / draw_paths::kChild / draw_paths::kTabs / draw_paths::kCloseBtn,
+                  paths::kDownPanel / paths::kTeam,
+                  team / roster_paths::teamPlacePath(2),
+                  paths::kCamera / RobotUpgradePopup::kName / roster_paths::kTeamBtnPath,
+                  team / roster_paths::kChild / roster_paths::kCloseBtn,
+                  paths::kBattlePath};
     tutorail_s = {
         "격납고 튜토리얼을 시작합니다. 로봇을 소환하도록 하겠습니다.\n소환 버튼을 눌러주세요",
         "매일 무료소환이 한번 가능합니다.\n1회 소환 버튼을 눌러주세요",

@@ -27,6 +27,7 @@
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_panels.h"
+#include "game/roster/roster_paths.h"
 #include "game/roster/roster_rules.h"
 #include "game/roster/stat_actions.h"
 #include "game/summon/artefacts.h"
@@ -418,7 +419,7 @@ void PilotPopup::changeRobot(engine::GameObject& obj) {
     }
     if (!CharListPopup) return;
     CharListPopup->setActive(true);
-    engine::GameObject* gridObj = CharListPopup->find("Child/charlist/scroll/grid");
+    engine::GameObject* gridObj = CharListPopup->find(roster_paths::kChoiceGrid);
     auto* grid = gridObj ? gridObj->getComponent<engine::UIGrid>() : nullptr;
     if (grid == nullptr) return;
     BrelkoUtils::DestroyAllChild(grid->transform());

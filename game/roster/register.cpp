@@ -20,12 +20,14 @@
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_select_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_paths.h"
 #include "game/roster/team_popup.h"
 #include "game/roster/user_char_popup.h"
 
 using engine::GameObject;
 using engine::Vec3;
 namespace ui = screen_ui;
+namespace paths = roster_paths;
 using screen_ui::node;
 using screen_ui::popupRoot;
 
@@ -265,9 +267,9 @@ void buildRobotScreen(GameObject& root) {
                "초월");
     ui::button(body, "saleBtn", "btn_red", 130, 64, 3, {220, -282, 0}, root, "saleBtnClick",
                "판매");
-    auto& teamBtn = ui::button(body, "teamBtn", "btn_blue", 150, 64, 3, {380, -282, 0}, root,
+    auto& teamBtn = ui::button(body, paths::kTeamBtn, "btn_blue", 150, 64, 3, {380, -282, 0}, root,
                                "teamBtnClick", "팀 편성");
-    screen.teamBtnText = teamBtn.find("text")->getComponent<engine::UILabel>();
+    screen.teamBtnText = teamBtn.find(paths::kText)->getComponent<engine::UILabel>();
     auto& inven = ui::button(body, "inventoryBtn", "btn_yellow", 150, 64, 3, {540, -282, 0}, root,
                              "moduleBtnClick", "부품");
     auto& mark = ui::picture(inven, "newBox", "Common", "new", 32, 32, 6, {56, 20, 0});
@@ -338,13 +340,14 @@ void buildPilotScreen(GameObject& root) {
     auto& choice = node(body, "robotselect");
     choice.addComponent<engine::UIPanel>().setDepth(30);
     dimBehind(choice);
-    auto& cbody = node(choice, "Child");
+    auto& cbody = node(choice, paths::kChild);
     ui::picture(cbody, "bg", "Common", "popup_bg", 760, 460, 1)
         .setType(engine::UISprite::Type::Sliced);
     ui::text(cbody, "title", 30, 3, {0, 190, 0}).setText(ui::tr("로봇 선택"));
-    ui::button(cbody, "CloseBtn", "btn_close", 64, 64, 4, {350, 200, 0}, root, "closeCharList");
-    auto& list = node(cbody, "charlist", {0, -30, 0});
-    auto& rgrid = ui::scrollList(list, "scroll", "grid", {}, 700, 340, 31, 136, 180, 5);
+    ui::button(cbody, paths::kCloseBtn, "btn_close", 64, 64, 4, {350, 200, 0}, root,
+               "closeCharList");
+    auto& list = node(cbody, paths::kCharList, {0, -30, 0});
+    auto& rgrid = ui::scrollList(list, paths::kScroll, paths::kGrid, {}, 700, 340, 31, 136, 180, 5);
     ui::entryTemplate(*rgrid.gameObject().parent(), kRobotChoice, "robot");
     choice.setActive(false);
     screen.CharListPopup = &choice;
@@ -357,12 +360,12 @@ void buildTeamScreen(GameObject& root) {
     ui::closable(root, body, {540, 268, 0}, true);
     ui::text(body, "title", 34, 3, {0, 258, 0}).setText(ui::tr("팀 편성"));
     ui::text(body, "totalstat", 26, 3, {0, 212, 0}, 800);
-    auto& list = node(body, "charlist", {0, -10, 0});
+    auto& list = node(body, paths::kCharList, {0, -10, 0});
     for (int i = 1; i <= 5; ++i) {
-        auto& slot = ui::picture(list, "char" + std::to_string(i), "Common", "slot", 196, 320, 2,
+        auto& slot = ui::picture(list, paths::teamPlace(i), "Common", "slot", 196, 320, 2,
                                  {-420.0f + 210.0f * static_cast<float>(i - 1), 0, 0});
         slot.setType(engine::UISprite::Type::Sliced);
-        auto& fig = node(slot.gameObject(), "skeleton", {0, -110, 0});
+        auto& fig = node(slot.gameObject(), paths::kSkeleton, {0, -110, 0});
         fig.addComponent<engine::SkeletonAnimation>("robot");
         fig.addComponent<UiModelRenderer>().setDepth(5);
         fig.transform().setLocalScale(1.3f);

@@ -14,8 +14,10 @@
 #include "game/core/scenes/screen_ui.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_hub.h"
+#include "game/roster/roster_paths.h"
 
 using screen_ui::tr;
+namespace paths = roster_paths;
 
 void TeamPopup::awake() {
     handle("removeTeam", &TeamPopup::removeTeam);
@@ -55,7 +57,7 @@ void TeamPopup::refresh() {
         team.erase(std::remove(team.begin(), team.end(), key), team.end());
 
     for (int i = 1; i <= 5; ++i) {
-        engine::GameObject* slot = gameObject().find("Child/charlist/char" + std::to_string(i));
+        engine::GameObject* slot = gameObject().find(paths::teamPlacePath(i));
         if (slot == nullptr) continue;
         if (engine::GameObject* star = slot->find("star"))
             for (engine::GameObject* c : star->children()) c->setActive(false);
@@ -110,13 +112,14 @@ void TeamPopup::removeTeam(engine::GameObject& obj) {
 
 void TeamPopup::TeamCharClick(engine::GameObject& slot) {
     std::string name = slot.name();
-    for (auto at = name.find("char"); at != std::string::npos; at = name.find("char"))
-        name.erase(at, 4);
+    for (auto at = name.find(paths::kTeamPlace); at != std::string::npos;
+         at = name.find(paths::kTeamPlace))
+        name.erase(at, paths::kTeamPlace.view().size());
     std::int32_t idx = 0;
     std::from_chars(name.data(), name.data() + name.size(), idx);
     CharClickIdx = idx;
     const auto& team = GameManager::Instance()->userData.teamlist;
-    engine::GameObject* skeleton = slot.find("skeleton");
+    engine::GameObject* skeleton = slot.find(paths::kSkeleton);
     selectedteamChar.reset();
     if (skeleton != nullptr && skeleton->activeInHierarchy() && idx >= 1 &&
         idx <= static_cast<std::int32_t>(team.size()))

@@ -1,4 +1,5 @@
 #include "game/summon/draw_popup.h"
+#include "game/summon/summon_paths.h"
 
 #include <charconv>
 #include <memory>
@@ -29,6 +30,12 @@ using screen_ui::setActive;
 using screen_ui::setSprite;
 using screen_ui::setText;
 using screen_ui::tr;
+namespace paths = draw_paths;
+
+namespace {
+// The value rows of a drawn unit's panel.
+constexpr auto kDesPath = paths::kChild / paths::kDes;
+}  // namespace
 
 namespace {
 
@@ -185,9 +192,9 @@ void DrawPopup::start() {
     for (const auto& page : objects) {
         if (!page) continue;
         for (engine::GameObject* item : page->children())
-            if (item->name().rfind("item", 0) == 0)
-                if (engine::GameObject* button = item->find("buyBtn"))
-                    groups_.emplace_back(button, removeAll(item->name(), "item"));
+            if (item->name().rfind(paths::kItemGroup, 0) == 0)
+                if (engine::GameObject* button = item->find(paths::kBuyBtn))
+                    groups_.emplace_back(button, removeAll(item->name(), paths::kItemGroup));
     }
     // 6. Page 0 without a sound.
     TabBtnClick(nullptr);
@@ -227,8 +234,8 @@ void DrawPopup::getPickUPInfo() {
             pickuprobotImage->setSpriteName("robot" + charNum);
         }
         if (const RobotExcel* row = g.RobotExcels.get(charNum); row && info) {
-            setText(*info, "text", tr(row->title));
-            if (row->job >= 0 && row->job <= 4) setText(*info, "job", jobText(row->job));
+            setText(*info, paths::kText, tr(row->title));
+            if (row->job >= 0 && row->job <= 4) setText(*info, paths::kJob, jobText(row->job));
         }
     } else {
         charNum = std::to_string(pickupPilots[week % 4]);
@@ -237,13 +244,13 @@ void DrawPopup::getPickUPInfo() {
             pickuprobotImage->setSpriteName("p" + charNum);
         }
         if (const PilotExcel* row = g.PilotExcels.get(charNum); row && info) {
-            setText(*info, "text", tr(row->title));
-            setText(*info, "job", tr("직업 : 파일럿"));
+            setText(*info, paths::kText, tr(row->title));
+            setText(*info, paths::kJob, tr("직업 : 파일럿"));
         }
     }
     if (info) {
         const draw_rules::MonthDay end = draw_rules::weekEnd(g.serverTime);
-        setText(*info, "date", engine::format(tr("{0}월 {1}일까지"), end.month, end.day));
+        setText(*info, paths::kDate, engine::format(tr("{0}월 {1}일까지"), end.month, end.day));
     }
     if (rubyNum) rubyNum->SetInitNum(g.RB);
     if (h && h->markerShown("newDraw")) refresh(nullptr);
@@ -262,8 +269,8 @@ void DrawPopup::askInventory() {
 void DrawPopup::setFreeLook(bool free) {
     engine::GameObject* item = lefttime ? lefttime->gameObject().parent() : nullptr;
     if (!item) return;
-    setText(*item, "buyBtn/ruby/num", free ? "0" : "100");
-    setText(*item, "grade", tr(free ? "무료 소환" : "1회 소환"));
+    setText(*item, paths::kRubyNum, free ? "0" : "100");
+    setText(*item, paths::kGrade, tr(free ? "무료 소환" : "1회 소환"));
 }
 
 void DrawPopup::refresh(const backend::InventoryResult* result) {
@@ -322,7 +329,7 @@ void DrawPopup::TabBtnClick(engine::GameObject* tab) {
     GameManager* gm = GameManager::Instance();
     if (tab && gm) gm->Effect_sound("Sounds/popupclose");
     if (tab && candraw && !busy()) {
-        const int page = numberOf(removeAll(tab->name(), "tap")) - 1;
+        const int page = numberOf(removeAll(tab->name(), paths::kTabs)) - 1;
         if (page >= 0 && page < static_cast<int>(objects.size())) nowPage = page;
     }
     for (std::size_t i = 0; i < TabBtn.size(); ++i) {
@@ -341,7 +348,7 @@ void DrawPopup::ticketLabels() {
     GameManager& g = *GameManager::Instance();
     auto show = [](engine::GameObject* page, std::int32_t n) {
         if (!page) return;
-        setText(*page, "item1/buyBtn/ticket/num",
+        setText(*page, paths::groupName("1") / paths::kTicketNum,
                 engine::format(n <= 0 ? "[ff0000][{0}/1]" : "[ffffff][{0}/1]", n));
     };
     if (objects.size() > 1) show(objects[1].get(), g.userData.ticket4);
@@ -371,8 +378,8 @@ void DrawPopup::refreshGage() {
     const bool pickup = nowPage == draw_rules::PickupPage;
     if (parent) {
         parent->setActive(true);
-        setText(*parent, "text", tr(pickup ? "픽업소환 보장게이지" : "5성소환 보장게이지"));
-        if (engine::GameObject* bg = parent->find("bg"))
+        setText(*parent, paths::kText, tr(pickup ? "픽업소환 보장게이지" : "5성소환 보장게이지"));
+        if (engine::GameObject* bg = parent->find(paths::kBg))
             if (auto* tip = bg->getComponent<ShowTip>())
                 tip->tip = pickup
                                ? "픽업로봇/파일럿이 안나온 횟수가 누적되어 게이지가 가득차게 되면 "
@@ -429,7 +436,8 @@ void DrawPopup::NotEnoughRuby() {
 void DrawPopup::charDrawClick(engine::GameObject& obj) {
     if (!candraw || busy()) return;
     GameManager& g = *GameManager::Instance();
-    drawnumstring = obj.parent() ? removeAll(obj.parent()->name(), "item") : std::string();
+    drawnumstring =
+        obj.parent() ? removeAll(obj.parent()->name(), paths::kItemGroup) : std::string();
     // A button the hub tutorial lifted above its dimming has left its group for a while.
     for (const auto& [button, group] : groups_)
         if (button.get() == &obj) drawnumstring = group;
@@ -443,7 +451,7 @@ void DrawPopup::charDrawClick(engine::GameObject& obj) {
     }
     char_rubynum = 0;
     if (nowPage == draw_rules::Normal || nowPage == draw_rules::PickupPage) {
-        char_rubynum = numberOf(labelText(obj, "ruby/num"));
+        char_rubynum = numberOf(labelText(obj, paths::kRuby / paths::kNum));
         if (g.RB < char_rubynum) {
             NotEnoughRuby();
             return;
@@ -655,8 +663,8 @@ void DrawPopup::showResult(const draw_rules::Result& r) {
     engine::GameObject* panel = r.robot ? getRobotPopup.get() : getPilotPopup.get();
     if (!panel) return;
     panel->setActive(true);
-    playLoop(panel->find("Child/BG1"), "");
-    if (engine::GameObject* bg = panel->find("Child/BG1"))
+    playLoop(panel->find(paths::kChild / paths::kBackdrop), "");
+    if (engine::GameObject* bg = panel->find(paths::kChild / paths::kBackdrop))
         if (auto* s = bg->getComponent<engine::SkeletonAnimation>()) s->setColor(rankBurst(r.rank));
     if (r.rank == 5) g.Effect_sound("Sounds/5starvoice");
     if (r.rank == 4) g.Effect_sound("Sounds/4starvoice");
@@ -664,14 +672,14 @@ void DrawPopup::showResult(const draw_rules::Result& r) {
         fillRobot(*panel, r);
     else
         fillPilot(*panel, r);
-    setActive(*panel, "Child/new", r.isNew);
+    setActive(*panel, paths::kChild / paths::kNew, r.isNew);
     refreshGage();
     ticketLabels();
     announce(r);
     SummonHub* h = hub();
-    setSprite(*panel, "Child/have/image", h ? h->Images() : "Icons",
+    setSprite(*panel, paths::kChild / paths::kHave / paths::kImage, h ? h->Images() : "Icons",
               (r.robot ? "robot" : "p") + r.key);
-    setText(*panel, "Child/have/text", engine::format("x {0}", r.have));
+    setText(*panel, paths::kChild / paths::kHave / paths::kText, engine::format("x {0}", r.have));
     if (auto* popup = panel->getComponent<UIPopup>()) {
         engine::Ref<DrawPopup> self(this);
         const bool robot = r.robot;
@@ -713,7 +721,7 @@ void DrawPopup::fillRobot(engine::GameObject& panel, const draw_rules::Result& r
     if (!row) return;
     float front = 0, back = 0;
     bool laser = false;
-    if (engine::GameObject* model = panel.find("Child/char")) {
+    if (engine::GameObject* model = panel.find(paths::kChild / paths::kRobotFigure)) {
         if (auto* s = model->getComponent<engine::SkeletonAnimation>()) {
             if (auto data = modelData("Prefabs/char/char" + r.key)) s->setSkeletonData(data);
             if (s->valid()) {
@@ -723,44 +731,46 @@ void DrawPopup::fillRobot(engine::GameObject& panel, const draw_rules::Result& r
         }
         playLoop(model, "make");
     }
-    setText(panel, "Child/title", tr(row->title));
-    setText(panel, "Child/text", tr(row->des));
-    if (engine::GameObject* child = panel.find("Child")) screen_ui::showStars(*child, row->rank);
-    setActive(panel, "Child/des", true);
-    if (row->job >= 0 && row->job <= 4) setText(panel, "Child/des/job", jobText(row->job));
-    setText(panel, "Child/des/hp", engine::format("{0} : {1:F0}", tr("체력"), row->hp));
-    setText(panel, "Child/des/atk", engine::format("{0} : {1:F0}", tr("공격력"), row->atk));
-    setText(panel, "Child/des/def",
+    setText(panel, paths::kChild / paths::kTitle, tr(row->title));
+    setText(panel, paths::kChild / paths::kText, tr(row->des));
+    if (engine::GameObject* child = panel.find(paths::kChild))
+        screen_ui::showStars(*child, row->rank);
+    setActive(panel, kDesPath, true);
+    if (row->job >= 0 && row->job <= 4) setText(panel, kDesPath / paths::kJob, jobText(row->job));
+    setText(panel, kDesPath / paths::kHp, engine::format("{0} : {1:F0}", tr("체력"), row->hp));
+    setText(panel, kDesPath / paths::kAtk, engine::format("{0} : {1:F0}", tr("공격력"), row->atk));
+    setText(panel, kDesPath / paths::kDef,
             engine::format("{0} : {1:F0}%", tr("방어력"), row->def * 100.0f));
     std::string kind = row->job <= 1   ? "근접공격"
                        : laser         ? "원거리 직사 관통공격"
                        : row->job == 4 ? "원거리 곡사공격"
                                        : "원거리 직사공격";
-    setText(panel, "Child/des/range",
+    setText(panel, kDesPath / paths::kRange,
             engine::format("{0} : {1}  {2:F0}", tr("공격거리"), tr(kind), row->range));
-    setText(panel, "Child/des/skillrange",
+    setText(panel, kDesPath / paths::kSkillRange,
             engine::format(tr("스킬사거리 : 앞 {0}, 뒤 {1}"), front, back));
-    setText(panel, "Child/des/aspd",
+    setText(panel, kDesPath / paths::kAspd,
             engine::format(tr("{0} : {1:0.##}초"), tr("공격속도"), 100.0f / row->aspd));
-    setText(panel, "Child/des/mspd", engine::format("{0} : {1:F0}", tr("이동속도"), row->mspd));
-    setText(panel, "Child/des/avoid",
+    setText(panel, kDesPath / paths::kMspd,
+            engine::format("{0} : {1:F0}", tr("이동속도"), row->mspd));
+    setText(panel, kDesPath / paths::kAvoid,
             engine::format("{0} : {1:0.#}%", tr("회피율"), row->avoid * 100.0f));
-    setText(panel, "Child/des/crt",
+    setText(panel, kDesPath / paths::kCrt,
             engine::format("{0} : {1:0.#}%", tr("치명타율"), row->crt * 100.0f));
-    setText(panel, "Child/des/crtpwr",
+    setText(panel, kDesPath / paths::kCrtPwr,
             engine::format("{0} : {1:0.#}%", tr("치명타 공격력"), row->crtpwr * 100.0f));
-    setText(panel, "Child/des/pierce",
+    setText(panel, kDesPath / paths::kPierce,
             engine::format("{0} : {1:0.#}%", tr("관통력"), row->pierce * 100.0f));
-    setText(panel, "Child/des/skillspd",
+    setText(panel, kDesPath / paths::kSkillSpd,
             engine::format(tr("{0} : {1:0.##}초"), tr("스킬공격속도"), 100.0f / row->skillspd));
     if (row->job == 2)
-        setText(panel, "Child/des/skillpwr",
+        setText(panel, kDesPath / paths::kSkillPwr,
                 engine::format("{0} : {1:0.#}%", tr("스킬 마법 공력력"), row->skillpwr));
     else if (row->job == 3)
-        setText(panel, "Child/des/skillpwr",
+        setText(panel, kDesPath / paths::kSkillPwr,
                 engine::format("{0} : {1:0.#}%", tr("스킬 치료율"), row->skillpwr));
     else
-        setText(panel, "Child/des/skillpwr",
+        setText(panel, kDesPath / paths::kSkillPwr,
                 engine::format("{0} : {1:0.#}", tr("스킬공격력"), row->atk + row->skillpwr));
 }
 
@@ -768,10 +778,11 @@ void DrawPopup::fillPilot(engine::GameObject& panel, const draw_rules::Result& r
     GameManager& g = *GameManager::Instance();
     const PilotExcel* row = g.PilotExcels.get(r.key);
     if (!row) return;
-    setText(panel, "Child/title", tr(row->title));
-    setText(panel, "Child/text", tr(row->des));
-    if (engine::GameObject* child = panel.find("Child")) screen_ui::showStars(*child, row->rank);
-    setActive(panel, "Child/des", true);
+    setText(panel, paths::kChild / paths::kTitle, tr(row->title));
+    setText(panel, paths::kChild / paths::kText, tr(row->des));
+    if (engine::GameObject* child = panel.find(paths::kChild))
+        screen_ui::showStars(*child, row->rank);
+    setActive(panel, kDesPath, true);
     const auto cut = row->buff.find('_');
     if (cut != std::string::npos) {
         const std::string stat = row->buff.substr(0, cut);
@@ -785,28 +796,28 @@ void DrawPopup::fillPilot(engine::GameObject& panel, const draw_rules::Result& r
                            : stat == "def" ? "버프 : 팀 로봇 방어력 {0:0.#}%"
                            : stat == "crt" ? "버프 : 팀 로봇 치명타 {0:0.#}%"
                                            : nullptr;
-        if (text) setText(panel, "Child/des/buff", engine::format(tr(text), value));
+        if (text) setText(panel, kDesPath / paths::kBuff, engine::format(tr(text), value));
     }
-    setText(panel, "Child/des/hp", engine::format("{0} : {1:F0}", tr("체력"), row->hp));
-    setText(panel, "Child/des/atk", engine::format("{0} : {1:F0}", tr("공격력"), row->atk));
-    setText(panel, "Child/des/def",
+    setText(panel, kDesPath / paths::kHp, engine::format("{0} : {1:F0}", tr("체력"), row->hp));
+    setText(panel, kDesPath / paths::kAtk, engine::format("{0} : {1:F0}", tr("공격력"), row->atk));
+    setText(panel, kDesPath / paths::kDef,
             engine::format("{0} : {1:F0}%", tr("방어력"), row->def * 100.0f));
-    setText(panel, "Child/des/bombpwr",
+    setText(panel, kDesPath / paths::kBombPwr,
             engine::format("{0} : {1:F0}", tr("폭탄 공격력"), row->atk + row->bombpwr));
-    setText(panel, "Child/des/bombnum",
+    setText(panel, kDesPath / paths::kBombNum,
             engine::format("{0} : {1:F0}", tr("낙하 폭탄 개수"), row->bombnum));
     const std::string sec = tr("{0} : {1:0.##}초");
-    setText(panel, "Child/des/bombspd",
+    setText(panel, kDesPath / paths::kBombSpd,
             engine::format(sec, tr("폭탄 쿨타임"), 100.0f / row->bombspd));
-    setText(panel, "Child/des/shieldduraiton",
+    setText(panel, kDesPath / paths::kShieldDuration,
             engine::format(sec, tr("보호막 지속시간"), row->shieldduraiton));
-    setText(panel, "Child/des/shieldspd",
+    setText(panel, kDesPath / paths::kShieldSpd,
             engine::format(sec, tr("보호막 쿨타임"), 100.0f / row->shieldspd));
-    setText(panel, "Child/des/boosterduraiton",
+    setText(panel, kDesPath / paths::kBoosterDuration,
             engine::format(sec, tr("부스터 지속시간"), row->boosterduraiton));
-    setText(panel, "Child/des/boosterspd",
+    setText(panel, kDesPath / paths::kBoosterSpd,
             engine::format(sec, tr("부스터 쿨타임"), 100.0f / row->boosterspd));
-    if (engine::GameObject* model = panel.find("Child/pilot")) {
+    if (engine::GameObject* model = panel.find(paths::kChild / paths::kPilotFigure)) {
         if (auto* s = model->getComponent<engine::SkeletonAnimation>())
             if (auto data = modelData("Prefabs/pilot/pilot" + r.key)) s->setSkeletonData(data);
         playLoop(model, "");
@@ -827,19 +838,19 @@ void DrawPopup::rateClick(engine::GameObject& button) {
     for (int i = 0; i < 3; ++i) {
         const int grade = 3 + i;
         setText(
-            *panel, engine::format("Child/robot/{0}", grade),
+            *panel, paths::kChild / paths::kRobotColumn / std::to_string(grade),
             engine::format(tr("{0}성 로봇 소환 확률 : {1:0.###}%"), grade, rates.robotGrade[i]));
         setText(
-            *panel, engine::format("Child/pilot/{0}", grade),
+            *panel, paths::kChild / paths::kPilotColumn / std::to_string(grade),
             engine::format(tr("{0}성 파일럿 소환 확률 : {1:0.###}%"), grade, rates.pilotGrade[i]));
     }
-    auto rows = [&](const char* kind, const std::vector<draw_rules::RateRow>& list) {
+    auto rows = [&](std::string_view kind, const std::vector<draw_rules::RateRow>& list) {
         for (std::size_t k = 0; k < list.size(); ++k) {
-            const std::string path = engine::format("Child/{0}/5/grid/{1}", kind, k + 1);
+            const auto path = paths::kChild / kind / "5" / paths::kGrid / std::to_string(k + 1);
             setText(*panel, path, tr(list[k].title));
-            setText(*panel, path + "/rate", engine::format("{0:0.###}%", list[k].rate));
+            setText(*panel, path / paths::kRate, engine::format("{0:0.###}%", list[k].rate));
         }
     };
-    rows("robot", rates.robots);
-    rows("pilot", rates.pilots);
+    rows(paths::kRobotColumn, rates.robots);
+    rows(paths::kPilotColumn, rates.pilots);
 }

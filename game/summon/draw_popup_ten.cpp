@@ -11,11 +11,13 @@
 #include "game/core/scenes/screen_ui.h"
 #include "game/summon/draw_popup.h"
 #include "game/summon/summon_hub.h"
+#include "game/summon/summon_paths.h"
 
 using screen_ui::setActive;
 using screen_ui::setSprite;
 using screen_ui::setText;
 using screen_ui::tr;
+namespace paths = draw_paths;
 
 void DrawPopup::startTen(std::vector<draw_rules::Result> results) {
     engine::GameObject* panel = draw10Popup.get();
@@ -36,8 +38,10 @@ void DrawPopup::startTen(std::vector<draw_rules::Result> results) {
 
 engine::Routine DrawPopup::Open10Items(std::vector<draw_rules::Result> results) {
     engine::GameObject* panel = draw10Popup.get();
-    engine::GameObject* grid = panel ? panel->find("Child/scroll/grid") : nullptr;
-    engine::GameObject* item = panel ? panel->find("Child/scroll/item") : nullptr;
+    engine::GameObject* grid =
+        panel ? panel->find(paths::kChild / paths::kScroll / paths::kGrid) : nullptr;
+    engine::GameObject* item =
+        panel ? panel->find(paths::kChild / paths::kScroll / paths::kItem) : nullptr;
     if (!grid || !item) {
         tenBusy_ = false;
         co_return;
@@ -54,10 +58,10 @@ engine::Routine DrawPopup::Open10Items(std::vector<draw_rules::Result> results) 
         copy->setName(std::to_string(i));
         copy->transform().setLocalScale(1.0f);
         copy->transform().setLocalPosition({});
-        setActive(*copy, "image", false);
-        setActive(*copy, "fg", false);
-        setActive(*copy, "new", false);
-        setText(*copy, "itemtitle", "");
+        setActive(*copy, paths::kImage, false);
+        setActive(*copy, paths::kFg, false);
+        setActive(*copy, paths::kNew, false);
+        setText(*copy, paths::kItemTitle, "");
         if (auto* layout = grid->getComponent<engine::UIGrid>()) layout->reposition();
         if (engine::GameObject* view = grid->parent())
             if (auto* scroll = view->getComponent<engine::UIScrollView>()) scroll->resetPosition();
@@ -65,7 +69,7 @@ engine::Routine DrawPopup::Open10Items(std::vector<draw_rules::Result> results) 
         g.Effect_sound(r.rank >= 5   ? "Sounds/5starvoice"
                        : r.rank == 4 ? "Sounds/4starvoice"
                                      : "Sounds/impact");
-        if (engine::GameObject* effect = copy->find("skeletonEffect")) {
+        if (engine::GameObject* effect = copy->find(paths::kSkeletonEffect)) {
             effect->setActive(true);
             if (auto* s = effect->getComponent<engine::SkeletonAnimation>(); s && s->valid()) {
                 s->initialize(true);
@@ -93,10 +97,10 @@ engine::Routine DrawPopup::Open10Items(std::vector<draw_rules::Result> results) 
 void DrawPopup::revealTen(engine::GameObject& item, const draw_rules::Result& r, float delay) {
     GameManager& g = *GameManager::Instance();
     SummonHub* h = hub();
-    setActive(item, "image", true);
-    setActive(item, "fg", true);
-    setActive(item, "fg/5starEffect", delay >= 0.8f);
-    setActive(item, "fg/4starEffect", delay >= 0.4f && delay < 0.8f);
+    setActive(item, paths::kImage, true);
+    setActive(item, paths::kFg, true);
+    setActive(item, paths::kFg / paths::kFiveStarEffect, delay >= 0.8f);
+    setActive(item, paths::kFg / paths::kFourStarEffect, delay >= 0.4f && delay < 0.8f);
     std::string title;
     if (r.robot) {
         if (const RobotExcel* row = g.RobotExcels.get(r.key)) title = row->title;

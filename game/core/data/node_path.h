@@ -50,17 +50,21 @@ constexpr NodePath<A + B> operator/(const NodePath<A>& a, const char (&b)[B]) {
     return a / NodePath<B>(b);
 }
 
-template <std::size_t A>
-std::string operator/(const NodePath<A>& a, std::string_view b) {
-    std::string out(a.view());
-    out += '/';
-    out += b;
-    return out;
-}
+// A path with a part known only when the game runs (a list entry's key, a star count).
+struct JoinedPath {
+    std::string text;
 
-template <std::size_t B>
-std::string operator/(std::string a, const NodePath<B>& b) {
-    a += '/';
-    a += b.view();
-    return a;
+    operator std::string_view() const { return text; }
+    operator const std::string&() const { return text; }
+
+    friend JoinedPath operator/(JoinedPath a, std::string_view b) {
+        a.text += '/';
+        a.text += b;
+        return a;
+    }
+};
+
+template <std::size_t A>
+JoinedPath operator/(const NodePath<A>& a, std::string_view b) {
+    return JoinedPath{std::string(a.view())} / b;
 }

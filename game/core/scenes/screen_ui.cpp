@@ -169,7 +169,7 @@ std::string tr(const std::string& ko) {
     return gm ? gm->getString(ko) : ko;
 }
 
-void setActive(engine::GameObject& root, const std::string& path, bool on) {
+void setActive(engine::GameObject& root, std::string_view path, bool on) {
     if (engine::GameObject* o = root.find(path)) o->setActive(on);
 }
 
@@ -182,7 +182,7 @@ void setLabel(engine::GameObject* root, std::string_view path, const std::string
     if (root) setText(*root, path, text);
 }
 
-void setSprite(engine::GameObject& root, const std::string& path, const std::string& atlas,
+void setSprite(engine::GameObject& root, std::string_view path, const std::string& atlas,
                const std::string& sprite) {
     if (engine::GameObject* o = root.find(path)) {
         if (auto* s = o->getComponent<engine::UISprite>()) {

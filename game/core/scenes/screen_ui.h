@@ -66,13 +66,13 @@ void resetList(engine::UIGrid& grid);
 // A translated text through the manager (the text itself without one).
 std::string tr(const std::string& ko);
 // Shows or hides a child by path, when present.
-void setActive(engine::GameObject& root, const std::string& path, bool on);
+void setActive(engine::GameObject& root, std::string_view path, bool on);
 // Sets a child label's text, when present.
 void setText(engine::GameObject& root, std::string_view path, const std::string& text);
 // The same under a root that may be gone (null).
 void setLabel(engine::GameObject* root, std::string_view path, const std::string& text);
 // Sets a child picture, when present.
-void setSprite(engine::GameObject& root, const std::string& path, const std::string& atlas,
+void setSprite(engine::GameObject& root, std::string_view path, const std::string& atlas,
                const std::string& sprite);
 
 }  // namespace screen_ui

@@ -10,6 +10,9 @@
 #include "game/core/testing/screen_layout.h"
 #include "game/lobby/lobby_paths.h"
 #include "game/roster/register.h"
+#include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_paths.h"
+#include "game/roster/team_popup.h"
 #include "lobby_fixture.h"
 
 namespace paths = lobby_paths;
@@ -63,10 +66,12 @@ TEST_F(LobbyTutorial, ASecondCallWithinTheFadeMovesOnToTheNextStep) {
     openHub();
     LobbyScene& h = *hub();
     h.tutorial_index = 4;  // the team button
-    fakeButton("Camera", "teamPopup", {}).name();
-    fakeButton("Camera/teamPopup", "Child", {});
-    fakeButton("Camera/teamPopup/Child", "charlist", {});
-    engine::GameObject& slot = fakeButton("Camera/teamPopup/Child/charlist", "char2", {0, -350, 0});
+    const auto team = paths::kCamera / TeamPopup::kName;
+    fakeButton(paths::kCamera, TeamPopup::kName, {});
+    fakeButton(team, roster_paths::kChild, {});
+    fakeButton(team / roster_paths::kChild, roster_paths::kCharList, {});
+    engine::GameObject& slot = fakeButton(team / roster_paths::kChild / roster_paths::kCharList,
+                                          roster_paths::teamPlace(2), {0, -350, 0});
     h.ShowTutorial(0, 0);
     seconds(0.1f);
     h.ShowTutorial(50, 0);
@@ -113,7 +118,8 @@ TEST_F(LobbyTutorial, TheFingerOfEveryStepStaysOnTheScreen) {
         h.tutorial_index = step;
         // The robot screen shows its step itself when it starts.
         if (step == 6) {
-            ASSERT_NE(h.openScreen("Prefabs/robotupgradePopup", "robotupgradePopup"), nullptr);
+            ASSERT_NE(h.openScreen(RobotUpgradePopup::kTemplate, RobotUpgradePopup::kName),
+                      nullptr);
         } else {
             h.ShowTutorial(0, 0);
         }

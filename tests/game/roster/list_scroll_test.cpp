@@ -7,6 +7,7 @@
 #include "game/roster/dogam_popup.h"
 #include "game/roster/pilot_popup.h"
 #include "game/roster/robot_upgrade_popup.h"
+#include "game/roster/roster_paths.h"
 #include "roster_fixture.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_F(RosterListCases, EveryListScrollsToItsLastEntry) {
              auto& s = static_cast<RosterListCases&>(t).screen<PilotPopup>(PilotPopup::kTemplate,
                                                                            PilotPopup::kName);
              s.changeRobot(s.gameObject());
-             return *s.CharListPopup->find("Child/charlist/scroll/grid");
+             return *s.CharListPopup->find(roster_paths::kChoiceGrid);
          },
          [](RosterListScroll& t, engine::GameObject& entry) {
              const std::string key = entry.name().substr(std::string("hero").size());

@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "engine/ui/sprite.h"
 #include "game/roster/pilot_popup.h"
+#include "game/roster/roster_paths.h"
 #include "roster_fixture.h"
 
 using Screen = PilotPopup;
@@ -193,7 +194,7 @@ TEST_F(PilotScreenTest, RidingMovesThePilotAndFreesTheOtherOne) {
     ASSERT_EQ(s.clickkey, "5");
     tap(s.gameObject(), "Child/rideBtn");
     ASSERT_TRUE(s.CharListPopup->activeSelf());
-    engine::GameObject* grid = s.CharListPopup->find("Child/charlist/scroll/grid");
+    engine::GameObject* grid = s.CharListPopup->find(roster_paths::kChoiceGrid);
     ASSERT_NE(grid, nullptr);
     // Its own robot is not offered; a robot carrying another pilot is, with the mark.
     EXPECT_EQ(grid->find("hero7"), nullptr);

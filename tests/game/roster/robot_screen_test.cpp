@@ -5,6 +5,7 @@
 #include "game/core/data/record_json.h"
 #include "game/equipment/equipment_popup.h"
 #include "game/roster/robot_select_popup.h"
+#include "game/roster/roster_paths.h"
 #include "roster_fixture.h"
 
 using Screen = RobotUpgradePopup;
@@ -164,7 +165,7 @@ TEST_F(RobotScreenTest, HubModeTeamChangesPostTheLeaderOnlyWhenOneLeaves) {
     s.teamBtnClick(s.gameObject());
     EXPECT_EQ(gm_->userData.teamlist.back(), "5");
     EXPECT_EQ(sentCount(*gm_, "updateAvatarUrl"), sent);
-    EXPECT_EQ(text(s.gameObject(), "Child/teamBtn/text"), "팀 해제");
+    EXPECT_EQ(text(s.gameObject(), roster_paths::kTeamBtnPath / roster_paths::kText), "팀 해제");
 
     own("1");
     s.robotSelect("1");
@@ -192,7 +193,7 @@ TEST_F(RobotScreenTest, FormationModeReplacesTheTappedSlotAndCloses) {
     for (const Case& c : cases) {
         team({"21", "7", "3"});
         auto& formation = open<TeamPopup>(TeamPopup::kTemplate, TeamPopup::kName);
-        tap(formation.gameObject(), "Child/charlist/char" + std::to_string(c.slot));
+        tap(formation.gameObject(), roster_paths::teamPlacePath(c.slot));
         engine::GameObject* obj = child(Screen::kName);
         ASSERT_NE(obj, nullptr);
         world().step();

@@ -10,12 +10,25 @@
 #include "game/core/manager/ui_popup.h"
 #include "game/summon/draw_popup.h"
 #include "game/summon/draw_rules.h"
+#include "game/summon/summon_paths.h"
 #include "tests/game/summon/summon_fixture.h"
 
 using namespace std::chrono;
 using WeightedRandomization::IRandomizationProvider;
 
+namespace paths = draw_paths;
+
 namespace {
+
+// The draw groups and panels the cases press and read.
+constexpr auto kSingle = paths::kChild / paths::kPages / "1" / "item1";
+constexpr auto kTen10 = paths::kChild / paths::kPages / "1" / "item10";
+constexpr auto kTicket5 = paths::kChild / paths::kPages / "3" / "item1";
+constexpr auto kGauge = paths::kChild / paths::kGauge;
+constexpr auto kRobotPanel = paths::kChild / paths::kRobotPanel;
+constexpr auto kTenPanel = paths::kChild / paths::kTenPanel;
+constexpr auto kTenGrid = kTenPanel / paths::kChild / paths::kScroll / paths::kGrid;
+constexpr auto kRates = paths::kChild / paths::kRatePanel / paths::kChild;
 
 struct Fixed : IRandomizationProvider {
     explicit Fixed(double v) : value(v) {}
@@ -262,16 +275,57 @@ class DrawScreen : public SummonTest {
     }
 };
 
+// The paths the controller, the hub's tutorial and the cases take through the screen, each as
+// the builder makes it.
+TEST_F(DrawScreen, EveryPathOfTheDrawTableFindsItsNode) {
+    engine::GameObject& s = screen(openDraw());
+    constexpr auto unit = kRobotPanel / paths::kChild;
+    const std::string wanted[] = {
+        paths::kChild / paths::kDoor,
+        paths::kChild / paths::kRuby / paths::kNum,
+        paths::kChild / paths::kRateBtn,
+        kGauge / paths::kText,
+        kGauge / paths::kBg,
+        kGauge / paths::kGage / paths::kFore,
+        paths::kChild / paths::kTabs / paths::tabName(4),
+        paths::kChild / paths::kTabs / paths::kCloseBtn,
+        paths::kFirstDraw,
+        kSingle / paths::kRubyNum,
+        kSingle / paths::kGrade,
+        kSingle / paths::kLeftTime,
+        kTen10 / paths::kBuyBtn,
+        kTicket5 / paths::kTicketNum,
+        paths::kChild / paths::kPages / "4" / paths::kPickup / paths::kImage,
+        paths::kChild / paths::kPages / "4" / paths::kPickup / paths::kDate,
+        unit / paths::kBackdrop,
+        unit / paths::kRobotFigure,
+        unit / paths::kTitle,
+        unit / paths::kNew,
+        unit / paths::kDes / paths::kSkillPwr,
+        unit / paths::kHave / paths::kImage,
+        unit / paths::kCloseBtn,
+        paths::kChild / paths::kPilotPanel / paths::kChild / paths::kPilotFigure,
+        paths::kChild / paths::kPilotPanel / paths::kChild / paths::kDes / paths::kBoosterSpd,
+        kTenGrid,
+        kTenPanel / paths::kChild / paths::kScroll / paths::kItem / paths::kFg /
+            paths::kFiveStarEffect,
+        kTenPanel / paths::kChild / paths::kScroll / paths::kItem / paths::kSkeletonEffect,
+        kTenPanel / paths::kChild / paths::kAgainBtn,
+        kRates / paths::kPilotColumn / "5" / paths::kGrid / "6" / paths::kRate,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(s.find(path), nullptr) << path;
+}
+
 TEST_F(DrawScreen, TheFreeDrawPaysItsFreeDrawAndBooksTheRobotInOneStep) {
     hub_->setFreedraw(1);
     hub_->drawMarker = true;
     DrawPopup& d = openDraw();
     engine::GameObject& s = screen(d);
-    EXPECT_EQ(text(s, "Child/btns/1/item1/buyBtn/ruby/num"), "0");
-    EXPECT_EQ(text(s, "Child/btns/1/item1/grade"), "무료 소환");
+    EXPECT_EQ(text(s, kSingle / paths::kRubyNum), "0");
+    EXPECT_EQ(text(s, kSingle / paths::kGrade), "무료 소환");
     ASSERT_EQ(balance("tester", "FD"), 1);
 
-    tap(s, "Child/btns/1/item1/buyBtn");
+    tap(s, paths::kFirstDraw);
     world().step(2);
     // Durable before the door moves: the free draw is spent and the robot is stored.
     EXPECT_EQ(balance("tester", "FD"), 0);
@@ -282,20 +336,20 @@ TEST_F(DrawScreen, TheFreeDrawPaysItsFreeDrawAndBooksTheRobotInOneStep) {
     EXPECT_EQ(gm_->userData.draws, 1);
     EXPECT_EQ(hub_->freedraw(), 0);
     EXPECT_FALSE(hub_->drawMarker);
-    EXPECT_EQ(text(s, "Child/btns/1/item1/buyBtn/ruby/num"), "100");
-    EXPECT_EQ(text(s, "Child/btns/1/item1/grade"), "1회 소환");
+    EXPECT_EQ(text(s, kSingle / paths::kRubyNum), "100");
+    EXPECT_EQ(text(s, kSingle / paths::kGrade), "1회 소환");
     EXPECT_EQ(d.countdown(), 24 * 3600);
     // The door is running: no press, no page change, no close.
     EXPECT_FALSE(d.candraw);
     EXPECT_TRUE(closeGuard(s));
-    tap(s, "Child/btns/1/item1/buyBtn");
+    tap(s, paths::kFirstDraw);
     EXPECT_EQ(gm_->userData.draws, 1);
     world().stepSeconds(2.5f);
     EXPECT_TRUE(d.candraw);
     EXPECT_FALSE(closeGuard(s));
-    EXPECT_TRUE(shown(s, "Child/getRobotPopup"));
-    EXPECT_TRUE(shown(s, "Child/getRobotPopup/Child/new"));
-    EXPECT_EQ(text(s, "Child/gauge/gage/num"), "1/34");
+    EXPECT_TRUE(shown(s, kRobotPanel));
+    EXPECT_TRUE(shown(s, kRobotPanel / paths::kChild / paths::kNew));
+    EXPECT_EQ(text(s, kGauge / paths::kGage / paths::kNum), "1/34");
 }
 
 TEST_F(DrawScreen, ARubyDrawIsRefusedWhenTheBackendHasTooFewRubiesAndGivesNothing) {
@@ -303,18 +357,18 @@ TEST_F(DrawScreen, ARubyDrawIsRefusedWhenTheBackendHasTooFewRubiesAndGivesNothin
     ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"FD", 1, ""}).ok());
     DrawPopup& d = openDraw();
     engine::GameObject& s = screen(d);
-    tap(s, "Child/btns/1/item1/buyBtn");
+    tap(s, paths::kFirstDraw);
     world().step(2);
     EXPECT_EQ(balance("tester", "RB"), 50);
     EXPECT_EQ(gm_->RB, 50);
     EXPECT_EQ(storedUser().draws, 1);
     world().stepSeconds(2.5f);
-    tap(s, "Child/getRobotPopup/Child/CloseBtn");
+    tap(s, kRobotPanel / paths::kChild / paths::kCloseBtn);
     world().stepSeconds(1.0f);
 
     // The local balance thinks there is enough; the backend refuses the payment.
     gm_->RB = 100;
-    tap(s, "Child/btns/1/item1/buyBtn");
+    tap(s, paths::kFirstDraw);
     world().step(3);
     EXPECT_EQ(balance("tester", "RB"), 50);
     EXPECT_EQ(gm_->userData.draws, 1);
@@ -331,32 +385,32 @@ TEST_F(DrawScreen, ATenDrawPaysOnceBooksTenAndRevealsThemOverFiveSeconds) {
     ownRobots(5);
     DrawPopup& d = openDraw();
     engine::GameObject& s = screen(d);
-    tap(s, "Child/btns/1/item10/buyBtn");
+    tap(s, kTen10 / paths::kBuyBtn);
     world().step(2);
     EXPECT_EQ(balance("tester", "RB"), 0);
     EXPECT_EQ(storedUser().draws, 10);
     EXPECT_EQ(storedUser().recallnum, 10);
     EXPECT_EQ(gm_->userData.draws, 10);
     EXPECT_TRUE(d.busy());
-    EXPECT_TRUE(shown(s, "Child/draw10Popup"));
+    EXPECT_TRUE(shown(s, kTenPanel));
     // The panel and the screen stay while the results are revealed.
-    EXPECT_TRUE(closeGuard(*s.find("Child/draw10Popup")));
+    EXPECT_TRUE(closeGuard(*s.find(kTenPanel)));
     EXPECT_TRUE(closeGuard(s));
-    tap(s, "Child/draw10Popup/Child/againBtn");
+    tap(s, kTenPanel / paths::kChild / paths::kAgainBtn);
     EXPECT_EQ(toast(), "소환이 진행중입니다.");
     world().stepSeconds(4.8f);
     EXPECT_TRUE(d.busy());
-    EXPECT_EQ(s.find("Child/draw10Popup/Child/scroll/grid")->childCount(), 10u);
+    EXPECT_EQ(s.find(kTenGrid)->childCount(), 10u);
     world().stepSeconds(0.4f);
     EXPECT_FALSE(d.busy());
-    EXPECT_TRUE(shown(s, "Child/draw10Popup/Child/scroll/grid/9/image"));
+    EXPECT_TRUE(shown(s, kTenGrid / "9" / paths::kImage));
     EXPECT_FALSE(closeGuard(s));
-    EXPECT_EQ(text(s, "Child/gauge/gage/num"), "10/34");
+    EXPECT_EQ(text(s, kGauge / paths::kGage / paths::kNum), "10/34");
     // Again with too few rubies: the buy offer, the grid keeps its results.
-    tap(s, "Child/draw10Popup/Child/againBtn");
+    tap(s, kTenPanel / paths::kChild / paths::kAgainBtn);
     world().step();
     EXPECT_NE(camera_->find("Dialog"), nullptr);
-    EXPECT_EQ(s.find("Child/draw10Popup/Child/scroll/grid")->childCount(), 10u);
+    EXPECT_EQ(s.find(kTenGrid)->childCount(), 10u);
     EXPECT_EQ(gm_->userData.draws, 10);
 }
 
@@ -365,24 +419,24 @@ TEST_F(DrawScreen, AFiveStarTicketDrawSpendsTheTicketAndIsAnnouncedInChat) {
     gm_->userData.ticket5 = 1;
     DrawPopup& d = openDraw();
     engine::GameObject& s = screen(d);
-    tap(s, "Child/tap/tap3");
+    tap(s, paths::kChild / paths::kTabs / paths::tabName(3));
     EXPECT_EQ(d.nowPage, 2);
-    EXPECT_FALSE(shown(s, "Child/gauge"));
-    EXPECT_EQ(text(s, "Child/btns/3/item1/buyBtn/ticket/num"), "[ffffff][1/1]");
+    EXPECT_FALSE(shown(s, kGauge));
+    EXPECT_EQ(text(s, kTicket5 / paths::kTicketNum), "[ffffff][1/1]");
     const int chats = sentCount(*gm_, "addPlayerTag");
-    tap(s, "Child/btns/3/item1/buyBtn");
+    tap(s, kTicket5 / paths::kBuyBtn);
     world().step(2);
     EXPECT_EQ(storedUser().ticket5, 0);
     EXPECT_EQ(gm_->userData.ticket5, 0);
     world().stepSeconds(2.5f);
     EXPECT_TRUE(d.FeelSoGood);
-    EXPECT_EQ(text(s, "Child/btns/3/item1/buyBtn/ticket/num"), "[ff0000][0/1]");
+    EXPECT_EQ(text(s, kTicket5 / paths::kTicketNum), "[ff0000][0/1]");
     world().step(4);
     EXPECT_GT(sentCount(*gm_, "addPlayerTag"), chats);
     // Without a ticket: the toast, nothing spent.
-    tap(s, "Child/getRobotPopup/Child/CloseBtn");
+    tap(s, kRobotPanel / paths::kChild / paths::kCloseBtn);
     world().stepSeconds(1.0f);
-    tap(s, "Child/btns/3/item1/buyBtn");
+    tap(s, kTicket5 / paths::kBuyBtn);
     EXPECT_EQ(toast(), "5성 확정 소환권이 없습니다.");
     EXPECT_EQ(gm_->userData.draws, 1);
 }
@@ -390,7 +444,7 @@ TEST_F(DrawScreen, AFiveStarTicketDrawSpendsTheTicketAndIsAnnouncedInChat) {
 TEST_F(DrawScreen, TheFreeDrawComesBackOnceADayAndTheCountdownAsksForItAtZero) {
     hub_->setFreedraw(1);
     DrawPopup& d = openDraw();
-    tap(screen(d), "Child/btns/1/item1/buyBtn");
+    tap(screen(d), paths::kFirstDraw);
     world().stepSeconds(3.0f);
     ASSERT_EQ(balance("tester", "FD"), 0);
     engine::destroy(screen(d));
@@ -398,9 +452,9 @@ TEST_F(DrawScreen, TheFreeDrawComesBackOnceADayAndTheCountdownAsksForItAtZero) {
 
     // Opened again the same day: the price is back and the countdown runs.
     DrawPopup& again = openDraw();
-    EXPECT_EQ(text(screen(again), "Child/btns/1/item1/buyBtn/ruby/num"), "100");
+    EXPECT_EQ(text(screen(again), kSingle / paths::kRubyNum), "100");
     EXPECT_GT(again.countdown(), 24 * 3600 - 10);
-    EXPECT_NE(text(screen(again), "Child/btns/1/item1/lefttime"), "");
+    EXPECT_NE(text(screen(again), kSingle / paths::kLeftTime), "");
 
     // A day later on the backend; the countdown reaches zero on screen and asks again.
     clock_.advance(hours(24));
@@ -410,8 +464,8 @@ TEST_F(DrawScreen, TheFreeDrawComesBackOnceADayAndTheCountdownAsksForItAtZero) {
     again.refresh(&soon);
     world().stepSeconds(2.5f);
     world().step(3);
-    EXPECT_EQ(text(screen(again), "Child/btns/1/item1/buyBtn/ruby/num"), "0");
-    EXPECT_EQ(text(screen(again), "Child/btns/1/item1/grade"), "무료 소환");
+    EXPECT_EQ(text(screen(again), kSingle / paths::kRubyNum), "0");
+    EXPECT_EQ(text(screen(again), kSingle / paths::kGrade), "무료 소환");
     EXPECT_EQ(hub_->freedraw(), 1);
     EXPECT_TRUE(hub_->drawMarker);
 }
@@ -419,11 +473,12 @@ TEST_F(DrawScreen, TheFreeDrawComesBackOnceADayAndTheCountdownAsksForItAtZero) {
 TEST_F(DrawScreen, TheRatesPanelFillsFromTheDrawTable) {
     DrawPopup& d = openDraw();
     engine::GameObject& s = screen(d);
-    tap(s, "Child/rateBtn");
-    EXPECT_TRUE(shown(s, "Child/RatePopup"));
-    EXPECT_EQ(text(s, "Child/RatePopup/Child/robot/5"), "5성 로봇 소환 확률 : 2.01%");
-    EXPECT_EQ(text(s, "Child/RatePopup/Child/pilot/3"), "3성 파일럿 소환 확률 : 26.4%");
-    EXPECT_EQ(text(s, "Child/RatePopup/Child/robot/5/grid/1/rate"), "0.201%");
+    tap(s, paths::kChild / paths::kRateBtn);
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kRatePanel));
+    EXPECT_EQ(text(s, kRates / paths::kRobotColumn / "5"), "5성 로봇 소환 확률 : 2.01%");
+    EXPECT_EQ(text(s, kRates / paths::kPilotColumn / "3"), "3성 파일럿 소환 확률 : 26.4%");
+    EXPECT_EQ(text(s, kRates / paths::kRobotColumn / "5" / paths::kGrid / "1" / paths::kRate),
+              "0.201%");
 }
 
 }  // namespace
