@@ -66,6 +66,90 @@ void forEachLiveRobot(GameScene& scene, F&& f) {
     }
 }
 
+// ---- the clear panel's steps ------------------------------------------------------------------
+
+// The clear panel "Day_clear" under the dark cover: its yes moves on, its no goes to the hub,
+// and only they close it.
+engine::GameObject* openClearPanel(WaveManager& waves, GameScene& scene, engine::GameObject& dark) {
+    engine::GameObject* panel = engine::instantiate("Prefabs/Day_clear", &dark);
+    if (!panel) return nullptr;
+    panel->setName("Day_clear");
+    panel->transform().setLocalScale(1.0f);
+    if (auto* popup = panel->getComponent<UIPopup>()) {
+        popup->checkBeforeCloseCallback = [] { return true; };
+        engine::Ref<WaveManager> self(&waves);
+        popup->OnYesCallback = [self](engine::GameObject& g) {
+            if (self) self->nextBtnClick(&g);
+        };
+        engine::Ref<GameScene> sceneRef(&scene);
+        popup->OnNoCallback = [sceneRef](engine::GameObject& g) {
+            if (sceneRef) sceneRef->robyBtnClick(&g);
+        };
+    }
+    return panel;
+}
+
+// The grade of the clock: its comment and stamp pop in one after the other, the clock shows.
+void showGrade(engine::GameObject& panel, const StageGrade& grade, float lapsecs, float ps,
+               GameManager* gm) {
+    for (const char* path : {"Child/Score/comment", "Child/Score/stamp"}) {
+        engine::UILabel* l = labelAt(panel, path);
+        if (!l) continue;
+        l->setText(std::string(path) == "Child/Score/comment" ? grade.comment : grade.stamp);
+        l->gameObject().setActive(false);
+        l->transform().setLocalScale(1.0f);
+    }
+    if (engine::UILabel* l = labelAt(panel, "Child/Score/comment"))
+        popIn(l->gameObject(), 0.5f / ps, ps);
+    if (engine::UILabel* l = labelAt(panel, "Child/Score/stamp"))
+        popIn(l->gameObject(), 1.5f / ps, ps);
+    if (engine::UILabel* l = labelAt(panel, "Child/Score/playtime"))
+        l->setText(engine::format(gm ? gm->getString(kPlayTimeText) : kPlayTimeText, lapsecs));
+}
+
+// The bolt bonus of the artefact that pays on the bolts gathered, credited and listed.
+void creditBoltBonus(GameManager& gm, GameScene& scene) {
+    const std::int64_t bonus =
+        artefactBoltBonus(gm.TreasureList, gm.TreasureExcels, scene.rootList);
+    gm.userData.bolt += bonus;
+    gm.userData.bolts += bonus;
+    if (bonus >= 1) addToTally(scene.rootList, "i_bolt", static_cast<std::int32_t>(bonus));
+}
+
+// One row of the items gathered: the item's picture, larger, and its count.
+void fillItemRow(engine::GameObject& item, const std::string& atlas, const std::string& icon,
+                 std::int32_t count) {
+    item.setActive(true);
+    item.setName(icon);
+    item.transform().setLocalScale(0.8f);
+    item.transform().setLocalPosition({});
+    if (engine::GameObject* image = item.find("image"))
+        if (auto* s = image->getComponent<engine::UISprite>()) {
+            s->setAtlasName(atlas);
+            s->setSpriteName(icon);
+            s->makePixelPerfect();
+            s->setSize(static_cast<int>(static_cast<float>(s->width()) * 1.6f),
+                       static_cast<int>(static_cast<float>(s->height()) * 1.6f));
+        }
+    if (engine::UILabel* num = labelAt(item, "num")) num->setText(engine::format("x {0}", count));
+}
+
+// The items gathered, in the order first gathered, copied from the panel's hidden row.
+void listGatheredItems(engine::GameObject& panel, const GameScene& scene) {
+    engine::GameObject* gridObj = panel.find("Child/list/scroll/grid");
+    engine::GameObject* row = panel.find("Child/list/scroll/item");
+    if (!gridObj || !row) return;
+    BrelkoUtils::DestroyAllChild(gridObj->transform());
+    for (const auto& [icon, count] : scene.rootList) {
+        engine::GameObject* item = engine::Templates::instantiate(*row, gridObj);
+        if (!item) item = &engine::GameObject::create("item", gridObj);
+        fillItemRow(*item, scene.Images, icon, count);
+    }
+    if (auto* grid = gridObj->getComponent<engine::UIGrid>()) grid->reposition();
+    if (engine::GameObject* scroll = panel.find("Child/list/scroll"))
+        if (auto* sv = scroll->getComponent<engine::UIScrollView>()) sv->resetPosition();
+}
+
 }  // namespace
 
 bool WaveManager::allPlayerDead() const {
@@ -121,76 +205,14 @@ void WaveManager::WaveClear() {
     const float ps = scene->playSpeed;
     engine::GameObject& dark = scene->DarkEffect->gameObject();
     dark.setActive(true);
-    engine::GameObject* panel = engine::instantiate("Prefabs/Day_clear", &dark);
+    engine::GameObject* panel = openClearPanel(*this, *scene, dark);
     if (!panel) return;
-    panel->setName("Day_clear");
-    panel->transform().setLocalScale(1.0f);
-    if (auto* popup = panel->getComponent<UIPopup>()) {
-        popup->checkBeforeCloseCallback = [] { return true; };
-        engine::Ref<WaveManager> self(this);
-        popup->OnYesCallback = [self](engine::GameObject& g) {
-            if (self) self->nextBtnClick(&g);
-        };
-        engine::Ref<GameScene> sceneRef(scene);
-        popup->OnNoCallback = [sceneRef](engine::GameObject& g) {
-            if (sceneRef) sceneRef->robyBtnClick(&g);
-        };
-    }
+    showGrade(*panel, stageGrade(stageParTime(playedStage), scene->lapsecs), scene->lapsecs, ps,
+              gm);
+    if (gm) creditBoltBonus(*gm, *scene);
+    listGatheredItems(*panel, *scene);
 
-    // Grade of the clock against the played stage's par.
-    const StageGrade grade = stageGrade(stageParTime(playedStage), scene->lapsecs);
-    for (const char* path : {"Child/Score/comment", "Child/Score/stamp"}) {
-        engine::UILabel* l = labelAt(*panel, path);
-        if (!l) continue;
-        l->setText(std::string(path) == "Child/Score/comment" ? grade.comment : grade.stamp);
-        l->gameObject().setActive(false);
-        l->transform().setLocalScale(1.0f);
-    }
-    if (engine::UILabel* l = labelAt(*panel, "Child/Score/comment"))
-        popIn(l->gameObject(), 0.5f / ps, ps);
-    if (engine::UILabel* l = labelAt(*panel, "Child/Score/stamp"))
-        popIn(l->gameObject(), 1.5f / ps, ps);
-    if (engine::UILabel* l = labelAt(*panel, "Child/Score/playtime"))
-        l->setText(
-            engine::format(gm ? gm->getString(kPlayTimeText) : kPlayTimeText, scene->lapsecs));
-
-    // Bolt bonus of the artefact that pays on the bolts gathered.
-    if (gm) {
-        const std::int64_t bonus =
-            artefactBoltBonus(gm->TreasureList, gm->TreasureExcels, scene->rootList);
-        gm->userData.bolt += bonus;
-        gm->userData.bolts += bonus;
-        if (bonus >= 1) addToTally(scene->rootList, "i_bolt", static_cast<std::int32_t>(bonus));
-    }
-
-    // The items gathered, in the order first gathered.
-    engine::GameObject* gridObj = panel->find("Child/list/scroll/grid");
-    engine::GameObject* row = panel->find("Child/list/scroll/item");
-    if (gridObj && row) {
-        BrelkoUtils::DestroyAllChild(gridObj->transform());
-        for (const auto& [icon, count] : scene->rootList) {
-            engine::GameObject* item = engine::Templates::instantiate(*row, gridObj);
-            if (!item) item = &engine::GameObject::create("item", gridObj);
-            item->setActive(true);
-            item->setName(icon);
-            item->transform().setLocalScale(0.8f);
-            item->transform().setLocalPosition({});
-            if (engine::GameObject* image = item->find("image"))
-                if (auto* s = image->getComponent<engine::UISprite>()) {
-                    s->setAtlasName(scene->Images);
-                    s->setSpriteName(icon);
-                    s->makePixelPerfect();
-                    s->setSize(static_cast<int>(static_cast<float>(s->width()) * 1.6f),
-                               static_cast<int>(static_cast<float>(s->height()) * 1.6f));
-                }
-            if (engine::UILabel* num = labelAt(*item, "num"))
-                num->setText(engine::format("x {0}", count));
-        }
-        if (auto* grid = gridObj->getComponent<engine::UIGrid>()) grid->reposition();
-        if (engine::GameObject* scroll = panel->find("Child/list/scroll"))
-            if (auto* sv = scroll->getComponent<engine::UIScrollView>()) sv->resetPosition();
-    }
-
+    // The title card waits off the left for the next stage; the field is cleared.
     engine::tweens().kill(dark);
     if (scene->DarkImage) {
         scene->DarkImage->transform().setLocalX(-1280.0f);
