@@ -20,6 +20,7 @@ namespace engine {
 class UIGrid;
 }  // namespace engine
 class DefenseScene;
+class GameManager;
 
 class TowerPopup : public engine::Behaviour, public TowerUpgradeRates {
   public:
@@ -48,6 +49,12 @@ class TowerPopup : public engine::Behaviour, public TowerUpgradeRates {
     void start() override;
 
   private:
+    // Whether the player holds `price` of `currency`; says what is short when not. False for a
+    // currency the game does not know.
+    bool canPay(const GameManager& gm, const std::string& currency, std::int64_t price);
+    // Says that rubies (or the material) are short.
+    void notEnough(const std::string& currency);
+
     bool busy_ = false;
     // The tower table, read by a screen opened without a defense scene.
     OrderedMap<std::string, TowerExcel> ownTable_;
