@@ -11,6 +11,7 @@
 #include "engine/text/format.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/sprite.h"
+#include "game/battle/battle_paths.h"
 #include "game/battle/stage_rules.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
@@ -19,6 +20,8 @@
 #include "game/core/widgets/toggle_btn.h"
 
 namespace battle_scene {
+
+namespace paths = battle_paths;
 
 engine::GameObject* mainCamera() {
     engine::UICamera* cam = engine::UICamera::main();
@@ -80,13 +83,13 @@ engine::GameObject* openPauseDialog(const std::string& text, std::function<void(
 }
 
 void openNoFuelPopup(const std::string& text, std::function<void()> onYes) {
-    engine::GameObject* popupObj = popupUnderCamera("Prefabs/NoFuelPopUP", "NoFuelPopUP");
+    engine::GameObject* popupObj = popupUnderCamera(paths::kNoFuelTemplate, paths::kNoFuelPopup);
     if (!popupObj) return;
     // The battle has no shop to go to; its yes leads to the hub.
-    if (engine::GameObject* shop = popupObj->find("Child/fuel")) shop->setActive(false);
-    if (engine::GameObject* yes = popupObj->find("Child/yesButton"))
+    if (engine::GameObject* shop = popupObj->find(paths::kChildShop)) shop->setActive(false);
+    if (engine::GameObject* yes = popupObj->find(paths::kChildYes))
         yes->transform().setLocalX(0.0f);
-    setLabel(popupObj, "Child/text", text);
+    setLabel(popupObj, paths::kChildText, text);
     if (auto* popup = popupObj->getComponent<UIPopup>()) {
         popup->objectdestoy = true;
         popup->OnYesCallback = [onYes = std::move(onYes)](engine::GameObject&) {
@@ -100,7 +103,7 @@ engine::GameObject* robotObject(engine::GameObject& layer, const std::string& ke
                                     ? engine::instantiate("Prefabs/Player", &layer)
                                     : &engine::GameObject::create("Player", &layer);
     if (!robot) return nullptr;
-    robot->setName("char" + key);
+    robot->setName(std::string(paths::kRobotPrefix) + key);
     robot->transform().setLocalScale(scale);
     robot->transform().setLocalPosition({});
     return robot;
@@ -109,31 +112,31 @@ engine::GameObject* robotObject(engine::GameObject& layer, const std::string& ke
 SkillSlot addSkillSlot(engine::UIGrid& grid, const std::string& key, engine::GameObject& robot,
                        const std::string& atlas) {
     SkillSlot out;
-    engine::GameObject* slotTemplate = grid.gameObject().find("Skill");
+    engine::GameObject* slotTemplate = grid.gameObject().find(paths::kSkill);
     engine::GameObject* slot =
         slotTemplate ? engine::Templates::instantiate(*slotTemplate, &grid.gameObject()) : nullptr;
     if (!slot) return out;
     out.slot = slot;
-    slot->setName("skill" + key);
+    slot->setName(std::string(paths::kSlotPrefix) + key);
     slot->setActive(true);
     slot->transform().setLocalScale(1.0f);
     slot->transform().setLocalPosition({});
     out.button = slot->getComponentInChildren<CoolingBtn>(true);
     if (out.button) out.button->target = &robot;
-    for (const char* pic : {"SkillBtn", "bg"})
+    for (std::string_view pic : {paths::kSkillBtn.view(), paths::kBg.view()})
         if (engine::GameObject* o = slot->find(pic))
             if (auto* s = o->getComponent<engine::UISprite>()) {
                 s->setAtlasName(atlas);
                 s->setSpriteName("robot" + key);
             }
-    if (engine::GameObject* hp = slot->find("hp")) out.bar = hp->getComponent<HealthBar>();
-    if (engine::GameObject* buff = slot->find("buff")) buff->setActive(false);
+    if (engine::GameObject* hp = slot->find(paths::kHp)) out.bar = hp->getComponent<HealthBar>();
+    if (engine::GameObject* buff = slot->find(paths::kBuff)) buff->setActive(false);
     return out;
 }
 
 void showPilotBuff(engine::GameObject& slot, std::int32_t pilot, const GameManager& gm,
                    const std::string& atlas) {
-    engine::GameObject* buff = slot.find("buff");
+    engine::GameObject* buff = slot.find(paths::kBuff);
     if (!buff || pilot <= 0) return;
     auto pit = gm.PilotExcels.find(std::to_string(pilot));
     if (pit == gm.PilotExcels.end()) return;

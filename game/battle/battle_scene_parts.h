@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/ui/sprite.h"
+#include "game/battle/battle_paths.h"
 
 namespace engine {
 class SkeletonAnimation;
@@ -133,7 +134,8 @@ struct Battlefield {
     engine::SkeletonAnimation* plane = nullptr;
 };
 Battlefield battlefield(engine::GameObject& uiRoot, const std::string& bgSkeleton,
-                        const char* firstLayer, const char* secondLayer, bool bgBehindUnits);
+                        const std::string& firstLayer, const std::string& secondLayer,
+                        bool bgBehindUnits);
 
 // Hands a scene the battlefield's parts every battle scene keeps under the same names (its
 // unit layers are the caller's to hand over: which is whose differs).
@@ -181,8 +183,8 @@ template <class Scene>
 TeamBattle<Scene> teamBattle(const char* name, const std::string& bgSkeleton, bool robotsFirst,
                              bool bgBehindUnits) {
     engine::GameObject& camera = newUiRootCamera();
-    const char* robots = "RobotLayer";
-    const char* others = "Other_RobotLayer";
+    const std::string robots = battle_paths::kRobotLayer;
+    const std::string others = battle_paths::kOtherRobotLayer;
     const Battlefield field =
         battlefield(*camera.parent(), bgSkeleton, robotsFirst ? robots : others,
                     robotsFirst ? others : robots, bgBehindUnits);

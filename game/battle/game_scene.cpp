@@ -15,6 +15,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/scene_units.h"
 #include "game/battle/stage_rules.h"
 #include "game/core/data/brelko_utils.h"
@@ -117,10 +118,10 @@ void GameScene::start() {
     const std::int64_t stage = gm ? gm->userData.stage : 1;
     if (DarkImage) {
         const std::string word = gm ? gm->getString(kEpisodeWord) : kEpisodeWord;
-        setLabel(DarkImage.get(), "text",
+        setLabel(DarkImage.get(), campaign_paths::kText,
                  engine::format("{0} {1} - {2}", word, episodeOf(stage), stageInEpisode(stage)));
         const std::string place = getBgString(idx);
-        setLabel(DarkImage.get(), "location", gm ? gm->getString(place) : place);
+        setLabel(DarkImage.get(), campaign_paths::kLocation, gm ? gm->getString(place) : place);
         DarkImage->transform().setLocalX(0.0f);
         DarkImage->setActive(true);
     }

@@ -20,6 +20,7 @@
 #include "game/battle/battle_field.h"
 #include "game/battle/battle_hud.h"
 #include "game/battle/battle_scene_flow.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/scene_field.h"
 #include "game/core/data/ordered_map.h"
 #include "game/core/manager/ui_popup.h"
@@ -119,13 +120,11 @@ class GameScene : public engine::Behaviour {
     float lapsecs = 0.0f;
     static constexpr float updateSec = 0.1f;
     // The tutorial's targets (paths under the main camera's parent) and texts, in step order.
-    std::array<std::string, 7> tutorail_t = {"GameChild/Game/RobotLayer/char_num",
-                                             "Camera/HUD/autoBtn",
-                                             "Camera/HUD/shielddBtn",
-                                             "Camera/HUD/boosterBtn",
-                                             "Camera/HUD/bombBtn",
-                                             "Camera/HUD/SkillLayer/skill_num",
-                                             "Camera/HUD/timeBtn"};
+    std::array<std::string, 7> tutorail_t = {
+        campaign_paths::kTutorialRobot,  campaign_paths::kTutorialAuto,
+        campaign_paths::kTutorialShield, campaign_paths::kTutorialBooster,
+        campaign_paths::kTutorialBomb,   campaign_paths::kTutorialSkill,
+        campaign_paths::kTutorialSpeed};
     std::array<std::string, 7> tutorail_s = {
         "전투 튜토리얼입니다. 로봇을 드래그하면 이동됩니다. 드래그하여 로봇을 이동시켜주세요.",
         "오토버튼은 스킬을 자동으로 사용하고 다음 에피스드로 자동 이동됩니다. 오토 버튼을 "

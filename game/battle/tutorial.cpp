@@ -10,6 +10,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/widget.h"
 #include "engine/ui/widget_tweens.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/scene_units.h"
 #include "game/core/data/record_json.h"
@@ -43,8 +44,9 @@ void GameScene::startTutorial() {
     if (!gm || gm->userData.t2 != 0) return;
     const std::string leader = gm->userData.teamlist.empty() ? "" : gm->userData.teamlist[0];
     for (std::string& path : tutorail_t) {
-        const auto at = path.find("_num");
-        if (at != std::string::npos) path.replace(at, 4, leader);
+        const auto at = path.find(campaign_paths::kLeaderPlaceholder);
+        if (at != std::string::npos)
+            path.replace(at, campaign_paths::kLeaderPlaceholder.view().size(), leader);
     }
     engine::Ref<GameScene> self(this);
     engine::tweens().delay(3.0f / playSpeed, &gameObject()).onComplete([self] {
@@ -85,7 +87,7 @@ void GameScene::showTutorialPopup(float y, float delay) {
     engine::tweens().kill(overlay);
     auto* panel = overlay.getComponent<engine::UIPanel>();
     if (panel) panel->setAlpha(0.1f);
-    engine::GameObject* finger = overlay.find("finger");
+    engine::GameObject* finger = overlay.find(campaign_paths::kFinger);
     if (finger) finger->setActive(false);
 
     tutorialTargetObj_ = target;
@@ -119,7 +121,7 @@ void GameScene::showTutorialPopup(float y, float delay) {
     }
 
     overlay.setActive(true);
-    if (engine::GameObject* label = overlay.find("text")) {
+    if (engine::GameObject* label = overlay.find(campaign_paths::kText)) {
         engine::Vec3 p = label->transform().localPosition();
         label->transform().setLocalPosition({p.x, y, p.z});
         if (auto* l = label->getComponent<engine::UILabel>()) l->setText(text);

@@ -16,6 +16,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "game/battle/battle_hud.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/scene_units.h"
 #include "game/battle/stage_rules.h"
@@ -27,6 +28,8 @@
 #include "game/core/widgets/health_bar.h"
 
 namespace {
+
+namespace paths = campaign_paths;
 
 constexpr const char* kPlayTimeText = "{0:F1} 초";
 constexpr const char* kEpisodeWord = "에피소드";
@@ -71,9 +74,9 @@ void forEachLiveRobot(GameScene& scene, F&& f) {
 // The clear panel "Day_clear" under the dark cover: its yes moves on, its no goes to the hub,
 // and only they close it.
 engine::GameObject* openClearPanel(WaveManager& waves, GameScene& scene, engine::GameObject& dark) {
-    engine::GameObject* panel = engine::instantiate("Prefabs/Day_clear", &dark);
+    engine::GameObject* panel = engine::instantiate(paths::kDayClearTemplate, &dark);
     if (!panel) return nullptr;
-    panel->setName("Day_clear");
+    panel->setName(paths::kDayClear);
     panel->transform().setLocalScale(1.0f);
     if (auto* popup = panel->getComponent<UIPopup>()) {
         popup->checkBeforeCloseCallback = [] { return true; };
@@ -92,18 +95,20 @@ engine::GameObject* openClearPanel(WaveManager& waves, GameScene& scene, engine:
 // The grade of the clock: its comment and stamp pop in one after the other, the clock shows.
 void showGrade(engine::GameObject& panel, const StageGrade& grade, float lapsecs, float ps,
                GameManager* gm) {
-    for (const char* path : {"Child/Score/comment", "Child/Score/stamp"}) {
+    const std::pair<std::string_view, const char*> marks[] = {{paths::kScoreComment, grade.comment},
+                                                              {paths::kScoreStamp, grade.stamp}};
+    for (const auto& [path, mark] : marks) {
         engine::UILabel* l = labelAt(panel, path);
         if (!l) continue;
-        l->setText(std::string(path) == "Child/Score/comment" ? grade.comment : grade.stamp);
+        l->setText(mark);
         l->gameObject().setActive(false);
         l->transform().setLocalScale(1.0f);
     }
-    if (engine::UILabel* l = labelAt(panel, "Child/Score/comment"))
+    if (engine::UILabel* l = labelAt(panel, paths::kScoreComment))
         popIn(l->gameObject(), 0.5f / ps, ps);
-    if (engine::UILabel* l = labelAt(panel, "Child/Score/stamp"))
+    if (engine::UILabel* l = labelAt(panel, paths::kScoreStamp))
         popIn(l->gameObject(), 1.5f / ps, ps);
-    if (engine::UILabel* l = labelAt(panel, "Child/Score/playtime"))
+    if (engine::UILabel* l = labelAt(panel, paths::kScorePlaytime))
         l->setText(engine::format(gm ? gm->getString(kPlayTimeText) : kPlayTimeText, lapsecs));
 }
 
@@ -123,7 +128,7 @@ void fillItemRow(engine::GameObject& item, const std::string& atlas, const std::
     item.setName(icon);
     item.transform().setLocalScale(0.8f);
     item.transform().setLocalPosition({});
-    if (engine::GameObject* image = item.find("image"))
+    if (engine::GameObject* image = item.find(paths::kImage))
         if (auto* s = image->getComponent<engine::UISprite>()) {
             s->setAtlasName(atlas);
             s->setSpriteName(icon);
@@ -131,13 +136,14 @@ void fillItemRow(engine::GameObject& item, const std::string& atlas, const std::
             s->setSize(static_cast<int>(static_cast<float>(s->width()) * 1.6f),
                        static_cast<int>(static_cast<float>(s->height()) * 1.6f));
         }
-    if (engine::UILabel* num = labelAt(item, "num")) num->setText(engine::format("x {0}", count));
+    if (engine::UILabel* num = labelAt(item, paths::kNum))
+        num->setText(engine::format("x {0}", count));
 }
 
 // The items gathered, in the order first gathered, copied from the panel's hidden row.
 void listGatheredItems(engine::GameObject& panel, const GameScene& scene) {
-    engine::GameObject* gridObj = panel.find("Child/list/scroll/grid");
-    engine::GameObject* row = panel.find("Child/list/scroll/item");
+    engine::GameObject* gridObj = panel.find(paths::kListGrid);
+    engine::GameObject* row = panel.find(paths::kListItem);
     if (!gridObj || !row) return;
     BrelkoUtils::DestroyAllChild(gridObj->transform());
     for (const auto& [icon, count] : scene.rootList) {
@@ -146,7 +152,7 @@ void listGatheredItems(engine::GameObject& panel, const GameScene& scene) {
         fillItemRow(*item, scene.Images, icon, count);
     }
     if (auto* grid = gridObj->getComponent<engine::UIGrid>()) grid->reposition();
-    if (engine::GameObject* scroll = panel.find("Child/list/scroll"))
+    if (engine::GameObject* scroll = panel.find(paths::kListScroll))
         if (auto* sv = scroll->getComponent<engine::UIScrollView>()) sv->resetPosition();
 }
 
@@ -201,7 +207,7 @@ void WaveManager::nextDay(float delay, bool start) {
 void WaveManager::WaveClear() {
     GameScene* scene = gameScene.get();
     GameManager* gm = GameManager::Instance();
-    if (!scene || !scene->DarkEffect || !engine::Templates::has("Prefabs/Day_clear")) return;
+    if (!scene || !scene->DarkEffect || !engine::Templates::has(paths::kDayClearTemplate)) return;
     const float ps = scene->playSpeed;
     engine::GameObject& dark = scene->DarkEffect->gameObject();
     dark.setActive(true);
@@ -236,7 +242,7 @@ void WaveManager::nextBtnClick(engine::GameObject* g) {
     engine::GameObject& dark = scene->DarkEffect->gameObject();
     if (g) engine::tweens().kill(dark);
 
-    if (engine::GameObject* panel = dark.find("Day_clear")) {
+    if (engine::GameObject* panel = dark.find(paths::kDayClear)) {
         panel->setActive(false);
         engine::destroy(*panel, 0.4f);
     }
@@ -256,10 +262,10 @@ void WaveManager::nextBtnClick(engine::GameObject* g) {
     currentEpisode = static_cast<std::int32_t>(episodeOf(stage));
     const std::int64_t inEpisode = stageInEpisode(stage);
     if (engine::GameObject* card = scene->DarkImage.get()) {
-        if (engine::UILabel* l = labelAt(*card, "text"))
+        if (engine::UILabel* l = labelAt(*card, paths::kText))
             l->setText(engine::format("{0} {1} - {2}", gm->getString(kEpisodeWord), currentEpisode,
                                       inEpisode));
-        if (engine::UILabel* l = labelAt(*card, "location"))
+        if (engine::UILabel* l = labelAt(*card, paths::kLocation))
             l->setText(gm->getString(scene->getBgString(bgidx)));
     }
 

@@ -17,6 +17,7 @@
 #include "engine/core/tween.h"
 #include "engine/ui/automation.h"
 #include "engine/ui/label.h"
+#include "game/battle/battle_paths.h"
 #include "game/battle/register.h"
 #include "game/core/register.h"
 #include "game/core/widgets/toggle_btn.h"
@@ -53,7 +54,7 @@ class BattleSceneTest : public ManagerTest {
     }
 
     engine::GameObject* at(const std::string& path) {
-        return engine::findObject("UI Root/" + path, true);
+        return engine::findObject(std::string(battle_paths::kUiRoot) + "/" + path, true);
     }
     std::string textAt(const std::string& path) {
         engine::GameObject* o = at(path);
@@ -65,7 +66,7 @@ class BattleSceneTest : public ManagerTest {
         return o && o->activeInHierarchy();
     }
     int countUnderCamera(const std::string& name) {
-        engine::GameObject* cam = at("Camera");
+        engine::GameObject* cam = at(battle_paths::kCamera);
         int n = 0;
         if (cam)
             for (engine::GameObject* c : cam->children()) n += c->name() == name ? 1 : 0;
@@ -98,20 +99,23 @@ class BattleSceneTest : public ManagerTest {
     // the watched video gives the top speed for the visit without storing it and counts once.
     template <class S>
     void watchSpeedVideo(GameManager& gm, S& s) {
-        ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
+        ASSERT_TRUE(engine::UIAutomation::tap(battle_paths::kUiRoot / battle_paths::kCameraHud /
+                                              battle_paths::kTimeBtn));
         world().step(12);
-        EXPECT_TRUE(shown("Camera/RewardDialog"));
+        EXPECT_TRUE(shown(battle_paths::kCameraRewardDialog));
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << "the offer freezes the game";
         EXPECT_FLOAT_EQ(s.playSpeed, 1.2f);
         EXPECT_EQ(s.gameSpeedBtn->toggleIdx, 0);
         EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), 0);
 
         doubles_.rewardedVideo.makeReady();
-        ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/RewardDialog/Child/videoButton"));
+        ASSERT_TRUE(
+            engine::UIAutomation::tap(battle_paths::kUiRoot / battle_paths::kCameraRewardDialog /
+                                      battle_paths::kChild / battle_paths::kVideoButton));
         world().step();
         doubles_.rewardedVideo.finish(true);
         world().step();
-        EXPECT_FALSE(shown("Camera/RewardDialog"));
+        EXPECT_FALSE(shown(battle_paths::kCameraRewardDialog));
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
         EXPECT_FLOAT_EQ(s.playSpeed, 2.4f);
         EXPECT_EQ(s.speedLevelCount(), 4);
@@ -123,7 +127,8 @@ class BattleSceneTest : public ManagerTest {
     void expectToggleWalks(S& s, int presses) {
         const float speeds[] = {1.2f, 1.6f, 2.0f};
         for (int i = 0; i < presses && i < 3; ++i) {
-            ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/HUD/timeBtn"));
+            ASSERT_TRUE(engine::UIAutomation::tap(battle_paths::kUiRoot / battle_paths::kCameraHud /
+                                                  battle_paths::kTimeBtn));
             world().step(12);
             EXPECT_FLOAT_EQ(s.playSpeed, speeds[i]);
             EXPECT_EQ(engine::Prefs::getInt("playspeed", -1), i);

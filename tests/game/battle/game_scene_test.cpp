@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/testing.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/game_scene.h"
 #include "game/core/manager/scene_changer.h"
 #include "game/core/manager/ui_popup.h"
@@ -11,20 +12,22 @@
 
 namespace {
 
+namespace paths = campaign_paths;
+
 TEST_F(GameSceneTest, TitleCardShowsEpisodeAndStageAndTheClockWaitsForIt) {
     const std::int64_t cases[][3] = {{1, 1, 1}, {10, 1, 10}, {101, 11, 1}};
     for (const auto& c : cases) {
         GameManager& gm = account();
         gm.userData.stage = c[0];
         GameScene& s = openGame();
-        EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"),
+        EXPECT_EQ(textAt(paths::kCardText),
                   "에피소드 " + std::to_string(c[1]) + " - " + std::to_string(c[2]));
         world().stepSeconds(2.0f);
-        EXPECT_TRUE(shown("Camera/DarkEffect"));
+        EXPECT_TRUE(shown(paths::kCameraDarkEffect));
         EXPECT_FLOAT_EQ(s.lapsecs, 0.0f) << "the clock stands while the card is up";
-        EXPECT_EQ(textAt("Camera/HUD/dayNum"), std::to_string(c[1]) + " - " + std::to_string(c[2]));
+        EXPECT_EQ(textAt(paths::kHudDayNum), std::to_string(c[1]) + " - " + std::to_string(c[2]));
         pastTitleCard();
-        EXPECT_FALSE(shown("Camera/DarkEffect"));
+        EXPECT_FALSE(shown(paths::kCameraDarkEffect));
         const float before = s.lapsecs;
         world().stepSeconds(1.0f);
         EXPECT_NEAR(s.lapsecs - before, 1.44f, 0.15f) << "1.44 clock units per second";
@@ -40,10 +43,14 @@ TEST_F(GameSceneTest, EveryPathTheTutorialNamesIsInTheScene) {
         if (num != std::string::npos) path.replace(num, 4, "1");
         EXPECT_NE(at(path), nullptr) << path;
     }
-    for (const char* path : {"GameChild/Game/EnemyLayer", "GameChild/Game/ArrowLayer",
-                             "GameChild/Game/DamageLayer/damageNum", "Camera/HUD/enemyNum",
-                             "Camera/Game_Over", "Camera/RewardDialog", "Camera/TutorialPopup"})
-        EXPECT_NE(at(path), nullptr) << path;
+    const std::string built[] = {paths::kField / paths::kEnemyLayer,
+                                 paths::kField / paths::kArrowLayer,
+                                 paths::kField / paths::kDamageLayer / paths::kDamageNum,
+                                 paths::kHudEnemyNum,
+                                 paths::kCameraGameOver,
+                                 paths::kCameraRewardDialog,
+                                 paths::kCameraTutorialPopup};
+    for (const std::string& path : built) EXPECT_NE(at(path), nullptr) << path;
 }
 
 class GameSceneSpeed : public GameSceneTest, public ::testing::WithParamInterface<SpeedCase> {};
@@ -90,12 +97,13 @@ TEST_F(GameSceneTest, RetrySpendsOneFuelHoweverOftenItIsPressed) {
     pastTitleCard();
     s.gameOver();
     world().step();
-    EXPECT_TRUE(shown("Camera/Game_Over"));
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Game_Over/retryButton"));
+    EXPECT_TRUE(shown(paths::kCameraGameOver));
+    ASSERT_TRUE(
+        engine::UIAutomation::tap(paths::kUiRoot / paths::kCameraGameOver / paths::kRetryButton));
     world().step();
     // Presses during the fade and the automatic retry are dropped.
     s.reChagllengeEpisode(nullptr);
-    s.reChagllengeEpisode(at("Camera/Game_Over/retryButton"));
+    s.reChagllengeEpisode(at(paths::kCameraGameOver / paths::kRetryButton));
     EXPECT_EQ(gm.userData.fuel, 2);
     scenesLoaded.clear();
     world().stepSeconds(8.0f);
@@ -114,14 +122,16 @@ TEST_F(GameSceneTest, AutoRetryWithoutFuelShowsTheNoFuelPopup) {
     pastTitleCard();
     s.gameOver();
     world().stepSeconds(4.0f / 1.2f + 0.2f);
-    EXPECT_FALSE(shown("Camera/Game_Over"));
-    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
-    EXPECT_FALSE(shown("Camera/NoFuelPopUP/Child/fuel")) << "no shop in the battle";
+    EXPECT_FALSE(shown(paths::kCameraGameOver));
+    EXPECT_TRUE(shown(paths::kCamera / paths::kNoFuelPopup));
+    EXPECT_FALSE(shown(paths::kCamera / paths::kNoFuelPopup / paths::kChildShop))
+        << "no shop in the battle";
     EXPECT_EQ(gm.userData.fuel, 0);
     const float clock = s.lapsecs;
     world().stepSeconds(1.0f);
     EXPECT_FLOAT_EQ(s.lapsecs, clock) << "the lost battle stays stopped";
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/yesButton"));
+    ASSERT_TRUE(engine::UIAutomation::tap(paths::kUiRoot / paths::kCamera / paths::kNoFuelPopup /
+                                          paths::kChildYes));
     EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
 }
 
@@ -154,7 +164,7 @@ TEST_F(GameSceneTest, PickupsAreCreditedOnArrivalAndWhenTheSceneIsLeft) {
     EXPECT_EQ(gm.userData.fuel, 1) << "credited only when the icon arrives";
     world().stepSeconds(3.0f);
     EXPECT_EQ(gm.userData.fuel, 3);
-    EXPECT_EQ(textAt("Camera/HUD/fuel/num"), "3");
+    EXPECT_EQ(textAt(paths::kHudFuelNum), "3");
     EXPECT_EQ(gm.userData.bolt, 17);
     EXPECT_EQ(gm.userData.bolts, 17);
     ASSERT_TRUE(s.rootList.contains("i_bolt"));
@@ -181,7 +191,7 @@ TEST_F(GameSceneTest, DarkEffectTwiceEndsWithTheCameraHomeAndTheFieldUnzoomed) {
     EXPECT_GT(s.GameChild->transform().localScale().x, 1.0f);
     world().stepSeconds(3.0f);
     EXPECT_FLOAT_EQ(s.GameChild->transform().localScale().x, 1.0f);
-    EXPECT_FLOAT_EQ(at("Camera")->transform().localPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(at(paths::kCamera)->transform().localPosition().x, 0.0f);
     EXPECT_FALSE(s.bgeffect);
 }
 
@@ -193,16 +203,17 @@ TEST_F(GameSceneTest, TutorialPointsAtTheLeaderAndTheSpeedToggleCompletesItOnce)
     GameScene& s = openGame();
     pastTitleCard();
     world().stepSeconds(3.0f / 1.2f + 1.5f);
-    EXPECT_TRUE(shown("Camera/TutorialPopup"));
-    EXPECT_EQ(s.tutorail_t[0], "GameChild/Game/RobotLayer/char1");
-    EXPECT_EQ(textAt("Camera/TutorialPopup/text"), s.tutorail_s[0]);
-    EXPECT_NE(at("Camera/TutorialPopup/char1"), nullptr) << "the leader is lifted above the dim";
+    EXPECT_TRUE(shown(paths::kCameraTutorialPopup));
+    EXPECT_EQ(s.tutorail_t[0], paths::kFieldRobots / "char1");
+    EXPECT_EQ(textAt(paths::kCameraTutorialPopup / paths::kText), s.tutorail_s[0]);
+    EXPECT_NE(at(paths::kCameraTutorialPopup / "char1"), nullptr)
+        << "the leader is lifted above the dim";
 
     // The auto toggle's step follows the drop of the robot.
     s.ShowTutorial(0, 1);
     world().stepSeconds(1.5f);
-    EXPECT_NE(at("GameChild/Game/RobotLayer/char1"), nullptr) << "back under its layer";
-    EXPECT_NE(at("Camera/TutorialPopup/autoBtn"), nullptr);
+    EXPECT_NE(at(paths::kFieldRobots / "char1"), nullptr) << "back under its layer";
+    EXPECT_NE(at(paths::kCameraTutorialPopup / paths::kAutoBtn), nullptr);
     EXPECT_EQ(s.tutorial_index, 1);
 
     s.TimeClick(nullptr);
@@ -215,8 +226,8 @@ TEST_F(GameSceneTest, TutorialPointsAtTheLeaderAndTheSpeedToggleCompletesItOnce)
     EXPECT_NE(stored("tester", "userData").find("\"t2\":1"), std::string::npos)
         << "written at once";
     EXPECT_TRUE(shown("Camera/AlertDialog"));
-    EXPECT_FALSE(shown("Camera/TutorialPopup"));
-    EXPECT_NE(at("Camera/HUD/autoBtn"), nullptr);
+    EXPECT_FALSE(shown(paths::kCameraTutorialPopup));
+    EXPECT_NE(at(paths::kCameraHud / paths::kAutoBtn), nullptr);
 }
 
 // Every step's finger lies wholly on the screen, the HUD buttons along its bottom edge
@@ -233,9 +244,9 @@ TEST_F(GameSceneTest, EveryTutorialStepShowsItsFingerOnTheScreen) {
     int steps = 0;
     while (s.tutorial_index < 7 && steps < 7) {
         SCOPED_TRACE(s.tutorail_t[static_cast<std::size_t>(s.tutorial_index)]);
-        engine::GameObject* finger = at("Camera/TutorialPopup/finger");
+        engine::GameObject* finger = at(paths::kCameraTutorialPopup / paths::kFinger);
         ASSERT_NE(finger, nullptr);
-        ASSERT_TRUE(shown("Camera/TutorialPopup/finger"));
+        ASSERT_TRUE(shown(paths::kCameraTutorialPopup / paths::kFinger));
         const ScreenRect r = screenRect(*finger->getComponent<engine::UIWidget>());
         EXPECT_TRUE(screenArea().holds(r))
             << r.left << " " << r.bottom << " " << r.right << " " << r.top;
@@ -261,7 +272,7 @@ TEST_F(GameSceneTest, TutorialSkipsTheStepsOfDisabledItemButtons) {
     s.tutorial_index = 6;
     s.showTutorialPopup(0, 1);  // closes the skill step: past the last one nothing is shown
     EXPECT_EQ(s.tutorial_index, 7);
-    EXPECT_FALSE(shown("Camera/TutorialPopup"));
+    EXPECT_FALSE(shown(paths::kCameraTutorialPopup));
 }
 
 TEST_F(GameSceneTest, BackKeyOnTheTutorialAsksBeforeEndingIt) {
@@ -269,10 +280,10 @@ TEST_F(GameSceneTest, BackKeyOnTheTutorialAsksBeforeEndingIt) {
     openGame();
     pastTitleCard();
     world().stepSeconds(3.0f / 1.2f + 1.5f);
-    ASSERT_TRUE(shown("Camera/TutorialPopup"));
+    ASSERT_TRUE(shown(paths::kCameraTutorialPopup));
     engine::UIAutomation::backKey();
     world().step();
-    EXPECT_TRUE(shown("Camera/TutorialPopup"));
+    EXPECT_TRUE(shown(paths::kCameraTutorialPopup));
     EXPECT_EQ(textAt("Camera/Dialog/Child/text"), "튜토리얼을 종료 하시겠습니까?");
     ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Dialog/Child/yesButton"));
     world().step(2);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "game/battle/campaign_paths.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/wave_manager.h"
 #include "tests/game/battle/game_scene_fixture.h"
 
 namespace {
+
+namespace paths = campaign_paths;
 
 class StageClearTest : public GameSceneTest {
   protected:
@@ -26,7 +29,7 @@ class StageClearTest : public GameSceneTest {
     }
     std::vector<std::string> listed() {
         std::vector<std::string> out;
-        if (engine::GameObject* grid = at("Camera/DarkEffect/Day_clear/Child/list/scroll/grid"))
+        if (engine::GameObject* grid = at(paths::kCameraDayClear / paths::kListGrid))
             for (engine::GameObject* c : grid->children()) out.push_back(c->name());
         return out;
     }
@@ -42,11 +45,11 @@ TEST_F(StageClearTest, AFirstClearIsSavedAtOnceAndThePanelListsWhatItGave) {
     EXPECT_NE(stored("tester", "userData").find("\"max_stage\":4"), std::string::npos)
         << "a first clear does not wait for the save loop";
     world().stepSeconds(0.2f);
-    ASSERT_TRUE(shown("Camera/DarkEffect/Day_clear"));
+    ASSERT_TRUE(shown(paths::kCameraDayClear));
     EXPECT_EQ(listed(), (std::vector<std::string>{"i_gold", "i_box"}));
     world().stepSeconds(1.5f / s.playSpeed + 0.3f);
-    EXPECT_TRUE(shown("Camera/DarkEffect/Day_clear/Child/Score/stamp"));
-    EXPECT_EQ(textAt("Camera/DarkEffect/Day_clear/Child/Score/comment"), "PERFECT!");
+    EXPECT_TRUE(shown(paths::kCameraDayClear / paths::kScoreStamp));
+    EXPECT_EQ(textAt(paths::kCameraDayClear / paths::kScoreComment), "PERFECT!");
 }
 
 TEST_F(StageClearTest, TheTenthStageIsJudgedOnItsOwnParAndPaysRubies) {
@@ -57,7 +60,7 @@ TEST_F(StageClearTest, TheTenthStageIsJudgedOnItsOwnParAndPaysRubies) {
     EXPECT_EQ(gm().userData.stage, 11);
     EXPECT_TRUE(stepUntil([&] { return gm().RB == rubies + 8; }));
     world().stepSeconds(2.0f);
-    EXPECT_EQ(textAt("Camera/DarkEffect/Day_clear/Child/Score/stamp"), "S");
+    EXPECT_EQ(textAt(paths::kCameraDayClear / paths::kScoreStamp), "S");
 }
 
 TEST_F(StageClearTest, WithoutFuelThePanelGoesBeforeTheNoFuelPopupOpens) {
@@ -65,13 +68,14 @@ TEST_F(StageClearTest, WithoutFuelThePanelGoesBeforeTheNoFuelPopupOpens) {
     GameScene& s = fieldAt(4, 9, 0);
     clear(s);
     world().stepSeconds(0.2f + 4.0f / s.playSpeed + 0.2f);
-    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
-    EXPECT_FALSE(shown("Camera/DarkEffect/Day_clear")) << "no panel under the popup";
+    EXPECT_TRUE(shown(paths::kCamera / paths::kNoFuelPopup));
+    EXPECT_FALSE(shown(paths::kCameraDayClear)) << "no panel under the popup";
     world().stepSeconds(0.5f);
-    EXPECT_EQ(at("Camera/DarkEffect/Day_clear"), nullptr) << "the panel is removed";
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/CloseBtn"));
+    EXPECT_EQ(at(paths::kCameraDayClear), nullptr) << "the panel is removed";
+    ASSERT_TRUE(engine::UIAutomation::tap(paths::kUiRoot / paths::kCamera / paths::kNoFuelPopup /
+                                          paths::kChild / paths::kCloseBtn));
     world().stepSeconds(1.0f);
-    EXPECT_FALSE(shown("Camera/NoFuelPopUP"));
+    EXPECT_FALSE(shown(paths::kCamera / paths::kNoFuelPopup));
     EXPECT_EQ(gm().userData.fuel, 0);
     EXPECT_EQ(gm().userData.stage, 5);
 }
@@ -81,12 +85,13 @@ TEST_F(StageClearTest, APressedNextCancelsTheAutomaticContinueAndTakesOneFuel) {
     GameScene& s = fieldAt(4, 9, 3);
     clear(s);
     world().stepSeconds(0.5f);
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/DarkEffect/Day_clear/Child/nextButton"));
+    ASSERT_TRUE(engine::UIAutomation::tap(paths::kUiRoot / paths::kCameraDayClear / paths::kChild /
+                                          paths::kNextButton));
     world().stepSeconds(8.0f);
     EXPECT_EQ(gm().userData.fuel, 2);
-    EXPECT_EQ(textAt("Camera/HUD/dayNum"), "1 - 5");
-    EXPECT_FALSE(shown("Camera/DarkEffect"));
-    EXPECT_EQ(at("Camera/DarkEffect/Day_clear"), nullptr);
+    EXPECT_EQ(textAt(paths::kHudDayNum), "1 - 5");
+    EXPECT_FALSE(shown(paths::kCameraDarkEffect));
+    EXPECT_EQ(at(paths::kCameraDayClear), nullptr);
 }
 
 TEST_F(StageClearTest, ARepeatedBattleKeepsTheStageAndPaysOnlyGold) {

@@ -22,6 +22,7 @@
 #include "engine/ui/sprite.h"
 #include "game/battle/arrow.h"
 #include "game/battle/battle_field.h"
+#include "game/battle/battle_paths.h"
 #include "game/battle/player.h"
 #include "game/battle/register.h"
 #include "game/battle/stats.h"
@@ -181,7 +182,7 @@ class Battle {
 
     explicit Battle(int seed = 1234, int damageLabels = 40) : world(seed) {
         registerBattle();
-        engine::GameObject& root = world.create("GameChild");
+        engine::GameObject& root = world.create(battle_paths::kGameChild);
         field = &root.addComponent<TestField>();
         field->robots = &world.create("RobotLayer", &root);
         field->arrows = &world.create("ArrowLayer", &root);

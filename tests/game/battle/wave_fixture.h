@@ -14,6 +14,7 @@
 #include "engine/core/testing/world.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
+#include "game/battle/battle_paths.h"
 #include "game/battle/enemy.h"
 #include "game/battle/wave_field.h"
 #include "game/battle/wave_manager.h"
@@ -89,7 +90,7 @@ class Waves {
 
     explicit Waves(int seed = 1234) : world(seed) {
         registerBattle();
-        engine::GameObject& root = world.create("GameChild");
+        engine::GameObject& root = world.create(battle_paths::kGameChild);
         field = &root.addComponent<WaveTestField>();
         field->child = &root;
         field->enemies_ = &world.create("EnemyLayer", &root);

@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/scene.h"
+#include "game/battle/campaign_paths.h"
 #include "game/battle/game_scene.h"
 #include "game/battle/register.h"
 #include "game/battle/wave_manager.h"
@@ -16,6 +17,8 @@
 #include "game/core/testing/game_test_world.h"
 
 namespace {
+
+namespace paths = campaign_paths;
 
 struct SceneRun {
     bool cleared = false;
@@ -52,7 +55,7 @@ SceneRun playInScene(std::int64_t stage, int seed) {
     engine::Scenes::load(kGameSceneName);
     for (; run.frames < 40 * 600; ++run.frames) {
         w.step();
-        if (engine::findObject("UI Root/Camera/DarkEffect/Day_clear", true)) {
+        if (engine::findObject(paths::kUiRoot / paths::kCameraDayClear, true)) {
             run.cleared = true;
             break;
         }
