@@ -180,8 +180,8 @@ struct TeamBattle {
 };
 engine::GameObject& newUiRootCamera();
 template <class Scene>
-TeamBattle<Scene> teamBattle(const char* name, const std::string& bgSkeleton, bool robotsFirst,
-                             bool bgBehindUnits) {
+TeamBattle<Scene> teamBattle(const std::string& name, const std::string& bgSkeleton,
+                             bool robotsFirst, bool bgBehindUnits) {
     engine::GameObject& camera = newUiRootCamera();
     const std::string robots = battle_paths::kRobotLayer;
     const std::string others = battle_paths::kOtherRobotLayer;

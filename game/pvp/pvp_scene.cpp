@@ -28,6 +28,7 @@
 #include "game/core/widgets/skeleton_ani_done.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/pvp/pvp_other.h"
+#include "game/pvp/pvp_paths.h"
 #include "game/pvp/pvp_user.h"
 
 namespace {
@@ -310,9 +311,9 @@ void PvpScene::AddOtherTeam(const std::string& key) {
     PvpOther& unit = obj->addComponent<PvpOther>();
     unit.gameScene = &otherSide_;
     unit.mainRobo = !userData.teamlist.empty() && userData.teamlist.front() == key;
-    if (engine::Templates::has("Prefabs/enemyhp"))
-        if (engine::GameObject* hp = engine::instantiate("Prefabs/enemyhp", obj)) {
-            hp->setName("hp");
+    if (engine::Templates::has(pvp_paths::kEnemyHpTemplate))
+        if (engine::GameObject* hp = engine::instantiate(pvp_paths::kEnemyHpTemplate, obj)) {
+            hp->setName(pvp_paths::kHp);
             hp->transform().setLocalScale(1.0f);
             hp->transform().setLocalPosition({});
             unit.healthBar = hp->getComponent<HealthBar>();
@@ -451,7 +452,7 @@ void PvpScene::gameOver(bool win) {
 void PvpScene::showResult(bool win) {
     if (Game_Over) {
         Game_Over->setActive(true);
-        setLabel(Game_Over.get(), "Child/des/text", tr(win ? kWinText : kLoseText));
+        setLabel(Game_Over.get(), pvp_paths::kResultText, tr(win ? kWinText : kLoseText));
     }
     setScore(win ? 5 : 0);
 }

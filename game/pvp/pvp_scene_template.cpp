@@ -26,6 +26,7 @@
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/skeleton_ani_done.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/pvp/pvp_paths.h"
 #include "game/pvp/pvp_scene.h"
 #include "game/pvp/pvp_scene_template.h"
 
@@ -35,6 +36,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec3;
 namespace parts = scene_parts;
+namespace paths = pvp_paths;
 
 using battle_parts::pic;
 using battle_parts::text;
@@ -56,14 +58,14 @@ void buildEnemyHp(GameObject& root) {
 
 // The HUD: both players' names, the count-in, pause, the items, auto and the skill bar.
 void buildPvpHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, PvpScene& scene) {
-    pic(hud, "userBar", "Battle", "hud_bar", 360, 56, 1, {-420, 318, 0});
-    pic(hud, "otherBar", "Battle", "hud_bar", 360, 56, 1, {360, 318, 0});
-    engine::UILabel& userName = text(hud, "UserName", "", 30, 3, {-420, 318, 0});
+    pic(hud, paths::kUserBar, "Battle", "hud_bar", 360, 56, 1, {-420, 318, 0});
+    pic(hud, paths::kOtherBar, "Battle", "hud_bar", 360, 56, 1, {360, 318, 0});
+    engine::UILabel& userName = text(hud, paths::kUserName, "", 30, 3, {-420, 318, 0});
     userName.setColor(Color{0.55f, 0.85f, 1.0f, 1.0f});
-    text(hud, "vs", "VS", 40, 3, {-30, 318, 0});
-    engine::UILabel& otherName = text(hud, "OtherName", "", 30, 3, {360, 318, 0});
+    text(hud, paths::kVs, "VS", 40, 3, {-30, 318, 0});
+    engine::UILabel& otherName = text(hud, paths::kOtherName, "", 30, 3, {360, 318, 0});
     otherName.setColor(Color{1.0f, 0.6f, 0.5f, 1.0f});
-    scene.ReadyCount = &text(hud, "ReadyCount", "", 96, 5, {0, 80, 0});
+    scene.ReadyCount = &text(hud, paths::kReadyCount, "", 96, 5, {0, 80, 0});
     // The names show from the count-in on.
     userName.gameObject().setActive(false);
     otherName.gameObject().setActive(false);
@@ -76,28 +78,28 @@ void buildPvpHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, Pvp
 
 // The result "Game_Over": only its buttons leave it.
 GameObject& buildResultPanel(GameObject& camera, GameObject& controllerObj) {
-    GameObject& over = parts::popup(camera, "Game_Over", 60);
-    GameObject& child = GameObject::create("Child", &over);
-    pic(child, "bg", "Battle", "game_over", 760, 420, 1);
-    text(child, "title", "PVP", 60, 2, {0, 130, 0});
-    GameObject& des = GameObject::create("des", &child);
+    GameObject& over = parts::popup(camera, paths::kGameOver, 60);
+    GameObject& child = GameObject::create(paths::kChild, &over);
+    pic(child, paths::kBg, "Battle", "game_over", 760, 420, 1);
+    text(child, paths::kTitle, "PVP", 60, 2, {0, 130, 0});
+    GameObject& des = GameObject::create(paths::kDes, &child);
     des.transform().setLocalPosition({0, 20, 0});
-    engine::UILabel& resultText = text(des, "text", "", 32, 3);
+    engine::UILabel& resultText = text(des, paths::kText, "", 32, 3);
     resultText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
     resultText.setWidth(660);
     resultText.setAlignment(engine::UILabel::Alignment::Center);
-    GameObject& lobbyBtn = parts::button(child, "lobbyButton", "btn_gray", 240, 80, 3,
+    GameObject& lobbyBtn = parts::button(child, paths::kLobbyButton, "btn_gray", 240, 80, 3,
                                          {-150, -120, 0}, controllerObj, "robyBtnClick");
-    text(lobbyBtn, "text", "로비", 28, 4, {}, true);
-    GameObject& okBtn = parts::button(child, "okButton", "btn_green", 240, 80, 3, {150, -120, 0},
-                                      controllerObj, "Game_End");
-    text(okBtn, "text", "확인", 28, 4, {}, true);
+    text(lobbyBtn, paths::kText, "로비", 28, 4, {}, true);
+    GameObject& okBtn = parts::button(child, paths::kOkButton, "btn_green", 240, 80, 3,
+                                      {150, -120, 0}, controllerObj, "Game_End");
+    text(okBtn, paths::kText, "확인", 28, 4, {}, true);
     return over;
 }
 
 void buildPvpScene() {
     // The battlefield, zoomed by the dark effect; the player's robots in the first layer.
-    const auto b = battle_parts::teamBattle<PvpScene>("PvpScene", "battle_bg5", true, false);
+    const auto b = battle_parts::teamBattle<PvpScene>(paths::kPvpScene, "battle_bg5", true, false);
     PvpScene& scene = *b.scene;
     buildPvpHud(*b.layers.hud, *b.layers.effects.fx, *b.controller, scene);
     scene.Game_Over = &buildResultPanel(*b.camera, *b.controller);
@@ -107,6 +109,6 @@ void buildPvpScene() {
 }  // namespace
 
 void registerPvpScene() {
-    engine::Templates::add("Prefabs/enemyhp", buildEnemyHp);
+    engine::Templates::add(paths::kEnemyHpTemplate, buildEnemyHp);
     engine::Scenes::registerScene(kPvpSceneName, buildPvpScene);
 }

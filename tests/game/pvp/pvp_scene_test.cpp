@@ -17,6 +17,7 @@
 #include "game/core/register.h"
 #include "game/core/widgets/cooling_btn.h"
 #include "game/pvp/pvp_other.h"
+#include "game/pvp/pvp_paths.h"
 #include "game/pvp/pvp_scene.h"
 #include "game/pvp/pvp_user.h"
 #include "game/pvp/register.h"
@@ -195,7 +196,7 @@ struct ResultCase {
     const char* text;
     std::int32_t scoreAfter;
     // The result's button that leads back to the hub.
-    const char* button;
+    std::string_view button;
 };
 
 class PvpResult : public PvpSceneTest, public ::testing::WithParamInterface<ResultCase> {};
@@ -215,7 +216,7 @@ TEST_P(PvpResult, TheResultIsDecidedOnceCountedSavedAndScored) {
     EXPECT_FALSE(s.Game_Over->activeSelf()) << "the popup comes 0.3 s later";
     world().stepSeconds(0.35f);
     ASSERT_TRUE(s.Game_Over->activeSelf());
-    engine::GameObject* label = s.Game_Over->find("Child/des/text");
+    engine::GameObject* label = s.Game_Over->find(pvp_paths::kResultText);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getComponent<engine::UILabel>()->text(), c.text);
     // The save loop writes "userData" within 5 s; one score post after the result.
@@ -228,13 +229,13 @@ TEST_P(PvpResult, TheResultIsDecidedOnceCountedSavedAndScored) {
     world().step(20);
     EXPECT_TRUE(s.Game_Over->activeSelf());
     ASSERT_TRUE(
-        engine::UIAutomation::tap(std::string("UI Root/Camera/Game_Over/Child/") + c.button));
+        engine::UIAutomation::tap(pvp_paths::kUiRoot / pvp_paths::kCameraResult / c.button));
     EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
 }
 
 const ResultCase kResults[] = {
-    {"Win", true, "PVP에서 승리하여 점수 5점을 얻었습니다.", 45, "okButton"},
-    {"Loss", false, "PVP에서 패배하여 점수를 얻지 못했습니다.", 40, "lobbyButton"},
+    {"Win", true, "PVP에서 승리하여 점수 5점을 얻었습니다.", 45, pvp_paths::kOkButton},
+    {"Loss", false, "PVP에서 패배하여 점수를 얻지 못했습니다.", 40, pvp_paths::kLobbyButton},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, PvpResult, ::testing::ValuesIn(kResults),
@@ -258,7 +259,7 @@ TEST_F(PvpSceneTest, TheLastRobotOfASideFinishingItsDeathDecidesTheDuel) {
     EXPECT_TRUE(s.game_over);
     ASSERT_EQ(s.Other_RobotLayer->children().size(), 1u) << "the last one is only hidden";
     EXPECT_FALSE(s.Other_RobotLayer->children()[0]->activeSelf());
-    EXPECT_EQ(s.Game_Over->find("Child/des/text")->getComponent<engine::UILabel>()->text(),
+    EXPECT_EQ(s.Game_Over->find(pvp_paths::kResultText)->getComponent<engine::UILabel>()->text(),
               "PVP에서 승리하여 점수 5점을 얻었습니다.");
 }
 
