@@ -15,6 +15,7 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/raid/boss_scene.h"
+#include "game/raid/raid_paths.h"
 #include "game/raid/raid_rules.h"
 
 namespace {
@@ -77,7 +78,7 @@ void BossScene::resultStep(bool win) {
     if (!win) {
         showFinal(Game_Over.get());
         if (Game_Over)
-            if (engine::GameObject* t = Game_Over->find("Child/des/text"))
+            if (engine::GameObject* t = Game_Over->find(raid_paths::kLostText))
                 if (auto* l = t->getComponent<engine::UILabel>())
                     l->setText(gm ? gm->getString(kLostText) : kLostText);
         return;
@@ -110,11 +111,11 @@ void BossScene::resultStep(bool win) {
 
 void BossScene::showLoot() {
     if (!Game_clear) return;
-    engine::GameObject* grid = Game_clear->find("Child/list/scroll/grid");
+    engine::GameObject* grid = Game_clear->find(raid_paths::kLootGrid);
     if (!grid) return;
     BrelkoUtils::DestroyAllChild(grid->transform());
     engine::GameObject* scroll = grid->parent();
-    engine::GameObject* item = scroll ? scroll->find("item") : nullptr;
+    engine::GameObject* item = scroll ? scroll->find(raid_paths::kItem) : nullptr;
     if (item) {
         for (const auto& [key, amount] : rootList) {
             engine::GameObject* row = engine::Templates::instantiate(*item, grid);
@@ -123,7 +124,7 @@ void BossScene::showLoot() {
             row->setName(key);
             row->transform().setLocalScale(0.8f);
             row->transform().setLocalPosition({});
-            if (engine::GameObject* image = row->find("image"))
+            if (engine::GameObject* image = row->find(raid_paths::kImage))
                 if (auto* s = image->getComponent<engine::UISprite>()) {
                     s->setAtlasName(Images);
                     s->setSpriteName(key);
@@ -132,7 +133,7 @@ void BossScene::showLoot() {
                     const int h = s->spriteHeight();
                     s->setSize(68, w > 0 ? static_cast<int>(68.0f * h / w) : 68);
                 }
-            if (engine::GameObject* num = row->find("num"))
+            if (engine::GameObject* num = row->find(raid_paths::kNum))
                 if (auto* l = num->getComponent<engine::UILabel>())
                     l->setText(engine::format("x {0}", amount));
         }

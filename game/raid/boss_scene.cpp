@@ -25,6 +25,7 @@
 #include "game/core/widgets/toggle_btn.h"
 #include "game/raid/boss_enemy.h"
 #include "game/raid/boss_user.h"
+#include "game/raid/raid_paths.h"
 #include "game/raid/raid_rules.h"
 
 namespace {
@@ -258,9 +259,10 @@ void BossScene::onFriendRecords(const std::string& playerId,
             BossUser& unit = robot->addComponent<BossUser>();
             unit.gameScene = &field_;
             // The name tag, shown by the unit once it is set up.
-            if (engine::Templates::has("Prefabs/UserName"))
-                if (engine::GameObject* tag = engine::instantiate("Prefabs/UserName", robot)) {
-                    tag->setName("UserName");
+            if (engine::Templates::has(raid_paths::kUserNameTemplate))
+                if (engine::GameObject* tag =
+                        engine::instantiate(raid_paths::kUserNameTemplate, robot)) {
+                    tag->setName(raid_paths::kUserName);
                     tag->transform().setLocalScale(1.0f);
                     tag->transform().setLocalPosition({});
                     std::string name;

@@ -35,6 +35,7 @@
 #include "game/core/widgets/skeleton_ani_done.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/raid/boss_scene.h"
+#include "game/raid/raid_paths.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec3;
 namespace parts = scene_parts;
+namespace paths = raid_paths;
 
 using battle_parts::captioned;
 using battle_parts::pic;
@@ -51,10 +53,11 @@ using battle_parts::text;
 GameObject& resultPopup(GameObject& camera, const std::string& name, int depth,
                         const std::string& title, GameObject& scene, const std::string& handler) {
     GameObject& popup = parts::popup(camera, name, depth);
-    GameObject& child = GameObject::create("Child", &popup);
-    parts::sprite(child, "bg", "popup_bg", 760, 460, 1);
-    text(child, "title", title, 52, 2, {0, 180, 0});
-    captioned(child, "lobbyButton", "btn_gray", 240, 80, 3, {0, -170, 0}, scene, handler, "로비");
+    GameObject& child = GameObject::create(paths::kChild, &popup);
+    parts::sprite(child, paths::kBg, "popup_bg", 760, 460, 1);
+    text(child, paths::kTitle, title, 52, 2, {0, 180, 0});
+    captioned(child, paths::kLobbyButton, "btn_gray", 240, 80, 3, {0, -170, 0}, scene, handler,
+              "로비");
     return popup;
 }
 
@@ -62,21 +65,21 @@ GameObject& resultPopup(GameObject& camera, const std::string& name, int depth,
 void buildUserName(GameObject& root) {
     // No plate behind the name: the robots of a raid stand close together.
     root.addComponent<engine::UIPanel>().setDepth(35);
-    engine::UILabel& l = text(root, "name", "", 19, 2, {0, 18, 0});
+    engine::UILabel& l = text(root, paths::kName, "", 19, 2, {0, 18, 0});
     l.setColor(Color{1.0f, 0.95f, 0.55f, 1.0f});
 }
 
 // The HUD: the timer and the boss bar, pause, the count-in, the items, auto and the skill bar.
 void buildBossHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, BossScene& scene) {
-    pic(hud, "timeIcon", "Battle", "hud_bar", 96, 40, 1, {-560, 318, 0});
-    text(hud, "timeTitle", "TIME", 24, 3, {-560, 318, 0});
+    pic(hud, paths::kTimeIcon, "Battle", "hud_bar", 96, 40, 1, {-560, 318, 0});
+    text(hud, paths::kTimeTitle, "TIME", 24, 3, {-560, 318, 0});
     scene.TimerHP =
-        &battle_parts::healthBar(hud, "TimerHP", 300, 28, 4, {-340, 318, 0}, "bar_green");
+        &battle_parts::healthBar(hud, paths::kTimerHp, 300, 28, 4, {-340, 318, 0}, "bar_green");
     scene.BossHealthBar =
-        &battle_parts::healthBar(hud, "BossHealthBar", 560, 30, 4, {40, 262, 0}, "bar_fore");
-    text(hud, "bossTitle", "BOSS", 24, 8, {-290, 262, 0});
+        &battle_parts::healthBar(hud, paths::kBossHealthBar, 560, 30, 4, {40, 262, 0}, "bar_fore");
+    text(hud, paths::kBossTitle, "BOSS", 24, 8, {-290, 262, 0});
     battle_parts::pauseButton(hud, controllerObj);
-    engine::UILabel& ready = text(hud, "ReadyCount", "", 96, 20, {0, 90, 0});
+    engine::UILabel& ready = text(hud, paths::kReadyCount, "", 96, 20, {0, 90, 0});
     ready.setColor(Color{1.0f, 0.85f, 0.2f, 1.0f});
     scene.ReadyCount = &ready;
 
@@ -86,10 +89,10 @@ void buildBossHud(GameObject& hud, GameObject& fx, GameObject& controllerObj, Bo
 // The lost panel "Game_Over" with its text "des/text".
 GameObject& buildLostPanel(GameObject& camera, GameObject& controllerObj) {
     GameObject& over =
-        resultPopup(camera, "Game_Over", 60, "GAME OVER", controllerObj, "robyBtnClick");
-    GameObject& overChild = *over.find("Child");
-    GameObject& des = GameObject::create("des", &overChild);
-    engine::UILabel& desText = text(des, "text", "", 32, 3, {0, 30, 0});
+        resultPopup(camera, paths::kGameOver, 60, "GAME OVER", controllerObj, "robyBtnClick");
+    GameObject& overChild = *over.find(paths::kChild);
+    GameObject& des = GameObject::create(paths::kDes, &overChild);
+    engine::UILabel& desText = text(des, paths::kText, "", 32, 3, {0, 30, 0});
     desText.setWidth(680);
     desText.setOverflow(engine::UILabel::Overflow::ResizeHeight);
     return over;
@@ -99,27 +102,27 @@ GameObject& buildLostPanel(GameObject& camera, GameObject& controllerObj) {
 // "item" to copy).
 GameObject& buildClearPanel(GameObject& camera, GameObject& controllerObj) {
     GameObject& clear =
-        resultPopup(camera, "Game_clear", 60, "BOSS CLEAR", controllerObj, "Game_End");
-    GameObject& clearChild = *clear.find("Child");
-    GameObject& list = GameObject::create("list", &clearChild);
+        resultPopup(camera, paths::kGameClear, 60, "BOSS CLEAR", controllerObj, "Game_End");
+    GameObject& clearChild = *clear.find(paths::kChild);
+    GameObject& list = GameObject::create(paths::kList, &clearChild);
     list.transform().setLocalPosition({0, 10, 0});
-    parts::sprite(list, "frame", "frame", 680, 150, 2);
-    GameObject& scroll = GameObject::create("scroll", &list);
+    parts::sprite(list, paths::kFrame, "frame", 680, 150, 2);
+    GameObject& scroll = GameObject::create(paths::kScroll, &list);
     auto& panel = scroll.addComponent<engine::UIPanel>();
     panel.setDepth(61);
     panel.setClipping(engine::UIPanel::Clipping::SoftClip);
     panel.setBaseClipRegion({0, 0}, {660, 140});
     auto& sv = scroll.addComponent<engine::UIScrollView>();
     sv.movement = engine::UIScrollView::Movement::Horizontal;
-    engine::addDragArea(sv, list, "scrollDrag", {660, 140}, 3);
-    GameObject& gridObj = GameObject::create("grid", &scroll);
+    engine::addDragArea(sv, list, paths::kScrollDrag, {660, 140}, 3);
+    GameObject& gridObj = GameObject::create(paths::kGrid, &scroll);
     gridObj.transform().setLocalPosition({-250, 0, 0});
     auto& lootGrid = gridObj.addComponent<engine::UIGrid>();
     lootGrid.arrangement = engine::UIGrid::Arrangement::Horizontal;
     lootGrid.cellWidth = 130;
     lootGrid.cellHeight = 130;
-    if (GameObject* item = engine::instantiate("Prefabs/battle/clearItem", &scroll)) {
-        item->setName("item");
+    if (GameObject* item = engine::instantiate(paths::kLootRowTemplate, &scroll)) {
+        item->setName(paths::kItem);
         item->setActive(false);
     }
     return clear;
@@ -127,7 +130,8 @@ GameObject& buildClearPanel(GameObject& camera, GameObject& controllerObj) {
 
 void buildBossScene() {
     // The battlefield, the friends' robots in the first layer, the background behind all.
-    const auto b = battle_parts::teamBattle<BossScene>("BossScene", "battle_bg7", false, true);
+    const auto b =
+        battle_parts::teamBattle<BossScene>(paths::kBossScene, "battle_bg7", false, true);
     BossScene& scene = *b.scene;
     buildBossHud(*b.layers.hud, *b.layers.effects.fx, *b.controller, scene);
     // ---- the results
@@ -139,6 +143,6 @@ void buildBossScene() {
 }  // namespace
 
 void registerBossScene() {
-    engine::Templates::add("Prefabs/UserName", buildUserName);
+    engine::Templates::add(paths::kUserNameTemplate, buildUserName);
     engine::Scenes::registerScene(kBossSceneName, buildBossScene);
 }

@@ -19,10 +19,13 @@
 #include "game/raid/boss_enemy.h"
 #include "game/raid/boss_scene.h"
 #include "game/raid/boss_user.h"
+#include "game/raid/raid_paths.h"
 #include "game/raid/register.h"
 #include "tests/game/battle/battle_scene_fixture.h"
 
 namespace {
+
+namespace paths = raid_paths;
 
 class BossSceneTest : public BattleSceneTest {
   protected:
@@ -94,7 +97,7 @@ TEST_F(BossSceneTest, WithoutFriendsOnlyTheLeaderFightsAndTheCountInComesAfterAS
     account();
     BossScene& s = open();
     EXPECT_EQ(robotNames(s), (std::vector<std::string>{"char1"}));
-    EXPECT_TRUE(shown("Camera/HUD/SkillLayer/skill1"));
+    EXPECT_TRUE(shown(paths::kHudSkillLayer / "skill1"));
     EXPECT_EQ(s.mainPlayer.get(), BossUser::of(s.RobotLayer->children()[0]));
     EXPECT_FALSE(s.isInvoking("watchStep"));
     EXPECT_EQ(s.ReadyCount->text(), "");
@@ -126,8 +129,8 @@ TEST_F(BossSceneTest, FriendsFightInArrivalOrderBeforeTheLeaderAndNoAlertComes) 
     stepUntil([&] { return s.RobotLayer->children().size() == 3; });
     EXPECT_EQ(robotNames(s), (std::vector<std::string>{"char2", "char3", "char1"}));
     for (const char* slot : {"skill2", "skill3", "skill1"})
-        EXPECT_TRUE(shown(std::string("Camera/HUD/SkillLayer/") + slot)) << slot;
-    engine::GameObject* tag = s.RobotLayer->children()[0]->find("UserName");
+        EXPECT_TRUE(shown(paths::kHudSkillLayer / slot)) << slot;
+    engine::GameObject* tag = s.RobotLayer->children()[0]->find(paths::kUserName);
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->getComponentInChildren<engine::UILabel>(true)->text(), "ab");
     EXPECT_FALSE(BossUser::of(s.RobotLayer->children()[0])->mainRobo);
@@ -189,26 +192,26 @@ TEST_F(BossSceneTest, RecordsArrivingAfterTheAlertStartTheRaidAndGiveNoTicketBac
 TEST_F(BossSceneTest, TheTimeBarCountsDownFromFourSecondsAndTheRaidIsLostAt63) {
     account(20);
     BossScene& s = open();
-    EXPECT_EQ(textAt("Camera/HUD/TimerHP/text"), "60/60");
+    EXPECT_EQ(textAt(paths::kHudTimerText), "60/60");
     world().stepSeconds(3.95f - 2 / 40.0f);
     EXPECT_EQ(s.secondsLeft(), 60);
     world().stepSeconds(0.1f);
     EXPECT_EQ(s.secondsLeft(), 59);
-    EXPECT_EQ(textAt("Camera/HUD/TimerHP/text"), "59/60");
+    EXPECT_EQ(textAt(paths::kHudTimerText), "59/60");
     unbeatable(s);
     world().stepSeconds(62.9f - 4.0f);
     EXPECT_FALSE(s.game_over);
     world().stepSeconds(0.2f);
     EXPECT_TRUE(s.game_over);
-    EXPECT_EQ(textAt("Camera/HUD/TimerHP/text"), "0/60");
+    EXPECT_EQ(textAt(paths::kHudTimerText), "0/60");
     world().stepSeconds(0.4f);
-    EXPECT_TRUE(shown("Camera/Game_Over"));
-    EXPECT_EQ(textAt("Camera/Game_Over/Child/des/text"), "보스 레이드에서 패배하였습니다.");
-    EXPECT_FALSE(shown("Camera/Game_clear"));
+    EXPECT_TRUE(shown(paths::kCameraGameOver));
+    EXPECT_EQ(textAt(paths::kCameraLostText), "보스 레이드에서 패배하였습니다.");
+    EXPECT_FALSE(shown(paths::kCameraGameClear));
     // The popup stays: the back key finds it and cannot close it.
     engine::Input::backKey();
     world().step(20);
-    EXPECT_TRUE(shown("Camera/Game_Over"));
+    EXPECT_TRUE(shown(paths::kCameraGameOver));
 }
 
 TEST_F(BossSceneTest, AWinIsDecidedOnceCreditsTheLootAndSavesTheRecord) {
@@ -225,7 +228,7 @@ TEST_F(BossSceneTest, AWinIsDecidedOnceCreditsTheLootAndSavesTheRecord) {
     ASSERT_NE(b, nullptr);
     b->OnAttacked("", 1e9f, 1, false, false);
     EXPECT_EQ(gm.userData.kills, 1);
-    ASSERT_TRUE(stepUntil([&] { return shown("Camera/Game_clear"); }, 200));
+    ASSERT_TRUE(stepUntil([&] { return shown(paths::kCameraGameClear); }, 200));
     EXPECT_FALSE(s.enemyList[0]->activeSelf());
     // Stage 1's reward is 150 bolts; drops may add some. The artefact adds 10 × 2 % of them.
     const std::int32_t listed = s.rootList.at("i_bolt");
@@ -234,11 +237,11 @@ TEST_F(BossSceneTest, AWinIsDecidedOnceCreditsTheLootAndSavesTheRecord) {
     EXPECT_GE(listed - bonus, 150);
     EXPECT_EQ(gm.userData.bolt, bolt0 + listed);
     EXPECT_EQ(gm.userData.max_boss_stage, 2);
-    engine::GameObject* grid = at("Camera/Game_clear/Child/list/scroll/grid");
+    engine::GameObject* grid = at(paths::kCameraLootGrid);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->children().size(), s.rootList.size());
     EXPECT_EQ(grid->children()[0]->name(), "i_bolt");
-    EXPECT_EQ(textAt("Camera/Game_clear/Child/list/scroll/grid/i_bolt/num"),
+    EXPECT_EQ(textAt(paths::kCameraLootGrid / "i_bolt" / paths::kNum),
               "x " + std::to_string(listed));
 
     // The last robot falling afterwards changes nothing.
@@ -246,7 +249,7 @@ TEST_F(BossSceneTest, AWinIsDecidedOnceCreditsTheLootAndSavesTheRecord) {
     s.gameOver(false);
     s.BossDie(*s.enemyList[0]);
     world().stepSeconds(1.0f);
-    EXPECT_FALSE(shown("Camera/Game_Over"));
+    EXPECT_FALSE(shown(paths::kCameraGameOver));
     EXPECT_EQ(s.rootList.size(), loot.size());
     EXPECT_EQ(s.rootList.at("i_bolt"), listed);
     EXPECT_EQ(gm.userData.max_boss_stage, 2);
@@ -268,7 +271,7 @@ TEST_F(BossSceneTest, AWonRaidsRubiesAndItsRecordAreWrittenTogetherAtOnce) {
     BossEnemy* b = boss(s);
     ASSERT_NE(b, nullptr);
     b->OnAttacked("", 1e9f, 1, false, false);
-    ASSERT_TRUE(stepUntil([&] { return shown("Camera/Game_clear"); }, 200));
+    ASSERT_TRUE(stepUntil([&] { return shown(paths::kCameraGameClear); }, 200));
     ASSERT_EQ(s.rootList.at("i_ruby"), 20);
     // Well before the save loop's next tick, both are on the backend.
     world().stepSeconds(0.5f);
@@ -285,7 +288,7 @@ TEST_F(BossSceneTest, ALostRaidSavesNothing) {
     const std::string before = stored("tester", "userData");
     s.gameOver(false);
     world().stepSeconds(7.0f);
-    EXPECT_TRUE(shown("Camera/Game_Over"));
+    EXPECT_TRUE(shown(paths::kCameraGameOver));
     EXPECT_EQ(gm.userData.max_boss_stage, 20);
     EXPECT_EQ(stored("tester", "userData"), before);
 }
@@ -299,7 +302,7 @@ TEST_F(BossSceneTest, AnswersAfterTheSceneIsGoneDoNothing) {
     engine::destroy(s.gameObject());
     world().step(5);
     EXPECT_EQ(BossScene::current(), nullptr);
-    EXPECT_EQ(engine::findObject("UI Root/GameChild/Game/RobotLayer/char2", true), nullptr);
+    EXPECT_EQ(engine::findObject(paths::kUiRoot / paths::kFieldRobots / "char2", true), nullptr);
 }
 
 TEST_F(BossSceneTest, TheRefundAlertOfAGoneSceneGivesNothing) {
@@ -349,7 +352,7 @@ TEST_F(BossSceneTest, PausingTheApplicationOverAResultOpensNoDialog) {
     world().step(2);
     s.gameOver(false);
     world().stepSeconds(0.5f);
-    ASSERT_TRUE(shown("Camera/Game_Over"));
+    ASSERT_TRUE(shown(paths::kCameraGameOver));
     engine::Engine::instance().setPaused(true);
     engine::Engine::instance().setPaused(false);
     world().step(2);
@@ -370,7 +373,7 @@ TEST_F(BossSceneTest, ItemButtonsDoNothingOnceTheLeaderIsDead) {
     EXPECT_EQ(gm.userData.shield, before.shield);
     EXPECT_EQ(gm.userData.bomb, before.bomb);
     // Its death ends the raid once the animation is over.
-    ASSERT_TRUE(stepUntil([&] { return shown("Camera/Game_Over"); }, 200));
+    ASSERT_TRUE(stepUntil([&] { return shown(paths::kCameraGameOver); }, 200));
 }
 
 }  // namespace
