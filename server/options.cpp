@@ -31,6 +31,8 @@ const char* usageText() {
            "  --tls-cert FILE     HTTPS with this certificate (PEM) ...\n"
            "  --tls-key FILE      ... and this private key (PEM)\n"
            "  --threads N         requests served at once (8)\n"
+           "  --store-connections N  connections to the store (one a thread); requests\n"
+           "                      beyond them wait for one\n"
            "  --rate N            requests a second one session may send on average (50)\n"
            "  --clock TIME        tests: the clock starts at TIME (2027-01-04T00:00:00Z or now)\n"
            "                      and POST /test/clock moves it\n";
@@ -82,6 +84,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--threads") {
             if (!value() || !parseInt(v, 1, 512, &c.server.threads))
                 return fail("--threads needs a number from 1 to 512");
+        } else if (a == "--store-connections") {
+            if (!value() || !parseInt(v, 1, 512, &c.server.storeConnections))
+                return fail("--store-connections needs a number from 1 to 512");
         } else if (a == "--rate") {
             int rate = 0;
             if (!value() || !parseInt(v, 1, 1'000'000, &rate))

@@ -2,7 +2,8 @@
 // Command line of robot-battle-server.
 //
 //   robot-battle-server [--listen HOST:PORT] [--data-dir DIR] [--store URL] [--seed-dir DIR]
-//                       [--tls-cert FILE --tls-key FILE] [--threads N] [--rate N]
+//                       [--tls-cert FILE --tls-key FILE] [--threads N]
+//                       [--store-connections N] [--rate N]
 //                       [--clock TIME|now]
 
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -56,10 +57,18 @@ class ServicePool {
   public:
     using Entry = backend::Service;
 
-    explicit ServicePool(backend::ServiceOptions options) : options_(std::move(options)) {}
+    // At most `most` services, each with its own connection to the store; a request finding
+    // all of them busy waits for one.
+    ServicePool(backend::ServiceOptions options, std::size_t most)
+        : options_(std::move(options)), most_(std::max<std::size_t>(1, most)) {}
 
     // Opens the first service now, so a store that cannot be opened stops the start.
-    void open() { give(make()); }
+    void open() {
+        auto first = make();
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++made_;
+        free_.push_back(std::move(first));
+    }
 
     class Lease {
       public:
@@ -79,15 +88,23 @@ class ServicePool {
     };
 
     Lease take() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!free_.empty()) {
-                std::unique_ptr<Entry> e = std::move(free_.back());
-                free_.pop_back();
-                return Lease(*this, std::move(e));
-            }
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [&] { return !free_.empty() || made_ < most_; });
+        if (!free_.empty()) {
+            std::unique_ptr<Entry> e = std::move(free_.back());
+            free_.pop_back();
+            return Lease(*this, std::move(e));
         }
-        return Lease(*this, make());
+        ++made_;
+        lock.unlock();
+        try {
+            return Lease(*this, make());
+        } catch (...) {
+            lock.lock();
+            --made_;
+            freed_.notify_one();
+            throw;
+        }
     }
 
     // Closes every store (the pool is idle then).
@@ -99,12 +116,18 @@ class ServicePool {
   private:
     std::unique_ptr<Entry> make() { return std::make_unique<Entry>(options_); }
     void give(std::unique_ptr<Entry> e) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_.push_back(std::move(e));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(std::move(e));
+        }
+        freed_.notify_one();
     }
 
     backend::ServiceOptions options_;
+    const std::size_t most_;
     std::mutex mutex_;
+    std::condition_variable freed_;
+    std::size_t made_ = 0;
     std::vector<std::unique_ptr<Entry>> free_;
 };
 
@@ -350,7 +373,10 @@ bool Server::open(std::string* why) {
         *why = "the server needs a store file (each worker opens it)";
         return false;
     }
-    m.pool = std::make_unique<ServicePool>(serviceOptions);
+    const int connections =
+        m.options.storeConnections > 0 ? m.options.storeConnections : m.options.threads;
+    m.pool = std::make_unique<ServicePool>(serviceOptions,
+                                           static_cast<std::size_t>(std::max(1, connections)));
     try {
         m.pool->open();
     } catch (const std::exception& e) {

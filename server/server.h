@@ -37,6 +37,9 @@ struct ServerOptions {
     std::string tlsCert;
     std::string tlsKey;
     int threads = 8;
+    // Connections to the store, each of one pooled service; 0: one a thread. Requests beyond
+    // them wait for one to come free.
+    int storeConnections = 0;
     SessionLimits sessions;
     // Diagnostics go to stderr unless quiet.
     bool quiet = false;

@@ -20,6 +20,7 @@
 //
 //   bench_server_load [--players N (1000)] [--seconds S (20)] [--ramp S (5)] [--warmup S]
 //                     [--connections C (64)] [--servers K (1)] [--threads T (64)]
+//                     [--store-connections N (one a thread)]
 //                     [--store URL (sqlite in a temporary folder)] [--saturate]
 //                     [--server-bin PATH] [--server-cpus LIST[/LIST]...] [--url URL]...
 #include <sched.h>
@@ -29,11 +30,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <queue>
@@ -57,6 +60,7 @@ struct Args {
     int connections = 64;
     int servers = 1;
     int threads = 64;
+    int storeConnections = 0;  // 0: the server's default
     std::string store;
     bool saturate = false;
     std::string serverBin;
@@ -85,6 +89,8 @@ struct Player {
 
 struct Stats {
     std::vector<double> latencyMs;
+    // The latencies by request.
+    std::map<std::string, std::vector<double>> byRequest;
     std::vector<double> lagMs;
     long requests = 0;
     long errors = 0;
@@ -135,20 +141,25 @@ class Connection {
 
   private:
     bool check(bool ok, const backend::Error& e) {
-        if (!ok && stats.firstError.empty()) stats.firstError = e.message;
+        if (!ok && stats.firstError.empty()) {
+            stats.firstError = e.message;
+            while (!stats.firstError.empty() && std::isspace(stats.firstError.back()))
+                stats.firstError.pop_back();
+        }
         return ok;
     }
     // Sends one request and counts it (after the warm-up).
     template <typename F>
-    bool done(F request) {
+    bool done(const char* name, F request) {
         const Clock::time_point sent = Clock::now();
         auto out = request();
         const Clock::time_point answered = Clock::now();
         const bool ok = check(out.ok(), out.ok() ? backend::Error{} : out.error());
         if (sent >= measureFrom_) {
             ++stats.requests;
-            stats.latencyMs.push_back(
-                std::chrono::duration<double, std::milli>(answered - sent).count());
+            const double ms = std::chrono::duration<double, std::milli>(answered - sent).count();
+            stats.latencyMs.push_back(ms);
+            stats.byRequest[name].push_back(ms);
             if (!ok) ++stats.errors;
         }
         return ok;
@@ -178,9 +189,9 @@ class Connection {
         const std::string& t = p.ticket;
         switch (what) {
             case 0:
-                return done([&] { return service_.getTime(); });
+                return done("getTime", [&] { return service_.getTime(); });
             case 1:
-                return done([&] {
+                return done("getUserData", [&] {
                     return service_.getUserData(t, backend::GetUserDataRequest{{"phonekey"}, ""});
                 });
             case 2: {
@@ -188,45 +199,47 @@ class Connection {
                 w.data["userData"] = recordText(p.round, p.round, 600);
                 w.data["robotList"] = recordText(p.round, p.round, 2400);
                 w.permission = backend::Permission::Public;
-                return done([&] { return service_.updateUserData(t, w); });
+                return done("updateUserData", [&] { return service_.updateUserData(t, w); });
             }
             case 3:
-                return done([&] {
+                return done("updateStatistics", [&] {
                     return service_.updateStatistics(t, {{"day", p.round / 6 + 1}});
                 });
             case 4:
-                return done([&] { return service_.getInventory(t); });
+                return done("getInventory", [&] { return service_.getInventory(t); });
             case 5: {
                 backend::LeaderboardAroundPlayerRequest r;
                 r.statisticName = "stat";
                 r.maxResultsCount = 1;
-                return done([&] { return service_.getLeaderboardAroundPlayer(t, r); });
+                return done("getLeaderboardAroundPlayer",
+                            [&] { return service_.getLeaderboardAroundPlayer(t, r); });
             }
             case 6: {
                 backend::LeaderboardRequest r;
                 r.statisticName = "day";
                 r.maxResultsCount = 30;
-                return done([&] { return service_.getLeaderboard(t, r); });
+                return done("getLeaderboard", [&] { return service_.getLeaderboard(t, r); });
             }
             case 7: {
                 std::vector<std::string> tags;
-                const bool ok = done([&] {
+                const bool ok = done("getPlayerTags", [&] {
                     auto r = service_.getPlayerTags(t);
                     if (r.ok()) tags = r->tags;
                     return r;
                 });
                 if (ok && tags.size() >= 5)
-                    done([&] { return service_.removePlayerTag(t, tags.front()); });
+                    done("removePlayerTag",
+                         [&] { return service_.removePlayerTag(t, tags.front()); });
                 return ok;
             }
             case 8:
-                return done([&] {
+                return done("addPlayerTag", [&] {
                     return service_.addPlayerTag(
                         t, std::to_string(638'000'000'000'000'000LL + p.round) + "◇hello " +
                                p.customId);
                 });
             case 9:
-                return done([&] {
+                return done("updateStatistics", [&] {
                     return service_.updateStatistics(t, {{"Chat_ko", p.round + 1}});
                 });
             default: {
@@ -234,7 +247,7 @@ class Connection {
                 r.statisticName = "Chat_ko";
                 r.maxResultsCount = 20;
                 r.profile.showTags = true;
-                return done([&] { return service_.getLeaderboard(t, r); });
+                return done("getLeaderboard", [&] { return service_.getLeaderboard(t, r); });
             }
         }
     }
@@ -242,7 +255,7 @@ class Connection {
     // The sign-in burst, as one action of nine requests (counted as one each).
     bool signIn(Player& p) {
         std::optional<backend::LoginResult> login;
-        if (!done([&] {
+        if (!done("loginWithCustomId", [&] {
                 auto r = service_.loginWithCustomId(p.customId, true);
                 if (r.ok()) login = r.value();
                 return r;
@@ -251,22 +264,26 @@ class Connection {
         p.ticket = login->sessionTicket;
         p.playerId = login->playerId;
         const std::string& t = p.ticket;
-        bool ok = done([&] { return service_.getTime(); });
+        bool ok = done("getTime", [&] { return service_.getTime(); });
         backend::UpdateUserDataRequest key;
         key.data["phonekey"] = "\"AB\"";
         key.permission = backend::Permission::Public;
-        ok = done([&] { return service_.updateUserData(t, key); }) && ok;
-        ok = done([&] { return service_.getAccountInfo(t); }) && ok;
-        ok = done([&] {
-                 return service_.getUserData(t, backend::GetUserDataRequest{kRecordKeys, ""});
-             }) &&
+        ok = done("updateUserData", [&] { return service_.updateUserData(t, key); }) && ok;
+        ok = done("getAccountInfo", [&] { return service_.getAccountInfo(t); }) && ok;
+        ok = done("getUserData",
+                  [&] {
+                      return service_.getUserData(t, backend::GetUserDataRequest{kRecordKeys, ""});
+                  }) &&
              ok;
-        ok = done([&] { return service_.getInventory(t); }) && ok;
-        ok = done([&] { return service_.getFriends(t, backend::ProfileOptions{}); }) && ok;
-        ok = done([&] {
-                 return service_.updateStatistics(
-                     t, {{"stat", 1000 + static_cast<int>(p.customId.size()) * 13}});
-             }) &&
+        ok = done("getInventory", [&] { return service_.getInventory(t); }) && ok;
+        ok =
+            done("getFriends", [&] { return service_.getFriends(t, backend::ProfileOptions{}); }) &&
+            ok;
+        ok = done("updateStatistics",
+                  [&] {
+                      return service_.updateStatistics(
+                          t, {{"stat", 1000 + static_cast<int>(p.customId.size()) * 13}});
+                  }) &&
              ok;
         return ok;
     }
@@ -304,6 +321,8 @@ std::optional<Args> parse(int argc, char** argv) {
             a.servers = std::max(1, std::atoi(next().c_str()));
         else if (k == "--threads")
             a.threads = std::max(1, std::atoi(next().c_str()));
+        else if (k == "--store-connections")
+            a.storeConnections = std::max(0, std::atoi(next().c_str()));
         else if (k == "--store")
             a.store = next();
         else if (k == "--saturate")
@@ -365,8 +384,14 @@ std::optional<Started> startServer(const Args& a, const std::string& store, cons
         (void)out;
         if (cpus && sched_setaffinity(0, sizeof(cpu_set_t), cpus) != 0) _exit(126);
         const std::string threads = std::to_string(a.threads);
-        execl(a.serverBin.c_str(), a.serverBin.c_str(), "--listen", "127.0.0.1:0", "--store",
-              store.c_str(), "--threads", threads.c_str(), "--rate", "1000", nullptr);
+        const std::string connections = std::to_string(a.storeConnections);
+        std::vector<const char*> argv = {a.serverBin.c_str(), "--listen",    "127.0.0.1:0",
+                                         "--store",           store.c_str(), "--threads",
+                                         threads.c_str(),     "--rate",      "1000"};
+        if (a.storeConnections > 0)
+            argv.insert(argv.end(), {"--store-connections", connections.c_str()});
+        argv.push_back(nullptr);
+        execv(a.serverBin.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     for (int i = 0; i < 400; ++i) {
@@ -462,6 +487,8 @@ int main(int argc, char** argv) {
         all.latencyMs.insert(all.latencyMs.end(), c->stats.latencyMs.begin(),
                              c->stats.latencyMs.end());
         all.lagMs.insert(all.lagMs.end(), c->stats.lagMs.begin(), c->stats.lagMs.end());
+        for (auto& [name, ms] : c->stats.byRequest)
+            all.byRequest[name].insert(all.byRequest[name].end(), ms.begin(), ms.end());
     }
     std::printf(
         "players %d, connections %d, servers %zu, %s, %s: %ld requests in %.0f s = %.0f req/s, "
@@ -475,6 +502,10 @@ int main(int argc, char** argv) {
         percentile(all.latencyMs, 0.5), percentile(all.latencyMs, 0.99),
         percentile(all.lagMs, 0.99), all.errors, all.firstError.empty() ? "" : " (first: ",
         all.firstError.empty() ? "" : (all.firstError + ")").c_str(), loadBefore[0], loadAfter[0]);
+
+    for (auto& [name, ms] : all.byRequest)
+        std::printf("  %-28s %8zu  p50 %7.2f ms  p99 %7.2f ms\n", name.c_str(), ms.size(),
+                    percentile(ms, 0.5), percentile(ms, 0.99));
 
     for (const Started& s : started) kill(s.pid, SIGTERM);
     for (const Started& s : started) waitpid(s.pid, nullptr, 0);

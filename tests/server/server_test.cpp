@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "backend/codec.h"
 #include "support.h"
@@ -222,6 +224,31 @@ TEST_F(ServerTest, ATicketBeyondItsRateIsToldToSlowDownAndOthersAreServed) {
     EXPECT_LE(served, 7);
     EXPECT_EQ(served + limited, 12);
     EXPECT_TRUE(calm->getInventory("").ok());
+}
+
+TEST_F(ServerTest, ClientsOutnumberingTheStoreConnectionsAreAllServedInTurn) {
+    ServerOptions options;
+    options.threads = 6;
+    options.storeConnections = 1;
+    start(options);
+    constexpr int kClients = 6;
+    std::vector<std::thread> clients;
+    std::vector<int> served(kClients, 0);
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            RemoteService r(server->remote());
+            if (!r.loginWithCustomId("turn-" + std::to_string(c), true).ok()) return;
+            for (int i = 1; i <= 10; ++i) {
+                backend::UpdateUserDataRequest w{
+                    {{"userData", std::to_string(i)}}, {}, backend::Permission::Public, ""};
+                if (r.updateUserData("", w).ok() && r.getInventory("").ok()) ++served[c];
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(served, std::vector<int>(kClients, 10));
+    auto last = player("turn-3");
+    EXPECT_EQ(stored(*last, "userData"), "10");
 }
 
 TEST_F(ServerTest, HealthAnswersForOperators) {
