@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,10 +54,34 @@ std::string numbered(const char* sql) {
     return out;
 }
 
+// The statements that open a transaction, sent only with the transaction's first statement (one
+// round trip for both) and not at all when nothing runs in it.
+struct PendingBegin {
+    std::vector<const char*> statements;
+    bool empty() const { return statements.empty(); }
+};
+
+[[noreturn]] void throwResult(PGresult* r, const char* what) {
+    std::string msg = PQresultErrorMessage(r);
+    bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    const int status = static_cast<int>(PQresultStatus(r));
+    PQclear(r);
+    throw DbError(status, what + msg, retry);
+}
+
+bool succeeded(const PGresult* r) {
+    const ExecStatusType st = PQresultStatus(r);
+    return st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
+}
+
 class PgStatement final : public Statement {
   public:
-    PgStatement(PGconn* conn, std::string name, int params, int* changes)
-        : conn_(conn), name_(std::move(name)), values_(params), changes_(changes) {}
+    PgStatement(PGconn* conn, std::string name, int params, int* changes, PendingBegin* pending)
+        : conn_(conn),
+          name_(std::move(name)),
+          values_(params),
+          changes_(changes),
+          pending_(pending) {}
     ~PgStatement() override { PQclear(result_); }
 
     void bindInt(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
@@ -100,23 +126,65 @@ class PgStatement final : public Statement {
             ptrs.push_back(v ? v->c_str() : nullptr);
             lengths.push_back(v ? static_cast<int>(v->size()) : 0);
         }
-        result_ = PQexecPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()), ptrs.data(),
-                                 lengths.data(), nullptr, 0);
-        ExecStatusType st = PQresultStatus(result_);
-        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            std::string msg = PQresultErrorMessage(result_);
-            bool retry = retryable(PQresultErrorField(result_, PG_DIAG_SQLSTATE));
-            PQclear(result_);
-            result_ = nullptr;
-            throw DbError(static_cast<int>(st), "step: " + msg, retry);
-        }
+        PGresult* r = pending_->empty()
+                          ? PQexecPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
+                                           ptrs.data(), lengths.data(), nullptr, 0)
+                          : withBegin(ptrs, lengths);
+        if (r == nullptr) throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+        if (!succeeded(r)) throwResult(r, "step: ");
+        result_ = r;
         *changes_ = std::atoi(PQcmdTuples(result_));
+    }
+
+    // The transaction's opening statements and this one in one pipeline: one round trip.
+    // Answers this statement's result, or the first failure of the opening ones.
+    PGresult* withBegin(const std::vector<const char*>& ptrs, const std::vector<int>& lengths) {
+        std::vector<const char*> opening = std::move(pending_->statements);
+        pending_->statements.clear();
+        if (PQenterPipelineMode(conn_) != 1)
+            throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+        bool sent = true;
+        for (const char* sql : opening)
+            sent = sent && PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendQueryPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
+                                           ptrs.data(), lengths.data(), nullptr, 0);
+        sent = sent && PQpipelineSync(conn_);
+        // Every result up to the sync, in order; a null between two of them.
+        std::vector<PGresult*> results;
+        int nulls = 0;
+        while (nulls < 2) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) {
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            results.push_back(r);
+        }
+        PQexitPipelineMode(conn_);
+        PGresult* answer = nullptr;
+        for (PGresult* r : results) {
+            if (answer == nullptr && (!succeeded(r) || r == results.back()) &&
+                PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
+                answer = r;
+            } else {
+                PQclear(r);
+            }
+        }
+        if (!sent && answer == nullptr)
+            throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+        return answer;
     }
 
     PGconn* conn_;
     std::string name_;
     std::vector<std::optional<std::string>> values_;
     int* changes_;
+    PendingBegin* pending_;
     PGresult* result_ = nullptr;
     int row_ = -1;
 };
@@ -143,6 +211,20 @@ class PgDb final : public Db {
     Dialect dialect() const override { return Dialect::Postgres; }
 
     void exec(const char* sql) override {
+        std::string withBegin;
+        if (!pending_.empty()) {
+            // A transaction in which nothing ran commits nothing.
+            if (std::string_view(sql) == "COMMIT") {
+                pending_.statements.clear();
+                changes_ = 0;
+                return;
+            }
+            for (const char* opening : pending_.statements)
+                withBegin += std::string(opening) + "; ";
+            withBegin += sql;
+            pending_.statements.clear();
+            sql = withBegin.c_str();
+        }
         PGresult* r = PQexec(conn_, sql);
         ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -162,22 +244,29 @@ class PgDb final : public Db {
         exec(sql.c_str());
     }
 
+    // The transaction opens with its first statement (PendingBegin).
     void begin(TxKind kind) override {
         switch (kind) {
             case TxKind::Read:
-                exec("BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
+                pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY"};
                 break;
             case TxKind::Write:
-                exec("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE"};
                 break;
             case TxKind::WriteBoards:
                 // LOCK TABLE takes no snapshot: the transaction's reads start after the turn.
-                exec(
-                    "BEGIN ISOLATION LEVEL SERIALIZABLE; LOCK TABLE rank_chunks IN EXCLUSIVE MODE");
+                pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE",
+                                       "LOCK TABLE rank_chunks IN EXCLUSIVE MODE"};
                 break;
         }
     }
-    void rollback() noexcept override { PQclear(PQexec(conn_, "ROLLBACK")); }
+    void rollback() noexcept override {
+        if (!pending_.empty()) {
+            pending_.statements.clear();
+            return;
+        }
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    }
 
   protected:
     Statement* prepare(const char* sql) override {
@@ -202,7 +291,9 @@ class PgDb final : public Db {
             throw DbError(0, "prepare: " + msg, retry);
         }
         PQclear(r);
-        it = cache_.emplace(sql, std::make_unique<PgStatement>(conn_, name, params, &changes_))
+        it = cache_
+                 .emplace(sql,
+                          std::make_unique<PgStatement>(conn_, name, params, &changes_, &pending_))
                  .first;
         return it->second.get();
     }
@@ -210,6 +301,7 @@ class PgDb final : public Db {
   private:
     PGconn* conn_ = nullptr;
     int changes_ = 0;
+    PendingBegin pending_;
     std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
 };
 

@@ -265,6 +265,12 @@ struct Server::Impl {
             refuse(res, 400, backend::errc::InvalidParams, "the body must be a JSON object");
             return;
         }
+        if (endpoint.name == backend::request::GetTime) {
+            // The one request that reads no store: the server's clock is the service's.
+            reply(res, 200,
+                  backend::codec::encodeOutcome(backend::Outcome<backend::TimePoint>(now())));
+            return;
+        }
         std::optional<ServicePool::Lease> lease;
         std::string playerId;
         if (endpoint.ticket && !admit(req, res, lease, &playerId)) return;
