@@ -15,6 +15,7 @@
 #include "game/core/data/records.h"
 #include "game/core/manager/game_manager.h"
 #include "game/defense/defense_manager.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 
 namespace {
@@ -69,7 +70,7 @@ void DefenseManager::WaveClear() {
     GameManager* gm = GameManager::Instance();
     if (!scene) return;
     if (engine::UICamera* cam = engine::UICamera::main())
-        if (engine::GameObject* popup = cam->gameObject().find("towerPopup"))
+        if (engine::GameObject* popup = cam->gameObject().find(defense_paths::kTowerPopup))
             engine::destroy(*popup);
     if (gm) gm->Effect_sound("Sounds/impact", 1.0f);
     if (scene->DarkEffect) {

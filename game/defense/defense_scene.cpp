@@ -24,6 +24,7 @@
 #include "game/core/manager/scene_changer.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/defense/defense_manager.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene_field.h"
 #include "game/defense/defense_units.h"
 #include "game/defense/tower.h"
@@ -128,7 +129,8 @@ void DefenseScene::start() {
     if (DarkEffect) DarkEffect->gameObject().setActive(true);
     const std::int64_t wave = gm ? gm->userData.wave : 1;
     if (DarkImage) {
-        setLabel(DarkImage.get(), "text", engine::format("{0} {1}", translated(kWaveWord), wave));
+        setLabel(DarkImage.get(), defense_paths::kText,
+                 engine::format("{0} {1}", translated(kWaveWord), wave));
         DarkImage->setActive(true);
         engine::tweens()
             .moveLocalX(DarkImage->transform(), 1280.0f, 1.2f / playSpeed)
@@ -280,9 +282,9 @@ void DefenseScene::TowerClick(engine::GameObject*) {
     if (!t || t->dead) return;
     engine::GameObject* cam = mainCamera();
     if (!cam) return;
-    engine::GameObject* popup = engine::instantiate("Prefabs/towerPopup", cam);
+    engine::GameObject* popup = engine::instantiate(defense_paths::kTowerPopupTemplate, cam);
     if (!popup) return;
-    popup->setName("towerPopup");
+    popup->setName(defense_paths::kTowerPopup);
     popup->transform().setLocalScale(1.0f);
     popup->transform().setLocalPosition({});
     if (towerPopupBinder()) towerPopupBinder()(*popup, *this);

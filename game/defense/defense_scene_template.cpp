@@ -31,6 +31,7 @@
 #include "game/core/widgets/skeleton_ani_done.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/defense/defense_manager.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/defense_scene_template.h"
 #include "game/defense/tower.h"
@@ -41,6 +42,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec3;
 namespace parts = scene_parts;
+namespace paths = defense_paths;
 
 constexpr int kWidth = engine::UIRoot::kDesignWidth;
 // Every owned robot and up to a hundred attackers show numbers at once.
@@ -60,7 +62,7 @@ engine::UILabel& counter(GameObject& hud, const std::string& name, const std::st
                          Vec3 at) {
     engine::UISprite& s = pic(hud, name, "Icons", icon, 44, 44, 3, at);
     // Left-aligned from just beside the icon, so a long number grows away from it.
-    engine::UILabel& l = text(s.gameObject(), "num", "0", 26, 4, {32, 0, 0});
+    engine::UILabel& l = text(s.gameObject(), paths::kNum, "0", 26, 4, {32, 0, 0});
     l.setPivot(engine::Pivot::Left);
     return l;
 }
@@ -68,11 +70,11 @@ engine::UILabel& counter(GameObject& hud, const std::string& name, const std::st
 // The tower: its skeleton standing on the ground, its bar above it, a trigger that meets the
 // attackers' shots on every lane, and a tap that opens its upgrade screen.
 Tower& buildTower(GameObject& game, GameObject& controller) {
-    GameObject& obj = GameObject::create("Tower", &game);
+    GameObject& obj = GameObject::create(paths::kTower, &game);
     obj.transform().setLocalPosition({kTowerX, kTowerY, 0});
     obj.addComponent<engine::UIPanel>().setDepth(4);
     obj.setLayer(engine::Layers::Units);
-    auto& body = GameObject::create("skeleton", &obj);
+    auto& body = GameObject::create(paths::kSkeleton, &obj);
     // The renderer comes first: a skeleton built with the scene adds its own only when it
     // wakes, too late for the draw order set here.
     body.addComponent<engine::MeshRenderer>().setSortingOrder(-400);
@@ -88,7 +90,7 @@ Tower& buildTower(GameObject& game, GameObject& controller) {
     engine::UIEventListener::get(obj).onClicked = [to](GameObject& self) {
         if (GameObject* t = to.get()) engine::sendMessage(*t, "TowerClick", engine::Value(self));
     };
-    HealthBar& bar = healthBar(obj, "hp", 150, 22, 30, {0, 505, 0}, "bar_green");
+    HealthBar& bar = healthBar(obj, paths::kHp, 150, 22, 30, {0, 505, 0}, "bar_green");
     auto& tower = obj.addComponent<Tower>();
     tower.skeletonTower = &skeleton;
     tower.healthBar = &bar;
@@ -105,24 +107,25 @@ struct DefenseField {
 };
 
 DefenseField buildField(GameObject& uiRoot) {
-    GameObject& fieldRoot = GameObject::create("Field", &uiRoot);
-    auto& bgObj = GameObject::create("bg", &fieldRoot);
+    GameObject& fieldRoot = GameObject::create(paths::kFieldRoot, &uiRoot);
+    auto& bgObj = GameObject::create(paths::kBg, &fieldRoot);
     // Below every unit (the renderer first, as for the tower).
     bgObj.addComponent<engine::MeshRenderer>().setSortingOrder(kBackgroundOrder);
     auto& bg = bgObj.addComponent<engine::SkeletonAnimation>("battle_bg4");
     bg.startingAnimation = "animation";
     bg.loop = true;
-    GameObject& lanes = GameObject::create("lanes", &fieldRoot);
+    GameObject& lanes = GameObject::create(paths::kLanes, &fieldRoot);
     lanes.addComponent<engine::UIPanel>().setDepth(1);
     const float laneYs[3] = {106.0f, -94.0f, -294.0f};
     for (int i = 0; i < 3; ++i) {
-        engine::UISprite& strip = parts::sprite(lanes, "lane" + std::to_string(i + 1), "white",
-                                                kWidth, 54, 1, {0, laneYs[i] + 12.0f, 0});
+        engine::UISprite& strip =
+            parts::sprite(lanes, std::string(paths::kLanePrefix) + std::to_string(i + 1), "white",
+                          kWidth, 54, 1, {0, laneYs[i] + 12.0f, 0});
         strip.setColor(Color{0.0f, 0.0f, 0.0f, 0.18f});
     }
-    GameObject& game = GameObject::create("Game", &fieldRoot);
-    GameObject& enemyLayer = GameObject::create("EnemyLayer", &game);
-    GameObject& robotLayer = GameObject::create("RobotLayer", &game);
+    GameObject& game = GameObject::create(paths::kGame, &fieldRoot);
+    GameObject& enemyLayer = GameObject::create(paths::kEnemyLayer, &game);
+    GameObject& robotLayer = GameObject::create(paths::kRobotLayer, &game);
     const battle_parts::ShotLayers shots = battle_parts::shotLayers(game, kDamageLabels, 16);
     return {&game, &enemyLayer, &robotLayer, shots};
 }
@@ -130,15 +133,15 @@ DefenseField buildField(GameObject& uiRoot) {
 // The HUD's top bar: wave, time and enemy counts, rubies, bolts and fuel, pause and the speed
 // toggle. Returns the enemy count the wave manager writes.
 engine::UILabel& buildHud(GameObject& hud, GameObject& controllerObj, DefenseScene& scene) {
-    pic(hud, "waveBar", "Battle", "hud_bar", 330, 56, 1, {-470, 318, 0});
-    pic(hud, "counterBar", "Battle", "hud_bar", 470, 56, 1, {330, 318, 0});
-    text(hud, "waveWord", "웨이브", 26, 3, {-590, 318, 0}, true);
-    scene.dayNum = &text(hud, "dayNum", "", 30, 3, {-525, 318, 0});
-    scene.playTime = &text(hud, "playTime", "0.0", 30, 3, {-400, 318, 0});
-    engine::UILabel& enemyNum = text(hud, "enemyNum", "0/0", 30, 3, {0, 318, 0});
-    scene.RubyNum = &counter(hud, "ruby", "i_ruby", {140, 318, 0});
-    scene.boltNum = &counter(hud, "bolt", "i_bolt", {290, 318, 0});
-    scene.fuelNum = &counter(hud, "fuel", "i_fuel", {440, 318, 0});
+    pic(hud, paths::kWaveBar, "Battle", "hud_bar", 330, 56, 1, {-470, 318, 0});
+    pic(hud, paths::kCounterBar, "Battle", "hud_bar", 470, 56, 1, {330, 318, 0});
+    text(hud, paths::kWaveWord, "웨이브", 26, 3, {-590, 318, 0}, true);
+    scene.dayNum = &text(hud, paths::kDayNum, "", 30, 3, {-525, 318, 0});
+    scene.playTime = &text(hud, paths::kPlayTime, "0.0", 30, 3, {-400, 318, 0});
+    engine::UILabel& enemyNum = text(hud, paths::kEnemyNum, "0/0", 30, 3, {0, 318, 0});
+    scene.RubyNum = &counter(hud, paths::kRuby, "i_ruby", {140, 318, 0});
+    scene.boltNum = &counter(hud, paths::kBolt, "i_bolt", {290, 318, 0});
+    scene.fuelNum = &counter(hud, paths::kFuel, "i_fuel", {440, 318, 0});
     battle_parts::pauseButton(hud, controllerObj);
 
     // The speed toggle sits in the top bar, clear of the tower and the lanes.
@@ -148,11 +151,11 @@ engine::UILabel& buildHud(GameObject& hud, GameObject& controllerObj, DefenseSce
 
 void buildDefenseScene() {
     GameObject& uiRoot = engine::UIRoot::create();
-    GameObject& camera = *uiRoot.find("Camera");
+    GameObject& camera = *uiRoot.find(paths::kCamera);
     const DefenseField field = buildField(uiRoot);
 
     // ---- the controller and the wave manager
-    GameObject& controllerObj = GameObject::create("DefenseScene", &camera);
+    GameObject& controllerObj = GameObject::create(paths::kDefenseScene, &camera);
     auto& scene = controllerObj.addComponent<DefenseScene>();
     Tower& tower = buildTower(*field.game, controllerObj);
     tower.gameScene = &scene;
@@ -179,7 +182,7 @@ void buildDefenseScene() {
     scene.ripple = &parts::ripple(camera);
 
     // ---- the waves
-    GameObject& wavesObj = GameObject::create("DefenseManager", &camera);
+    GameObject& wavesObj = GameObject::create(paths::kDefenseManager, &camera);
     auto& waves = wavesObj.addComponent<DefenseManager>();
     waves.gameScene = &scene;
     waves.BossWarning = &warning;

@@ -14,6 +14,7 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/tower_rules.h"
 
@@ -113,7 +114,7 @@ void Tower::explodeTower() {
     if (GameManager* gm = GameManager::Instance()) gm->Effect_sound("Sounds/draw_explosion");
     SetAnimation("boom", false);
     if (engine::UICamera* cam = engine::UICamera::main())
-        if (engine::GameObject* popup = cam->gameObject().find("towerPopup"))
+        if (engine::GameObject* popup = cam->gameObject().find(defense_paths::kTowerPopup))
             engine::destroy(*popup);
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/manager/game_manager.h"
 #include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 
 namespace tower_popup {
@@ -25,6 +26,8 @@ std::string priceText(const std::string& cost, std::int32_t level);
 }  // namespace tower_popup
 
 namespace {
+
+namespace paths = defense_paths;
 
 float PV(float uppercent, std::int32_t step) {
     return BrelkoUtils::PercentValue(uppercent, step);
@@ -83,19 +86,19 @@ std::array<DetailLine, 4> detailLines(const TowerExcel& row, const TowerData& le
     };
     const std::int32_t L[4] = {levels.hp, levels.atk, levels.def, levels.aspd};
     return {{
-        {"0_hp",
+        {paths::kHpRow.c_str(),
          two("[F6FF00FF]{0:0.#} ► {1:0.#}", row.hp * PV(upRate, L[0]),
              row.hp * PV(upRate, L[0] + 1)),
          row.hpcost, L[0]},
-        {"1_attack",
+        {paths::kAttackRow.c_str(),
          two("[F6FF00FF]{0:0.##} ► {1:0.##}", row.atk * PV(upRate, L[1]),
              row.atk * PV(upRate, L[1] + 1)),
          row.atkcost, L[1]},
-        {"2_defense",
+        {paths::kDefenseRow.c_str(),
          two("[F6FF00FF]{0:0.#}% ► {1:0.#}%", row.def * 100.0f * PV(upRate, L[2]),
              row.def * 100.0f * PV(upRate, L[2] + 1)),
          row.defcost, L[2]},
-        {"3_aspd",
+        {paths::kSpeedRow.c_str(),
          engine::format(gm.getString("[F6FF00FF]{0:0.##}초 ► {1:0.##}초"),
                         100.0f / (row.aspd * PV(upRate, L[3])),
                         100.0f / (row.aspd * PV(upRate, L[3] + 1))),
@@ -106,13 +109,14 @@ std::array<DetailLine, 4> detailLines(const TowerExcel& row, const TowerData& le
 // A row's value, chance, gauge and level.
 void showDetailRow(engine::GameObject& r, const DetailLine& line, float rate, const GameManager& gm,
                    std::int32_t maxLevel) {
-    screen_ui::setText(r, "des", line.detail);
+    screen_ui::setText(r, paths::kDes, line.detail);
     screen_ui::setText(
-        r, "rate", engine::format("[{0}] : {1:0.##}%", gm.getString("성공 확률"), rate * 100.0f));
-    if (engine::GameObject* g = r.find("hp"))
+        r, paths::kRate,
+        engine::format("[{0}] : {1:0.##}%", gm.getString("성공 확률"), rate * 100.0f));
+    if (engine::GameObject* g = r.find(paths::kHp))
         if (auto* bar = g->getComponent<HealthBar>())
             bar->fillAmount(static_cast<float>(line.level + 1) / static_cast<float>(maxLevel + 1));
-    screen_ui::setText(r, "level", engine::format("lv {0}", line.level));
+    screen_ui::setText(r, paths::kLevel, engine::format("lv {0}", line.level));
 }
 
 // The pictures of the two currencies a row is priced in.
@@ -126,7 +130,7 @@ void showPrice(engine::GameObject& r, const DetailLine& line, const PriceIcons& 
                std::int32_t maxLevel) {
     const auto colon = line.cost.find(':');
     const std::string letter = line.cost.substr(0, colon);
-    if (engine::GameObject* icon = r.find("up/item")) {
+    if (engine::GameObject* icon = r.find(paths::kUpItem)) {
         if (auto* s = icon->getComponent<engine::UISprite>()) {
             if (letter == "r") s->setImage(icons.ruby);
             if (letter == "b") s->setImage(icons.bolt);
@@ -135,12 +139,12 @@ void showPrice(engine::GameObject& r, const DetailLine& line, const PriceIcons& 
             s->setSize(static_cast<int>(s->width() * 0.8f), static_cast<int>(s->height() * 0.8f));
         }
     }
-    screen_ui::setText(r, "up/num", tower_popup::priceText(line.cost, line.level));
+    screen_ui::setText(r, paths::kUpNum, tower_popup::priceText(line.cost, line.level));
     if (line.level < maxLevel) {
-        screen_ui::setText(r, "level", engine::format("lv {0}", line.level));
+        screen_ui::setText(r, paths::kLevel, engine::format("lv {0}", line.level));
         screen_ui::setActive(r, "up", true);
     } else {
-        screen_ui::setText(r, "level", "Max");
+        screen_ui::setText(r, paths::kLevel, "Max");
         screen_ui::setActive(r, "up", false);
     }
 }
@@ -148,7 +152,7 @@ void showPrice(engine::GameObject& r, const DetailLine& line, const PriceIcons& 
 // The currency a row's button shows ("i_ruby", "i_gold", "i_bolt").
 std::string priceCurrency(engine::GameObject& button) {
     std::string currency;
-    if (engine::GameObject* icon = button.find("item"))
+    if (engine::GameObject* icon = button.find(paths::kItem))
         if (auto* s = icon->getComponent<engine::UISprite>()) currency = s->spriteName();
     if (auto at = currency.find("(Clone)"); at != std::string::npos) currency.erase(at, 7);
     return currency;
@@ -272,7 +276,7 @@ void TowerPopup::upClick(engine::GameObject& obj) {
     // One attempt at a time: a tap while one is on its way pays nothing.
     if (!gm || !rowObj || busy_ || rowObj->name().empty()) return;
     const std::string currency = priceCurrency(obj);
-    const std::int64_t price = numberIn(obj, "num");
+    const std::int64_t price = numberIn(obj, paths::kNum);
     if (!canPay(*gm, currency, price)) return;
     const int r = rowObj->name()[0] - '0';
     if (r < 0 || r > 3) return;

@@ -14,6 +14,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/tower_rules.h"
 
 namespace engine {
@@ -24,8 +25,8 @@ class GameManager;
 
 class TowerPopup : public engine::Behaviour, public TowerUpgradeRates {
   public:
-    static constexpr const char* kTemplate = "Prefabs/towerPopup";
-    static constexpr const char* kName = "towerPopup";
+    static constexpr const char* kTemplate = defense_paths::kTowerPopupTemplate.c_str();
+    static constexpr const char* kName = defense_paths::kTowerPopup.c_str();
 
     // ---- fields, in declaration order -----------------------------------------------------
     // The defense scene; set by the opener.

@@ -6,10 +6,12 @@
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/tower_popup.h"
 
 namespace ui = screen_ui;
+namespace paths = defense_paths;
 using engine::GameObject;
 using engine::Vec3;
 
@@ -19,10 +21,10 @@ constexpr int kCellWidth = 270;
 constexpr int kCellHeight = 380;
 
 HealthBar& gauge(GameObject& parent, Vec3 at, int width, int height, int depth) {
-    auto& o = ui::node(parent, "hp", at);
-    ui::picture(o, "bg", "Common", "bar_bg", width, height, depth)
+    auto& o = ui::node(parent, paths::kHp, at);
+    ui::picture(o, paths::kBg, "Common", "bar_bg", width, height, depth)
         .setType(engine::UISprite::Type::Sliced);
-    auto& fore = ui::picture(o, "Fore", "Common", "bar_green", width, height, depth + 1);
+    auto& fore = ui::picture(o, paths::kFore, "Common", "bar_green", width, height, depth + 1);
     fore.setType(engine::UISprite::Type::Filled);
     auto& bar = o.addComponent<HealthBar>();
     bar.Fore = &fore;
@@ -37,31 +39,34 @@ void buildScreen(GameObject& root) {
     GameObject& body = ui::popupRoot(root, kDepth, 1180, 540);
     auto& screen = root.addComponent<TowerPopup>();
     ui::closable(root, body, {558, 238, 0}, true);
-    ui::picture(body, "titleBg", "Common", "popup_title", 420, 64, 2, {0, 236, 0})
+    ui::picture(body, paths::kTitleBg, "Common", "popup_title", 420, 64, 2, {0, 236, 0})
         .setType(engine::UISprite::Type::Sliced);
-    ui::text(body, "title", 34, 3, {0, 236, 0}).setText(ui::tr("타워 강화"));
+    ui::text(body, paths::kTitle, 34, 3, {0, 236, 0}).setText(ui::tr("타워 강화"));
 
-    auto& rows = ui::node(body, "upgrade", {0, -30, 0});
+    auto& rows = ui::node(body, paths::kUpgrade, {0, -30, 0});
     auto& grid = rows.addComponent<engine::UIGrid>();
     grid.arrangement = engine::UIGrid::Arrangement::Horizontal;
     grid.cellWidth = static_cast<float>(kCellWidth + 10);
     grid.cellHeight = static_cast<float>(kCellHeight);
     grid.pivot = engine::Pivot::Center;
     screen.upgradegrid = &grid;
-    static constexpr const char* kRows[4][2] = {
-        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}, {"3_aspd", "공격 속도"}};
+    static constexpr const char* kRows[4][2] = {{paths::kHpRow.c_str(), "체력"},
+                                                {paths::kAttackRow.c_str(), "공격력"},
+                                                {paths::kDefenseRow.c_str(), "방어력"},
+                                                {paths::kSpeedRow.c_str(), "공격 속도"}};
     for (const auto& r : kRows) {
         auto& row = ui::node(rows, r[0]);
-        ui::picture(row, "bg", "Common", "frame", kCellWidth, kCellHeight, 2)
+        ui::picture(row, paths::kBg, "Common", "frame", kCellWidth, kCellHeight, 2)
             .setType(engine::UISprite::Type::Sliced);
-        ui::text(row, "caption", 28, 4, {0, 150, 0}, 240).setText(ui::tr(r[1]));
-        ui::text(row, "level", 24, 4, {0, 108, 0}, 240);
-        ui::text(row, "des", 24, 4, {0, 56, 0}, 250);
-        ui::text(row, "rate", 20, 4, {0, 14, 0}, 250);
+        ui::text(row, paths::kCaption, 28, 4, {0, 150, 0}, 240).setText(ui::tr(r[1]));
+        ui::text(row, paths::kLevel, 24, 4, {0, 108, 0}, 240);
+        ui::text(row, paths::kDes, 24, 4, {0, 56, 0}, 250);
+        ui::text(row, paths::kRate, 20, 4, {0, 14, 0}, 250);
         gauge(row, {0, -26, 0}, 230, 16, 3);
-        auto& up = ui::button(row, "up", "btn_green", 220, 84, 3, {0, -126, 0}, root, "upClick");
-        ui::picture(up, "item", "Icons", "i_gold", 40, 40, 5, {-64, 0, 0});
-        ui::text(up, "num", 26, 5, {22, 0, 0}, 130);
+        auto& up =
+            ui::button(row, paths::kUp, "btn_green", 220, 84, 3, {0, -126, 0}, root, "upClick");
+        ui::picture(up, paths::kItem, "Icons", "i_gold", 40, 40, 5, {-64, 0, 0});
+        ui::text(up, paths::kNum, 26, 5, {22, 0, 0}, 130);
     }
 }
 

@@ -24,11 +24,14 @@
 #include "game/core/manager/scene_changer.h"
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_units.h"
 #include "game/defense/tower.h"
 #include "tests/game/defense/defense_scene_fixture.h"
 
 namespace {
+
+namespace paths = defense_paths;
 
 // ---- start ------------------------------------------------------------------------------------
 
@@ -36,8 +39,8 @@ TEST_F(DefenseSceneTest, EveryOwnedRobotTakesTheFieldBehindTheBannerOfTheWave) {
     GameManager& gm = account(4, 7, 5);
     gm.userData.bolt = 12;
     DefenseScene& s = openDefense();
-    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 7");
-    EXPECT_TRUE(shown("Camera/DarkEffect"));
+    EXPECT_EQ(textAt(paths::kCardText), "웨이브 7");
+    EXPECT_TRUE(shown(paths::kCameraDarkEffect));
     EXPECT_EQ(gm.userData.fuel, 5) << "the hub took the entry fuel";
     world().stepSeconds(1.0f / 1.2f + 0.1f);
     std::vector<std::string> names;
@@ -47,16 +50,16 @@ TEST_F(DefenseSceneTest, EveryOwnedRobotTakesTheFieldBehindTheBannerOfTheWave) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"char1", "char2", "char3", "char4"}))
         << "every owned robot, not only the team";
-    EXPECT_EQ(textAt("Camera/HUD/dayNum"), "7");
-    EXPECT_EQ(textAt("Camera/HUD/bolt/num"), "12");
-    EXPECT_EQ(textAt("Camera/HUD/fuel/num"), "5");
-    EXPECT_EQ(textAt("Camera/HUD/ruby/num"), std::to_string(gm.RB));
+    EXPECT_EQ(textAt(paths::kHudDayNum), "7");
+    EXPECT_EQ(textAt(paths::kHudBoltNum), "12");
+    EXPECT_EQ(textAt(paths::kHudFuelNum), "5");
+    EXPECT_EQ(textAt(paths::kHudRubyNum), std::to_string(gm.RB));
     ASSERT_TRUE(s.tower);
     EXPECT_FLOAT_EQ(s.tower->MaxHealth, s.TowerExcels.at("1").hp) << "levels 0: the row's health";
     EXPECT_FLOAT_EQ(s.tower->curHealth, s.tower->MaxHealth);
 
     pastBanner();
-    EXPECT_FALSE(shown("Camera/DarkEffect"));
+    EXPECT_FALSE(shown(paths::kCameraDarkEffect));
     const float before = s.lapsecs;
     world().stepSeconds(1.0f);
     EXPECT_NEAR(s.lapsecs - before, 1.44f, 0.15f) << "1.44 clock units per second at 1.2";
@@ -163,7 +166,7 @@ TEST_F(DefenseSceneTest, AClearedWaveAdvancesSavesTheBestWavePostsItAndTakesTheN
     EXPECT_EQ(w.totalEnemies(), 23);
     EXPECT_EQ(w.dayInfo().dayEnemylist, std::vector<std::int32_t>(20, 1));
     ASSERT_TRUE(stepSecondsUntil([&] { return s.passing; }, 120.0f)) << "wave 1 is cleared";
-    EXPECT_EQ(textAt("Camera/HUD/enemyNum"), "23/23");
+    EXPECT_EQ(textAt(paths::kHudEnemyNum), "23/23");
     EXPECT_EQ(gm.userData.wave, 2) << "advanced at the last kill";
     EXPECT_EQ(gm.userData.max_wave, 2);
     for (RobotUnit* r : s.robots())
@@ -175,19 +178,19 @@ TEST_F(DefenseSceneTest, AClearedWaveAdvancesSavesTheBestWavePostsItAndTakesTheN
     world().stepSeconds(0.1f);  // the clear screen
     EXPECT_FALSE(s.passing);
     EXPECT_EQ(gm.userData.fuel, 2) << "the next wave's fuel";
-    EXPECT_EQ(textAt("Camera/HUD/fuel/num"), "2");
-    EXPECT_TRUE(shown("Camera/DarkEffect"));
-    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 2");
+    EXPECT_EQ(textAt(paths::kHudFuelNum), "2");
+    EXPECT_TRUE(shown(paths::kCameraDarkEffect));
+    EXPECT_EQ(textAt(paths::kCardText), "웨이브 2");
     EXPECT_TRUE(s.EnemyLayer->children().empty()) << "the attackers are gone";
     ASSERT_TRUE(gm.AllSaveData.count("userData"));
 
     // The banner comes in, the next wave is built and the robots re-enter; then it leaves.
     world().stepSeconds(2.6f / 1.2f);
-    EXPECT_EQ(textAt("Camera/HUD/dayNum"), "2");
+    EXPECT_EQ(textAt(paths::kHudDayNum), "2");
     EXPECT_EQ(w.totalEnemies(), 24);
-    EXPECT_EQ(textAt("Camera/HUD/enemyNum"), "0/24");
+    EXPECT_EQ(textAt(paths::kHudEnemyNum), "0/24");
     world().stepSeconds(2.2f / 1.2f);
-    EXPECT_FALSE(shown("Camera/DarkEffect"));
+    EXPECT_FALSE(shown(paths::kCameraDarkEffect));
     for (RobotUnit* r : s.robots())
         if (!r->dead) {
             EXPECT_FALSE(r->stopupdate) << "fighting again";
@@ -252,16 +255,17 @@ TEST_F(DefenseSceneTest, AClearWithoutFuelShowsTheNoFuelPopupAndNoWaveStarts) {
     pastBanner();
     ASSERT_TRUE(stepSecondsUntil([&] { return s.passing; }, 120.0f));
     world().stepSeconds(5.0f);
-    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
+    EXPECT_TRUE(shown(paths::kCamera / paths::kNoFuelPopup));
     EXPECT_EQ(gm.userData.fuel, 0);
     EXPECT_EQ(gm.userData.wave, 2);
     EXPECT_TRUE(s.waveManager->enemyList.empty()) << "no next wave";
-    EXPECT_TRUE(shown("Camera/DarkEffect")) << "the field stays dimmed";
+    EXPECT_TRUE(shown(paths::kCameraDarkEffect)) << "the field stays dimmed";
     for (RobotUnit* r : s.robots())
         if (!r->dead) {
             EXPECT_TRUE(r->stopupdate);
         }
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/NoFuelPopUP/Child/yesButton"));
+    ASSERT_TRUE(engine::UIAutomation::tap(paths::kUiRoot / paths::kCamera / paths::kNoFuelPopup /
+                                          paths::kChildYes));
     EXPECT_TRUE(stepUntil([&] { return engine::Scenes::activeScene() == "Lobby"; }));
 }
 
@@ -273,14 +277,14 @@ TEST_F(DefenseSceneTest, AClearWithoutFuelShowsTheNoFuelPopupAndNoWaveStarts) {
 TEST_F(DefenseSceneTest, TheTowerScreenIsDrawnOverTheDamageNumbersAndTheWaveBanner) {
     account(3, 4, 1);
     DefenseScene& s = openDefense();
-    ASSERT_TRUE(shown("Camera/DarkEffect"));
-    engine::GameObject* damage = at("Field/Game/DamageLayer/damageNum");
+    ASSERT_TRUE(shown(paths::kCameraDarkEffect));
+    engine::GameObject* damage = at(paths::kDefenseField / paths::kDamageLayer / paths::kDamageNum);
     ASSERT_NE(damage, nullptr);
     damage->setActive(true);
     damage->getComponent<engine::UILabel>()->setText("1234");
     s.TowerClick(nullptr);
     world().step(2);
-    engine::GameObject* screen = at("Camera/towerPopup");
+    engine::GameObject* screen = at(paths::kCameraTowerPopup);
     ASSERT_NE(screen, nullptr);
     auto queues = [](engine::GameObject& root) {
         std::vector<int> q;
@@ -291,7 +295,9 @@ TEST_F(DefenseSceneTest, TheTowerScreenIsDrawnOverTheDamageNumbersAndTheWaveBann
     const std::vector<int> screenQueues = queues(*screen);
     ASSERT_FALSE(screenQueues.empty());
     const int lowest = *std::min_element(screenQueues.begin(), screenQueues.end());
-    for (const char* path : {"Field/Game/DamageLayer", "Camera/DarkEffect", "Camera/HUD"}) {
+    const std::string layers[] = {paths::kDefenseField / paths::kDamageLayer,
+                                  paths::kCameraDarkEffect, paths::kCameraHud};
+    for (const std::string& path : layers) {
         SCOPED_TRACE(path);
         const std::vector<int> field = queues(*at(path));
         ASSERT_FALSE(field.empty());
@@ -315,15 +321,16 @@ TEST_F(DefenseSceneTest, TheLastRobotsFallBringsTheTowerDownAndTheRetryPaysOneFu
     EXPECT_FALSE(s.tower->dead) << "a robot still stands";
     robots[2]->OnAttacked(1e9f, 1.0f, false);
     ASSERT_TRUE(stepSecondsUntil([&] { return s.tower && s.tower->dead; }, 5.0f));
-    EXPECT_FALSE(shown("Camera/Game_Over")) << "the panel waits for the tower's boom";
-    ASSERT_TRUE(stepSecondsUntil([&] { return shown("Camera/Game_Over"); }, 5.0f));
+    EXPECT_FALSE(shown(paths::kCameraGameOver)) << "the panel waits for the tower's boom";
+    ASSERT_TRUE(stepSecondsUntil([&] { return shown(paths::kCameraGameOver); }, 5.0f));
     EXPECT_FALSE(s.tower) << "the scene has no tower once it has exploded";
     s.TowerClick(nullptr);
     EXPECT_EQ(countUnderCamera("towerPopup"), 0);
 
     // Retry: one fuel however often it is pressed; the same wave again.
     const engine::Ref<DefenseScene> first(&s);
-    ASSERT_TRUE(engine::UIAutomation::tap("UI Root/Camera/Game_Over/retryButton"));
+    ASSERT_TRUE(
+        engine::UIAutomation::tap(paths::kUiRoot / paths::kCameraGameOver / paths::kRetryButton));
     world().step();
     s.reChagllengeEpisode(nullptr);
     EXPECT_EQ(gm.userData.fuel, 0);
@@ -331,7 +338,7 @@ TEST_F(DefenseSceneTest, TheLastRobotsFallBringsTheTowerDownAndTheRetryPaysOneFu
     ASSERT_TRUE(stepUntil([&] { return !first && scene() != nullptr; }));
     world().step(2);
     EXPECT_EQ(scenesLoaded, std::vector<std::string>{"Defense"});
-    EXPECT_EQ(textAt("Camera/DarkEffect/DarkImage/text"), "웨이브 4");
+    EXPECT_EQ(textAt(paths::kCardText), "웨이브 4");
     EXPECT_NE(gm.AllSaveData["userData"].find("\"fuel\":0"), std::string::npos)
         << "the retry's fuel is in the record";
 
@@ -341,8 +348,8 @@ TEST_F(DefenseSceneTest, TheLastRobotsFallBringsTheTowerDownAndTheRetryPaysOneFu
     world().step();
     scene()->reChagllengeEpisode(nullptr);
     world().step();
-    EXPECT_FALSE(shown("Camera/Game_Over"));
-    EXPECT_TRUE(shown("Camera/NoFuelPopUP"));
+    EXPECT_FALSE(shown(paths::kCameraGameOver));
+    EXPECT_TRUE(shown(paths::kCamera / paths::kNoFuelPopup));
     EXPECT_EQ(gm.userData.fuel, 0);
 }
 
@@ -357,9 +364,9 @@ TEST_F(DefenseSceneTest, TheRunEndingDuringTheClearDelayStopsTheClearScreen) {
     EXPECT_EQ(gm.userData.wave, 2) << "advanced at once";
     s.gameOver();
     world().stepSeconds(1.0f);
-    EXPECT_TRUE(shown("Camera/Game_Over"));
+    EXPECT_TRUE(shown(paths::kCameraGameOver));
     EXPECT_FALSE(s.passing);
-    EXPECT_FALSE(shown("Camera/DarkEffect")) << "the clear screen never came";
+    EXPECT_FALSE(shown(paths::kCameraDarkEffect)) << "the clear screen never came";
     EXPECT_EQ(gm.userData.fuel, 3) << "no fuel taken for a next wave";
     EXPECT_EQ(gm.userData.wave, 2);
 }
@@ -378,7 +385,7 @@ TEST_F(DefenseSceneTest, BoltsAreCreditedWhenTheyArriveAndWhenTheSceneIsLeft) {
     EXPECT_EQ(gm.userData.bolt, 10) << "credited when the icon arrives";
     ASSERT_TRUE(stepSecondsUntil([&] { return gm.userData.bolt == 13; }, 3.0f));
     EXPECT_EQ(gm.userData.bolts, 13);
-    EXPECT_EQ(textAt("Camera/HUD/bolt/num"), "13");
+    EXPECT_EQ(textAt(paths::kHudBoltNum), "13");
 
     s.getItem("i_bolt", 4, {300, 0, 0});
     s.robyBtnClick(nullptr);

@@ -14,10 +14,13 @@
 #include "engine/ui/sprite.h"
 #include "game/core/data/record_json.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/tower.h"
 #include "game/defense/tower_popup.h"
 #include "tests/game/core/manager/manager_fixture.h"
+
+namespace paths = defense_paths;
 
 class TowerPopupTest : public ManagerTest {
   protected:
@@ -33,7 +36,7 @@ class TowerPopupTest : public ManagerTest {
         towers.insert_or_assign("1", levels);
         store("tester", "towerList", RecordJson::writeMap(towers));
         gm_ = &launchSignedIn();
-        camera_ = engine::UIRoot::create().find("Camera");
+        camera_ = engine::UIRoot::create().find(paths::kCamera);
         ASSERT_NE(camera_, nullptr);
         // The controller stays inactive: the screen is tried without the scene's start.
         engine::GameObject& sceneObj = engine::GameObject::create("DefenseScene", camera_);
@@ -75,7 +78,7 @@ class TowerPopupTest : public ManagerTest {
         world().step(2);
         return *s;
     }
-    engine::GameObject& row(TowerPopup& s, const char* name) {
+    engine::GameObject& row(TowerPopup& s, std::string_view name) {
         return *s.upgradegrid->gameObject().find(name);
     }
     static std::string text(engine::GameObject& root, std::string_view path) {
@@ -84,10 +87,10 @@ class TowerPopupTest : public ManagerTest {
         return l ? l->text() : "<none>";
     }
     static std::string icon(engine::GameObject& r) {
-        return r.find("up/item")->getComponent<engine::UISprite>()->spriteName();
+        return r.find(paths::kUpItem)->getComponent<engine::UISprite>()->spriteName();
     }
-    void press(TowerPopup& s, const char* rowName) {
-        engine::GameObject* up = row(s, rowName).find("up");
+    void press(TowerPopup& s, std::string_view rowName) {
+        engine::GameObject* up = row(s, rowName).find(paths::kUp);
         ASSERT_NE(up, nullptr);
         ASSERT_TRUE(engine::UIAutomation::tapObject(*up)) << rowName;
         world().step();
@@ -137,26 +140,26 @@ TEST_F(TowerPopupTest, RowsShowValuesChanceGaugeLevelAndPriceByLevel) {
         gm_->towerList.insert_or_assign("1", TowerData{c.level, c.level, c.level, c.level});
         s.updateDetail();
         world().stepSeconds(1.5f);
-        for (const char* name : {"0_hp", "3_aspd"}) {
+        for (std::string_view name : {paths::kHpRow.view(), paths::kSpeedRow.view()}) {
             engine::GameObject& r = row(s, name);
-            EXPECT_EQ(text(r, "rate"), c.rate) << c.level;
-            EXPECT_EQ(text(r, "up/num"), c.price) << c.level << name;
-            EXPECT_EQ(text(r, "level"), c.levelText) << c.level;
-            EXPECT_EQ(r.find("up")->activeSelf(), c.upShown) << c.level;
-            EXPECT_NEAR(r.find("hp")->getComponent<HealthBar>()->fillAmount(),
+            EXPECT_EQ(text(r, paths::kRate), c.rate) << c.level;
+            EXPECT_EQ(text(r, paths::kUpNum), c.price) << c.level << name;
+            EXPECT_EQ(text(r, paths::kLevel), c.levelText) << c.level;
+            EXPECT_EQ(r.find(paths::kUp)->activeSelf(), c.upShown) << c.level;
+            EXPECT_NEAR(r.find(paths::kHp)->getComponent<HealthBar>()->fillAmount(),
                         (c.level + 1) / 31.0f, 1e-4)
                 << c.level;
         }
     }
     gm_->towerList.insert_or_assign("1", TowerData{});
     s.updateDetail();
-    EXPECT_EQ(text(row(s, "0_hp"), "des"), "[F6FF00FF]1000 ► 1020");
-    EXPECT_EQ(text(row(s, "1_attack"), "des"), "[F6FF00FF]50 ► 51");
-    EXPECT_EQ(text(row(s, "2_defense"), "des"), "[F6FF00FF]10% ► 10.2%");
-    EXPECT_EQ(text(row(s, "3_aspd"), "des"), "[F6FF00FF]1초 ► 0.98초");
-    EXPECT_EQ(text(row(s, "1_attack"), "up/num"), "10");
-    EXPECT_EQ(icon(row(s, "0_hp")), "i_bolt");
-    EXPECT_EQ(icon(row(s, "1_attack")), "i_ruby");
+    EXPECT_EQ(text(row(s, paths::kHpRow), paths::kDes), "[F6FF00FF]1000 ► 1020");
+    EXPECT_EQ(text(row(s, paths::kAttackRow), paths::kDes), "[F6FF00FF]50 ► 51");
+    EXPECT_EQ(text(row(s, paths::kDefenseRow), paths::kDes), "[F6FF00FF]10% ► 10.2%");
+    EXPECT_EQ(text(row(s, paths::kSpeedRow), paths::kDes), "[F6FF00FF]1초 ► 0.98초");
+    EXPECT_EQ(text(row(s, paths::kAttackRow), paths::kUpNum), "10");
+    EXPECT_EQ(icon(row(s, paths::kHpRow)), "i_bolt");
+    EXPECT_EQ(icon(row(s, paths::kAttackRow)), "i_ruby");
     EXPECT_FLOAT_EQ(s.successRate[0], 1.0f);
 }
 
@@ -164,7 +167,7 @@ TEST_F(TowerPopupTest, AHealthUpgradeIsPaidInBoltsStoredTogetherAndHealsTheTower
     start(250);
     auto& s = open();
     const float before = tower_->MaxHealth;
-    press(s, "0_hp");
+    press(s, paths::kHpRow);
     EXPECT_TRUE(s.busy());
     settle();
     EXPECT_FALSE(s.busy());
@@ -177,15 +180,15 @@ TEST_F(TowerPopupTest, AHealthUpgradeIsPaidInBoltsStoredTogetherAndHealsTheTower
     EXPECT_GT(tower_->MaxHealth, before);
     EXPECT_EQ(tower_->curHealth, tower_->MaxHealth);
     EXPECT_EQ(shown("toast"), "강화에 성공하였습니다.");
-    EXPECT_EQ(text(row(s, "0_hp"), "level"), "lv 1");
-    EXPECT_EQ(text(row(s, "0_hp"), "up/num"), "120");
+    EXPECT_EQ(text(row(s, paths::kHpRow), paths::kLevel), "lv 1");
+    EXPECT_EQ(text(row(s, paths::kHpRow), paths::kUpNum), "120");
 }
 
 TEST_F(TowerPopupTest, ExactlyEnoughRubiesBuyAnAttackLevelAndLeaveNone) {
     ASSERT_TRUE(service().addVirtualCurrency(ticketOf("tester"), {"RB", 10, {}}).ok());
     start(0);
     auto& s = open();
-    press(s, "1_attack");
+    press(s, paths::kAttackRow);
     settle();
     EXPECT_EQ(balance("tester", "RB"), 0);
     EXPECT_EQ(gm_->RB, 0);
@@ -198,12 +201,12 @@ TEST_F(TowerPopupTest, ExactlyEnoughRubiesBuyAnAttackLevelAndLeaveNone) {
 
 TEST_F(TowerPopupTest, ShortagesShowTheirDialogAndSendNothing) {
     struct Case {
-        const char* row;
+        std::string_view row;
         const char* dialog;
     };
     const Case cases[] = {
-        {"0_hp", "재료가 충분하지 않습니다."},       // 99 bolts for 100
-        {"2_defense", "루비가 충분하지 않습니다."},  // no rubies for 5
+        {paths::kHpRow, "재료가 충분하지 않습니다."},       // 99 bolts for 100
+        {paths::kDefenseRow, "루비가 충분하지 않습니다."},  // no rubies for 5
     };
     start(99);
     auto& s = open();
@@ -222,24 +225,24 @@ TEST_F(TowerPopupTest, ShortagesShowTheirDialogAndSendNothing) {
 TEST_F(TowerPopupTest, AFailedRollKeepsThePriceAndStoresOnlyTheProgress) {
     start(1000, TowerData{5, 0, 0, 0});
     auto& s = open();
-    const std::string price = text(row(s, "0_hp"), "up/num");
+    const std::string price = text(row(s, paths::kHpRow), paths::kUpNum);
     s.successRate[0] = -1.0f;  // no roll succeeds
-    press(s, "0_hp");
+    press(s, paths::kHpRow);
     settle();
     EXPECT_EQ(storedUser().bolt, 1000 - std::stoll(price));
     EXPECT_EQ(storedTower().hp, 5);
     EXPECT_EQ(gm_->towerList.get("1")->hp, 5);
     EXPECT_EQ(shown("toast"), "강화에 실패하였습니다.");
-    EXPECT_EQ(text(row(s, "0_hp"), "level"), "lv 5");
+    EXPECT_EQ(text(row(s, paths::kHpRow), paths::kLevel), "lv 5");
 }
 
 TEST_F(TowerPopupTest, ARepeatedTapWhileAnAttemptIsOnItsWayPaysOnce) {
     start(1000);
     auto& s = open();
     gm_->client().holdAnswers(true);
-    press(s, "0_hp");
-    press(s, "0_hp");
-    press(s, "3_aspd");
+    press(s, paths::kHpRow);
+    press(s, paths::kHpRow);
+    press(s, paths::kSpeedRow);
     gm_->client().holdAnswers(false);
     gm_->client().releaseHeld();
     settle();
@@ -253,7 +256,7 @@ TEST_F(TowerPopupTest, ARefusedRubyPaymentGivesNothing) {
     start(0);
     auto& s = open();
     gm_->RB = 100;  // believed, but the store holds none
-    press(s, "1_attack");
+    press(s, paths::kAttackRow);
     settle();
     EXPECT_EQ(shown("Dialog"), "루비가 충분하지 않습니다.");
     EXPECT_EQ(storedTower().atk, 0);
@@ -265,7 +268,7 @@ TEST_F(TowerPopupTest, AnAnswerAfterTheScreenClosedStillUpdatesTheRecordsAndTheS
     start(500);
     auto& s = open();
     gm_->client().holdAnswers(true);
-    press(s, "0_hp");
+    press(s, paths::kHpRow);
     engine::destroy(s.gameObject());
     world().step();
     // Bolts the run credits meanwhile are kept.

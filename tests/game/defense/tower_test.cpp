@@ -16,17 +16,20 @@
 #include "game/battle/register.h"
 #include "game/core/testing/game_test_world.h"
 #include "game/core/widgets/health_bar.h"
+#include "game/defense/defense_paths.h"
 #include "game/defense/defense_scene.h"
 #include "game/defense/tower.h"
 
 namespace {
+
+namespace paths = defense_paths;
 
 class TowerTest : public ::testing::Test {
   protected:
     TowerTest() {
         registerBattle();
         engine::GameObject& root = engine::UIRoot::create();
-        camera = root.find("Camera");
+        camera = root.find(paths::kCamera);
         // The controller stays inactive: the tower is tried without the scene's start.
         engine::GameObject& sceneObj = w.create("DefenseScene", camera);
         sceneObj.setActive(false);
@@ -141,7 +144,7 @@ TEST_F(TowerTest, OnlyTheAttackersLiveShotsHitTheTower) {
 
 TEST_F(TowerTest, AHitToZeroExplodesTheTowerAndItsBoomEndsTheRun) {
     setUp(50, 0.0f);
-    engine::GameObject* popup = &w.create("towerPopup", camera);
+    engine::GameObject* popup = &w.create(paths::kTowerPopup, camera);
     const engine::Ref<engine::GameObject> popupRef(popup);
     tower->OnAttacked(50, 0.0f);
     EXPECT_FLOAT_EQ(tower->curHealth, 0);
@@ -157,7 +160,7 @@ TEST_F(TowerTest, AHitToZeroExplodesTheTowerAndItsBoomEndsTheRun) {
     touch(live);
     EXPECT_FALSE(live.getComponent<Arrow>()->dead);
     scene->TowerClick(nullptr);
-    EXPECT_EQ(camera->find("towerPopup"), nullptr);
+    EXPECT_EQ(camera->find(paths::kTowerPopup), nullptr);
 
     EXPECT_FALSE(over->activeSelf());
     w.stepSeconds(2.0f);  // "boom" lasts 1.6 s
