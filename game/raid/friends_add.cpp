@@ -204,89 +204,98 @@ void FriendsAdd::afterAdd(engine::Ref<FriendsAdd> self, std::string name,
     if (!gm) return;
     // The backend links are kept mutual even when the screen went meanwhile; only the screen's
     // own steps look at `self`.
-    const auto failed = [self](const backend::Error& e) {
-        if (self) self->setBusy(false);
-        if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
-    };
     gm->client().getFriends(
         listProfile(),
-        [self, name, before, failed](const backend::FriendsResult& own) {
+        [self, name, before](const backend::FriendsResult& own) {
             GameManager* m = GameManager::Instance();
             if (!m) return;
             m->Friends = own.friends;
-            // The new friend: the first entry of that name; without one (no name answered),
-            // the one entry that was not listed before the add.
-            std::string friendId;
-            for (const auto& f : own.friends) {
-                if (lowered(displayName(f)) == lowered(name)) {
-                    friendId = f.friendPlayerId;
-                    break;
-                }
-            }
+            const std::string friendId = newFriendId(own.friends, name, before);
             if (friendId.empty()) {
-                for (const auto& f : own.friends) {
-                    if (std::find(before.begin(), before.end(), f.friendPlayerId) == before.end()) {
-                        friendId = f.friendPlayerId;
-                        break;
-                    }
-                }
+                finishAdd(self);
+                return;
             }
-            if (friendId.empty()) {
+            linkBack(self, friendId);
+        },
+        addFailed(self));
+}
+
+std::string FriendsAdd::newFriendId(const std::vector<backend::FriendInfo>& friends,
+                                    const std::string& name,
+                                    const std::vector<std::string>& before) {
+    // The first entry of that name; without one (no name answered), the one entry that was not
+    // listed before the add.
+    for (const auto& f : friends)
+        if (lowered(displayName(f)) == lowered(name)) return f.friendPlayerId;
+    for (const auto& f : friends)
+        if (std::find(before.begin(), before.end(), f.friendPlayerId) == before.end())
+            return f.friendPlayerId;
+    return {};
+}
+
+backend::ErrorCallback FriendsAdd::addFailed(engine::Ref<FriendsAdd> self) {
+    return [self](const backend::Error& e) {
+        if (self) self->setBusy(false);
+        if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+    };
+}
+
+void FriendsAdd::finishAdd(engine::Ref<FriendsAdd> self) {
+    if (!self) return;
+    self->setInput("");
+    self->setBusy(false);
+    self->updateFriendList();
+}
+
+void FriendsAdd::linkBack(engine::Ref<FriendsAdd> self, std::string friendId) {
+    GameManager::Instance()->client().getFriendsOf(
+        friendId, listProfile(),
+        [self, friendId](const backend::FriendsResult& theirs) {
+            GameManager* g = GameManager::Instance();
+            if (!g) return;
+            // A list that holds the player already is linked back (the link may have been left
+            // from before); else it takes the player only with room.
+            const bool linked = listsPlayer(theirs.friends, g->BackendId);
+            if (linked ||
+                static_cast<std::int64_t>(theirs.friends.size()) < FriendsAdd::maxFriendsNum) {
                 if (self) {
                     self->setInput("");
                     self->setBusy(false);
-                    self->updateFriendList();
                 }
+                // Only the caller (this player) is ever added to another's list.
+                if (!linked) g->client().addCallerToFriendsOf(friendId);
+                if (self) self->updateFriendList();
                 return;
             }
-            m->client().getFriendsOf(
-                friendId, listProfile(),
-                [self, friendId](const backend::FriendsResult& theirs) {
-                    GameManager* g = GameManager::Instance();
-                    if (!g) return;
-                    // A list that holds the player already is linked back (the link may
-                    // have been left from before); else it takes the player only with room.
-                    const bool linked = listsPlayer(theirs.friends, g->BackendId);
-                    if (linked || static_cast<std::int64_t>(theirs.friends.size()) <
-                                      FriendsAdd::maxFriendsNum) {
-                        if (self) {
-                            self->setInput("");
-                            self->setBusy(false);
-                        }
-                        // Only the caller (this player) is ever added to another's list.
-                        if (!linked) g->client().addCallerToFriendsOf(friendId);
-                        if (self) self->updateFriendList();
-                        return;
-                    }
-                    // Their list is full: the new link is undone.
-                    if (self) self->setInput("");
-                    g->Toast(
-                        engine::format(g->getString(kTheirListFull), FriendsAdd::maxFriendsNum));
-                    const auto reread = [self] {
-                        GameManager* r = GameManager::Instance();
-                        if (!r) return;
-                        r->client().getFriends(
-                            listProfile(),
-                            [self](const backend::FriendsResult& list) {
-                                if (GameManager* q = GameManager::Instance())
-                                    q->Friends = list.friends;
-                                if (!self) return;
-                                self->setBusy(false);
-                                self->updateFriendList();
-                            },
-                            [self](const backend::Error&) {
-                                // Nothing reported; the cover must not stay.
-                                if (!self) return;
-                                self->setBusy(false);
-                                self->updateFriendList();
-                            });
-                    };
-                    g->client().removeFriend(friendId, reread,
-                                             [reread](const backend::Error&) { reread(); });
-                },
-                failed);
+            undoLink(self, friendId);
         },
-        failed);
+        addFailed(self));
+}
+
+void FriendsAdd::undoLink(engine::Ref<FriendsAdd> self, std::string friendId) {
+    GameManager* g = GameManager::Instance();
+    // Their list is full: the new link is undone.
+    if (self) self->setInput("");
+    g->Toast(engine::format(g->getString(kTheirListFull), FriendsAdd::maxFriendsNum));
+    const auto reread = [self] {
+        GameManager* r = GameManager::Instance();
+        if (!r) return;
+        r->client().getFriends(
+            listProfile(),
+            [self](const backend::FriendsResult& list) {
+                if (GameManager* q = GameManager::Instance()) q->Friends = list.friends;
+                if (!self) return;
+                self->setBusy(false);
+                self->updateFriendList();
+            },
+            [self](const backend::Error&) {
+                // Nothing reported; the cover must not stay.
+                if (!self) return;
+                self->setBusy(false);
+                self->updateFriendList();
+            });
+    };
+    g->client().removeFriend(friendId, reread, [reread](const backend::Error&) { reread(); });
 }
 
 void FriendsAdd::unregisterBtn(engine::GameObject& obj) {

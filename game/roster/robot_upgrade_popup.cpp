@@ -245,7 +245,6 @@ void RobotUpgradePopup::refreshRobot() {
     const RobotExcel* T = g.RobotExcels.get(clickkey);
     if (rec == nullptr || T == nullptr) return;
     robotData = *rec;
-    const RobotData& R = robotData;
     RosterHub* hub = rosterHub(lobbyScene);
     const std::string images = hub ? hub->Images() : "Icons";
 
@@ -255,45 +254,61 @@ void RobotUpgradePopup::refreshRobot() {
         skel = so->getComponent<engine::SkeletonAnimation>();
     if (skel != nullptr) roster_panels::punchOnce(*skel, "Prefabs/char/char" + clickkey);
 
-    if (robotT) {
-        engine::GameObject& rt = *robotT;
-        screen_ui::setText(rt, "name", tr(T->title));
-        screen_ui::setText(rt, "totalstat",
-                           engine::format("{0} : {1}", tr("전투력"),
-                                          GetTotalStat(g.userData, clickkey, R, g.invenList,
-                                                       g.TreasureList, g.pilotList)));
-        screen_ui::showStars(rt, T->rank);
-        if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, "job", tr(job));
-        screen_ui::setSprite(rt, "have/image", images, "robot" + clickkey);
-    }
-    if (pilotT) roster_panels::showRidingPilot(*pilotT, R.pilot, images);
-    neededOverNum = std::min(MinOverNum + R.over, 3);
-    if (robotT) {
-        if (engine::GameObject* hpObj = robotT->find("have/hp")) {
-            if (auto* bar = hpObj->getComponent<HealthBar>()) {
-                bar->fillAmount(static_cast<float>(R.have) / static_cast<float>(neededOverNum));
-                bar->setText(engine::format("{0}/{1}", R.have, neededOverNum));
-            }
-            if (engine::GameObject* bg = hpObj->find("bg"))
-                if (auto* tip = bg->getComponent<ShowTip>())
-                    tip->tip = engine::format(
-                        tr("조각이 {0}개가 모이면 {1}번째 초월이 가능합니다. 초월을 하면 체력과 "
-                           "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
-                        neededOverNum, R.over + 1, OverAddedLevel);
-        }
-        screen_ui::setText(*robotT, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
-    }
+    showRobotTitle(*T, images);
+    if (pilotT) roster_panels::showRidingPilot(*pilotT, robotData.pilot, images);
+    showPieces();
+    showDerivedStats(*T, skel);
+    getInstall();
+    setWear();
+    updateDetail();
+    refreshTeamBtn();
+}
 
-    // Derived stats.
-    const DerivedStats d = derivedStats(g, clickkey, R, g.invenList, g.TreasureList);
-    if (desT) {
-        engine::GameObject& dt = *desT;
-        screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
-        screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
-        screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-        screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-        screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
+void RobotUpgradePopup::showRobotTitle(const RobotExcel& T, const std::string& images) {
+    if (!robotT) return;
+    GameManager& g = gm();
+    engine::GameObject& rt = *robotT;
+    screen_ui::setText(rt, "name", tr(T.title));
+    screen_ui::setText(rt, "totalstat",
+                       engine::format("{0} : {1}", tr("전투력"),
+                                      GetTotalStat(g.userData, clickkey, robotData, g.invenList,
+                                                   g.TreasureList, g.pilotList)));
+    screen_ui::showStars(rt, T.rank);
+    if (const char* job = jobLabel(T.job)) screen_ui::setText(rt, "job", tr(job));
+    screen_ui::setSprite(rt, "have/image", images, "robot" + clickkey);
+}
+
+void RobotUpgradePopup::showPieces() {
+    const RobotData& R = robotData;
+    neededOverNum = std::min(MinOverNum + R.over, 3);
+    if (!robotT) return;
+    if (engine::GameObject* hpObj = robotT->find("have/hp")) {
+        if (auto* bar = hpObj->getComponent<HealthBar>()) {
+            bar->fillAmount(static_cast<float>(R.have) / static_cast<float>(neededOverNum));
+            bar->setText(engine::format("{0}/{1}", R.have, neededOverNum));
+        }
+        if (engine::GameObject* bg = hpObj->find("bg"))
+            if (auto* tip = bg->getComponent<ShowTip>())
+                tip->tip = engine::format(
+                    tr("조각이 {0}개가 모이면 {1}번째 초월이 가능합니다. 초월을 하면 체력과 "
+                       "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
+                    neededOverNum, R.over + 1, OverAddedLevel);
     }
+    screen_ui::setText(*robotT, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
+}
+
+void RobotUpgradePopup::showDerivedStats(const RobotExcel& T,
+                                         const engine::SkeletonAnimation* skel) {
+    if (!desT) return;
+    GameManager& g = gm();
+    const RobotData& R = robotData;
+    const DerivedStats d = derivedStats(g, clickkey, R, g.invenList, g.TreasureList);
+    engine::GameObject& dt = *desT;
+    screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
+    screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
+    screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+    screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+    screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
     // Attack kind and skill range from the figure's events.
     float front = 0.0f, back = 0.0f;
     bool piercing = false;
@@ -309,32 +324,24 @@ void RobotUpgradePopup::refreshRobot() {
             if (ev.name.find("laser") != std::string::npos) piercing = true;
         }
     }
-    const char* kind = T->job == 0 || T->job == 1 ? "근접공격"
-                       : piercing                 ? "원거리 직사 관통공격"
-                       : T->job == 4              ? "원거리 곡사공격"
-                                                  : "원거리 직사공격";
-    if (desT) {
-        engine::GameObject& dt = *desT;
-        screen_ui::setText(dt, "range/num", engine::format("{0} : {1:F0}", tr(kind), d.range));
-        screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
-        screen_ui::setText(dt, "skillspd/num",
-                           engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
-        std::string skill;
-        if (T->job == 3) {
-            skill = engine::format(tr("동료 체력 {0:0.#}% 회복"), d.skillpwr);
-        } else if (T->job == 2) {
-            skill = engine::format(tr("적체력 {0:0.#}% 감소"), d.skillpwr);
-        } else {
-            const RobotStatInput in{g, clickkey, R, g.invenList, g.TreasureList, g.pilotList};
-            const CombatStats cs = combatStats(in);
-            skill = engine::format(tr("공격력 {0:0.#}"), cs.pilotAtk + (cs.robotAtk + d.skillpwr));
-        }
-        screen_ui::setText(dt, "skilldes/num", skill);
+    const char* kind = T.job == 0 || T.job == 1 ? "근접공격"
+                       : piercing               ? "원거리 직사 관통공격"
+                       : T.job == 4             ? "원거리 곡사공격"
+                                                : "원거리 직사공격";
+    screen_ui::setText(dt, "range/num", engine::format("{0} : {1:F0}", tr(kind), d.range));
+    screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+    screen_ui::setText(dt, "skillspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
+    std::string skill;
+    if (T.job == 3) {
+        skill = engine::format(tr("동료 체력 {0:0.#}% 회복"), d.skillpwr);
+    } else if (T.job == 2) {
+        skill = engine::format(tr("적체력 {0:0.#}% 감소"), d.skillpwr);
+    } else {
+        const RobotStatInput in{g, clickkey, R, g.invenList, g.TreasureList, g.pilotList};
+        const CombatStats cs = combatStats(in);
+        skill = engine::format(tr("공격력 {0:0.#}"), cs.pilotAtk + (cs.robotAtk + d.skillpwr));
     }
-    getInstall();
-    setWear();
-    updateDetail();
-    refreshTeamBtn();
+    screen_ui::setText(dt, "skilldes/num", skill);
 }
 
 void RobotUpgradePopup::getInstall() {

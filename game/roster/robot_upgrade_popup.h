@@ -24,6 +24,7 @@ class UIGrid;
 class UILabel;
 class UISprite;
 class UIScrollView;
+class SkeletonAnimation;
 }  // namespace engine
 
 class EquipmentPopup;
@@ -146,6 +147,11 @@ class RobotUpgradePopup : public engine::Behaviour,
     void openingSequence();
 
   private:
+    // The parts of the detail panel: the robot's name, power, stars and job; its pieces toward
+    // the next transcendence; the stats its level and parts give, with its attack and skill.
+    void showRobotTitle(const RobotExcel& T, const std::string& images);
+    void showPieces();
+    void showDerivedStats(const RobotExcel& T, const engine::SkeletonAnimation* skel);
     void reopenOnLeader();
     void saveTeam();
     void postAvatar();

@@ -222,53 +222,7 @@ class Parser {
             if (!decoded) decoded = &impl_.decoded.emplace_back();
             decoded->append(s_.substr(copiedUpTo, pos_ - copiedUpTo));
             ++pos_;
-            if (pos_ >= s_.size()) return false;
-            char e = s_[pos_++];
-            switch (e) {
-                case '"':
-                    *decoded += '"';
-                    break;
-                case '\\':
-                    *decoded += '\\';
-                    break;
-                case '/':
-                    *decoded += '/';
-                    break;
-                case 'b':
-                    *decoded += '\b';
-                    break;
-                case 'f':
-                    *decoded += '\f';
-                    break;
-                case 'n':
-                    *decoded += '\n';
-                    break;
-                case 'r':
-                    *decoded += '\r';
-                    break;
-                case 't':
-                    *decoded += '\t';
-                    break;
-                case 'u': {
-                    std::uint32_t cp = 0;
-                    if (!hex4(cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        std::uint32_t low = 0;
-                        if (pos_ + 2 > s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') {
-                            return false;
-                        }
-                        pos_ += 2;
-                        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        return false;
-                    }
-                    appendCodePoint(*decoded, cp);
-                    break;
-                }
-                default:
-                    return false;
-            }
+            if (!escape(*decoded)) return false;
             copiedUpTo = pos_;
         }
         if (decoded) {
@@ -279,6 +233,60 @@ class Parser {
         }
         ++pos_;  // closing '"'
         return true;
+    }
+
+    // The character that the letter after a backslash stands for, 0 for none.
+    static char simpleEscape(char e) {
+        switch (e) {
+            case '"':
+                return '"';
+            case '\\':
+                return '\\';
+            case '/':
+                return '/';
+            case 'b':
+                return '\b';
+            case 'f':
+                return '\f';
+            case 'n':
+                return '\n';
+            case 'r':
+                return '\r';
+            case 't':
+                return '\t';
+            default:
+                return 0;
+        }
+    }
+
+    // The escape after a backslash, appended to `decoded`.
+    bool escape(std::string& decoded) {
+        if (pos_ >= s_.size()) return false;
+        const char e = s_[pos_++];
+        if (const char c = simpleEscape(e)) {
+            decoded += c;
+            return true;
+        }
+        if (e != 'u') return false;
+        std::uint32_t cp = 0;
+        if (!unicodeEscape(cp)) return false;
+        appendCodePoint(decoded, cp);
+        return true;
+    }
+
+    // The code point of a unicode escape's four hex digits (after its 'u'); a surrogate pair
+    // takes both halves.
+    bool unicodeEscape(std::uint32_t& cp) {
+        if (!hex4(cp)) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            std::uint32_t low = 0;
+            if (pos_ + 2 > s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
+            pos_ += 2;
+            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            return true;
+        }
+        return cp < 0xDC00 || cp > 0xDFFF;
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/client.h"
 #include "backend/types.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -68,4 +69,12 @@ class FriendsAdd : public engine::Behaviour {
     // The add after the backend took the new link: find the friend, link back or undo.
     static void afterAdd(engine::Ref<FriendsAdd> self, std::string name,
                          std::vector<std::string> before);
+    static std::string newFriendId(const std::vector<backend::FriendInfo>& friends,
+                                   const std::string& name, const std::vector<std::string>& before);
+    // The friend's list takes the player back when it holds it already or has room; else the
+    // new link is undone.
+    static void linkBack(engine::Ref<FriendsAdd> self, std::string friendId);
+    static void undoLink(engine::Ref<FriendsAdd> self, std::string friendId);
+    static void finishAdd(engine::Ref<FriendsAdd> self);
+    static backend::ErrorCallback addFailed(engine::Ref<FriendsAdd> self);
 };

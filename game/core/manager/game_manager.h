@@ -272,6 +272,13 @@ class GameManager : public engine::Behaviour {
         std::function<void(std::map<std::string, std::string> expect, PaidDone, PaidError)>;
     void sendPaid(const std::vector<std::string>& recordKeys, PaidSend send, PaidDone onDone,
                   PaidError onError);
+    // The pending texts a paid request superseded, by key ("" for none), and the hold of its
+    // keys: taken before the request, ended by its answer (on failure the texts come back).
+    using HeldTexts = std::map<std::string, std::string>;
+    std::shared_ptr<HeldTexts> holdPaidKeys(const std::vector<std::string>& recordKeys);
+    void releasePaidKeys(HeldTexts& held, bool ok);
+    // Logs a refused payment; after a shortage the ruby balance is read again.
+    void paymentRefused(const backend::Error& e);
 
     GameSettings settings_;
     std::unique_ptr<Online> online_;

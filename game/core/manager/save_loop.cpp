@@ -206,48 +206,16 @@ void GameManager::sendPaid(const std::vector<std::string>& recordKeys, PaidSend 
             return;
         }
     }
-    // The records sent supersede older pending texts of the same keys; those come back if the
-    // request fails and nothing newer was queued meanwhile. Until the answer, the save loop
-    // holds the keys' pending texts.
-    auto keys = std::make_shared<std::map<std::string, std::string>>();
-    for (const std::string& key : recordKeys) {
-        online_->paidInFlight.insert(key);
-        auto it = AllSaveData.find(key);
-        if (it == AllSaveData.end()) continue;
-        keys->emplace(key, std::move(it->second));
-        AllSaveData.erase(it);
-    }
-    for (const std::string& key : recordKeys) keys->try_emplace(key);  // no older text: ""
-
+    const std::shared_ptr<HeldTexts> held = holdPaidKeys(recordKeys);
     const engine::Ref<GameManager> self(this);
     // Ends the hold; on failure brings back the superseded texts.
-    auto finish = [self, keys](bool ok) {
-        if (!self) return;
-        for (auto& [key, older] : *keys) {
-            auto& inFlight = self->online_->paidInFlight;
-            if (auto it = inFlight.find(key); it != inFlight.end()) inFlight.erase(it);
-            if (ok) {
-                // A save queued while the request was on its way was built without what
-                // onDone applied: it goes out as the record is now.
-                auto pending = self->AllSaveData.find(key);
-                if (pending == self->AllSaveData.end()) continue;
-                if (auto now = self->recordText(key)) pending->second = std::move(*now);
-            } else if (!older.empty()) {
-                self->AllSaveData.emplace(key, std::move(older));
-            }
-        }
+    auto finish = [self, held](bool ok) {
+        if (self) self->releasePaidKeys(*held, ok);
     };
     auto failed = [self, finish, onError](const backend::Error& e) {
         if (!self) return;
         finish(false);
-        engine::log("payment refused (" + std::to_string(e.code) + "): " + e.message);
-        // A balance the game believed larger than the stored one is read again.
-        if (e.code == backend::errc::InsufficientFunds) {
-            self->client().getInventory([self](const backend::InventoryResult& inv) {
-                auto rb = inv.virtualCurrency.find("RB");
-                if (self && rb != inv.virtualCurrency.end()) self->RB = rb->second;
-            });
-        }
+        self->paymentRefused(e);
         if (onError) onError(e);
     };
 
@@ -288,6 +256,50 @@ void GameManager::sendPaid(const std::vector<std::string>& recordKeys, PaidSend 
                 failed);
         },
         failed);
+}
+
+std::shared_ptr<GameManager::HeldTexts> GameManager::holdPaidKeys(
+    const std::vector<std::string>& recordKeys) {
+    // The records sent supersede older pending texts of the same keys; those come back if the
+    // request fails and nothing newer was queued meanwhile. Until the answer, the save loop
+    // holds the keys' pending texts.
+    auto held = std::make_shared<HeldTexts>();
+    for (const std::string& key : recordKeys) {
+        online_->paidInFlight.insert(key);
+        auto it = AllSaveData.find(key);
+        if (it == AllSaveData.end()) continue;
+        held->emplace(key, std::move(it->second));
+        AllSaveData.erase(it);
+    }
+    for (const std::string& key : recordKeys) held->try_emplace(key);  // no older text: ""
+    return held;
+}
+
+void GameManager::releasePaidKeys(HeldTexts& held, bool ok) {
+    for (auto& [key, older] : held) {
+        auto& inFlight = online_->paidInFlight;
+        if (auto it = inFlight.find(key); it != inFlight.end()) inFlight.erase(it);
+        if (ok) {
+            // A save queued while the request was on its way was built without what onDone
+            // applied: it goes out as the record is now.
+            auto pending = AllSaveData.find(key);
+            if (pending == AllSaveData.end()) continue;
+            if (auto now = recordText(key)) pending->second = std::move(*now);
+        } else if (!older.empty()) {
+            AllSaveData.emplace(key, std::move(older));
+        }
+    }
+}
+
+void GameManager::paymentRefused(const backend::Error& e) {
+    engine::log("payment refused (" + std::to_string(e.code) + "): " + e.message);
+    // A balance the game believed larger than the stored one is read again.
+    if (e.code != backend::errc::InsufficientFunds) return;
+    const engine::Ref<GameManager> self(this);
+    client().getInventory([self](const backend::InventoryResult& inv) {
+        auto rb = inv.virtualCurrency.find("RB");
+        if (self && rb != inv.virtualCurrency.end()) self->RB = rb->second;
+    });
 }
 
 std::optional<std::string> GameManager::recordText(std::string_view key) const {

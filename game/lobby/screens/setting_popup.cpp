@@ -414,82 +414,88 @@ void SettingPopup::CouponClick(engine::GameObject&) {
     // One redemption at a time: a second tap while the first is under way pays nothing.
     if (couponPending_) return;
     couponPending_ = true;
+    lookUpCoupon(code);
+}
+
+void SettingPopup::closeCouponDialog() {
+    couponPending_ = false;
+    setInput(cuponDialog.get(), "");
+    if (cuponDialog) cuponDialog->setActive(false);
+}
+
+void SettingPopup::lookUpCoupon(const std::string& code) {
     engine::Ref<engine::Behaviour> self(this);
-    engine::Ref<engine::Component> hub = lobbyScene;
-    auto close = [self] {
-        auto* s = dynamic_cast<SettingPopup*>(self.get());
-        if (!s) return;
-        s->couponPending_ = false;
-        s->setInput(s->cuponDialog.get(), "");
-        if (s->cuponDialog) s->cuponDialog->setActive(false);
-    };
-    auto backendCoupon = [self, hub, code, close] {
-        GameManager* m = GameManager::Instance();
-        if (!m) return;
-        // The redemption and what it grants are one backend transaction: a quit at any
-        // moment leaves the coupon either used with its grant stored, or unused.
-        m->redeemCouponWithGrant(
-            couponRequest(code, *m),
-            [hub, close](const backend::CouponResult& r) {
-                // The backend used the coupon up and stored its grant: the records here follow
-                // even when the screen has gone meanwhile.
-                if (!r.grantedItems.empty()) CouponConsumed(r.grantedItems.front().itemId, hub);
-                close();
-            },
-            [self](const backend::Error& e) {
-                auto* s = dynamic_cast<SettingPopup*>(self.get());
-                if (s) s->couponPending_ = false;
-                GameManager* m2 = GameManager::Instance();
-                if (!m2) return;
-                if (e.code == backend::errc::CouponNotFound ||
-                    e.code == backend::errc::CouponAlreadyRedeemed) {
-                    if (s) m2->Toast(m2->getString("잘못된 쿠폰입니다."));
-                } else if (e.code != backend::errc::DataChanged) {
-                    m2->OnApiCallError(e);
-                }
-            });
-    };
-    gm->client().getTitleData(
+    GameManager::Instance()->client().getTitleData(
         {"coupons"},
-        [self, hub, code, close, backendCoupon](const backend::TitleDataResult& r) {
+        [self, code](const backend::TitleDataResult& r) {
             auto* s = dynamic_cast<SettingPopup*>(self.get());
-            GameManager* m = GameManager::Instance();
-            if (!s || !m) return;
+            if (!s || !GameManager::Instance()) return;
             const auto it = r.data.find("coupons");
-            if (it == r.data.end()) {
-                s->couponPending_ = false;
-                return;
-            }
-            auto json = nlohmann::json::parse(it->second, nullptr, false);
+            auto json = it == r.data.end() ? nlohmann::json()
+                                           : nlohmann::json::parse(it->second, nullptr, false);
             if (!json.is_object()) {
                 s->couponPending_ = false;
                 return;
             }
             const auto c = json.find(code);
             if (c == json.end()) {
-                backendCoupon();
+                s->redeemBackendCoupon(code);
                 return;
             }
             s->couponPending_ = false;
-            auto& used = m->lobbyData.usedcouponlist;
-            if (std::find(used.begin(), used.end(), code) != used.end()) {
-                m->Toast(m->getString("이미 사용된 쿠폰입니다."));
-                return;
-            }
-            if (!c->is_number_integer()) return;
-            const auto rubies = c->get<std::int64_t>();
-            // The coupon is stored as used together with its rubies: a quit at any moment
-            // leaves both or neither, so it never pays twice nor is used up unpaid.
-            used.push_back(code);
-            m->saveReward(static_cast<std::int32_t>(rubies), {"lobbyData"});
-            m->Effect_sound("Sounds/itemget");
-            screensHub(hub).UpdateRuby();
-            m->Toast(m->getString("루비를 받았습니다."));
-            close();
+            s->takeTitleCoupon(code, c->is_number_integer()
+                                         ? std::optional<std::int64_t>(c->get<std::int64_t>())
+                                         : std::nullopt);
         },
         [self](const backend::Error& e) {
             if (auto* s = dynamic_cast<SettingPopup*>(self.get())) s->couponPending_ = false;
             if (GameManager* m = GameManager::Instance()) m->OnApiCallError(e);
+        });
+}
+
+void SettingPopup::takeTitleCoupon(const std::string& code, std::optional<std::int64_t> rubies) {
+    GameManager* m = GameManager::Instance();
+    auto& used = m->lobbyData.usedcouponlist;
+    if (std::find(used.begin(), used.end(), code) != used.end()) {
+        m->Toast(m->getString("이미 사용된 쿠폰입니다."));
+        return;
+    }
+    if (!rubies) return;
+    // The coupon is stored as used together with its rubies: a quit at any moment leaves both
+    // or neither, so it never pays twice nor is used up unpaid.
+    used.push_back(code);
+    m->saveReward(static_cast<std::int32_t>(*rubies), {"lobbyData"});
+    m->Effect_sound("Sounds/itemget");
+    screensHub(lobbyScene).UpdateRuby();
+    m->Toast(m->getString("루비를 받았습니다."));
+    closeCouponDialog();
+}
+
+void SettingPopup::redeemBackendCoupon(const std::string& code) {
+    GameManager* m = GameManager::Instance();
+    engine::Ref<engine::Behaviour> self(this);
+    engine::Ref<engine::Component> hub = lobbyScene;
+    // The redemption and what it grants are one backend transaction: a quit at any moment
+    // leaves the coupon either used with its grant stored, or unused.
+    m->redeemCouponWithGrant(
+        couponRequest(code, *m),
+        [self, hub](const backend::CouponResult& r) {
+            // The backend used the coupon up and stored its grant: the records here follow even
+            // when the screen has gone meanwhile.
+            if (!r.grantedItems.empty()) CouponConsumed(r.grantedItems.front().itemId, hub);
+            if (auto* s = dynamic_cast<SettingPopup*>(self.get())) s->closeCouponDialog();
+        },
+        [self](const backend::Error& e) {
+            auto* s = dynamic_cast<SettingPopup*>(self.get());
+            if (s) s->couponPending_ = false;
+            GameManager* m2 = GameManager::Instance();
+            if (!m2) return;
+            if (e.code == backend::errc::CouponNotFound ||
+                e.code == backend::errc::CouponAlreadyRedeemed) {
+                if (s) m2->Toast(m2->getString("잘못된 쿠폰입니다."));
+            } else if (e.code != backend::errc::DataChanged) {
+                m2->OnApiCallError(e);
+            }
         });
 }
 
@@ -523,113 +529,127 @@ engine::GameObject& subDialog(engine::GameObject& root, const std::string& name,
     return obj;
 }
 
+// The settings themselves: the sound and tip toggles, the language, the account and the
+// buttons to the other screens and dialogs.
+void buildSettings(engine::GameObject& root, engine::GameObject& body, SettingPopup& s) {
+    parts::frame(body, "titleBg", 420, 64, 2, {0, 280, 0}, "popup_title");
+    parts::text(body, "title", parts::getString("설정"), 34, 3, {0, 280, 0});
+
+    const auto row = [&](const std::string& name, const std::string& caption, float y,
+                         const char* message) -> ToggleBtn& {
+        parts::text(body, name + "Label", caption, 28, 3, {-420, y, 0}, 200,
+                    engine::UILabel::Alignment::Left);
+        return parts::toggle(body, name, 120, 56, 3, {-220, y, 0}, &root, message, "", "toggle_off",
+                             "toggle_on");
+    };
+    s.music = &row("Music", parts::getString("배경음"), 190, "soundClick");
+    s.effect = &row("Effect", parts::getString("효과음"), 110, "soundClick");
+    s.tip = &row("tip", parts::getString("도움말"), 30, "tipClick");
+
+    parts::text(body, "languageLabel", parts::getString("언어"), 28, 3, {-420, -50, 0}, 200,
+                engine::UILabel::Alignment::Left);
+    BrelkoBtn& lang = parts::button(body, "languageBtn", "btn_gray", 220, 56, 3, {-190, -50, 0},
+                                    &root, "languageBtn");
+    s.languageText = &parts::text(lang.gameObject(), "text", "", 26, 4, {}, 200).gameObject();
+
+    s.userIDText = &parts::text(body, "userID", "", 24, 3, {220, 190, 0}, 460,
+                                engine::UILabel::Alignment::Left)
+                        .gameObject();
+    s.userNameText = &parts::text(body, "userName", "", 26, 3, {160, 120, 0}, 340,
+                                  engine::UILabel::Alignment::Left)
+                          .gameObject();
+    parts::button(body, "nameBtn", "btn_blue", 160, 56, 3, {420, 120, 0}, &root, "ChangeName",
+                  parts::getString("이름 변경"));
+
+    const struct {
+        const char* name;
+        const char* caption;
+        float x, y;
+        const char* message;
+    } buttons[] = {
+        {"couponBtn", "쿠폰", 60, 30, "settingclick"},
+        {"dogamBtn", "도감", 290, 30, "settingclick"},
+        {"introBtn", "스토리", 60, -50, "settingclick"},
+        {"shareBtn", "공유하기", 290, -50, "settingclick"},
+        {"emailBtn", "버그 제보", 60, -130, "settingclick"},
+        {"donateBtn", "번역 도움", 290, -130, "DonateBtn"},
+        {"resetBtn", "초기화", 60, -210, "settingclick"},
+    };
+    for (const auto& b : buttons) {
+        BrelkoBtn& btn =
+            parts::button(body, b.name, b.name == std::string("resetBtn") ? "btn_red" : "btn_gray",
+                          210, 60, 3, {b.x, b.y, 0}, &root, b.message, parts::getString(b.caption));
+        if (b.name == std::string("couponBtn")) s.cuponBtn = &btn.gameObject();
+    }
+    auto& sns = engine::GameObject::create("snsGrid", &body);
+    sns.transform().setLocalPosition({-470, -150, 0});
+    auto& snsLayout = sns.addComponent<engine::UIGrid>();
+    snsLayout.cellWidth = 230;
+    snsLayout.cellHeight = 70;
+    snsLayout.maxPerLine = 2;
+    parts::button(sns, "cafeBtn", "btn_green", 210, 60, 3, {}, &root, "settingclick",
+                  parts::getString("공식 카페"));
+    parts::button(sns, "talkBtn", "btn_yellow", 210, 60, 3, {}, &root, "settingclick",
+                  parts::getString("오픈 채팅"));
+    s.snsGrid = &sns;
+}
+
+// The language list.
+void buildLanguageList(engine::GameObject& root, SettingPopup& s) {
+    engine::GameObject& langPopup = subDialog(root, "languagePopup", 50, 560, 520);
+    engine::GameObject* lbody = langPopup.find("Child");
+    auto& lgrid = engine::GameObject::create("grid", lbody);
+    lgrid.transform().setLocalPosition({0, 170, 0});
+    auto& lgridLayout = lgrid.addComponent<engine::UIGrid>();
+    lgridLayout.cellWidth = 400;
+    lgridLayout.cellHeight = 70;
+    lgridLayout.maxPerLine = 1;
+    lgridLayout.pivot = engine::Pivot::Top;
+    for (const char* name :
+         {"Korean", "English", "Japanese", "ChineseSimplified", "ChineseTraditional", "Spanish"}) {
+        ToggleBtn& t = parts::toggle(lgrid, name, 380, 60, 53, {}, &root, "launguageSelect",
+                                     s.supportlaunguage[name], "btn_gray", "btn_blue");
+        t.CheckChangedForClick = false;
+    }
+    s.languagePopup = &langPopup;
+    s.languageGrid = &lgrid;
+}
+
+// The name entry, with its price.
+void buildNameDialog(engine::GameObject& root, SettingPopup& s) {
+    engine::GameObject& nameDialog = subDialog(root, "InputDialog", 55, 720, 420);
+    engine::GameObject* nbody = nameDialog.find("Child");
+    parts::text(*nbody, "tip", "", 24, 12, {0, 130, 0}, 660);
+    inputField(*nbody, 480, {0, 40, 0}, "");
+    engine::UISprite& price =
+        parts::picture(*nbody, "image", "Icons", "i_ruby", 40, 40, 12, {-60, -50, 0});
+    parts::text(price.gameObject(), "num", "100", 28, 12, {60, 0, 0});
+    parts::button(*nbody, "ok", "btn_blue", 220, 68, 12, {0, -140, 0}, &root, "ChangeNameOK",
+                  parts::getString("확인"));
+    s.InputDialog = &nameDialog;
+}
+
+// The coupon entry.
+void buildCouponDialog(engine::GameObject& root, SettingPopup& s) {
+    engine::GameObject& coupon = subDialog(root, "cuponDialog", 55, 720, 380);
+    engine::GameObject* cbody = coupon.find("Child");
+    parts::text(*cbody, "tip", parts::getString("쿠폰 번호를 입력하세요"), 28, 12, {0, 110, 0},
+                660);
+    inputField(*cbody, 480, {0, 20, 0}, "");
+    parts::button(*cbody, "ok", "btn_blue", 220, 68, 12, {0, -110, 0}, &root, "CouponClick",
+                  parts::getString("확인"));
+    s.cuponDialog = &coupon;
+}
+
 }  // namespace
 
 void registerSettingPopup() {
     engine::Templates::add(SettingPopup::kTemplate, [](engine::GameObject& root) {
         engine::GameObject& body = parts::popupBody(root, 40, 1100, 640);
         auto& s = root.addComponent<SettingPopup>();
-        parts::frame(body, "titleBg", 420, 64, 2, {0, 280, 0}, "popup_title");
-        parts::text(body, "title", parts::getString("설정"), 34, 3, {0, 280, 0});
-
-        const auto row = [&](const std::string& name, const std::string& caption, float y,
-                             const char* message) -> ToggleBtn& {
-            parts::text(body, name + "Label", caption, 28, 3, {-420, y, 0}, 200,
-                        engine::UILabel::Alignment::Left);
-            ToggleBtn& t = parts::toggle(body, name, 120, 56, 3, {-220, y, 0}, &root, message, "",
-                                         "toggle_off", "toggle_on");
-            return t;
-        };
-        s.music = &row("Music", parts::getString("배경음"), 190, "soundClick");
-        s.effect = &row("Effect", parts::getString("효과음"), 110, "soundClick");
-        s.tip = &row("tip", parts::getString("도움말"), 30, "tipClick");
-
-        parts::text(body, "languageLabel", parts::getString("언어"), 28, 3, {-420, -50, 0}, 200,
-                    engine::UILabel::Alignment::Left);
-        BrelkoBtn& lang = parts::button(body, "languageBtn", "btn_gray", 220, 56, 3, {-190, -50, 0},
-                                        &root, "languageBtn");
-        s.languageText = &parts::text(lang.gameObject(), "text", "", 26, 4, {}, 200).gameObject();
-
-        s.userIDText = &parts::text(body, "userID", "", 24, 3, {220, 190, 0}, 460,
-                                    engine::UILabel::Alignment::Left)
-                            .gameObject();
-        s.userNameText = &parts::text(body, "userName", "", 26, 3, {160, 120, 0}, 340,
-                                      engine::UILabel::Alignment::Left)
-                              .gameObject();
-        parts::button(body, "nameBtn", "btn_blue", 160, 56, 3, {420, 120, 0}, &root, "ChangeName",
-                      parts::getString("이름 변경"));
-
-        const struct {
-            const char* name;
-            const char* caption;
-            float x, y;
-            const char* message;
-        } buttons[] = {
-            {"couponBtn", "쿠폰", 60, 30, "settingclick"},
-            {"dogamBtn", "도감", 290, 30, "settingclick"},
-            {"introBtn", "스토리", 60, -50, "settingclick"},
-            {"shareBtn", "공유하기", 290, -50, "settingclick"},
-            {"emailBtn", "버그 제보", 60, -130, "settingclick"},
-            {"donateBtn", "번역 도움", 290, -130, "DonateBtn"},
-            {"resetBtn", "초기화", 60, -210, "settingclick"},
-        };
-        for (const auto& b : buttons) {
-            BrelkoBtn& btn = parts::button(
-                body, b.name, b.name == std::string("resetBtn") ? "btn_red" : "btn_gray", 210, 60,
-                3, {b.x, b.y, 0}, &root, b.message, parts::getString(b.caption));
-            if (b.name == std::string("couponBtn")) s.cuponBtn = &btn.gameObject();
-        }
-        auto& sns = engine::GameObject::create("snsGrid", &body);
-        sns.transform().setLocalPosition({-470, -150, 0});
-        auto& snsLayout = sns.addComponent<engine::UIGrid>();
-        snsLayout.cellWidth = 230;
-        snsLayout.cellHeight = 70;
-        snsLayout.maxPerLine = 2;
-        parts::button(sns, "cafeBtn", "btn_green", 210, 60, 3, {}, &root, "settingclick",
-                      parts::getString("공식 카페"));
-        parts::button(sns, "talkBtn", "btn_yellow", 210, 60, 3, {}, &root, "settingclick",
-                      parts::getString("오픈 채팅"));
-        s.snsGrid = &sns;
-
-        // The language list.
-        engine::GameObject& langPopup = subDialog(root, "languagePopup", 50, 560, 520);
-        engine::GameObject* lbody = langPopup.find("Child");
-        auto& lgrid = engine::GameObject::create("grid", lbody);
-        lgrid.transform().setLocalPosition({0, 170, 0});
-        auto& lgridLayout = lgrid.addComponent<engine::UIGrid>();
-        lgridLayout.cellWidth = 400;
-        lgridLayout.cellHeight = 70;
-        lgridLayout.maxPerLine = 1;
-        lgridLayout.pivot = engine::Pivot::Top;
-        for (const char* name : {"Korean", "English", "Japanese", "ChineseSimplified",
-                                 "ChineseTraditional", "Spanish"}) {
-            ToggleBtn& t = parts::toggle(lgrid, name, 380, 60, 53, {}, &root, "launguageSelect",
-                                         s.supportlaunguage[name], "btn_gray", "btn_blue");
-            t.CheckChangedForClick = false;
-        }
-        s.languagePopup = &langPopup;
-        s.languageGrid = &lgrid;
-
-        // The name entry.
-        engine::GameObject& nameDialog = subDialog(root, "InputDialog", 55, 720, 420);
-        engine::GameObject* nbody = nameDialog.find("Child");
-        parts::text(*nbody, "tip", "", 24, 12, {0, 130, 0}, 660);
-        inputField(*nbody, 480, {0, 40, 0}, "");
-        engine::UISprite& price =
-            parts::picture(*nbody, "image", "Icons", "i_ruby", 40, 40, 12, {-60, -50, 0});
-        parts::text(price.gameObject(), "num", "100", 28, 12, {60, 0, 0});
-        parts::button(*nbody, "ok", "btn_blue", 220, 68, 12, {0, -140, 0}, &root, "ChangeNameOK",
-                      parts::getString("확인"));
-        s.InputDialog = &nameDialog;
-
-        // The coupon entry.
-        engine::GameObject& coupon = subDialog(root, "cuponDialog", 55, 720, 380);
-        engine::GameObject* cbody = coupon.find("Child");
-        parts::text(*cbody, "tip", parts::getString("쿠폰 번호를 입력하세요"), 28, 12, {0, 110, 0},
-                    660);
-        inputField(*cbody, 480, {0, 20, 0}, "");
-        parts::button(*cbody, "ok", "btn_blue", 220, 68, 12, {0, -110, 0}, &root, "CouponClick",
-                      parts::getString("확인"));
-        s.cuponDialog = &coupon;
+        buildSettings(root, body, s);
+        buildLanguageList(root, s);
+        buildNameDialog(root, s);
+        buildCouponDialog(root, s);
     });
 }

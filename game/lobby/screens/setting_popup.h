@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -67,6 +68,13 @@ class SettingPopup : public engine::Behaviour {
     std::string inputOf(engine::GameObject* dialog) const;
     void setInput(engine::GameObject* dialog, const std::string& value);
     void showName();
+    // A coupon of the title data's "coupons" (rubies for its code, none when they are not a
+    // whole number), else the backend's.
+    void lookUpCoupon(const std::string& code);
+    void takeTitleCoupon(const std::string& code, std::optional<std::int64_t> rubies);
+    void redeemBackendCoupon(const std::string& code);
+    // The coupon dialog emptied and hidden, ready for the next code.
+    void closeCouponDialog();
     bool couponPending_ = false;
     bool namePending_ = false;
 };

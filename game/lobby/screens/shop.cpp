@@ -368,12 +368,17 @@ void productCell(engine::GameObject& grid, engine::GameObject& root, const Produ
     parts::text(buy.gameObject(), "price", p.price, 24, 4, {}, 190);
 }
 
-void rubyItemCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
-                  const std::string& title, const char* icon, int amount, int price) {
-    engine::GameObject& c = cell(grid, kind, title, icon);
+// The amount a cell gives, beside its icon.
+void amountLabel(engine::GameObject& c, int amount) {
     parts::text(c, "num", engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
                 engine::UILabel::Alignment::Left)
         .setPivot(engine::Pivot::Left);
+}
+
+void rubyItemCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
+                  const std::string& title, const char* icon, int amount, int price) {
+    engine::GameObject& c = cell(grid, kind, title, icon);
+    amountLabel(c, amount);
     BrelkoBtn& buy =
         parts::button(c, "buy", "btn_yellow", 200, 56, 3, {165, -158, 0}, &root, "buyItem");
     parts::picture(buy.gameObject(), "ruby", "Icons", "i_ruby", 30, 30, 4, {-50, 0, 0});
@@ -383,98 +388,124 @@ void rubyItemCell(engine::GameObject& grid, engine::GameObject& root, const char
 void videoCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
                const std::string& title, const char* icon, int amount) {
     engine::GameObject& c = cell(grid, kind, title, icon);
-    parts::text(c, "num", engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
-                engine::UILabel::Alignment::Left)
-        .setPivot(engine::Pivot::Left);
+    amountLabel(c, amount);
     parts::button(c, "video", "btn_blue", 200, 56, 3, {165, -158, 0}, &root, "videoClick",
                   parts::getString("무료 (동영상)"));
+}
+
+// The four tabs and their pages, each a scrolling grid of cells.
+void buildPages(engine::GameObject& root, engine::GameObject& body, Shop& shop) {
+    const char* tabNames[] = {"루비", "패키지", "월정액", "아이템"};
+    for (int k = 0; k < 4; ++k) {
+        ToggleBtn& t = parts::toggle(body, engine::format("TabBtn{0}", k + 1), 180, 60, 5,
+                                     {-210.0f + 190.0f * k, 270, 0}, &root, "TabBtnClick",
+                                     parts::getString(tabNames[k]));
+        t.CheckChangedForClick = false;
+        shop.TabBtn.emplace_back(&t.gameObject());
+        auto& page = engine::GameObject::create(engine::format("page{0}", k + 1), &body);
+        engine::GameObject& list =
+            parts::scrollList(page, "scroll", 1050, 480, 61, {0, -35, 0}, 345, 210, 3);
+        shop.grids.emplace_back(list.find("grid"));
+    }
+}
+
+// The rubies for money, and the free rubies for a video.
+void fillRubyPage(engine::GameObject& grid, engine::GameObject& root) {
+    const ProductCell rubies[] = {
+        {"morvidan_ruby99", "루비 100개", "i_ruby", "$0.99"},
+        {"morvidan_ruby399", "루비 500개", "i_ruby", "$3.99"},
+        {"morvidan_ruby899", "루비 1100개", "i_ruby", "$8.99"},
+        {"morvidan_ruby1699", "루비 2400개", "i_ruby", "$16.99"},
+        {"morvidan_ruby4199", "루비 6500개", "i_ruby", "$41.99"},
+        {"morvidan_ruby8499", "루비 15000개", "i_ruby", "$84.99"},
+    };
+    for (const auto& p : rubies) productCell(grid, root, p);
+    videoCell(grid, root, "freeruby", parts::getString("무료 루비"), "i_ruby", 10);
+}
+
+void fillPackagePage(engine::GameObject& grid, engine::GameObject& root) {
+    const ProductCell packages[] = {
+        {"morvidan_starter999", "스타터 패키지", "i_box", "$9.99"},
+        {"morvidan_gold1999", "골드 패키지", "i_gold", "$19.99"},
+        {"morvidan_special4999", "스페셜 패키지", "i_booster", "$49.99"},
+        {"morvidan_ticket9999", "티켓 패키지", "i_ticket4", "$99.99"},
+        {"morvidan_vip9999", "VIP 패키지", "i_ticket5", "$99.99"},
+        {"morvidan_vvip19999", "VVIP 패키지", "i_ticket5", "$199.99"},
+    };
+    for (const auto& p : packages) productCell(grid, root, p);
+}
+
+// The passes of 30 days, each with the line that says it is in use.
+void fillPassPage(engine::GameObject& grid, engine::GameObject& root) {
+    const ProductCell passes[] = {
+        {"morvidan_ruby2", "루비 2배 (30일)", "i_ruby", "$4.99"},
+        {"morvidan_gold2", "골드 2배 (30일)", "i_gold", "$4.99"},
+        {"morvidan_bolt2", "볼트 2배 (30일)", "i_bolt", "$4.99"},
+        {"morvidan_fuel2", "연료 2배 (30일)", "i_fuel", "$4.99"},
+        {"morvidan_speed3", "3배속 (30일)", "i_booster", "$4.99"},
+        {"morvidan_speed4", "4배속 (30일)", "i_booster", "$9.99"},
+    };
+    for (const auto& p : passes) {
+        productCell(grid, root, p);
+        engine::GameObject* c = grid.children().back();
+        engine::UILabel& use = parts::text(*c, "use", "", 20, 4, {165, -116, 0}, 300);
+        use.setColor(engine::Color{0.4f, 1.0f, 0.6f, 1.0f});
+        use.gameObject().setActive(false);
+    }
+}
+
+// Goods for rubies, and gold and bolts for a video.
+void fillItemPage(engine::GameObject& grid, engine::GameObject& root) {
+    rubyItemCell(grid, root, "bolt", parts::getString("볼트"), "i_bolt", 1000, 50);
+    rubyItemCell(grid, root, "fuel", parts::getString("연료"), "i_fuel", 100, 30);
+    rubyItemCell(grid, root, "gold", parts::getString("골드"), "i_gold", 100, 100);
+    rubyItemCell(grid, root, "booster", parts::getString("부스터"), "i_booster", 5, 30);
+    rubyItemCell(grid, root, "shield", parts::getString("방패"), "i_shield", 5, 30);
+    rubyItemCell(grid, root, "bomb", parts::getString("폭탄"), "i_bomb", 5, 50);
+    videoCell(grid, root, "freegold", parts::getString("무료 골드"), "i_gold", 20);
+    videoCell(grid, root, "freebolt", parts::getString("무료 볼트"), "i_bolt", 200);
+}
+
+// The cover while a store purchase is under way.
+engine::GameObject& buildWaiting(engine::GameObject& root) {
+    auto& waiting = engine::GameObject::create("Waiting", &root);
+    waiting.addComponent<engine::UIPanel>().setDepth(69);
+    engine::UISprite& cover = parts::picture(waiting, "cover", "Common", "dim", 1320, 760, 0);
+    cover.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
+    parts::text(waiting, "text", parts::getString("결제 진행 중..."), 30, 2);
+    waiting.setActive(false);
+    return waiting;
+}
+
+void buildShop(engine::GameObject& root) {
+    engine::GameObject& body = parts::popupBody(root, 60, 1120, 660);
+    parts::text(body, "title", parts::getString("상점"), 34, 3, {-440, 290, 0});
+    auto& shop = root.addComponent<Shop>();
+    buildPages(root, body, shop);
+    fillRubyPage(*shop.grids[0], root);
+    fillPackagePage(*shop.grids[1], root);
+    fillPassPage(*shop.grids[2], root);
+    fillItemPage(*shop.grids[3], root);
+    shop.Waiting = &buildWaiting(root);
+}
+
+void buildConfirm(engine::GameObject& root) {
+    root.addComponent<engine::UIPanel>().setDepth(90);
+    engine::UISprite& dim = parts::picture(root, "dim", "Common", "dim", 1320, 760, 0);
+    dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
+    auto& body = engine::GameObject::create("Child", &root);
+    parts::frame(body, "bg", 640, 320, 1, {}, "popup_bg");
+    parts::text(body, "text", "", 28, 2, {0, 50, 0}, 580);
+    parts::button(body, "yesButton", "btn_blue", 220, 72, 3, {-130, -90, 0}, &root, "yesClick",
+                  parts::getString("구입"));
+    parts::button(body, "noButton", "btn_gray", 220, 72, 3, {130, -90, 0}, &root, "noClick",
+                  parts::getString("취소"));
+    root.addComponent<PurchaseConfirm>();
 }
 
 }  // namespace
 
 void registerShop() {
-    engine::Templates::add(Shop::kTemplate, [](engine::GameObject& root) {
-        engine::GameObject& body = parts::popupBody(root, 60, 1120, 660);
-        parts::text(body, "title", parts::getString("상점"), 34, 3, {-440, 290, 0});
-        auto& shop = root.addComponent<Shop>();
-        const char* tabNames[] = {"루비", "패키지", "월정액", "아이템"};
-        for (int k = 0; k < 4; ++k) {
-            ToggleBtn& t = parts::toggle(body, engine::format("TabBtn{0}", k + 1), 180, 60, 5,
-                                         {-210.0f + 190.0f * k, 270, 0}, &root, "TabBtnClick",
-                                         parts::getString(tabNames[k]));
-            t.CheckChangedForClick = false;
-            shop.TabBtn.emplace_back(&t.gameObject());
-            auto& page = engine::GameObject::create(engine::format("page{0}", k + 1), &body);
-            engine::GameObject& list =
-                parts::scrollList(page, "scroll", 1050, 480, 61, {0, -35, 0}, 345, 210, 3);
-            shop.grids.emplace_back(list.find("grid"));
-        }
-        engine::GameObject& g0 = *shop.grids[0];
-        const ProductCell rubies[] = {
-            {"morvidan_ruby99", "루비 100개", "i_ruby", "$0.99"},
-            {"morvidan_ruby399", "루비 500개", "i_ruby", "$3.99"},
-            {"morvidan_ruby899", "루비 1100개", "i_ruby", "$8.99"},
-            {"morvidan_ruby1699", "루비 2400개", "i_ruby", "$16.99"},
-            {"morvidan_ruby4199", "루비 6500개", "i_ruby", "$41.99"},
-            {"morvidan_ruby8499", "루비 15000개", "i_ruby", "$84.99"},
-        };
-        for (const auto& p : rubies) productCell(g0, root, p);
-        videoCell(g0, root, "freeruby", parts::getString("무료 루비"), "i_ruby", 10);
-        engine::GameObject& g1 = *shop.grids[1];
-        const ProductCell packages[] = {
-            {"morvidan_starter999", "스타터 패키지", "i_box", "$9.99"},
-            {"morvidan_gold1999", "골드 패키지", "i_gold", "$19.99"},
-            {"morvidan_special4999", "스페셜 패키지", "i_booster", "$49.99"},
-            {"morvidan_ticket9999", "티켓 패키지", "i_ticket4", "$99.99"},
-            {"morvidan_vip9999", "VIP 패키지", "i_ticket5", "$99.99"},
-            {"morvidan_vvip19999", "VVIP 패키지", "i_ticket5", "$199.99"},
-        };
-        for (const auto& p : packages) productCell(g1, root, p);
-        engine::GameObject& g2 = *shop.grids[2];
-        const ProductCell passes[] = {
-            {"morvidan_ruby2", "루비 2배 (30일)", "i_ruby", "$4.99"},
-            {"morvidan_gold2", "골드 2배 (30일)", "i_gold", "$4.99"},
-            {"morvidan_bolt2", "볼트 2배 (30일)", "i_bolt", "$4.99"},
-            {"morvidan_fuel2", "연료 2배 (30일)", "i_fuel", "$4.99"},
-            {"morvidan_speed3", "3배속 (30일)", "i_booster", "$4.99"},
-            {"morvidan_speed4", "4배속 (30일)", "i_booster", "$9.99"},
-        };
-        for (const auto& p : passes) {
-            productCell(g2, root, p);
-            engine::GameObject* c = g2.children().back();
-            engine::UILabel& use = parts::text(*c, "use", "", 20, 4, {165, -116, 0}, 300);
-            use.setColor(engine::Color{0.4f, 1.0f, 0.6f, 1.0f});
-            use.gameObject().setActive(false);
-        }
-        engine::GameObject& g3 = *shop.grids[3];
-        rubyItemCell(g3, root, "bolt", parts::getString("볼트"), "i_bolt", 1000, 50);
-        rubyItemCell(g3, root, "fuel", parts::getString("연료"), "i_fuel", 100, 30);
-        rubyItemCell(g3, root, "gold", parts::getString("골드"), "i_gold", 100, 100);
-        rubyItemCell(g3, root, "booster", parts::getString("부스터"), "i_booster", 5, 30);
-        rubyItemCell(g3, root, "shield", parts::getString("방패"), "i_shield", 5, 30);
-        rubyItemCell(g3, root, "bomb", parts::getString("폭탄"), "i_bomb", 5, 50);
-        videoCell(g3, root, "freegold", parts::getString("무료 골드"), "i_gold", 20);
-        videoCell(g3, root, "freebolt", parts::getString("무료 볼트"), "i_bolt", 200);
-
-        auto& waiting = engine::GameObject::create("Waiting", &root);
-        waiting.addComponent<engine::UIPanel>().setDepth(69);
-        engine::UISprite& cover = parts::picture(waiting, "cover", "Common", "dim", 1320, 760, 0);
-        cover.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
-        parts::text(waiting, "text", parts::getString("결제 진행 중..."), 30, 2);
-        waiting.setActive(false);
-        shop.Waiting = &waiting;
-    });
-    engine::Templates::add(kConfirmTemplate, [](engine::GameObject& root) {
-        root.addComponent<engine::UIPanel>().setDepth(90);
-        engine::UISprite& dim = parts::picture(root, "dim", "Common", "dim", 1320, 760, 0);
-        dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
-        auto& body = engine::GameObject::create("Child", &root);
-        parts::frame(body, "bg", 640, 320, 1, {}, "popup_bg");
-        parts::text(body, "text", "", 28, 2, {0, 50, 0}, 580);
-        parts::button(body, "yesButton", "btn_blue", 220, 72, 3, {-130, -90, 0}, &root, "yesClick",
-                      parts::getString("구입"));
-        parts::button(body, "noButton", "btn_gray", 220, 72, 3, {130, -90, 0}, &root, "noClick",
-                      parts::getString("취소"));
-        root.addComponent<PurchaseConfirm>();
-    });
+    engine::Templates::add(Shop::kTemplate, buildShop);
+    engine::Templates::add(kConfirmTemplate, buildConfirm);
 }
