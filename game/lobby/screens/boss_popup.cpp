@@ -21,9 +21,11 @@
 #include "game/core/widgets/brelko_btn.h"
 #include "game/core/widgets/ui_model_renderer.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = raid_list_paths;
 
 namespace {
 
@@ -64,7 +66,7 @@ BossPopup* BossBattle(const engine::Ref<engine::Component>& lobbyScene) {
     if (!parent) parent = parts::uiCamera();
     engine::GameObject* obj = engine::instantiate(BossPopup::kTemplate, parent);
     if (!obj) return nullptr;
-    obj->setName("BossPopup");
+    obj->setName(BossPopup::kName);
     obj->transform().setLocalScale(1.0f);
     obj->transform().setLocalPosition({});
     auto* list = obj->getComponent<BossPopup>();
@@ -83,7 +85,7 @@ void BossPopup::start() {
 }
 
 void BossPopup::showTickets() {
-    engine::GameObject* label = gameObject().find("Child/front/lefttime");
+    engine::GameObject* label = gameObject().find(paths::kTicketsPath);
     if (!label) return;
     auto* l = label->getComponent<engine::UILabel>();
     const std::int32_t tickets = screensHub(lobbyScene).bossPlayNum();
@@ -110,7 +112,7 @@ void BossPopup::BossBattle() {
     if (!gm) return;
     showTickets();
     if (screensHub(lobbyScene).bossPlayNum() < 1) readTickets();
-    engine::GameObject* grid = gameObject().find("Child/list/scroll/grid");
+    engine::GameObject* grid = gameObject().find(paths::kGridPath);
     if (!grid) return;
     const std::int64_t unlocked = gm->userData.max_boss_stage;
     const std::int64_t count = std::clamp<std::int64_t>(unlocked + 3, 10, 20);
@@ -152,13 +154,13 @@ bool BossPopup::addStage(engine::GameObject& grid, std::int64_t stage, bool unlo
     item->transform().setLocalPosition({});
     std::string name = screensHub(lobbyScene).bossName(static_cast<int>(stage));
     parts::setText(
-        *item, "bg/num",
+        *item, paths::kBg / paths::kNum,
         name.empty() ? engine::format(parts::getString("보스 {0}"), stage) : gm->getString(name));
-    engine::GameObject* bg = item->find("bg");
+    engine::GameObject* bg = item->find(paths::kBg);
     if (bg)
         if (auto* b = bg->getComponent<BrelkoBtn>()) b->target = &gameObject();
     if (!unlocked) {
-        parts::show(*item, "lock", true);
+        parts::show(*item, paths::kLock, true);
         return true;
     }
     const std::optional<std::int32_t> boss = getBossNum(stage);
@@ -177,7 +179,7 @@ void BossPopup::showBoss(engine::GameObject& bg, std::int32_t boss) {
     if (at != std::string::npos) pname.erase(at, 7);
     preview->setName(pname);
     float height = 180.0f;
-    if (engine::GameObject* sk = preview->find("skeleton")) {
+    if (engine::GameObject* sk = preview->find(paths::kSkeleton)) {
         if (auto* anim = sk->getComponent<engine::SkeletonAnimation>()) {
             anim->state().clearTrack(0);
             anim->state().setAnimation(0, "idle", true);
@@ -194,7 +196,7 @@ void BossPopup::showBoss(engine::GameObject& bg, std::int32_t boss) {
     // Just above the list's own panel: screens opened over the raid list (the raid friends,
     // alerts) cover the previews.
     if (auto* panel = preview->getComponent<engine::UIPanel>()) panel->setDepth(42);
-    parts::show(*preview, "hp", false);
+    parts::show(*preview, paths::kHp, false);
     if (auto* c = preview->getComponent<engine::CircleCollider2D>()) engine::destroy(c);
 }
 
@@ -311,24 +313,25 @@ void BossPopup::FriendBtnClick(engine::GameObject&) {
 void registerBossPopup() {
     engine::Templates::add(BossPopup::kTemplate, [](engine::GameObject& root) {
         engine::GameObject& body = parts::popupBody(root, 40, 1160, 660);
-        parts::frame(body, "titleBg", 420, 64, 2, {0, 290, 0}, "popup_title");
-        parts::text(body, "title", parts::getString("보스 레이드"), 34, 3, {0, 290, 0});
-        auto& list = engine::GameObject::create("list", &body);
-        parts::scrollList(list, "scroll", 1100, 480, 41, {0, 0, 0}, 220, 240, 5);
-        auto& front = engine::GameObject::create("front", &body);
-        parts::text(front, "lefttime", "", 32, 5, {-380, -285, 0}, 360);
-        parts::button(front, "FriendBtn", "btn_blue", 240, 64, 5, {400, -285, 0}, &root,
+        parts::frame(body, paths::kTitleBg, 420, 64, 2, {0, 290, 0}, "popup_title");
+        parts::text(body, paths::kTitle, parts::getString("보스 레이드"), 34, 3, {0, 290, 0});
+        auto& list = engine::GameObject::create(paths::kList, &body);
+        parts::scrollList(list, paths::kScroll, 1100, 480, 41, {0, 0, 0}, 220, 240, 5);
+        auto& front = engine::GameObject::create(paths::kFront, &body);
+        parts::text(front, paths::kLeftTime, "", 32, 5, {-380, -285, 0}, 360);
+        parts::button(front, paths::kFriendBtn, "btn_blue", 240, 64, 5, {400, -285, 0}, &root,
                       "FriendBtnClick", parts::getString("레이드 친구"));
         root.addComponent<BossPopup>();
     });
     engine::Templates::add(BossPopup::kItemTemplate, [](engine::GameObject& root) {
-        BrelkoBtn& bg = parts::button(root, "bg", "slot", 204, 226, 2, {110, -120, 0}, nullptr,
-                                      "bossStageClick");
-        parts::text(bg.gameObject(), "num", "", 24, 120, {0, -96, 0}, 190);
-        engine::UISprite& lock = parts::frame(root, "lock", 204, 226, 130, {110, -120, 0}, "dim");
+        BrelkoBtn& bg = parts::button(root, paths::kBg, "slot", 204, 226, 2, {110, -120, 0},
+                                      nullptr, "bossStageClick");
+        parts::text(bg.gameObject(), paths::kNum, "", 24, 120, {0, -96, 0}, 190);
+        engine::UISprite& lock =
+            parts::frame(root, paths::kLock, 204, 226, 130, {110, -120, 0}, "dim");
         // The lock takes the touches meant for a locked stage.
         lock.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{204.0f, 226.0f});
-        parts::picture(lock.gameObject(), "icon", "Common", "lock", 64, 64, 131);
+        parts::picture(lock.gameObject(), paths::kIcon, "Common", "lock", 64, 64, 131);
         lock.gameObject().setActive(false);
     });
 }

@@ -27,9 +27,12 @@
 #include "game/core/widgets/brelko_btn.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
+#include "game/roster/dogam_popup.h"
 
 namespace parts = screen_parts;
+namespace paths = settings_paths;
 
 namespace {
 
@@ -184,8 +187,8 @@ void SettingPopup::start() {
     if (userIDText) parts::setText(*userIDText, "", engine::format("ID : {0}", gm->BackendId));
     showName();
     if (gm->Launguage != Translation::Korean && snsGrid) {
-        parts::show(*snsGrid, "cafeBtn", false);
-        parts::show(*snsGrid, "talkBtn", false);
+        parts::show(*snsGrid, paths::kCafeBtn, false);
+        parts::show(*snsGrid, paths::kTalkBtn, false);
         if (auto* g = snsGrid->getComponent<engine::UIGrid>()) g->reposition();
     }
 }
@@ -195,10 +198,10 @@ void SettingPopup::soundClick(engine::GameObject& g) {
     auto* t = g.getComponent<ToggleBtn>();
     if (!gm || !t) return;
     const bool mute = t->toggleIdx == 0;
-    if (g.name() == "Music") {
+    if (g.name() == paths::kMusic) {
         if (gm->BgAudio) gm->BgAudio->mute = mute;
         engine::Prefs::setInt("music", t->toggleIdx);
-    } else if (g.name() == "Effect") {
+    } else if (g.name() == paths::kEffect) {
         for (auto& s : gm->EffectAudios)
             if (s) s->mute = mute;
         engine::Prefs::setInt("effect", t->toggleIdx);
@@ -242,22 +245,23 @@ void SettingPopup::launguageSelect(engine::GameObject& obj) {
 }
 
 std::string SettingPopup::inputOf(engine::GameObject* dialog) const {
-    engine::GameObject* obj = dialog ? dialog->find("Child/input") : nullptr;
+    engine::GameObject* obj = dialog ? dialog->find(paths::kChildInput) : nullptr;
     auto* input = obj ? obj->getComponent<engine::UIInput>() : nullptr;
     return input ? input->value() : std::string();
 }
 
 void SettingPopup::setInput(engine::GameObject* dialog, const std::string& value) {
-    engine::GameObject* obj = dialog ? dialog->find("Child/input") : nullptr;
+    engine::GameObject* obj = dialog ? dialog->find(paths::kChildInput) : nullptr;
     if (auto* input = obj ? obj->getComponent<engine::UIInput>() : nullptr) input->setValue(value);
 }
 
 void SettingPopup::ChangeName(engine::GameObject&) {
     if (!InputDialog) return;
     InputDialog->setActive(true);
-    parts::setText(*InputDialog, "Child/tip",
+    parts::setText(*InputDialog, paths::kChildTip,
                    parts::getString("이름을 적어주세요. 본인의 이름일수록 몰입도가 높아집니다!"));
-    parts::setText(*InputDialog, "Child/input/hint", parts::getString("이름을 입력해주세요!"));
+    parts::setText(*InputDialog, paths::kChildInput / paths::kHint,
+                   parts::getString("이름을 입력해주세요!"));
     setInput(InputDialog.get(), "");
 }
 
@@ -265,7 +269,7 @@ void SettingPopup::ChangeNameOK(engine::GameObject&) {
     GameManager* gm = GameManager::Instance();
     if (!gm || !InputDialog || namePending_) return;
     gm->Effect_sound("Sounds/keyboard");
-    const std::int64_t price = parts::numberOf(*InputDialog, "Child/image/num");
+    const std::int64_t price = parts::numberOf(*InputDialog, paths::kChildPrice);
     if (gm->RB < price) {
         engine::Ref<engine::Component> hub = lobbyScene;
         engine::Ref<engine::GameObject> self(&gameObject());
@@ -336,37 +340,36 @@ void SettingPopup::ChangeNameOK(engine::GameObject&) {
 void SettingPopup::settingclick(engine::GameObject& obj) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    const std::string& name = obj.name();
+    const std::string_view name = obj.name();
     auto& app = engine::Platform::application();
-    if (name == "talkBtn") {
+    if (name == paths::kTalkBtn) {
         app.openUrl(links().chatRoomUrl);
-    } else if (name == "cafeBtn") {
+    } else if (name == paths::kCafeBtn) {
         app.openUrl(links().communityUrl);
-    } else if (name == "dogamBtn") {
-        constexpr const char* kBook = "Prefabs/dogamPopup";
+    } else if (name == paths::kDogamBtn) {
         engine::GameObject* parent = screensHub(lobbyScene).robyT();
         if (!parent) parent = parts::uiCamera();
-        if (engine::GameObject* book = engine::instantiate(kBook, parent)) {
-            book->setName("dogamPopup");
+        if (engine::GameObject* book = engine::instantiate(DogamPopup::kTemplate, parent)) {
+            book->setName(DogamPopup::kName);
             book->transform().setLocalScale(1.0f);
             book->transform().setLocalPosition({});
         }
         engine::destroy(&gameObject());
-    } else if (name == "couponBtn") {
+    } else if (name == paths::kCouponBtn) {
         if (cuponDialog) {
             cuponDialog->setActive(true);
             setInput(cuponDialog.get(), "");
         }
-    } else if (name == "resetBtn") {
+    } else if (name == paths::kResetBtn) {
         gm->Dialog("", gm->getString("모든 데이터가 삭제됩니다. 초기화 하시겠습니까?"), [] {
             if (GameManager* m = GameManager::Instance()) m->resetServerData();
         });
-    } else if (name == "shareBtn") {
+    } else if (name == paths::kShareBtn) {
         app.shareText("", engine::format("{0} ", gm->getString("Halvoran! 지금 다운받으세요! - ")) +
                               links().storePageUrl);
-    } else if (name == "introBtn") {
+    } else if (name == paths::kIntroBtn) {
         GameManager::LoadScene("Intro");
-    } else if (name == "emailBtn") {
+    } else if (name == paths::kEmailBtn) {
         SendEmail(links().supportEmail,
                   engine::format("[Halvoran] {0}", gm->getString("버그 제보")),
                   engine::format("[NickName : {0}, ID : {1}]\n", gm->playerName.value_or(""),
@@ -506,10 +509,11 @@ namespace {
 
 engine::GameObject& inputField(engine::GameObject& parent, int width, engine::Vec3 at,
                                const std::string& hintText) {
-    engine::UISprite& bg = parts::frame(parent, "input", width, 68, 12, at, "input_bg");
-    engine::UILabel& typed = parts::text(bg.gameObject(), "text", "", 28, 13, {}, width - 20);
+    engine::UISprite& bg = parts::frame(parent, paths::kInput, width, 68, 12, at, "input_bg");
+    engine::UILabel& typed = parts::text(bg.gameObject(), paths::kText, "", 28, 13, {}, width - 20);
     typed.setColor(engine::Color{0.1f, 0.12f, 0.18f, 1.0f});
-    engine::UILabel& hint = parts::text(bg.gameObject(), "hint", hintText, 28, 13, {}, width - 20);
+    engine::UILabel& hint =
+        parts::text(bg.gameObject(), paths::kHint, hintText, 28, 13, {}, width - 20);
     hint.setColor(engine::Color{0.6f, 0.6f, 0.6f, 1.0f});
     bg.gameObject().addComponent<engine::BoxCollider2D>(
         engine::Vec2{static_cast<float>(width), 68.0f});
@@ -532,8 +536,8 @@ engine::GameObject& subDialog(engine::GameObject& root, const std::string& name,
 // The settings themselves: the sound and tip toggles, the language, the account and the
 // buttons to the other screens and dialogs.
 void buildSettings(engine::GameObject& root, engine::GameObject& body, SettingPopup& s) {
-    parts::frame(body, "titleBg", 420, 64, 2, {0, 280, 0}, "popup_title");
-    parts::text(body, "title", parts::getString("설정"), 34, 3, {0, 280, 0});
+    parts::frame(body, paths::kTitleBg, 420, 64, 2, {0, 280, 0}, "popup_title");
+    parts::text(body, paths::kTitle, parts::getString("설정"), 34, 3, {0, 280, 0});
 
     const auto row = [&](const std::string& name, const std::string& caption, float y,
                          const char* message) -> ToggleBtn& {
@@ -542,63 +546,63 @@ void buildSettings(engine::GameObject& root, engine::GameObject& body, SettingPo
         return parts::toggle(body, name, 120, 56, 3, {-220, y, 0}, &root, message, "", "toggle_off",
                              "toggle_on");
     };
-    s.music = &row("Music", parts::getString("배경음"), 190, "soundClick");
-    s.effect = &row("Effect", parts::getString("효과음"), 110, "soundClick");
-    s.tip = &row("tip", parts::getString("도움말"), 30, "tipClick");
+    s.music = &row(paths::kMusic, parts::getString("배경음"), 190, "soundClick");
+    s.effect = &row(paths::kEffect, parts::getString("효과음"), 110, "soundClick");
+    s.tip = &row(paths::kTip, parts::getString("도움말"), 30, "tipClick");
 
     parts::text(body, "languageLabel", parts::getString("언어"), 28, 3, {-420, -50, 0}, 200,
                 engine::UILabel::Alignment::Left);
-    BrelkoBtn& lang = parts::button(body, "languageBtn", "btn_gray", 220, 56, 3, {-190, -50, 0},
-                                    &root, "languageBtn");
-    s.languageText = &parts::text(lang.gameObject(), "text", "", 26, 4, {}, 200).gameObject();
+    BrelkoBtn& lang = parts::button(body, paths::kLanguageBtn, "btn_gray", 220, 56, 3,
+                                    {-190, -50, 0}, &root, "languageBtn");
+    s.languageText = &parts::text(lang.gameObject(), paths::kText, "", 26, 4, {}, 200).gameObject();
 
-    s.userIDText = &parts::text(body, "userID", "", 24, 3, {220, 190, 0}, 460,
+    s.userIDText = &parts::text(body, paths::kUserId, "", 24, 3, {220, 190, 0}, 460,
                                 engine::UILabel::Alignment::Left)
                         .gameObject();
-    s.userNameText = &parts::text(body, "userName", "", 26, 3, {160, 120, 0}, 340,
+    s.userNameText = &parts::text(body, paths::kUserName, "", 26, 3, {160, 120, 0}, 340,
                                   engine::UILabel::Alignment::Left)
                           .gameObject();
-    parts::button(body, "nameBtn", "btn_blue", 160, 56, 3, {420, 120, 0}, &root, "ChangeName",
+    parts::button(body, paths::kNameBtn, "btn_blue", 160, 56, 3, {420, 120, 0}, &root, "ChangeName",
                   parts::getString("이름 변경"));
 
     const struct {
-        const char* name;
+        std::string_view name;
         const char* caption;
         float x, y;
         const char* message;
     } buttons[] = {
-        {"couponBtn", "쿠폰", 60, 30, "settingclick"},
-        {"dogamBtn", "도감", 290, 30, "settingclick"},
-        {"introBtn", "스토리", 60, -50, "settingclick"},
-        {"shareBtn", "공유하기", 290, -50, "settingclick"},
-        {"emailBtn", "버그 제보", 60, -130, "settingclick"},
-        {"donateBtn", "번역 도움", 290, -130, "DonateBtn"},
-        {"resetBtn", "초기화", 60, -210, "settingclick"},
+        {paths::kCouponBtn, "쿠폰", 60, 30, "settingclick"},
+        {paths::kDogamBtn, "도감", 290, 30, "settingclick"},
+        {paths::kIntroBtn, "스토리", 60, -50, "settingclick"},
+        {paths::kShareBtn, "공유하기", 290, -50, "settingclick"},
+        {paths::kEmailBtn, "버그 제보", 60, -130, "settingclick"},
+        {paths::kDonateBtn, "번역 도움", 290, -130, "DonateBtn"},
+        {paths::kResetBtn, "초기화", 60, -210, "settingclick"},
     };
     for (const auto& b : buttons) {
-        BrelkoBtn& btn =
-            parts::button(body, b.name, b.name == std::string("resetBtn") ? "btn_red" : "btn_gray",
-                          210, 60, 3, {b.x, b.y, 0}, &root, b.message, parts::getString(b.caption));
-        if (b.name == std::string("couponBtn")) s.cuponBtn = &btn.gameObject();
+        BrelkoBtn& btn = parts::button(
+            body, std::string(b.name), b.name == paths::kResetBtn ? "btn_red" : "btn_gray", 210, 60,
+            3, {b.x, b.y, 0}, &root, b.message, parts::getString(b.caption));
+        if (b.name == paths::kCouponBtn) s.cuponBtn = &btn.gameObject();
     }
-    auto& sns = engine::GameObject::create("snsGrid", &body);
+    auto& sns = engine::GameObject::create(paths::kSnsGrid, &body);
     sns.transform().setLocalPosition({-470, -150, 0});
     auto& snsLayout = sns.addComponent<engine::UIGrid>();
     snsLayout.cellWidth = 230;
     snsLayout.cellHeight = 70;
     snsLayout.maxPerLine = 2;
-    parts::button(sns, "cafeBtn", "btn_green", 210, 60, 3, {}, &root, "settingclick",
+    parts::button(sns, paths::kCafeBtn, "btn_green", 210, 60, 3, {}, &root, "settingclick",
                   parts::getString("공식 카페"));
-    parts::button(sns, "talkBtn", "btn_yellow", 210, 60, 3, {}, &root, "settingclick",
+    parts::button(sns, paths::kTalkBtn, "btn_yellow", 210, 60, 3, {}, &root, "settingclick",
                   parts::getString("오픈 채팅"));
     s.snsGrid = &sns;
 }
 
 // The language list.
 void buildLanguageList(engine::GameObject& root, SettingPopup& s) {
-    engine::GameObject& langPopup = subDialog(root, "languagePopup", 50, 560, 520);
-    engine::GameObject* lbody = langPopup.find("Child");
-    auto& lgrid = engine::GameObject::create("grid", lbody);
+    engine::GameObject& langPopup = subDialog(root, paths::kLanguagePopup, 50, 560, 520);
+    engine::GameObject* lbody = langPopup.find(paths::kChild);
+    auto& lgrid = engine::GameObject::create(paths::kGrid, lbody);
     lgrid.transform().setLocalPosition({0, 170, 0});
     auto& lgridLayout = lgrid.addComponent<engine::UIGrid>();
     lgridLayout.cellWidth = 400;
@@ -617,26 +621,26 @@ void buildLanguageList(engine::GameObject& root, SettingPopup& s) {
 
 // The name entry, with its price.
 void buildNameDialog(engine::GameObject& root, SettingPopup& s) {
-    engine::GameObject& nameDialog = subDialog(root, "InputDialog", 55, 720, 420);
-    engine::GameObject* nbody = nameDialog.find("Child");
-    parts::text(*nbody, "tip", "", 24, 12, {0, 130, 0}, 660);
+    engine::GameObject& nameDialog = subDialog(root, paths::kInputDialog, 55, 720, 420);
+    engine::GameObject* nbody = nameDialog.find(paths::kChild);
+    parts::text(*nbody, paths::kTip, "", 24, 12, {0, 130, 0}, 660);
     inputField(*nbody, 480, {0, 40, 0}, "");
     engine::UISprite& price =
-        parts::picture(*nbody, "image", "Icons", "i_ruby", 40, 40, 12, {-60, -50, 0});
-    parts::text(price.gameObject(), "num", "100", 28, 12, {60, 0, 0});
-    parts::button(*nbody, "ok", "btn_blue", 220, 68, 12, {0, -140, 0}, &root, "ChangeNameOK",
+        parts::picture(*nbody, paths::kImage, "Icons", "i_ruby", 40, 40, 12, {-60, -50, 0});
+    parts::text(price.gameObject(), paths::kNum, "100", 28, 12, {60, 0, 0});
+    parts::button(*nbody, paths::kOk, "btn_blue", 220, 68, 12, {0, -140, 0}, &root, "ChangeNameOK",
                   parts::getString("확인"));
     s.InputDialog = &nameDialog;
 }
 
 // The coupon entry.
 void buildCouponDialog(engine::GameObject& root, SettingPopup& s) {
-    engine::GameObject& coupon = subDialog(root, "cuponDialog", 55, 720, 380);
-    engine::GameObject* cbody = coupon.find("Child");
-    parts::text(*cbody, "tip", parts::getString("쿠폰 번호를 입력하세요"), 28, 12, {0, 110, 0},
-                660);
+    engine::GameObject& coupon = subDialog(root, paths::kCouponDialog, 55, 720, 380);
+    engine::GameObject* cbody = coupon.find(paths::kChild);
+    parts::text(*cbody, paths::kTip, parts::getString("쿠폰 번호를 입력하세요"), 28, 12,
+                {0, 110, 0}, 660);
     inputField(*cbody, 480, {0, 20, 0}, "");
-    parts::button(*cbody, "ok", "btn_blue", 220, 68, 12, {0, -110, 0}, &root, "CouponClick",
+    parts::button(*cbody, paths::kOk, "btn_blue", 220, 68, 12, {0, -110, 0}, &root, "CouponClick",
                   parts::getString("확인"));
     s.cuponDialog = &coupon;
 }

@@ -12,14 +12,23 @@
 #include "game/battle/game_scene.h"
 #include "game/battle/register.h"
 #include "game/battle/wave_manager.h"
+#include "game/lobby/lobby_paths.h"
 #include "game/lobby/screens/boss_popup.h"
 #include "game/lobby/screens/quest_popup.h"
 #include "game/lobby/screens/rank_page.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/setting_popup.h"
 #include "game/lobby/screens/shop.h"
 #include "lobby_fixture.h"
 
+namespace paths = lobby_paths;
+
 namespace {
+
+// The raid list under the hub's main panel, and its first stage's button.
+const std::string kRaidList = paths::kLobby / BossPopup::kName;
+const std::string kRaidStageOne =
+    paths::kLobby / BossPopup::kName / raid_list_paths::kGridPath / "1" / raid_list_paths::kBg;
 
 class RewardStore;
 
@@ -80,9 +89,11 @@ class RewardStore : public LobbyTest, public ::testing::WithParamInterface<Rewar
     void couponTyped(const std::string& code) {
         menu("settings");
         seconds(0.3f);
-        SettingPopup& s = screen<SettingPopup>("settngsPopup");
-        s.settingclick(*s.gameObject().find("Child/couponBtn"));
-        s.cuponDialog->find("Child/input")->getComponent<engine::UIInput>()->setValue(code);
+        SettingPopup& s = screen<SettingPopup>(SettingPopup::kName);
+        s.settingclick(*s.gameObject().find(settings_paths::kChild / settings_paths::kCouponBtn));
+        s.cuponDialog->find(settings_paths::kChildInput)
+            ->getComponent<engine::UIInput>()
+            ->setValue(code);
     }
     engine::GameObject& shopItem(int tab, const char* name) {
         Shop& s = screen<Shop>("shopPopup");
@@ -91,7 +102,7 @@ class RewardStore : public LobbyTest, public ::testing::WithParamInterface<Rewar
         ADD_FAILURE() << name;
         return s.gameObject();
     }
-    BossPopup& raidList() { return *at("Lobby/BossPopup")->getComponent<BossPopup>(); }
+    BossPopup& raidList() { return *at(kRaidList)->getComponent<BossPopup>(); }
     static int number(engine::GameObject& obj, const char* label) {
         return std::stoi(obj.find(label)->getComponent<engine::UILabel>()->text());
     }
@@ -111,8 +122,8 @@ RewardPath couponPath(const char* name, const char* code, int credit, const char
                 return credit;
             },
             [](RewardStore& t) {
-                SettingPopup& s = t.screen<SettingPopup>("settngsPopup");
-                s.CouponClick(*s.cuponDialog->find("Child/ok"));
+                SettingPopup& s = t.screen<SettingPopup>(SettingPopup::kName);
+                s.CouponClick(*s.cuponDialog->find(settings_paths::kChildOk));
             },
             key,
             std::move(marked)};
@@ -246,7 +257,7 @@ const RewardPath kPaths[] = {
          t.hub()->closeAllPopups();
          t.menu("boss");
          t.seconds(0.5f);
-         t.raidList().bossStageClick(*t.at("Lobby/BossPopup/Child/list/scroll/grid/1/bg"));
+         t.raidList().bossStageClick(*t.at(kRaidStageOne));
          t.seconds(0.3f);
          EXPECT_NE(t.dialog().find("루비 10개"), std::string::npos) << t.dialog();
          return -10;
@@ -254,7 +265,7 @@ const RewardPath kPaths[] = {
      [](RewardStore& t) {
          t.press(*t.topDialog()->find("Child/yesButton"));
          // The stage tapped again while the entry is on its way pays nothing more.
-         t.raidList().bossStageClick(*t.at("Lobby/BossPopup/Child/list/scroll/grid/1/bg"));
+         t.raidList().bossStageClick(*t.at(kRaidStageOne));
      },
      "lobbyData",
      [](RewardStore&, const std::string& s) { return RewardStore::lobby(s).bossdaynum == 1; }},

@@ -8,6 +8,7 @@
 #include "engine/ui/automation.h"
 #include "game/lobby/screens/boss_popup.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -24,7 +25,9 @@ class RaidList : public ScreensTest {
         settle();
         return list;
     }
-    engine::GameObject& grid(BossPopup& b) { return at(b.gameObject(), "Child/list/scroll/grid"); }
+    engine::GameObject& grid(BossPopup& b) {
+        return at(b.gameObject(), raid_list_paths::kGridPath);
+    }
     static void registerBossScene() {
         engine::Scenes::registerScene("Boss", [] {});
     }
@@ -46,7 +49,7 @@ TEST_P(RaidCounts, ShowThreeStagesBeyondTheUnlockedOnesWithinTenToTwenty) {
     ASSERT_EQ(g.childCount(), GetParam().items);
     for (std::size_t i = 0; i < g.childCount(); ++i) {
         const bool locked = static_cast<std::int64_t>(i + 1) > GetParam().unlocked;
-        EXPECT_EQ(at(*g.child(i), "lock").activeSelf(), locked) << i;
+        EXPECT_EQ(at(*g.child(i), raid_list_paths::kLock).activeSelf(), locked) << i;
     }
 }
 
@@ -74,7 +77,7 @@ TEST_F(RaidList, ALockedStageIsNotEntered) {
     BossPopup* list = openList();
     ASSERT_NE(list, nullptr);
     gm_->client().clearSentRequests();
-    list->bossStageClick(at(*grid(*list).child(4), "bg"));
+    list->bossStageClick(at(*grid(*list).child(4), raid_list_paths::kBg));
     settle();
     EXPECT_EQ(sentCount(*gm_, backend::request::SubtractVirtualCurrency), 0);
     EXPECT_EQ(gm_->boss_stage, 1);
@@ -87,7 +90,7 @@ TEST_F(RaidList, ATicketEntrySpendsOneTicketHoweverOftenItIsTapped) {
     BossPopup* list = openList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(hub_->bossPlayNum(), 3);
-    engine::GameObject& stage2 = at(*grid(*list).child(1), "bg");
+    engine::GameObject& stage2 = at(*grid(*list).child(1), raid_list_paths::kBg);
     list->bossStageClick(stage2);
     list->bossStageClick(stage2);
     // The answer lowers the hub's count; the raid scene then replaces the hub.
@@ -109,7 +112,7 @@ TEST_F(RaidList, APaidEntryCostsMoreEachTimeOfTheDay) {
     BossPopup* list = openList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(hub_->bossPlayNum(), 0);
-    list->bossStageClick(at(*grid(*list).child(0), "bg"));
+    list->bossStageClick(at(*grid(*list).child(0), raid_list_paths::kBg));
     engine::GameObject* dialog = cameraChild("Dialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(text(*dialog, "Child/text").find("27"), std::string::npos);
@@ -136,7 +139,7 @@ TEST_F(RaidList, APaidEntryIsPaidOnceHoweverOftenItIsTapped) {
     settle();
     BossPopup* list = openList();
     ASSERT_NE(list, nullptr);
-    engine::GameObject& stage1 = at(*grid(*list).child(0), "bg");
+    engine::GameObject& stage1 = at(*grid(*list).child(0), raid_list_paths::kBg);
     // Two offers open before either is answered; each is accepted twice, the top one first.
     list->bossStageClick(stage1);
     list->bossStageClick(stage1);
@@ -165,7 +168,7 @@ TEST_F(RaidList, APaidEntryAnsweredAfterTheListClosedKeepsItsCountButEntersNothi
     settle();
     BossPopup* list = openList();
     ASSERT_NE(list, nullptr);
-    list->bossStageClick(at(*grid(*list).child(0), "bg"));
+    list->bossStageClick(at(*grid(*list).child(0), raid_list_paths::kBg));
     ASSERT_EQ(dialogs().size(), 1u);
     ASSERT_TRUE(engine::UIAutomation::tapObject(at(*dialogs()[0], "Child/yesButton")));
     world().step();
@@ -176,6 +179,24 @@ TEST_F(RaidList, APaidEntryAnsweredAfterTheListClosedKeepsItsCountButEntersNothi
     // The count the store holds is the one the game goes on from: the next entry costs more.
     EXPECT_EQ(storedRecord<LobbyData>("lobbyData").bossdaynum, 1);
     EXPECT_EQ(gm_->lobbyData.bossdaynum, 1);
+}
+
+// The paths the controller and the cases take through the list, each as the builder makes it.
+TEST_F(RaidList, EveryPathOfTheRaidListTableFindsItsNode) {
+    namespace paths = raid_list_paths;
+    gm_->userData.max_stage = 20;
+    gm_->userData.max_boss_stage = 1;
+    BossPopup* list = openList();
+    ASSERT_NE(list, nullptr);
+    const std::string wanted[] = {
+        paths::kChild / paths::kTitle,
+        paths::kTicketsPath,
+        paths::kChild / paths::kFront / paths::kFriendBtn,
+        paths::kGridPath / "1" / paths::kBg / paths::kNum,
+        paths::kGridPath / "2" / paths::kLock / paths::kIcon,
+    };
+    for (const std::string& path : wanted)
+        EXPECT_NE(list->gameObject().find(path), nullptr) << path;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/lobby/screens/chat_popup.h"
 #include "game/lobby/screens/quest_popup.h"
 #include "game/lobby/screens/rank_page.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/shop.h"
 #include "screens_fixture.h"
 
@@ -101,7 +102,7 @@ TEST_F(HubLists, EveryListScrollsToItsLastEntry) {
          [](HubLists& t) -> engine::GameObject& {
              BossPopup* list = BossBattle(t.hub());
              t.settleFor(1.0f);
-             return *list->gameObject().find("Child/list/scroll/grid");
+             return *list->gameObject().find(raid_list_paths::kGridPath);
          },
          true},
     };

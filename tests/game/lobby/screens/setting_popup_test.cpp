@@ -1,5 +1,5 @@
 // Settings: coupons (title data, backend coupons, per-device limits, a second device), the name
-// change and a language change.
+// change, a language change, and the screen's table of paths.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/controls.h"
 #include "game/core/data/translation.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/setting_popup.h"
 #include "screens_fixture.h"
 
@@ -15,16 +16,16 @@ namespace {
 class Settings : public ScreensTest {
   protected:
     SettingPopup& openSettings() {
-        return open<SettingPopup>(SettingPopup::kTemplate, "settngsPopup");
+        return open<SettingPopup>(SettingPopup::kTemplate, SettingPopup::kName);
     }
     void type(engine::GameObject* dialog, const std::string& value) {
         ASSERT_NE(dialog, nullptr);
-        at(*dialog, "Child/input").getComponent<engine::UIInput>()->setValue(value);
+        at(*dialog, settings_paths::kChildInput).getComponent<engine::UIInput>()->setValue(value);
     }
     void redeem(SettingPopup& s, const std::string& code) {
-        s.settingclick(at(s.gameObject(), "Child/couponBtn"));
+        s.settingclick(at(s.gameObject(), settings_paths::kChild / settings_paths::kCouponBtn));
         type(s.cuponDialog.get(), code);
-        s.CouponClick(at(*s.cuponDialog, "Child/ok"));
+        s.CouponClick(at(*s.cuponDialog, settings_paths::kChildOk));
         settle(1.0f);
     }
 };
@@ -48,10 +49,10 @@ TEST_F(Settings, ATitleDataCouponPaysOncePerAccount) {
 TEST_F(Settings, ASecondTapWhileTheCouponIsReadPaysNothingMore) {
     SettingPopup& s = openSettings();
     const int rubies = gm_->RB;
-    s.settingclick(at(s.gameObject(), "Child/couponBtn"));
+    s.settingclick(at(s.gameObject(), settings_paths::kChild / settings_paths::kCouponBtn));
     type(s.cuponDialog.get(), "HALVORAN2025");
-    s.CouponClick(at(*s.cuponDialog, "Child/ok"));
-    s.CouponClick(at(*s.cuponDialog, "Child/ok"));
+    s.CouponClick(at(*s.cuponDialog, settings_paths::kChildOk));
+    s.CouponClick(at(*s.cuponDialog, settings_paths::kChildOk));
     EXPECT_TRUE(s.couponPending());
     settle(1.0f);
     EXPECT_EQ(gm_->RB, rubies + 500);
@@ -131,28 +132,29 @@ TEST_F(Settings, ANameChangePaysItsPriceOnceTheBackendTookIt) {
     gm_->addRuby(500);
     settle();
     SettingPopup& s = openSettings();
-    s.ChangeName(at(s.gameObject(), "Child/nameBtn"));
+    s.ChangeName(at(s.gameObject(), settings_paths::kChild / settings_paths::kNameBtn));
     type(s.InputDialog.get(), "  Ace  ");
-    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    s.ChangeNameOK(at(*s.InputDialog, settings_paths::kChildOk));
     settle();
     EXPECT_EQ(gm_->playerName.value_or(""), "Ace");
     EXPECT_EQ(gm_->RB, 400);
     EXPECT_FALSE(s.InputDialog->activeSelf());
-    EXPECT_EQ(text(s.gameObject(), "Child/userName"), "이름 : Ace");
+    EXPECT_EQ(text(s.gameObject(), settings_paths::kChild / settings_paths::kUserName),
+              "이름 : Ace");
 
-    s.ChangeName(at(s.gameObject(), "Child/nameBtn"));
+    s.ChangeName(at(s.gameObject(), settings_paths::kChild / settings_paths::kNameBtn));
     type(s.InputDialog.get(), "A");
-    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    s.ChangeNameOK(at(*s.InputDialog, settings_paths::kChildOk));
     EXPECT_EQ(toastText(), "이름을 2자 이상 입력해주세요!");
     type(s.InputDialog.get(), "Jo");
-    s.ChangeNameOK(at(*s.InputDialog, "Child/ok"));
+    s.ChangeNameOK(at(*s.InputDialog, settings_paths::kChildOk));
     settle();
     EXPECT_EQ(gm_->playerName.value_or(""), "Jo");
 }
 
 TEST_F(Settings, ALanguageChangeReloadsTheHubAndEveryTextFollows) {
     SettingPopup& s = openSettings();
-    EXPECT_EQ(text(s.gameObject(), "Child/title"), "설정");
+    EXPECT_EQ(text(s.gameObject(), settings_paths::kChild / settings_paths::kTitle), "설정");
     s.launguageSelect(at(s.gameObject(), "languagePopup/Child/grid/English"));
     EXPECT_EQ(gm_->Launguage, Translation::English);
     EXPECT_EQ(engine::Prefs::getInt("Launguage"), Translation::English);
@@ -162,15 +164,53 @@ TEST_F(Settings, ALanguageChangeReloadsTheHubAndEveryTextFollows) {
     camera_ = &engine::UICamera::main()->gameObject();
     hub_ = &world().createWith<FakeHub>("LobbyScene");
     SettingPopup& again = openSettings();
-    EXPECT_EQ(text(again.gameObject(), "Child/title"), "Settings");
-    EXPECT_EQ(text(again.gameObject(), "Child/languageBtn/text"), "English");
+    EXPECT_EQ(text(again.gameObject(), settings_paths::kChild / settings_paths::kTitle),
+              "Settings");
+    EXPECT_EQ(text(again.gameObject(),
+                   settings_paths::kChild / settings_paths::kLanguageBtn / settings_paths::kText),
+              "English");
     // Outside Korean the community buttons are hidden.
-    EXPECT_FALSE(at(again.gameObject(), "Child/snsGrid/cafeBtn").activeSelf());
+    EXPECT_FALSE(at(again.gameObject(),
+                    settings_paths::kChild / settings_paths::kSnsGrid / settings_paths::kCafeBtn)
+                     .activeSelf());
     // Choosing the language in use reloads nothing.
     engine::Ref<SettingPopup> kept(&again);
     again.launguageSelect(at(again.gameObject(), "languagePopup/Child/grid/English"));
     settle(1.0f);
     EXPECT_TRUE(kept);
+}
+
+// The paths the controller and the cases take through the screen, each as the builder makes it.
+TEST_F(Settings, EveryPathOfTheSettingsTableFindsItsNode) {
+    namespace paths = settings_paths;
+    SettingPopup& s = openSettings();
+    const std::string wanted[] = {
+        paths::kChild / paths::kTitle,
+        paths::kChild / paths::kMusic,
+        paths::kChild / paths::kEffect,
+        paths::kChild / paths::kTip,
+        paths::kChild / paths::kLanguageBtn / paths::kText,
+        paths::kChild / paths::kUserId,
+        paths::kChild / paths::kUserName,
+        paths::kChild / paths::kNameBtn,
+        paths::kChild / paths::kCouponBtn,
+        paths::kChild / paths::kDogamBtn,
+        paths::kChild / paths::kIntroBtn,
+        paths::kChild / paths::kShareBtn,
+        paths::kChild / paths::kEmailBtn,
+        paths::kChild / paths::kDonateBtn,
+        paths::kChild / paths::kResetBtn,
+        paths::kChild / paths::kSnsGrid / paths::kCafeBtn,
+        paths::kChild / paths::kSnsGrid / paths::kTalkBtn,
+        paths::kLanguagePopup / paths::kChild / paths::kGrid / "Spanish",
+        paths::kInputDialog / paths::kChildTip,
+        paths::kInputDialog / paths::kChildInput / paths::kHint,
+        paths::kInputDialog / paths::kChildPrice,
+        paths::kInputDialog / paths::kChildOk,
+        paths::kCouponDialog / paths::kChildInput,
+        paths::kCouponDialog / paths::kChildOk,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(s.gameObject().find(path), nullptr) << path;
 }
 
 }  // namespace
