@@ -23,9 +23,10 @@ const char* const kUsage =
 commands:
   create-player --id CUSTOMID --name NAME [--team 1,2,3] [--level N] [--stage N]
                 [--wave N] [--boss-stage N] [--pvp N] [--power N] [--fuel N]
-                [--tutorials 0|1]
+                [--tutorials 0|1] [--raid-tickets N]
       one player with a team (records, display name, avatar, board statistics); every robot
-      rides its own pilot; --tutorials 0 leaves the hub's and the battle's tutorials to play
+      rides its own pilot; --tutorials 0 leaves the hub's and the battle's tutorials to play;
+      --raid-tickets N starts the player with N raid tickets instead of a new account's
   create-players --count N [--prefix TEXT]
       N players of growing strength, custom ids and names TEXT1, TEXT2, ... (default "bot")
   befriend --id CUSTOMID --friend CUSTOMID
@@ -152,8 +153,26 @@ int createPlayer(backend::Service& s, const Args& args) {
     if (!intOption(args, "tutorials", &tutorials, &error)) return fail(error);
     if (tutorials > 1) return fail("--tutorials takes 0 or 1");
     spec.tutorialsDone = tutorials == 1;
+    int raidTickets = -1;
+    if (!intOption(args, "raid-tickets", &raidTickets, &error)) return fail(error);
     auto r = s.createPlayers({admin::makePlayer(id, name, spec)});
     if (!r.ok()) return fail(r.error());
+    if (raidTickets >= 0) {
+        // Down from a new account's tickets; never more than it has.
+        std::string ticket, playerId;
+        int rc = 0;
+        if (!signInExisting(s, id, &ticket, &playerId, &rc)) return rc;
+        auto inv = s.getInventory(ticket);
+        if (!inv.ok()) return fail(inv.error());
+        const auto have = inv->virtualCurrency.find("BO");
+        const int now = have == inv->virtualCurrency.end() ? 0 : have->second;
+        if (raidTickets > now) return fail("--raid-tickets takes 0 to " + std::to_string(now));
+        if (raidTickets < now) {
+            auto t = s.subtractVirtualCurrency(
+                ticket, backend::CurrencyChange{"BO", now - raidTickets, {}});
+            if (!t.ok()) return fail(t.error());
+        }
+    }
     std::cout << r->front() << " " << id << " " << name << "\n";
     return 0;
 }

@@ -127,13 +127,7 @@ class Painter {
     // A polygon in skeleton space.
     void polygon(std::vector<Vec2> points, const Color& color) {
         if (points.size() < 3 || !(color.a > 0.0f)) return;
-        float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-        for (const Vec2& p : points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
+        auto [minX, minY, maxX, maxY] = pointBounds(points);
         const float k = ppu_;
         const Affine2 full = m_ * lean_;
         canvas_.fillShape(
@@ -149,13 +143,7 @@ class Painter {
     void polygonWithin(std::vector<Vec2> points, const Color& color, float x, float y, float w,
                        float h, float radius) {
         if (points.size() < 3 || !(color.a > 0.0f) || !(w > 0.0f) || !(h > 0.0f)) return;
-        float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-        for (const Vec2& p : points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
+        auto [minX, minY, maxX, maxY] = pointBounds(points);
         minX = std::max(minX, x);
         maxX = std::min(maxX, x + w);
         minY = std::max(minY, y);
@@ -179,6 +167,20 @@ class Painter {
     }
 
   private:
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+    };
+    static Bounds pointBounds(const std::vector<Vec2>& points) {
+        Bounds b{points[0].x, points[0].y, points[0].x, points[0].y};
+        for (const Vec2& p : points) {
+            b.minX = std::min(b.minX, p.x);
+            b.maxX = std::max(b.maxX, p.x);
+            b.minY = std::min(b.minY, p.y);
+            b.maxY = std::max(b.maxY, p.y);
+        }
+        return b;
+    }
+
     Canvas& canvas_;
     Affine2 m_;
     Affine2 lean_;

@@ -21,10 +21,11 @@
 #
 # Claims: a stored player claims one thing a record marks, each run from the same starting
 # store: the news gift, a title-data coupon, the starter coupon (a backend coupon), an item
-# bought for rubies, a part upgrade, the first clear of stage 20 and a raid win. After every
-# kill the payment (rubies, or the gold of the upgrade) and its record are both changed or both
-# as they were (for the news gift and the raid win only the payment without its record counts
-# as a loss); a run that ended by itself changed both. CLAIM_KILLS (3) kills per claim.
+# bought for rubies, a part upgrade, the first clear of stage 20, a raid win and (a player
+# without raid tickets) a raid entered for rubies. After every kill the payment (rubies, or the
+# gold of the upgrade) and its record are both changed or both as they were (for the news gift
+# and the raid win only the payment without its record counts as a loss); a run that ended by
+# itself changed both. CLAIM_KILLS (3) kills per claim.
 #
 # Bounded in kills and in time; prints the kills survived and the acknowledged check-ins kept.
 #   tests/crash/crash_test.sh BUILD_DIR [KILLS (40)] [SECONDS (120)] [SEED]
@@ -244,6 +245,15 @@ export RB_DEVICE_ID=crash-claims-device
     >>"$seed/admin.log" 2>&1 &&
   "$admin" --db "$seed/backend.sqlite" give --id "$RB_DEVICE_ID" --rubies 500 --parts engine_2_1 \
     >>"$seed/admin.log" 2>&1 || fail "the admin command could not create the players: $(cat "$seed/admin.log")"
+# The player of the paid raid entry has no raid ticket left.
+paidSeed="$root/claims-paid-raid-seed"
+mkdir -p "$paidSeed"
+"$admin" --db "$paidSeed/backend.sqlite" create-player --id "$RB_DEVICE_ID" --name 보상왕 --team 1 \
+  --stage 20 --level 30 --boss-stage 1 --raid-tickets 0 >"$paidSeed/admin.log" 2>&1 &&
+  "$admin" --db "$paidSeed/backend.sqlite" give --id "$RB_DEVICE_ID" --rubies 500 \
+    >>"$paidSeed/admin.log" 2>&1 || fail "the admin command could not create the player: $(cat "$paidSeed/admin.log")"
+# The starting store of a KIND claim.
+seed_of() { if [[ "$1" == raidentry ]]; then echo "$paidSeed"; else echo "$seed"; fi; }
 
 # Every run is a first launch on a copy of the seed store: the title, the story, the hub and
 # its news dialogs.
@@ -255,6 +265,15 @@ wait 0.5
 EOF
 }
 close_news() { printf 'back\nback\nback\nwait 0.6\n'; }
+# From the hub into the raid list, and a tap on its first stage.
+raid_stage_one() {
+  cat <<'EOF'
+tap "UI Root/Lobby/rightPanel/boss"
+until "UI Root/Lobby/BossPopup" active 5
+wait 1
+tap "UI Root/Lobby/BossPopup/Child/list/scroll/grid/1/bg"
+EOF
+}
 
 # The script of a run that claims KIND.
 claim_script() {
@@ -325,13 +344,21 @@ EOF
     ;;
   raid)
     close_news
+    raid_stage_one
     cat <<'EOF'
-tap "UI Root/Lobby/rightPanel/boss"
-until "UI Root/Lobby/BossPopup" active 5
-wait 1
-tap "UI Root/Lobby/BossPopup/Child/list/scroll/grid/1/bg"
 until "UI Root/Camera/BossScene" active 5
 until "UI Root/Camera/Game_clear" active 90
+wait 1
+EOF
+    ;;
+  raidentry)
+    close_news
+    raid_stage_one
+    cat <<'EOF'
+until "UI Root/Camera/Dialog" active 3
+wait 0.5
+tap "UI Root/Camera/Dialog/Child/yesButton"
+until "UI Root/Camera/BossScene" active 5
 wait 1
 EOF
     ;;
@@ -363,6 +390,14 @@ claim_values() {
   upgrade) echo "$(stored_value "$shown" userData gold)|$(grep "^key invenList " <<<"$shown" | grep -o '"AE":{[^}]*}')" ;;
   campaign) echo "$rb|$(stored_value "$shown" userData max_stage)" ;;
   raid) echo "$rb|$(stored_value "$shown" userData max_boss_stage)" ;;
+  # The day's paid entries: the offer itself may store the day's count as 0 before any payment.
+  raidentry)
+    if [[ "$(stored_value "$shown" lobbyData bossdaynum)" == '"bossdaynum":1' ]]; then
+      echo "$rb|paid"
+    else
+      echo "$rb|"
+    fi
+    ;;
   esac
 }
 # A news item counts as shown before its gift is taken, and a raid's loot may hold no rubies:
@@ -372,9 +407,10 @@ claim_both() { [[ "$1" != news && "$1" != raid ]]; }
 claimKills=0
 claimRuns=0
 claimsStart=$SECONDS
-for kind in news coupon starter shop upgrade campaign raid; do
-  claim_script "$kind" >"$seed/$kind.script"
-  initial="$(claim_values "$seed" "$kind")"
+for kind in news coupon starter shop upgrade campaign raid raidentry; do
+  from="$(seed_of "$kind")"
+  claim_script "$kind" >"$from/$kind.script"
+  initial="$(claim_values "$from" "$kind")"
   paidBefore="${initial%%|*}" markBefore="${initial#*|}"
   # The first run is not killed: it claims, and how long it takes is the span of the kills.
   for ((n = 0; n <= ${CLAIM_KILLS:-3}; n++)); do
@@ -382,16 +418,16 @@ for kind in news coupon starter shop upgrade campaign raid; do
     data="$root/claim-$kind-$n"
     rm -rf "$data"
     mkdir -p "$data"
-    cp "$seed/backend.sqlite" "$data/"
+    cp "$from/backend.sqlite" "$data/"
     if ((n == 0)); then
       began=$(date +%s%N)
       "$game" --headless --data-dir "$data" --speed "$fps" --seed "$RANDOM" \
-        --script "$seed/$kind.script" >"$data/game.log" 2>&1
+        --script "$from/$kind.script" >"$data/game.log" 2>&1
       rc=$?
       claimSpan=$((($(date +%s%N) - began) / 1000000 + 100))
       killed=0
     else
-      run_and_kill "$fps" "$claimSpan" --seed "$RANDOM" --script "$seed/$kind.script"
+      run_and_kill "$fps" "$claimSpan" --seed "$RANDOM" --script "$from/$kind.script"
       claimKills=$((claimKills + killed))
     fi
     claimRuns=$((claimRuns + 1))

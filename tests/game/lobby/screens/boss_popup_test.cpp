@@ -31,6 +31,15 @@ class RaidList : public ScreensTest {
     static void registerBossScene() {
         engine::Scenes::registerScene("Boss", [] {});
     }
+    // The list of a player who has no raid ticket and 100 rubies.
+    BossPopup* openWithoutTickets() {
+        registerBossScene();
+        gm_->userData.max_stage = 20;
+        EXPECT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
+        gm_->addRuby(100);
+        settle();
+        return openList();
+    }
 };
 
 struct CountCase {
@@ -132,12 +141,7 @@ std::vector<engine::GameObject*> dialogs() {
 }
 
 TEST_F(RaidList, APaidEntryIsPaidOnceHoweverOftenItIsTapped) {
-    registerBossScene();
-    gm_->userData.max_stage = 20;
-    ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
-    gm_->addRuby(100);
-    settle();
-    BossPopup* list = openList();
+    BossPopup* list = openWithoutTickets();
     ASSERT_NE(list, nullptr);
     engine::GameObject& stage1 = at(*grid(*list).child(0), raid_list_paths::kBg);
     // Two offers open before either is answered; each is accepted twice, the top one first.
@@ -161,12 +165,7 @@ TEST_F(RaidList, APaidEntryIsPaidOnceHoweverOftenItIsTapped) {
 }
 
 TEST_F(RaidList, APaidEntryAnsweredAfterTheListClosedKeepsItsCountButEntersNothing) {
-    registerBossScene();
-    gm_->userData.max_stage = 20;
-    ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"BO", 3, ""}).ok());
-    gm_->addRuby(100);
-    settle();
-    BossPopup* list = openList();
+    BossPopup* list = openWithoutTickets();
     ASSERT_NE(list, nullptr);
     list->bossStageClick(at(*grid(*list).child(0), raid_list_paths::kBg));
     ASSERT_EQ(dialogs().size(), 1u);
