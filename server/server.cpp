@@ -164,6 +164,10 @@ struct Server::Impl {
     // instead of sleeping in SQLite's busy wait, which would stall a writer for up to 100 ms a
     // retry. (Other processes on the same file still meet the busy wait.)
     std::mutex sqliteWriter;
+    // Statistic writes take turns on the boards of a PostgreSQL store (a table lock, see
+    // backend/sql.h). This process's take their turn here first, so that the ones waiting hold
+    // no store connection the other requests could use.
+    std::mutex boardsWriter;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     int port = 0;
@@ -271,6 +275,10 @@ struct Server::Impl {
                   backend::codec::encodeOutcome(backend::Outcome<backend::TimePoint>(now())));
             return;
         }
+        std::unique_lock<std::mutex> boardsTurn(boardsWriter, std::defer_lock);
+        if (endpoint.name == backend::request::UpdateStatistics &&
+            !options.service.postgresUri.empty())
+            boardsTurn.lock();
         std::optional<ServicePool::Lease> lease;
         std::string playerId;
         if (endpoint.ticket && !admit(req, res, lease, &playerId)) return;
