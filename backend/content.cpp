@@ -57,6 +57,8 @@ Outcome<CouponResult> Service::redeemCouponWithGrant(const std::string& ticket,
     const std::string& code = req.code;
     return m.run<CouponResult>("redeemCoupon", Kind::Write, [&] {
         const std::string& player = m.authenticate(ticket);
+        // The grant writes the player's own rows: after its other writes of them (sql.h).
+        m.takePlayerTurn(player);
         if (req.grants.size() > limits::kMaxKeysPerPlayer) {
             refuse(errc::InvalidParams, "too many grants");
         }

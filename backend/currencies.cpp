@@ -120,9 +120,10 @@ namespace {
 Outcome<CurrencyResult> changeCurrency(Service::Impl& m, const char* name,
                                        const std::string& ticket, const CurrencyChange& c,
                                        int sign) {
-    return m.run<CurrencyResult>(name, Kind::Write, [&] {
+    return m.run<CurrencyResult>(name, Kind::WriteOwn, [&] {
         const std::string& player = m.authenticate(ticket);
         checkOwnTarget(c.playerId, player, "change currency");
+        m.takePlayerTurn(player);
         currencyDef(m.db, c.currency);
         if (c.amount <= 0) refuse(errc::InvalidParams, "amount must be positive");
         return m.applyCurrencyChange(player, c.currency,

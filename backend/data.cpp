@@ -97,8 +97,10 @@ void Service::Impl::applyUserData(const std::string& player, const UpdateUserDat
 
 Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUserDataRequest& req) {
     Impl& m = *impl_;
-    return m.run<Unit>("updateUserData", Kind::Write, [&] {
-        m.applyUserData(m.authenticate(ticket), req);
+    return m.run<Unit>("updateUserData", Kind::WriteOwn, [&] {
+        const std::string& player = m.authenticate(ticket);
+        m.takePlayerTurn(player);
+        m.applyUserData(player, req);
         return Unit{};
     });
 }
@@ -106,8 +108,11 @@ Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUse
 Outcome<PaidUpdateResult> Service::updateUserDataAndCurrencies(const std::string& ticket,
                                                                const PaidUpdateRequest& req) {
     Impl& m = *impl_;
-    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::Write,
-                                   [&] { return m.applyPaidUpdate(m.authenticate(ticket), req); });
+    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::WriteOwn, [&] {
+        const std::string& player = m.authenticate(ticket);
+        m.takePlayerTurn(player);
+        return m.applyPaidUpdate(player, req);
+    });
 }
 
 PaidUpdateResult Service::Impl::applyPaidUpdate(const std::string& player,

@@ -253,6 +253,9 @@ class PgDb final : public Db {
             case TxKind::Write:
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE"};
                 break;
+            case TxKind::WriteOwn:
+                pending_.statements = {"BEGIN ISOLATION LEVEL REPEATABLE READ"};
+                break;
             case TxKind::WriteBoards:
                 // LOCK TABLE takes no snapshot: the transaction's reads start after the turn.
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE",

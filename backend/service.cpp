@@ -69,6 +69,13 @@ void Service::Impl::requireAccount(const std::string& playerId) {
     if (!accountExists(playerId)) refuse(errc::AccountNotFound, "no such player");
 }
 
+void Service::Impl::takePlayerTurn(const std::string& playerId) {
+    // SQLite's writers take turns on the whole store already.
+    if (db.dialect() != sql::Dialect::Postgres) return;
+    db.query("UPDATE accounts SET id = id WHERE id = ?").bind(1, playerId).run();
+    if (db.changes() == 0) refuse(errc::AccountNotFound, "no such player");
+}
+
 // ---- Service ----------------------------------------------------------------------------------
 
 std::string databasePathIn(const std::string& dataDirectory) {

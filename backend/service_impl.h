@@ -102,6 +102,8 @@ struct Service::Impl {
     const std::string& authenticate(const std::string& ticket) const;
     bool accountExists(const std::string& playerId);
     void requireAccount(const std::string& playerId);
+    // The first statement of a Kind::WriteOwn request: the player's turn (see sql.h).
+    void takePlayerTurn(const std::string& playerId);
 
     // Schema and seed. checkStore runs SQLite's quick check on an existing file before anything
     // is written to it, and refuses a damaged one.

@@ -104,7 +104,13 @@ class Db {
     // take turns on the boards' rank chunks (a table lock taken before the transaction reads
     // anything), as every writer does on SQLite, instead of failing each other over the few
     // chunk rows they all touch.
-    enum class TxKind { Read, Write, WriteBoards };
+    // WriteOwn: a write that reads and writes only rows of one player that only that player's
+    // own writes change (its records, balances), and takes the player's turn (a write of its
+    // account row) as its first statement. On PostgreSQL it runs on a snapshot (REPEATABLE
+    // READ) without SERIALIZABLE's locks on index pages, which make writes of players whose
+    // rows share a page fail each other; two writes of one player meet on the account row,
+    // where the later one fails and runs again on a snapshot that holds the earlier one.
+    enum class TxKind { Read, Write, WriteBoards, WriteOwn };
 
     virtual ~Db() = default;
     virtual Dialect dialect() const = 0;

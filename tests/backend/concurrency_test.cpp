@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/backend/support.h"
@@ -48,6 +51,48 @@ TEST(Concurrency, EveryAnsweredCurrencyChangeCountsOnce) {
     Service fresh(testing::memoryOptions());
     auto start = fresh.getInventory(signIn(fresh, "someone"));
     EXPECT_EQ(inv->virtualCurrency.at("RB"), start->virtualCurrency.at("RB") + kServices * kAdds);
+}
+
+TEST(Concurrency, OnePlayersWritesMeetingAtTheirCommitKeepItsKeyLimit) {
+    testing::SharedStore store;
+    {
+        // 63 keys held: room for one more.
+        Service s(store.options());
+        UpdateUserDataRequest first, second;
+        for (int k = 0; k < 63; ++k) (k < 32 ? first : second).data["k" + std::to_string(k)] = "1";
+        const std::string t = signIn(s, "many-keys");
+        ASSERT_TRUE(s.updateUserData(t, first).ok());
+        ASSERT_TRUE(s.updateUserData(t, second).ok());
+    }
+    // Each write waits before its commit until all have come there (or a while has passed),
+    // so that they run at once unless the store makes them take turns.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    std::atomic<int> written{0};
+    onEveryService(store, [&](int i, Service& s) {
+        const std::string t = signIn(s, "many-keys");
+        s.setBeforeCommitHook([&](std::string_view) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++waiting;
+            arrived.notify_all();
+            arrived.wait_for(lock, std::chrono::milliseconds(300),
+                             [&] { return waiting >= kServices; });
+        });
+        UpdateUserDataRequest w;
+        w.data["new" + std::to_string(i)] = "2";
+        auto r = s.updateUserData(t, w);
+        if (r.ok()) {
+            ++written;
+        } else {
+            EXPECT_EQ(r.error().code, errc::ValueTooLarge) << r.error().message;
+        }
+    });
+    EXPECT_EQ(written.load(), 1);
+    Service s(store.options());
+    auto all = s.getUserData(signIn(s, "many-keys"), GetUserDataRequest{});
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all->data.size(), 64u);
 }
 
 TEST(Concurrency, ACouponOfFewUsesIsRedeemedByAsManyPlayers) {
