@@ -1,5 +1,8 @@
 // Statistics and leaderboards: weekly versions, ranking, pages and windows around a player.
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "backend/service_impl.h"
 
@@ -52,171 +55,421 @@ struct RankCursor {
     std::int64_t rankKey = 0;
     std::int64_t updatedAt = 0;
     std::string playerId;
+
+    bool operator<(const RankCursor& o) const {
+        return std::tie(rankKey, updatedAt, playerId) <
+               std::tie(o.rankKey, o.updatedAt, o.playerId);
+    }
+    bool operator==(const RankCursor& o) const {
+        return rankKey == o.rankKey && updatedAt == o.updatedAt && playerId == o.playerId;
+    }
 };
 
-// ---- rank chunks ----
-// A board's entries, in rank order, are cut into runs ("chunks") of at most kMaxChunkEntries,
-// each known by the key where it starts (its lower bound) and the number of entries it holds.
-// A position is then the entries of the chunks ahead plus those ahead within the own chunk:
-// at most a few thousand rows read at a million players, instead of every entry ahead. Every
-// board has a first chunk starting below every key.
-constexpr std::int64_t kMaxChunkEntries = 2048;
-constexpr std::int64_t kFewChunkEntries = kMaxChunkEntries / 8;
+// Below and above every key an entry can have.
 const RankCursor kBottomKey{-(std::int64_t{1} << 62), 0, ""};
+const RankCursor kTopKey{std::int64_t{1} << 62, 0, ""};
 
-struct RankChunk {
+// ---- the rank tree ----
+// A board's entries, in rank order, are counted by a tree of nodes stored by level. A leaf
+// (level 0) is a run of entries known by the key where it starts (its lower bound) and the
+// number of entries it holds; a node of level L+1 covers the nodes of level L whose bounds lie
+// from its own bound up to the next bound of level L+1, and counts their entries. Each level's
+// first node starts below every key, and every bound of a level is a bound of the levels
+// below, so the nodes holding a key form a path from the top. The top level holds a few nodes.
+//
+// A position is then the entries of the nodes ahead on the path's every level, plus the
+// entries ahead within the leaf: a few dozen rows read per level, and the levels grow with the
+// logarithm of the board.
+struct RankNode {
     RankCursor lo;
     std::int64_t entries = 0;
-    std::int64_t before = 0;  // entries of the chunks ahead (when found by position)
 };
 
-enum class Bound { AtOrBelow, Below };
+#define RB_LO "(lo_key, lo_at, lo_player)"
+#define RB_LEVEL "FROM rank_nodes WHERE name = ? AND version = ? AND level = ? "
+#define RB_DESC " ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1"
+#define RB_ASC " ORDER BY lo_key, lo_at, lo_player"
 
-// The chunk starting nearest below the key (Below), or at it or below (AtOrBelow: the chunk
-// holding the key); none before the board's first entry.
-std::optional<RankChunk> chunkFrom(sql::Db& db, const std::string& name, std::int32_t version,
-                                   const RankCursor& k, Bound bound) {
-    auto q = db.query(bound == Bound::AtOrBelow
-                          ? "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks "
-                            "WHERE name = ? AND version = ? AND (lo_key, lo_at, lo_player) <= "
-                            "(?, ?, ?) ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1"
-                          : "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks "
-                            "WHERE name = ? AND version = ? AND (lo_key, lo_at, lo_player) < "
-                            "(?, ?, ?) ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1");
-    q.bind(1, name).bind(2, version).bind(3, k.rankKey).bind(4, k.updatedAt).bind(5, k.playerId);
-    if (!q.next()) return std::nullopt;
-    return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3), 0};
-}
+class RankTree {
+  public:
+    RankTree(sql::Db& db, const std::string& name, std::int32_t version, const ServiceOptions& o)
+        : db_(db),
+          name_(name),
+          version_(version),
+          leafMax_(std::max<std::int64_t>(4, o.rankLeafEntries)),
+          fanout_(std::max<std::int64_t>(4, o.rankFanout)) {}
 
-std::optional<RankChunk> chunkOf(sql::Db& db, const std::string& name, std::int32_t version,
-                                 const RankCursor& k) {
-    return chunkFrom(db, name, version, k, Bound::AtOrBelow);
-}
-
-void setChunkEntries(sql::Db& db, const std::string& name, std::int32_t version, const RankChunk& c,
-                     std::int64_t entries) {
-    db.query(
-          "UPDATE rank_chunks SET entries = ? WHERE name = ? AND version = ? AND lo_key = ? "
-          "AND lo_at = ? AND lo_player = ?")
-        .bind(1, entries)
-        .bind(2, name)
-        .bind(3, version)
-        .bind(4, c.lo.rankKey)
-        .bind(5, c.lo.updatedAt)
-        .bind(6, c.lo.playerId)
-        .run();
-}
-
-void insertChunk(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& lo,
-                 std::int64_t entries) {
-    db.query(
-          "INSERT INTO rank_chunks (name, version, lo_key, lo_at, lo_player, entries) "
-          "VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, name)
-        .bind(2, version)
-        .bind(3, lo.rankKey)
-        .bind(4, lo.updatedAt)
-        .bind(5, lo.playerId)
-        .bind(6, entries)
-        .run();
-}
-
-// The key of the entry `offset` places after the chunk's lower bound.
-std::optional<RankCursor> keyAfter(sql::Db& db, const std::string& name, std::int32_t version,
-                                   const RankCursor& lo, std::int64_t offset) {
-    auto q = db.query(
-        "SELECT rank_key, updated_at, player_id FROM statistics WHERE name = ? AND version = ? "
-        "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
-        "ORDER BY rank_key, updated_at, player_id LIMIT 1 OFFSET ?");
-    q.bind(1, name).bind(2, version).bind(3, lo.rankKey).bind(4, lo.updatedAt).bind(5, lo.playerId);
-    q.bind(6, offset);
-    if (!q.next()) return std::nullopt;
-    return RankCursor{q.int64(0), q.int64(1), q.text(2)};
-}
-
-// Counts an entry just written under the key; a chunk grown past its bound is cut in two.
-void chunkAdd(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& k) {
-    std::optional<RankChunk> c = chunkOf(db, name, version, k);
-    if (!c) {
-        insertChunk(db, name, version, kBottomKey, 1);
-        return;
-    }
-    std::int64_t entries = c->entries + 1;
-    if (entries <= kMaxChunkEntries) {
-        setChunkEntries(db, name, version, *c, entries);
-        return;
-    }
-    std::int64_t keep = entries / 2;
-    std::optional<RankCursor> cut = keyAfter(db, name, version, c->lo, keep);
-    if (!cut) throw std::runtime_error("rank chunk holds fewer entries than it counts");
-    setChunkEntries(db, name, version, *c, keep);
-    insertChunk(db, name, version, *cut, entries - keep);
-}
-
-// Uncounts an entry about to leave the key; a chunk left with few entries joins the one ahead.
-void chunkRemove(sql::Db& db, const std::string& name, std::int32_t version, const RankCursor& k) {
-    std::optional<RankChunk> c = chunkOf(db, name, version, k);
-    if (!c) throw std::runtime_error("a ranked entry outside every rank chunk");
-    std::int64_t entries = c->entries - 1;
-    const bool first = c->lo.rankKey == kBottomKey.rankKey && c->lo.playerId.empty();
-    if (!first && entries < kFewChunkEntries) {
-        std::optional<RankChunk> ahead = chunkFrom(db, name, version, c->lo, Bound::Below);
-        if (ahead && ahead->entries + entries <= kMaxChunkEntries) {
-            db.query(
-                  "DELETE FROM rank_chunks WHERE name = ? AND version = ? AND lo_key = ? "
-                  "AND lo_at = ? AND lo_player = ?")
-                .bind(1, name)
-                .bind(2, version)
-                .bind(3, c->lo.rankKey)
-                .bind(4, c->lo.updatedAt)
-                .bind(5, c->lo.playerId)
-                .run();
-            setChunkEntries(db, name, version, *ahead, ahead->entries + entries);
+    // Counts an entry just written under the key.
+    void add(const RankCursor& k) {
+        if (top() < 0) {
+            insert(0, kBottomKey, 1);
+            top_ = 0;
             return;
         }
+        RankNode leaf = move(k, 1);
+        if (leaf.entries > leafMax_) settle(0, leaf.lo);
     }
-    setChunkEntries(db, name, version, *c, entries);
-}
 
-// The 0-based position of the entry with the key.
-std::int64_t positionOf(sql::Db& db, const std::string& name, std::int32_t version,
-                        const RankCursor& k) {
-    std::optional<RankChunk> c = chunkOf(db, name, version, k);
-    if (!c) return 0;
-    auto ahead = db.query(
-        "SELECT COALESCE(SUM(entries), 0) FROM rank_chunks WHERE name = ? AND version = ? "
-        "AND (lo_key, lo_at, lo_player) < (?, ?, ?)");
-    ahead.bind(1, name).bind(2, version);
-    ahead.bind(3, c->lo.rankKey).bind(4, c->lo.updatedAt).bind(5, c->lo.playerId);
-    ahead.next();
-    auto within = db.query(
-        "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
-        "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
-        "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
-    within.bind(1, name).bind(2, version);
-    within.bind(3, c->lo.rankKey).bind(4, c->lo.updatedAt).bind(5, c->lo.playerId);
-    within.bind(6, k.rankKey).bind(7, k.updatedAt).bind(8, k.playerId);
-    within.next();
-    return ahead.int64(0) + within.int64(0);
-}
-
-// The chunk holding the entry at the position; none past the board's end.
-std::optional<RankChunk> chunkAtPosition(sql::Db& db, const std::string& name, std::int32_t version,
-                                         std::int64_t position) {
-    auto q = db.query(
-        "SELECT lo_key, lo_at, lo_player, entries FROM rank_chunks WHERE name = ? AND version = ? "
-        "ORDER BY lo_key, lo_at, lo_player");
-    q.bind(1, name).bind(2, version);
-    std::int64_t before = 0;
-    while (q.next()) {
-        std::int64_t entries = q.int64(3);
-        if (position < before + entries) {
-            return RankChunk{{q.int64(0), q.int64(1), q.text(2)}, entries, before};
+    // Counts entries just written under the keys (in rank order), a leaf at a time.
+    void addSorted(const std::vector<RankCursor>& keys) {
+        if (keys.empty()) return;
+        if (top() < 0) {
+            insert(0, kBottomKey, 0);
+            top_ = 0;
         }
-        before += entries;
+        std::vector<RankCursor> touched;
+        for (std::size_t i = 0; i < keys.size();) {
+            RankNode leaf = *nodeAt(0, keys[i], Bound::AtOrBelow);
+            RankCursor hi = hiOf(0, leaf.lo);
+            std::size_t j = i;
+            while (j < keys.size() && keys[j] < hi) ++j;
+            move(leaf.lo, static_cast<std::int64_t>(j - i));
+            touched.push_back(leaf.lo);
+            i = j;
+        }
+        for (const RankCursor& lo : touched) settle(0, lo);
     }
-    return std::nullopt;
-}
+
+    // Uncounts an entry about to leave the key.
+    void remove(const RankCursor& k) {
+        if (top() < 0) throw std::runtime_error("a ranked entry on a board without rank nodes");
+        RankNode leaf = move(k, -1);
+        if (leaf.entries < fewEntries()) join(0, leaf);
+    }
+
+    // The 0-based position of the entry with the key.
+    std::int64_t positionOf(const RankCursor& k) {
+        if (top() < 0) return 0;
+        std::int64_t ahead = 0;
+        RankCursor from = kBottomKey;
+        for (int level = top_; level >= 0; --level) {
+            // The path's node on this level, and the entries of its elder siblings.
+            auto q = db_.query(
+                "SELECT n.lo_key, n.lo_at, n.lo_player, (SELECT COALESCE(SUM(m.entries), 0) "
+                "FROM rank_nodes m WHERE m.name = ?1 AND m.version = ?2 AND m.level = ?3 AND "
+                "(m.lo_key, m.lo_at, m.lo_player) >= (?4, ?5, ?6) AND "
+                "(m.lo_key, m.lo_at, m.lo_player) < (n.lo_key, n.lo_at, n.lo_player)) "
+                "FROM rank_nodes n WHERE n.name = ?1 AND n.version = ?2 AND n.level = ?3 AND "
+                "(n.lo_key, n.lo_at, n.lo_player) <= (?7, ?8, ?9) "
+                "ORDER BY n.lo_key DESC, n.lo_at DESC, n.lo_player DESC LIMIT 1");
+            q.bind(1, name_).bind(2, version_).bind(3, level);
+            bindKey(q, 4, from);
+            bindKey(q, 7, k);
+            if (!q.next()) throw std::runtime_error("a rank level without its first node");
+            from = RankCursor{q.int64(0), q.int64(1), q.text(2)};
+            ahead += q.int64(3);
+        }
+        return ahead + entriesBetween(from, k);
+    }
+
+    // The leaf holding the entry at the position and the entries ahead of it within the leaf;
+    // none past the board's end.
+    std::optional<std::pair<RankCursor, std::int64_t>> leafAt(std::int64_t position) {
+        if (top() < 0 || position < 0) return std::nullopt;
+        RankCursor from = kBottomKey, to = kTopKey;
+        std::int64_t rest = position;
+        for (int level = top_; level >= 0; --level) {
+            auto q = db_.query("SELECT lo_key, lo_at, lo_player, entries " RB_LEVEL "AND " RB_LO
+                               " >= (?, ?, ?) AND " RB_LO " < (?, ?, ?)" RB_ASC);
+            q.bind(1, name_).bind(2, version_).bind(3, level);
+            bindKey(q, 4, from);
+            bindKey(q, 7, to);
+            bool found = false;
+            while (q.next()) {
+                RankCursor lo{q.int64(0), q.int64(1), q.text(2)};
+                if (found) {
+                    to = lo;  // the chosen node ends where its next sibling starts
+                    break;
+                }
+                std::int64_t entries = q.int64(3);
+                if (rest < entries) {
+                    from = lo;
+                    found = true;
+                } else {
+                    rest -= entries;
+                }
+            }
+            if (!found) return std::nullopt;
+        }
+        return std::make_pair(from, rest);
+    }
+
+    std::int64_t entryCount() {
+        if (top() < 0) return 0;
+        return sumOf(top_, kBottomKey, kTopKey);
+    }
+
+    // Builds the tree of entries read in rank order (a board without rank nodes).
+    void build(sql::Query& entries) {
+        std::vector<RankNode> level;
+        const std::int64_t fill = std::max<std::int64_t>(1, leafMax_ / 2);
+        for (std::int64_t i = 0; entries.next(); ++i) {
+            if (i % fill == 0) {
+                level.push_back(
+                    {i == 0 ? kBottomKey
+                            : RankCursor{entries.int64(0), entries.int64(1), entries.text(2)},
+                     0});
+            }
+            ++level.back().entries;
+        }
+        if (level.empty()) return;
+        for (int l = 0;; ++l) {
+            for (const RankNode& n : level) insert(l, n.lo, n.entries);
+            if (static_cast<std::int64_t>(level.size()) <= fanout_) break;
+            std::vector<RankNode> up;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                if (i % static_cast<std::size_t>(fanout_ / 2) == 0) up.push_back({level[i].lo, 0});
+                up.back().entries += level[i].entries;
+            }
+            level = std::move(up);
+        }
+    }
+
+  private:
+    enum class Bound { AtOrBelow, Below };
+
+    static void bindKey(sql::Query& q, int at, const RankCursor& k) {
+        q.bind(at, k.rankKey).bind(at + 1, k.updatedAt).bind(at + 2, k.playerId);
+    }
+
+    std::int64_t fewEntries() const { return leafMax_ / 8; }
+    std::int64_t fewChildren() const { return fanout_ / 4; }
+    std::int64_t capacity(int level) const { return level == 0 ? leafMax_ : fanout_; }
+
+    // The highest level; -1 for a board without entries.
+    static constexpr int kUnknown = -2;
+    int top() {
+        if (top_ == kUnknown) {
+            auto q = db_.query(
+                "SELECT COALESCE(MAX(level), -1) FROM rank_nodes WHERE name = ? AND version = ?");
+            q.bind(1, name_).bind(2, version_);
+            q.next();
+            top_ = static_cast<int>(q.int64(0));
+        }
+        return top_;
+    }
+
+    // Adds `delta` to the path of nodes holding the key; answers its leaf.
+    RankNode move(const RankCursor& k, std::int64_t delta) {
+        RankNode leaf;
+        for (int level = 0; level <= top_; ++level) {
+            auto q = db_.query(
+                "UPDATE rank_nodes SET entries = entries + ?1 WHERE name = ?2 AND version = ?3 "
+                "AND level = ?4 AND " RB_LO
+                " = (SELECT lo_key, lo_at, lo_player FROM rank_nodes "
+                "WHERE name = ?2 AND version = ?3 AND level = ?4 AND " RB_LO
+                " <= (?5, ?6, ?7)" RB_DESC ") RETURNING lo_key, lo_at, lo_player, entries");
+            q.bind(1, delta).bind(2, name_).bind(3, version_).bind(4, level);
+            bindKey(q, 5, k);
+            if (!q.next()) throw std::runtime_error("a rank level without its first node");
+            if (level == 0) leaf = RankNode{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3)};
+        }
+        return leaf;
+    }
+
+    std::optional<RankNode> nodeAt(int level, const RankCursor& k, Bound bound) {
+        auto q = db_.query(bound == Bound::AtOrBelow
+                               ? "SELECT lo_key, lo_at, lo_player, entries " RB_LEVEL "AND " RB_LO
+                                 " <= (?, ?, ?)" RB_DESC
+                               : "SELECT lo_key, lo_at, lo_player, entries " RB_LEVEL "AND " RB_LO
+                                 " < (?, ?, ?)" RB_DESC);
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, k);
+        if (!q.next()) return std::nullopt;
+        return RankNode{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3)};
+    }
+
+    std::optional<RankNode> nodeAfter(int level, const RankCursor& lo) {
+        auto q = db_.query("SELECT lo_key, lo_at, lo_player, entries " RB_LEVEL "AND " RB_LO
+                           " > (?, ?, ?)" RB_ASC " LIMIT 1");
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, lo);
+        if (!q.next()) return std::nullopt;
+        return RankNode{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3)};
+    }
+
+    // Where the node starting at `lo` ends: the next bound of its level.
+    RankCursor hiOf(int level, const RankCursor& lo) {
+        std::optional<RankNode> next = nodeAfter(level, lo);
+        return next ? next->lo : kTopKey;
+    }
+
+    std::int64_t countOf(int level, const RankCursor& from, const RankCursor& to) {
+        auto q = db_.query("SELECT COUNT(*) " RB_LEVEL "AND " RB_LO " >= (?, ?, ?) AND " RB_LO
+                           " < (?, ?, ?)");
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, from);
+        bindKey(q, 7, to);
+        q.next();
+        return q.int64(0);
+    }
+
+    std::int64_t sumOf(int level, const RankCursor& from, const RankCursor& to) {
+        auto q = db_.query("SELECT COALESCE(SUM(entries), 0) " RB_LEVEL "AND " RB_LO
+                           " >= (?, ?, ?) AND " RB_LO " < (?, ?, ?)");
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, from);
+        bindKey(q, 7, to);
+        q.next();
+        return q.int64(0);
+    }
+
+    std::int64_t entriesBetween(const RankCursor& from, const RankCursor& to) {
+        auto q = db_.query(
+            "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
+            "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
+            "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
+        q.bind(1, name_).bind(2, version_);
+        bindKey(q, 3, from);
+        bindKey(q, 6, to);
+        q.next();
+        return q.int64(0);
+    }
+
+    // What a node holds against its capacity: entries for a leaf, child nodes above.
+    std::int64_t sizeOf(int level, const RankNode& n) {
+        return level == 0 ? n.entries : countOf(level - 1, n.lo, hiOf(level, n.lo));
+    }
+
+    void setEntries(int level, const RankCursor& lo, std::int64_t entries) {
+        auto q = db_.query(
+            "UPDATE rank_nodes SET entries = ? WHERE name = ? AND version = ? AND "
+            "level = ? AND " RB_LO " = (?, ?, ?)");
+        q.bind(1, entries).bind(2, name_).bind(3, version_).bind(4, level);
+        bindKey(q, 5, lo);
+        q.run();
+    }
+
+    void insert(int level, const RankCursor& lo, std::int64_t entries) {
+        auto q = db_.query(
+            "INSERT INTO rank_nodes (name, version, level, lo_key, lo_at, lo_player, entries) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, lo);
+        q.bind(7, entries);
+        q.run();
+    }
+
+    void erase(int level, const RankCursor& lo) {
+        auto q = db_.query("DELETE " RB_LEVEL "AND " RB_LO " = (?, ?, ?)");
+        q.bind(1, name_).bind(2, version_).bind(3, level);
+        bindKey(q, 4, lo);
+        q.run();
+    }
+
+    // Cuts the node starting at `lo` in two, and the halves again, until each fits its
+    // capacity; a level above that outgrows its own capacity is cut in turn, and a top level
+    // of too many nodes gets a level above it.
+    void settle(int level, const RankCursor& lo) {
+        std::optional<RankNode> n = nodeAt(level, lo, Bound::AtOrBelow);
+        if (!n || !(n->lo == lo)) throw std::runtime_error("a rank node missing");
+        const RankCursor hi = hiOf(level, lo);
+        RankCursor cut;
+        std::int64_t moved = 0;
+        if (level == 0) {
+            if (n->entries <= leafMax_) return;
+            std::int64_t keep = n->entries / 2;
+            auto q = db_.query(
+                "SELECT rank_key, updated_at, player_id FROM statistics WHERE name = ? AND "
+                "version = ? AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
+                "ORDER BY rank_key, updated_at, player_id LIMIT 1 OFFSET ?");
+            q.bind(1, name_).bind(2, version_);
+            bindKey(q, 3, lo);
+            q.bind(6, keep);
+            if (!q.next())
+                throw std::runtime_error("a rank leaf holds fewer entries than it counts");
+            cut = RankCursor{q.int64(0), q.int64(1), q.text(2)};
+            moved = n->entries - keep;
+        } else {
+            std::int64_t children = countOf(level - 1, lo, hi);
+            if (children <= fanout_) return;
+            auto q =
+                db_.query("SELECT lo_key, lo_at, lo_player " RB_LEVEL "AND " RB_LO
+                          " >= (?, ?, ?) AND " RB_LO " < (?, ?, ?)" RB_ASC " LIMIT 1 OFFSET ?");
+            q.bind(1, name_).bind(2, version_).bind(3, level - 1);
+            bindKey(q, 4, lo);
+            bindKey(q, 7, hi);
+            q.bind(10, children / 2);
+            if (!q.next()) throw std::runtime_error("a rank node holds fewer nodes than it counts");
+            cut = RankCursor{q.int64(0), q.int64(1), q.text(2)};
+            moved = sumOf(level - 1, cut, hi);
+        }
+        setEntries(level, lo, n->entries - moved);
+        insert(level, cut, moved);
+        if (level == top_) {
+            if (countOf(level, kBottomKey, kTopKey) > fanout_) {
+                insert(level + 1, kBottomKey, sumOf(level, kBottomKey, kTopKey));
+                top_ = level + 1;
+                settle(level + 1, kBottomKey);
+            }
+        } else {
+            settle(level + 1, nodeAt(level + 1, cut, Bound::AtOrBelow)->lo);
+        }
+        settle(level, lo);
+        settle(level, cut);
+    }
+
+    // A node left small joins a sibling under the same parent when both fit in one: the one
+    // ahead, or for a parent's first child the one behind, so a parent's bound never goes. A
+    // parent left small joins in turn; a top level of one node goes.
+    void join(int level, const RankNode& n) {
+        RankCursor from = kBottomKey, to = kTopKey;
+        if (level < top_) {
+            from = nodeAt(level + 1, n.lo, Bound::AtOrBelow)->lo;
+            to = hiOf(level + 1, from);
+        }
+        const std::int64_t size = sizeOf(level, n);
+        RankCursor kept;
+        if (!(n.lo == from)) {
+            RankNode ahead = *nodeAt(level, n.lo, Bound::Below);
+            if (sizeOf(level, ahead) + size > capacity(level)) return;
+            erase(level, n.lo);
+            setEntries(level, ahead.lo, ahead.entries + n.entries);
+        } else {
+            std::optional<RankNode> behind = nodeAfter(level, n.lo);
+            if (!behind || !(behind->lo < to)) return;
+            if (sizeOf(level, *behind) + size > capacity(level)) return;
+            erase(level, behind->lo);
+            setEntries(level, n.lo, n.entries + behind->entries);
+        }
+        if (level == top_) {
+            while (top_ > 0 && countOf(top_, kBottomKey, kTopKey) == 1) {
+                erase(top_, kBottomKey);
+                --top_;
+            }
+            return;
+        }
+        RankNode parent = *nodeAt(level + 1, from, Bound::AtOrBelow);
+        if (sizeOf(level + 1, parent) < fewChildren()) join(level + 1, parent);
+    }
+
+    sql::Db& db_;
+    const std::string& name_;
+    std::int32_t version_;
+    std::int64_t leafMax_;
+    std::int64_t fanout_;
+    int top_ = kUnknown;
+};
+
+#undef RB_LO
+#undef RB_LEVEL
+#undef RB_DESC
+#undef RB_ASC
+
+}  // namespace
+
+// Entries of a large batch of writes, by board, ranked together at its end.
+struct Service::Impl::RankBatch {
+    std::map<std::pair<std::string, std::int32_t>, std::set<RankCursor>> boards;
+
+    // Takes back an entry written earlier in the batch; false when it was ranked before.
+    bool take(const std::string& name, std::int32_t version, const RankCursor& k) {
+        auto it = boards.find({name, version});
+        return it != boards.end() && it->second.erase(k) > 0;
+    }
+};
+
+namespace {
 
 LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
     LeaderboardEntry e;
@@ -237,11 +490,12 @@ void finishProfiles(Service::Impl& m, const ProfileOptions& opts,
 }
 
 // Entries from a 0-based position on, in rank order. The position is found through the rank
-// chunks, so a page deep in the board costs no walk over every entry before it.
+// tree, so a page deep in the board costs no walk over every entry before it.
 void readEntries(Service::Impl& m, const std::string& name, std::int32_t version,
                  std::int64_t start, std::int64_t count, std::vector<LeaderboardEntry>* out) {
-    std::optional<RankChunk> chunk = chunkAtPosition(m.db, name, version, start);
-    if (!chunk) return;
+    RankTree tree(m.db, name, version, m.options);
+    auto leaf = tree.leafAt(start);
+    if (!leaf) return;
     // The page is found on the covering index first; only its rows are joined.
     auto q = m.db.query(
         "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM "
@@ -251,8 +505,8 @@ void readEntries(Service::Impl& m, const std::string& name, std::int32_t version
         "JOIN accounts a ON a.id = s.player_id "
         "ORDER BY s.rank_key, s.updated_at, s.player_id");
     q.bind(1, name).bind(2, version);
-    q.bind(3, chunk->lo.rankKey).bind(4, chunk->lo.updatedAt).bind(5, chunk->lo.playerId);
-    q.bind(6, count).bind(7, start - chunk->before);
+    q.bind(3, leaf->first.rankKey).bind(4, leaf->first.updatedAt).bind(5, leaf->first.playerId);
+    q.bind(6, count).bind(7, leaf->second);
     std::int64_t pos = start;
     while (q.next()) out->push_back(entryFrom(q, pos++));
 }
@@ -297,11 +551,7 @@ std::int32_t versionFor(Service::Impl& m, const std::string& name,
 }
 
 std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t version) {
-    auto q = m.db.query(
-        "SELECT COALESCE(SUM(entries), 0) FROM rank_chunks WHERE name = ? AND version = ?");
-    q.bind(1, name).bind(2, version);
-    q.next();
-    return q.int64(0);
+    return RankTree(m.db, name, version, m.options).entryCount();
 }
 
 }  // namespace
@@ -349,8 +599,9 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
     }
     // The board ascends on minus the value.
     const RankCursor key{-static_cast<std::int64_t>(u.value), now, playerId};
+    RankTree tree(db, u.name, version, options);
     if (old) {
-        chunkRemove(db, u.name, version, *old);
+        if (!rankBatch || !rankBatch->take(u.name, version, *old)) tree.remove(*old);
         db.query(
               "UPDATE statistics SET value = ?, rank_key = ?, updated_at = ? WHERE name = ? "
               "AND version = ? AND player_id = ?")
@@ -373,11 +624,31 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
             .bind(6, now)
             .run();
     }
-    chunkAdd(db, u.name, version, key);
+    if (rankBatch) {
+        rankBatch->boards[{u.name, version}].insert(key);
+    } else {
+        tree.add(key);
+    }
 }
 
-void Service::Impl::rebuildRankChunks() {
-    db.exec("DELETE FROM rank_chunks");
+void Service::Impl::rankTogether(const std::function<void()>& body) {
+    RankBatch batch;
+    rankBatch = &batch;
+    try {
+        body();
+    } catch (...) {
+        rankBatch = nullptr;
+        throw;
+    }
+    rankBatch = nullptr;
+    for (const auto& [board, keys] : batch.boards) {
+        RankTree(db, board.first, board.second, options)
+            .addSorted(std::vector<RankCursor>(keys.begin(), keys.end()));
+    }
+}
+
+void Service::Impl::rebuildRankTrees() {
+    db.exec("DELETE FROM rank_nodes");
     std::vector<std::pair<std::string, std::int32_t>> boards;
     {
         auto q = db.query("SELECT DISTINCT name, version FROM statistics ORDER BY name, version");
@@ -388,17 +659,7 @@ void Service::Impl::rebuildRankChunks() {
             "SELECT rank_key, updated_at, player_id FROM statistics WHERE name = ? AND "
             "version = ? ORDER BY rank_key, updated_at, player_id");
         q.bind(1, name).bind(2, version);
-        std::vector<std::pair<RankCursor, std::int64_t>> chunks;
-        const std::int64_t half = kMaxChunkEntries / 2;
-        for (std::int64_t i = 0; q.next(); ++i) {
-            if (i == 0) {
-                chunks.push_back({kBottomKey, 0});
-            } else if (i % half == 0) {
-                chunks.push_back({RankCursor{q.int64(0), q.int64(1), q.text(2)}, 0});
-            }
-            ++chunks.back().second;
-        }
-        for (const auto& [lo, entries] : chunks) insertChunk(db, name, version, lo, entries);
+        RankTree(db, name, version, options).build(q);
     }
 }
 
@@ -449,7 +710,7 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         if (own.next()) {
             RankCursor cursor{own.int64(0), own.int64(1), player};
             // Entries ranked ahead of the player give its position.
-            std::int64_t pos = positionOf(m.db, name, r.version, cursor);
+            std::int64_t pos = RankTree(m.db, name, r.version, m.options).positionOf(cursor);
             std::vector<LeaderboardEntry> before =
                 walkFrom(m, name, r.version, cursor, Walk::Up, max - 1);
             std::vector<LeaderboardEntry> from =

@@ -259,7 +259,7 @@ class PgDb final : public Db {
             case TxKind::WriteBoards:
                 // LOCK TABLE takes no snapshot: the transaction's reads start after the turn.
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE",
-                                       "LOCK TABLE rank_chunks IN EXCLUSIVE MODE"};
+                                       "LOCK TABLE rank_nodes IN EXCLUSIVE MODE"};
                 break;
         }
     }

@@ -121,6 +121,20 @@ CREATE TABLE hosted_sessions (
 ) WITHOUT ROWID;
 CREATE INDEX hosted_sessions_last_used ON hosted_sessions (last_used);
 )sql",
+    // 4: the boards' rank trees, in place of their single level of chunks.
+    R"sql(
+DROP TABLE rank_chunks;
+CREATE TABLE rank_nodes (
+    name      TEXT NOT NULL,
+    version   INTEGER NOT NULL,
+    level     INTEGER NOT NULL,
+    lo_key    INTEGER NOT NULL,
+    lo_at     INTEGER NOT NULL,
+    lo_player TEXT NOT NULL,
+    entries   INTEGER NOT NULL,
+    PRIMARY KEY (name, version, level, lo_key, lo_at, lo_player)
+) WITHOUT ROWID;
+)sql",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -232,6 +246,20 @@ CREATE TABLE hosted_sessions (
     last_used   BIGINT NOT NULL
 );
 CREATE INDEX hosted_sessions_last_used ON hosted_sessions (last_used);
+)sql",
+    // 4: the boards' rank trees, in place of their single level of chunks.
+    R"sql(
+DROP TABLE rank_chunks;
+CREATE TABLE rank_nodes (
+    name      TEXT COLLATE "C" NOT NULL,
+    version   BIGINT NOT NULL,
+    level     BIGINT NOT NULL,
+    lo_key    BIGINT NOT NULL,
+    lo_at     BIGINT NOT NULL,
+    lo_player TEXT COLLATE "C" NOT NULL,
+    entries   BIGINT NOT NULL,
+    PRIMARY KEY (name, version, level, lo_key, lo_at, lo_player)
+);
 )sql",
 };
 
@@ -371,8 +399,8 @@ void Service::Impl::migrate() {
     }
     if (fresh) {
         loadSeed();
-    } else if (version < 2) {
-        rebuildRankChunks();
+    } else if (version < 4) {
+        rebuildRankTrees();
     }
     tx.commit();
     if (!sqlite) db.exec("SELECT pg_advisory_unlock(7262301)");

@@ -87,6 +87,10 @@ struct ServiceOptions {
     Clock clock;
     // How long a request waits for another process holding the store, in milliseconds.
     int busyTimeoutMs = 5000;
+    // The shape of the boards' rank trees: the most entries of a leaf and the most nodes under
+    // an upper node (tests make them small, so a small board is many levels deep).
+    int rankLeafEntries = 2048;
+    int rankFanout = 64;
 };
 
 class Service {

@@ -115,8 +115,8 @@ struct Service::Impl {
     static void markCleanClose(const std::string& path);
     void migrate();
     void loadSeed();
-    // The rank chunks of every board built anew from its entries (a store made before them).
-    void rebuildRankChunks();
+    // The rank trees of every board built anew from its entries (a store made before them).
+    void rebuildRankTrees();
 
     // Shared pieces.
     PlayerProfile profileOf(const std::string& playerId, const std::optional<std::string>& name,
@@ -128,6 +128,11 @@ struct Service::Impl {
     std::string checkedDisplayName(const std::string& name);
     std::string createAccount(const std::string& customId);
     void writeStatistic(const std::string& playerId, const StatisticUpdate& update);
+    // Runs `body`, whose statistic writes are ranked together at its end, a board leaf by leaf
+    // instead of entry by entry (a large batch of new players).
+    void rankTogether(const std::function<void()>& body);
+    struct RankBatch;
+    RankBatch* rankBatch = nullptr;
     // A display name compared as the store compares them (ASCII letters without case).
     const char* nameEquals() const;
     void writeUserData(const std::string& playerId, const std::string& key,

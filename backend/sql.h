@@ -101,9 +101,9 @@ class Query {
 class Db {
   public:
     // WriteBoards: a write that moves entries on the leaderboards. On PostgreSQL such writes
-    // take turns on the boards' rank chunks (a table lock taken before the transaction reads
+    // take turns on the boards' rank trees (a table lock taken before the transaction reads
     // anything), as every writer does on SQLite, instead of failing each other over the few
-    // chunk rows they all touch.
+    // tree rows they all touch.
     // WriteOwn: a write that reads and writes only rows of one player that only that player's
     // own writes change (its records, balances), and takes the player's turn (a write of its
     // account row) as its first statement. On PostgreSQL it runs on a snapshot (REPEATABLE

@@ -37,6 +37,9 @@ class Leaderboard : public ::testing::Test {
         return names;
     }
 
+    // Pages and windows of a board of thousands moving in bulk, against a sorted model.
+    void checkLargeBoard(Service& s);
+
     ManualClock clock;
     Service s;
     std::vector<std::string> tickets, ids;
@@ -287,7 +290,27 @@ TEST_F(Leaderboard, APlayerWritesABoundedNumberOfStatistics) {
 
 // Thousands of entries, many of them equal, moving up and down the board in bulk: every page and
 // every window around a player holds what sorting all entries gives.
+// The boards' rank trees, of the store's own shape and of one many levels deep, count alike.
 TEST_F(Leaderboard, ALargeBoardKeepsItsOrderThroughManyMoves) {
+    struct Shape {
+        const char* what;
+        int leafEntries;
+        int fanout;
+    };
+    const Shape shapes[] = {
+        {"the store's shape", ServiceOptions{}.rankLeafEntries, ServiceOptions{}.rankFanout},
+        {"many levels", 16, 8}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        ServiceOptions o = testing::memoryOptions(&clock);
+        o.rankLeafEntries = shape.leafEntries;
+        o.rankFanout = shape.fanout;
+        Service board(o);
+        checkLargeBoard(board);
+    }
+}
+
+void Leaderboard::checkLargeBoard(Service& s) {
     constexpr int kPlayers = 6000;
     std::vector<NewPlayer> crowd(kPlayers);
     std::mt19937 rng(27);

@@ -108,13 +108,33 @@ TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
     std::string path = dir.file("backend.db");
     { Service s(fileOptions(path)); }
     EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "4");
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
 }
 
-TEST(Store, AStoreOfTheFirstSchemaGetsItsBoardsRankedOnOpening) {
-    TempDir dir;
-    std::string path = dir.file("backend.db");
+// Turns the boards' rank trees back into the one level of rank chunks of schemas 2 and 3.
+const char* const kRankChunks =
+    "DROP TABLE rank_nodes; CREATE TABLE rank_chunks (name TEXT NOT NULL, version INTEGER "
+    "NOT NULL, lo_key INTEGER NOT NULL, lo_at INTEGER NOT NULL, lo_player TEXT NOT NULL, "
+    "entries INTEGER NOT NULL, PRIMARY KEY (name, version, lo_key, lo_at, lo_player)) "
+    "WITHOUT ROWID; INSERT INTO rank_chunks VALUES ('day', 0, -4611686018427387904, 0, '', "
+    "3000)";
+
+TEST(Store, AStoreOfAnEarlierSchemaGetsItsBoardsRankedOnOpening) {
+    // Each turns a store of this schema back into one of the earlier schema.
+    struct Case {
+        const char* schema;
+        const char* back;
+        const char* more = "";
+    };
+    const Case cases[] = {
+        {"first",
+         "DROP TABLE rank_nodes; DROP INDEX statistics_player; "
+         "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 1"},
+        {"second (one level of rank chunks)", kRankChunks,
+         "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 2"},
+        {"third (hosted sessions)", kRankChunks, "UPDATE schema_version SET version = 3"},
+    };
     // Positions of a few players on two boards, and the last page of one.
     auto answers = [](Service& s) {
         std::vector<std::int32_t> out;
@@ -130,32 +150,44 @@ TEST(Store, AStoreOfTheFirstSchemaGetsItsBoardsRankedOnOpening) {
         }
         return out;
     };
-    std::vector<std::int32_t> before;
-    {
-        Service s(fileOptions(path));
-        std::vector<NewPlayer> crowd(3000);
-        for (std::size_t i = 0; i < crowd.size(); ++i) {
-            crowd[i].customId = testing::numbered("c", static_cast<long long>(i));
-            crowd[i].statistics = {{"day", static_cast<int>(i % 7)}, {"wave", static_cast<int>(i)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schema);
+        TempDir dir;
+        std::string path = dir.file("backend.db");
+        std::vector<std::int32_t> before;
+        ServiceOptions small = fileOptions(path);
+        small.rankLeafEntries = 64;
+        small.rankFanout = 8;
+        {
+            Service s(small);
+            std::vector<NewPlayer> crowd(3000);
+            for (std::size_t i = 0; i < crowd.size(); ++i) {
+                crowd[i].customId = testing::numbered("c", static_cast<long long>(i));
+                crowd[i].statistics = {{"day", static_cast<int>(i % 7)},
+                                       {"wave", static_cast<int>(i)}};
+            }
+            ASSERT_TRUE(s.createPlayers(crowd).ok());
+            before = answers(s);
+            ASSERT_EQ(before.size(), 4u * (3 + 3 + 10));
         }
-        ASSERT_TRUE(s.createPlayers(crowd).ok());
-        before = answers(s);
-        ASSERT_EQ(before.size(), 4u * (3 + 3 + 10));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.back, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.more, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        Service s(small);
+        EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "4");
+        EXPECT_EQ(answers(s), before);
+        // c2999 holds wave 2999, the top of that board.
+        auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
+        EXPECT_EQ(top->entries.at(0).position, 0);
+        // The rebuilt tree goes on counting moves.
+        ASSERT_TRUE(s.updateStatistics(signIn(s, "c0"), {{"wave", 5000}}).ok());
+        auto first = s.getLeaderboardAroundPlayer(signIn(s, "c0"), {"wave", 1, {}, {}, {}});
+        EXPECT_EQ(first->entries.at(0).position, 0);
+        auto second = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
+        EXPECT_EQ(second->entries.at(0).position, 1);
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "DROP TABLE rank_chunks; DROP INDEX statistics_player; "
-                           "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 1",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    Service s(fileOptions(path));
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
-    EXPECT_EQ(answers(s), before);
-    // c2999 holds wave 2999, the top of that board.
-    auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
-    EXPECT_EQ(top->entries.at(0).position, 0);
 }
 
 TEST(Store, AStoreMadeBeforeHostedSessionsTakesThemOnOpening) {
@@ -168,12 +200,13 @@ TEST(Store, AStoreMadeBeforeHostedSessionsTakesThemOnOpening) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kRankChunks, nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE hosted_sessions; UPDATE schema_version SET version = 2",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     Service s(fileOptions(path));
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "4");
     ASSERT_TRUE(s.putHostedSession("h", player).ok());
     auto found = s.useHostedSession("h", std::chrono::hours(24), std::chrono::seconds(60));
     ASSERT_TRUE(found.ok());
