@@ -42,6 +42,26 @@ bool validStatisticName(const std::string& name) {
     return text::validKey(name);
 }
 
+void checkStatistic(const StatisticUpdate& u) {
+    if (!validStatisticName(u.name)) refuse(errc::InvalidParams, "invalid statistic name");
+    if (u.value < -limits::kMaxStatisticValue || u.value > limits::kMaxStatisticValue) {
+        refuse(errc::InvalidParams, "a statistic value lies within plus or minus one billion");
+    }
+}
+
+// The board a write of the statistic goes to now; the first write of a name defines it.
+std::int32_t boardVersion(sql::Db& db, const std::string& name, std::int64_t now) {
+    std::optional<StatisticDef> def = statisticDef(db, name);
+    if (!def) {
+        def = StatisticDef{false, now};
+        db.query("INSERT INTO statistic_defs (name, weekly, epoch) VALUES (?, 0, ?)")
+            .bind(1, name)
+            .bind(2, now)
+            .run();
+    }
+    return currentVersion(*def, now);
+}
+
 void checkLeaderboardArgs(const std::string& name, int maxCount) {
     if (!validStatisticName(name)) refuse(errc::InvalidParams, "invalid statistic name");
     if (maxCount < 1 || maxCount > limits::kMaxLeaderboardResults) {
@@ -456,21 +476,6 @@ class RankTree {
 #undef RB_DESC
 #undef RB_ASC
 
-}  // namespace
-
-// Entries of a large batch of writes, by board, ranked together at its end.
-struct Service::Impl::RankBatch {
-    std::map<std::pair<std::string, std::int32_t>, std::set<RankCursor>> boards;
-
-    // Takes back an entry written earlier in the batch; false when it was ranked before.
-    bool take(const std::string& name, std::int32_t version, const RankCursor& k) {
-        auto it = boards.find({name, version});
-        return it != boards.end() && it->second.erase(k) > 0;
-    }
-};
-
-namespace {
-
 LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
     LeaderboardEntry e;
     e.playerId = q.text(0);
@@ -557,10 +562,7 @@ std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t 
 }  // namespace
 
 void Service::Impl::writeStatistic(const std::string& playerId, const StatisticUpdate& u) {
-    if (!validStatisticName(u.name)) refuse(errc::InvalidParams, "invalid statistic name");
-    if (u.value < -limits::kMaxStatisticValue || u.value > limits::kMaxStatisticValue) {
-        refuse(errc::InvalidParams, "a statistic value lies within plus or minus one billion");
-    }
+    checkStatistic(u);
     {
         // A player holds values of a bounded number of statistics; rewriting one it already
         // holds is always allowed.
@@ -575,15 +577,7 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
         }
     }
     std::int64_t now = nowTicks();
-    std::optional<StatisticDef> def = statisticDef(db, u.name);
-    if (!def) {
-        def = StatisticDef{false, now};
-        db.query("INSERT INTO statistic_defs (name, weekly, epoch) VALUES (?, 0, ?)")
-            .bind(1, u.name)
-            .bind(2, now)
-            .run();
-    }
-    const std::int32_t version = currentVersion(*def, now);
+    const std::int32_t version = boardVersion(db, u.name, now);
     std::optional<RankCursor> old;
     {
         auto q = db.query(
@@ -601,7 +595,7 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
     const RankCursor key{-static_cast<std::int64_t>(u.value), now, playerId};
     RankTree tree(db, u.name, version, options);
     if (old) {
-        if (!rankBatch || !rankBatch->take(u.name, version, *old)) tree.remove(*old);
+        tree.remove(*old);
         db.query(
               "UPDATE statistics SET value = ?, rank_key = ?, updated_at = ? WHERE name = ? "
               "AND version = ? AND player_id = ?")
@@ -624,26 +618,54 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
             .bind(6, now)
             .run();
     }
-    if (rankBatch) {
-        rankBatch->boards[{u.name, version}].insert(key);
-    } else {
-        tree.add(key);
-    }
+    tree.add(key);
 }
 
-void Service::Impl::rankTogether(const std::function<void()>& body) {
-    RankBatch batch;
-    rankBatch = &batch;
-    try {
-        body();
-    } catch (...) {
-        rankBatch = nullptr;
-        throw;
+void Service::Impl::writeNewStatistics(const std::vector<std::string>& ids,
+                                       const std::vector<NewPlayer>& players) {
+    struct Entry {
+        std::string name;
+        std::int32_t version;
+        std::size_t player;
+        std::int32_t value;
+    };
+    const std::int64_t now = nowTicks();
+    std::map<std::string, std::int32_t> versions;
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        // A statistic written twice holds the later value.
+        std::map<std::string, std::int32_t> held;
+        for (const StatisticUpdate& u : players[i].statistics) {
+            checkStatistic(u);
+            held[u.name] = u.value;
+        }
+        if (held.size() > limits::kMaxStatisticsPerPlayer) {
+            refuse(errc::ValueTooLarge, "a player holds values of at most 32 statistics");
+        }
+        for (const auto& [name, value] : held) {
+            auto v = versions.find(name);
+            if (v == versions.end()) v = versions.emplace(name, boardVersion(db, name, now)).first;
+            entries.push_back({name, v->second, i, value});
+        }
     }
-    rankBatch = nullptr;
-    for (const auto& [board, keys] : batch.boards) {
-        RankTree(db, board.first, board.second, options)
-            .addSorted(std::vector<RankCursor>(keys.begin(), keys.end()));
+    auto rows =
+        db.appendRows("statistics", "name, version, player_id, value, rank_key, updated_at");
+    std::map<std::pair<std::string, std::int32_t>, std::vector<RankCursor>> boards;
+    for (const Entry& e : entries) {
+        rows->text(e.name);
+        rows->integer(e.version);
+        rows->text(ids[e.player]);
+        rows->integer(e.value);
+        rows->integer(-static_cast<std::int64_t>(e.value));
+        rows->integer(now);
+        rows->endRow();
+        boards[{e.name, e.version}].push_back(
+            {-static_cast<std::int64_t>(e.value), now, ids[e.player]});
+    }
+    rows->finish();
+    for (auto& [board, keys] : boards) {
+        std::sort(keys.begin(), keys.end());
+        RankTree(db, board.first, board.second, options).addSorted(keys);
     }
 }
 

@@ -189,6 +189,94 @@ class PgStatement final : public Statement {
     int row_ = -1;
 };
 
+// Bulk rows on PostgreSQL: COPY FROM STDIN in its text form, sent in pieces of a few hundred
+// kilobytes.
+class PgRows final : public RowWriter {
+  public:
+    explicit PgRows(PGconn* conn) : conn_(conn) {}
+    ~PgRows() override {
+        if (open_) {
+            PQputCopyEnd(conn_, "rows given up");
+            drain(false);
+        }
+    }
+    void text(std::string_view value) override {
+        separate();
+        for (char c : value) {
+            switch (c) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                default:
+                    buffer_ += c;
+            }
+        }
+    }
+    void integer(std::int64_t value) override {
+        separate();
+        buffer_ += std::to_string(value);
+    }
+    void null() override {
+        separate();
+        buffer_ += "\\N";
+    }
+    void endRow() override {
+        buffer_ += '\n';
+        first_ = true;
+        if (buffer_.size() >= kPiece) send();
+    }
+    void finish() override {
+        send();
+        open_ = false;
+        if (PQputCopyEnd(conn_, nullptr) != 1) throw DbError(0, PQerrorMessage(conn_));
+        drain(true);
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 256 * 1024;
+
+    void separate() {
+        if (!first_) buffer_ += '\t';
+        first_ = false;
+    }
+    void send() {
+        if (buffer_.empty()) return;
+        if (PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+            throw DbError(0, PQerrorMessage(conn_));
+        }
+        buffer_.clear();
+    }
+    // The COPY's outcome; throws the store's refusal of the rows when asked to.
+    void drain(bool raise) {
+        std::string error;
+        bool retry = false;
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.empty()) {
+                error = PQresultErrorMessage(r);
+                retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            }
+            PQclear(r);
+        }
+        if (raise && !error.empty()) {
+            throw DbError(0, "copy: " + error, retry);
+        }
+    }
+
+    PGconn* conn_;
+    std::string buffer_;
+    bool first_ = true;
+    bool open_ = true;
+};
+
 class PgDb final : public Db {
   public:
     explicit PgDb(const std::string& uri) {
@@ -236,6 +324,19 @@ class PgDb final : public Db {
         }
         changes_ = std::atoi(PQcmdTuples(r));
         PQclear(r);
+    }
+    std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
+        std::string sql = std::string("COPY ") + table + " (" + columns + ") FROM STDIN";
+        PGresult* r = PQexec(conn_, sql.c_str());
+        ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COPY_IN) {
+            std::string msg = PQresultErrorMessage(r);
+            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            PQclear(r);
+            throw DbError(static_cast<int>(st), "copy: " + msg, retry);
+        }
+        PQclear(r);
+        return std::make_unique<PgRows>(conn_);
     }
     int changes() const override { return changes_; }
     void setBusyTimeout(int milliseconds) override {

@@ -154,51 +154,6 @@ void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {
 
 // ---- local administration ---------------------------------------------------------------------
 
-Outcome<std::vector<std::string>> Service::createPlayers(const std::vector<NewPlayer>& players) {
-    Impl& m = *impl_;
-    return m.run<std::vector<std::string>>("createPlayers", Kind::WriteBoards, [&] {
-        std::vector<std::string> ids;
-        ids.reserve(players.size());
-        m.rankTogether([&] {
-            for (const NewPlayer& p : players) {
-                if (p.customId.empty() || p.customId.size() > limits::kMaxCustomIdBytes ||
-                    !text::validUtf8(p.customId) || text::hasControl(p.customId)) {
-                    refuse(errc::InvalidParams, "invalid custom identifier");
-                }
-                auto q = m.db.query("SELECT 1 FROM accounts WHERE custom_id = ?");
-                q.bind(1, p.customId);
-                if (q.next())
-                    refuse(errc::InvalidParams, "custom identifier in use: " + p.customId);
-                std::string id = m.createAccount(p.customId);
-                if (!p.displayName.empty()) {
-                    std::string name = m.checkedDisplayName(p.displayName);
-                    auto taken = m.db.query(m.nameEquals());
-                    taken.bind(1, name);
-                    if (taken.next()) refuse(errc::NameNotAvailable, "name taken: " + name);
-                    m.db.query("UPDATE accounts SET display_name = ? WHERE id = ?")
-                        .bind(1, name)
-                        .bind(2, id)
-                        .run();
-                }
-                if (!p.avatarUrl.empty()) {
-                    m.db.query("UPDATE accounts SET avatar_url = ? WHERE id = ?")
-                        .bind(1, p.avatarUrl)
-                        .bind(2, id)
-                        .run();
-                }
-                for (const auto& [key, value] : p.publicData) {
-                    if (!text::validKey(key)) refuse(errc::InvalidParams, "invalid key: " + key);
-                    if (value.size() > limits::kMaxValueBytes) refuse(errc::ValueTooLarge, key);
-                    m.writeUserData(id, key, value, true);
-                }
-                for (const StatisticUpdate& s : p.statistics) m.writeStatistic(id, s);
-                ids.push_back(id);
-            }
-        });
-        return ids;
-    });
-}
-
 Outcome<std::vector<AccountSummary>> Service::listAccounts(int limit) {
     Impl& m = *impl_;
     return m.run<std::vector<AccountSummary>>("listAccounts", Kind::Read, [&] {

@@ -128,11 +128,12 @@ struct Service::Impl {
     std::string checkedDisplayName(const std::string& name);
     std::string createAccount(const std::string& customId);
     void writeStatistic(const std::string& playerId, const StatisticUpdate& update);
-    // Runs `body`, whose statistic writes are ranked together at its end, a board leaf by leaf
-    // instead of entry by entry (a large batch of new players).
-    void rankTogether(const std::function<void()>& body);
-    struct RankBatch;
-    RankBatch* rankBatch = nullptr;
+    // The statistics of players just made (`ids`, holding none yet), written in bulk and ranked
+    // a board leaf at a time.
+    void writeNewStatistics(const std::vector<std::string>& ids,
+                            const std::vector<NewPlayer>& players);
+    // The players of a crowd, made in bulk; answers their identifiers.
+    std::vector<std::string> makePlayers(const std::vector<NewPlayer>& players);
     // A display name compared as the store compares them (ASCII letters without case).
     const char* nameEquals() const;
     void writeUserData(const std::string& playerId, const std::string& key,

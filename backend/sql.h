@@ -98,6 +98,27 @@ class Query {
     Statement* stmt_;
 };
 
+// Rows appended to one table in bulk (a COPY on PostgreSQL, during which the connection runs
+// nothing else). Each row gives every column in order, then endRow(); finish() ends the rows
+// and throws DbError when the store refused them. Rows left unfinished are given up and leave
+// the transaction failed.
+class RowWriter {
+  public:
+    virtual ~RowWriter() = default;
+    virtual void text(std::string_view value) = 0;
+    virtual void integer(std::int64_t value) = 0;
+    virtual void null() = 0;
+    void optText(const std::optional<std::string>& value) {
+        if (value) {
+            text(std::string_view(*value));
+        } else {
+            null();
+        }
+    }
+    virtual void endRow() = 0;
+    virtual void finish() = 0;
+};
+
 class Db {
   public:
     // WriteBoards: a write that moves entries on the leaderboards. On PostgreSQL such writes
@@ -118,6 +139,8 @@ class Db {
     virtual void exec(const char* sql) = 0;
     // A cached prepared statement for constant SQL.
     Query query(const char* sql) { return Query(prepare(sql)); }
+    // A writer of rows into the table's columns (constant SQL names, comma-separated).
+    virtual std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) = 0;
     // Rows changed by the last statement.
     virtual int changes() const = 0;
     // A private store that goes with the connection (SQLite's ":memory:").

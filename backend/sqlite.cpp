@@ -66,6 +66,26 @@ class SqliteStatement final : public Statement {
     sqlite3_stmt* stmt_;
 };
 
+// Bulk rows on SQLite: one prepared INSERT stepped a row at a time.
+class SqliteRows final : public RowWriter {
+  public:
+    explicit SqliteRows(Statement* insert) : insert_(insert) {}
+    ~SqliteRows() override { insert_->reset(); }
+    void text(std::string_view value) override { insert_->bindText(++column_, value); }
+    void integer(std::int64_t value) override { insert_->bindInt(++column_, value); }
+    void null() override { insert_->bindNull(++column_); }
+    void endRow() override {
+        column_ = 0;
+        insert_->step();
+        insert_->reset();
+    }
+    void finish() override {}
+
+  private:
+    Statement* insert_;
+    int column_ = 0;
+};
+
 class SqliteDb final : public Db {
   public:
     SqliteDb(const std::string& path, int busyTimeoutMs) {
@@ -96,6 +116,14 @@ class SqliteDb final : public Db {
             sqlite3_free(err);
             throw DbError(rc, msg, busy(rc));
         }
+    }
+    std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
+        std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (?";
+        for (const char* c = columns; *c != '\0'; ++c) {
+            if (*c == ',') sql += ", ?";
+        }
+        sql += ")";
+        return std::make_unique<SqliteRows>(prepare(sql.c_str()));
     }
     int changes() const override { return sqlite3_changes(db_); }
     bool inMemory() const override { return inMemory_; }

@@ -183,16 +183,17 @@ int createPlayers(backend::Service& s, const Args& args) {
     if (prefix.empty()) prefix = "bot";
     if (!intOption(args, "count", &count, &error)) return fail(error);
     if (count < 1 || count > 1000000) return fail("--count takes 1 to 1000000");
-    // In batches, so a million players never sit in memory at once; a batch fails whole (the
-    // first one when the crowd exists already).
-    constexpr int kBatch = 5000;
+    // In batches, so a million players never sit in memory at once; each batch is one
+    // transaction of rows appended in bulk, and fails whole (the first one when the crowd
+    // exists already).
+    constexpr int kBatch = 10000;
     int made = 0;
+    admin::Crowd crowd(prefix);
     std::vector<backend::NewPlayer> players;
     for (int first = 1; first <= count; first += kBatch) {
         players.clear();
         for (int i = first; i <= count && i < first + kBatch; ++i) {
-            std::string tag = prefix + std::to_string(i);
-            players.push_back(admin::makePlayer(tag, tag, admin::crowdSpec(i)));
+            players.push_back(crowd.player(i));
         }
         auto r = s.createPlayers(players);
         if (!r.ok()) {

@@ -171,6 +171,25 @@ backend::NewPlayer makePlayer(const std::string& customId, const std::string& di
     return p;
 }
 
+backend::NewPlayer Crowd::player(int i) {
+    TeamSpec spec = crowdSpec(i);
+    auto key = std::make_pair(spec.robots, spec.level);
+    auto team = teams_.find(key);
+    if (team == teams_.end()) team = teams_.emplace(key, teamRecords(spec)).first;
+    std::string tag = prefix_ + std::to_string(i);
+    backend::NewPlayer p;
+    p.customId = tag;
+    p.displayName = tag;
+    if (!spec.robots.empty()) p.avatarUrl = spec.robots.front();
+    p.publicData = team->second;
+    p.publicData["userData"] = userData(spec).dump();
+    p.statistics = {{"stat", estimatedPower(spec)},
+                    {"day", spec.stage},
+                    {"wave", spec.wave},
+                    {"pvp", spec.pvp}};
+    return p;
+}
+
 TeamSpec crowdSpec(int i) {
     TeamSpec s;
     int size = 1 + i % 5;

@@ -39,4 +39,17 @@ backend::NewPlayer makePlayer(const std::string& customId, const std::string& di
 // The team and progress of the i-th player of a generated crowd: both grow with i.
 TeamSpec crowdSpec(int i);
 
+// The players of a generated crowd, custom id and name `prefix` and i (1, 2, ...), each as
+// makePlayer makes it from crowdSpec(i). The records of a team are written once for every
+// player with that team; only the progress record is written for each.
+class Crowd {
+  public:
+    explicit Crowd(std::string prefix) : prefix_(std::move(prefix)) {}
+    backend::NewPlayer player(int i);
+
+  private:
+    std::string prefix_;
+    std::map<std::pair<std::vector<std::string>, int>, std::map<std::string, std::string>> teams_;
+};
+
 }  // namespace admin

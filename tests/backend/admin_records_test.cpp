@@ -112,6 +112,26 @@ TEST(AdminRecords, MadePlayersAppearOnTheBoardsWithTheirLeaderAsAvatar) {
     EXPECT_EQ(data->data.size(), 5u);
 }
 
+// The crowd writes a team's records once for all its players: each player still gets exactly
+// what making it alone gives.
+TEST(AdminRecords, ACrowdsPlayersAreThePlayersMadeOneByOne) {
+    admin::Crowd crowd("bot");
+    for (int i = 1; i <= 700; ++i) {
+        const std::string tag = testing::numbered("bot", i);
+        NewPlayer alone = admin::makePlayer(tag, tag, admin::crowdSpec(i));
+        NewPlayer p = crowd.player(i);
+        ASSERT_EQ(p.customId, alone.customId);
+        ASSERT_EQ(p.displayName, alone.displayName);
+        ASSERT_EQ(p.avatarUrl, alone.avatarUrl);
+        ASSERT_EQ(p.publicData, alone.publicData) << i;
+        ASSERT_EQ(p.statistics.size(), alone.statistics.size());
+        for (std::size_t k = 0; k < p.statistics.size(); ++k) {
+            EXPECT_EQ(p.statistics[k].name, alone.statistics[k].name);
+            EXPECT_EQ(p.statistics[k].value, alone.statistics[k].value);
+        }
+    }
+}
+
 TEST(AdminRecords, ACrowdCreatedTwiceIsRefusedWhole) {
     Service s(testing::memoryOptions());
     std::vector<NewPlayer> crowd;
@@ -124,6 +144,90 @@ TEST(AdminRecords, ACrowdCreatedTwiceIsRefusedWhole) {
     auto again = s.createPlayers(crowd);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(s.listAccounts(100)->size(), 3u);  // c4 was not made either
+}
+
+// A crowd that clashes with itself or with the store, or holds a bad record or too many
+// statistics, is refused whole with the clash named, and the store keeps what it had.
+TEST(AdminRecords, ACrowdThatClashesIsRefusedWholeWithTheClashNamed) {
+    auto player = [](const char* id, const char* name) {
+        NewPlayer p;
+        p.customId = id;
+        p.displayName = name;
+        p.statistics = {{"day", 3}};
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<NewPlayer> crowd;
+        int code;
+        const char* message;
+    };
+    NewPlayer badKey = player("k1", "Keyed");
+    badKey.publicData["no spaces"] = "{}";
+    NewPlayer manyStats = player("m1", "Counted");
+    for (int i = 0; i < 33; ++i) manyStats.statistics.push_back({testing::numbered("s", i), i});
+    const Case cases[] = {
+        {"a custom id twice",
+         {player("a1", "Alpha"), player("a1", "Beta")},
+         errc::InvalidParams,
+         "custom identifier in use: a1"},
+        {"a name twice without case",
+         {player("a1", "Alpha"), player("a2", "ALPHA")},
+         errc::NameNotAvailable,
+         "name taken: ALPHA"},
+        {"a custom id of the store",
+         {player("a1", "Alpha"), player("old", "Beta")},
+         errc::InvalidParams,
+         "custom identifier in use: old"},
+        {"a name of the store",
+         {player("a1", "Alpha"), player("a2", "old PILOT")},
+         errc::NameNotAvailable,
+         "name taken: Old Pilot"},
+        {"a bad key",
+         {player("a1", "Alpha"), badKey},
+         errc::InvalidParams,
+         "invalid key: no spaces"},
+        {"too many statistics",
+         {player("a1", "Alpha"), manyStats},
+         errc::ValueTooLarge,
+         "a player holds values of at most 32 statistics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Service s(testing::memoryOptions());
+        ASSERT_TRUE(s.createPlayers({player("old", "Old Pilot")}).ok());
+        auto r = s.createPlayers(c.crowd);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().code, c.code);
+        EXPECT_EQ(r.error().message, c.message) << r.error().message;
+        EXPECT_EQ(s.listAccounts(100)->size(), 1u);
+        auto board = s.getLeaderboard(testing::signIn(s, "old"), {"day", 0, 10, {}, {}});
+        EXPECT_EQ(board->entries.size(), 1u);
+    }
+}
+
+// Records and names of any text read back as written, whatever the store's bulk form escapes.
+TEST(AdminRecords, ACrowdsRecordsReadBackExactly) {
+    Service s(testing::memoryOptions());
+    NewPlayer p;
+    p.customId = "back\\slash\"id";
+    p.displayName = "Back\\slash";
+    p.avatarUrl = "7";
+    p.publicData = {{"userData", "{\"a\":\"x\\ty\\nz\\\\\"}"},
+                    {"note", std::string("tab\there\nnew line\r\\N \\ end \xED\x95\x9C")},
+                    {"empty", ""}};
+    auto made = s.createPlayers({p});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    std::string id;
+    std::string ticket = testing::signIn(s, p.customId, &id);
+    EXPECT_EQ(id, made->front());
+    auto info = s.getAccountInfo(ticket);
+    EXPECT_EQ(info->titleDisplayName.value_or(""), p.displayName);
+    EXPECT_EQ(info->avatarUrl.value_or(""), "7");
+    auto data = s.getUserData(ticket, GetUserDataRequest{});
+    ASSERT_TRUE(data.ok());
+    ASSERT_EQ(data->data.size(), p.publicData.size());
+    for (const auto& [key, value] : p.publicData) EXPECT_EQ(data->data.at(key).value, value) << key;
 }
 
 }  // namespace
