@@ -331,10 +331,11 @@ void Service::Impl::markCleanClose(const std::string& path) {
     if (std::rename(temp.c_str(), mark.c_str()) != 0) std::remove(temp.c_str());
 }
 
-void Service::Impl::checkStore() {
-    if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return;
-    // Reads every page's structure; damage inside (an index page of random bytes) shows here
-    // rather than as a read that fails later in the game.
+namespace {
+
+// Reads every page's structure; damage inside (an index page of random bytes) shows here
+// rather than as a read that fails later in the game. Answers what is wrong, empty when sound.
+std::string quickCheck(sql::Db& db) {
     auto q = db.query("PRAGMA quick_check");
     std::string first;
     int problems = 0;
@@ -343,11 +344,55 @@ void Service::Impl::checkStore() {
         if (line == "ok") continue;
         if (problems++ == 0) first = line;
     }
-    if (problems > 0) {
-        throw StoreOpenError(StoreOpenError::Reason::Damaged,
-                             "backend store fails its quick check (" + std::to_string(problems) +
-                                 " problems; first: " + first + ")");
+    if (problems == 0) return {};
+    return "backend store fails its quick check (" + std::to_string(problems) +
+           " problems; first: " + first + ")";
+}
+
+}  // namespace
+
+void Service::Impl::checkStore() {
+    if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return;
+    std::string problem = quickCheck(db);
+    if (!problem.empty()) throw StoreOpenError(StoreOpenError::Reason::Damaged, problem);
+}
+
+bool Service::Impl::schemaCurrent() {
+    if (db.inMemory() || db.dialect() != sql::Dialect::Sqlite) return false;
+    auto table =
+        db.query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'");
+    if (!table.next()) return false;
+    auto q = db.query("SELECT version FROM schema_version");
+    return q.next() && q.int64(0) == kSchemaVersion;
+}
+
+void Service::Impl::startBackgroundCheck() {
+    checkState = StoreCheck::Running;
+    checker = std::thread([this, path = options.databasePath, wait = options.busyTimeoutMs] {
+        std::string problem;
+        try {
+            auto own = sql::openSqlite(path, wait);
+            own->exec("PRAGMA query_only=ON");
+            problem = quickCheck(*own);
+        } catch (const std::exception& e) {
+            problem = std::string("backend store: ") + e.what();
+        }
+        checkProblem = problem;
+        checkState = problem.empty() ? StoreCheck::Sound : StoreCheck::Damaged;
+    });
+}
+
+StoreCheck Service::Impl::finishCheck() {
+    if (checker.joinable()) {
+        checker.join();
+        // Closing writes nothing to a damaged store either.
+        if (checkState == StoreCheck::Damaged) db.leaveFileAsItIs();
     }
+    return checkState;
+}
+
+void Service::Impl::awaitCheck() {
+    if (finishCheck() == StoreCheck::Damaged) refuse(errc::StoreError, checkProblem);
 }
 
 void Service::Impl::migrate() {

@@ -110,7 +110,14 @@ Service::Service(ServiceOptions options) {
         impl_ = std::make_unique<Impl>(std::move(options));
         // A store its last service closed cleanly, unchanged since, needs no check; any other
         // (a crash, a power cut, another program's hand, a copy) is checked whole first.
-        if (!impl_->takeCleanCloseMark()) impl_->checkStore();
+        // With checkInBackground that check runs after opening, before the first request.
+        if (!impl_->takeCleanCloseMark()) {
+            if (impl_->options.checkInBackground && impl_->schemaCurrent()) {
+                impl_->startBackgroundCheck();
+            } else {
+                impl_->checkStore();
+            }
+        }
         impl_->migrate();
     } catch (const StoreOpenError&) {
         if (impl_) impl_->db.leaveFileAsItIs();
@@ -127,6 +134,11 @@ Service::Service(ServiceOptions options) {
 
 Service::~Service() {
     if (!impl_) return;
+    // A damaged store is left as it was, without the mark of a clean close.
+    if (impl_->finishCheck() == StoreCheck::Damaged) {
+        impl_.reset();
+        return;
+    }
     const bool file = impl_->options.postgresUri.empty() && !impl_->db.inMemory();
     const std::string path = impl_->options.databasePath;
     impl_.reset();
@@ -146,6 +158,14 @@ TimePoint Service::now() const {
 void Service::setBusyTimeout(int milliseconds) {
     impl_->options.busyTimeoutMs = milliseconds;
     impl_->db.setBusyTimeout(milliseconds);
+}
+
+StoreCheck Service::storeCheck() const {
+    return impl_->checkState;
+}
+
+StoreCheck Service::awaitStoreCheck() {
+    return impl_->finishCheck();
 }
 
 void Service::setBeforeCommitHook(std::function<void(std::string_view)> hook) {

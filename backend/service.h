@@ -91,7 +91,15 @@ struct ServiceOptions {
     // an upper node (tests make them small, so a small board is many levels deep).
     int rankLeafEntries = 2048;
     int rankFanout = 64;
+    // A store file not closed cleanly gets SQLite's quick check on a thread of its own after
+    // opening instead of before (the game shows its title meanwhile); every request waits for
+    // the check, so nothing is read from or written to a damaged store. A store that needs
+    // migrating is still checked first.
+    bool checkInBackground = false;
 };
+
+// The quick check of a store checked in the background.
+enum class StoreCheck { Running, Sound, Damaged };
 
 class Service {
   public:
@@ -204,6 +212,12 @@ class Service {
 
     // How long later requests wait for another process holding the store, in milliseconds.
     void setBusyTimeout(int milliseconds);
+
+    // Sound unless a check in the background is still running or found damage. After damage
+    // every request fails (errc::StoreError) and the file is left exactly as it was.
+    StoreCheck storeCheck() const;
+    // The check's outcome once it has ended (waits for a running one).
+    StoreCheck awaitStoreCheck();
 
     // Test hook: called inside every write transaction just before it commits; a throw from it
     // fails the request (the transaction is rolled back).

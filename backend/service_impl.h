@@ -1,12 +1,14 @@
 // Internals shared by the parts of the service (not for the game).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -59,6 +61,11 @@ struct Service::Impl {
     std::function<void(std::string_view)> beforeCommit;
 
     explicit Impl(ServiceOptions opts);
+    ~Impl() {
+        if (checker.joinable()) checker.join();
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     TimePoint now() const { return options.clock ? options.clock() : systemNow(); }
     std::int64_t nowTicks() const { return toTicks(now()); }
@@ -77,6 +84,7 @@ struct Service::Impl {
         const auto start = std::chrono::steady_clock::now();
         for (int attempt = 1;; ++attempt) {
             try {
+                awaitCheck();
                 sql::Transaction tx(db, kind);
                 T result = body();
                 if (kind != sql::Transaction::Kind::Read && beforeCommit) beforeCommit(name);
@@ -108,6 +116,16 @@ struct Service::Impl {
     // Schema and seed. checkStore runs SQLite's quick check on an existing file before anything
     // is written to it, and refuses a damaged one.
     void checkStore();
+    // The quick check on a connection of its own, on a thread: started when the store was not
+    // closed cleanly and its schema is current. awaitCheck() waits for its end and refuses
+    // every request after damage.
+    bool schemaCurrent();
+    void startBackgroundCheck();
+    void awaitCheck();
+    StoreCheck finishCheck();
+    std::thread checker;
+    std::atomic<StoreCheck> checkState{StoreCheck::Sound};
+    std::string checkProblem;
     // The mark a service leaves beside the file when it closes the store cleanly (the last one
     // out, the log folded in): the file's identity, size and time. Taking it (at opening,
     // before anything is written) answers whether the file is still exactly as it was left.

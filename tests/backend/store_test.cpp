@@ -343,6 +343,59 @@ TEST(Store, AStoreChangedSinceItsCleanCloseIsCheckedWhole) {
     EXPECT_EQ(openFailure(fileOptions(path)), StoreOpenError::Reason::Damaged);
 }
 
+// A store not closed cleanly, opened to be checked in the background: it opens at once, every
+// request waits for the check, and damage the check finds refuses every request and leaves the
+// file as it was, without the mark of a clean close.
+TEST(Store, AStoreCheckedInTheBackgroundServesNothingUntilFoundSound) {
+    struct Case {
+        const char* what;
+        bool damaged;
+    };
+    const Case cases[] = {{"sound", false}, {"an index page of random bytes", true}};
+    TempDir made;
+    makeStore(made.file("backend.db"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = dir.file("backend.db");
+        // A copy without the mark: as after a crash.
+        std::filesystem::copy_file(made.file("backend.db"), path);
+        if (c.damaged) {
+            int root = std::stoi(
+                pragma(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
+            int pageSize = std::stoi(pragma(path, "PRAGMA page_size"));
+            std::string b = fileBytes(path);
+            b.replace(static_cast<std::size_t>(root - 1) * pageSize,
+                      static_cast<std::size_t>(pageSize), randomBytes(pageSize, 11));
+            writeBytes(path, b);
+        }
+        const std::string before = fileBytes(path);
+        ServiceOptions o = fileOptions(path);
+        o.checkInBackground = true;
+        {
+            Service s(o);
+            auto login = s.loginWithCustomId("newcomer", true);
+            EXPECT_EQ(login.ok(), !c.damaged);
+            EXPECT_EQ(s.storeCheck(), c.damaged ? StoreCheck::Damaged : StoreCheck::Sound);
+            if (c.damaged) {
+                EXPECT_EQ(login.error().code, errc::StoreError);
+                EXPECT_FALSE(s.loginWithCustomId("player3", false).ok());
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(path + "-closed"), !c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(fileBytes(path), before);
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::file_size(path + "-wal", ec) > 0 && !ec, false);
+            // Opened again the usual way, it is refused as damaged.
+            EXPECT_EQ(openFailure(fileOptions(path)), StoreOpenError::Reason::Damaged);
+        } else {
+            Service s(fileOptions(path));
+            EXPECT_TRUE(s.loginWithCustomId("newcomer", false).ok());
+        }
+    }
+}
+
 TEST(Store, AStoreHeldByAnotherWriterIsBusyAndOpensOnceFreed) {
     TempDir dir;
     std::string path = dir.file("backend.db");

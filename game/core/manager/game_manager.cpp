@@ -160,11 +160,14 @@ bool GameManager::openStore(int busyTimeoutMs) {
     options.seedDirectory = engine::Resources::root() + "/backend";
     options.titleId = settings_.titleId;
     options.busyTimeoutMs = busyTimeoutMs;
+    options.checkInBackground = true;
     try {
         online_->ownedService = std::make_unique<backend::Service>(options);
         online_->ownedService->setBusyTimeout(backend::ServiceOptions{}.busyTimeoutMs);
         online_->service = online_->ownedService.get();
-        online_->store = Online::Store::Open;
+        online_->store = online_->ownedService->storeCheck() == backend::StoreCheck::Running
+                             ? Online::Store::Checking
+                             : Online::Store::Open;
         return true;
     } catch (const backend::StoreOpenError& e) {
         const bool busy = e.reason() == backend::StoreOpenError::Reason::Busy;
@@ -230,9 +233,34 @@ void GameManager::retryStore() {
     if (!playerId.empty()) LogIn();
 }
 
+void GameManager::followStoreCheck() {
+    // A run without a window waits for it, so the run plays the same however busy the
+    // machine is; the window's title plays on meanwhile.
+    backend::Service& service = *online_->service;
+    switch (engine::Platform::headless() ? service.awaitStoreCheck() : service.storeCheck()) {
+        case backend::StoreCheck::Running:
+            return;
+        case backend::StoreCheck::Sound:
+            online_->store = Online::Store::Open;
+            // The sign-in that waited for the check goes on.
+            if (!playerId.empty()) LogIn();
+            return;
+        case backend::StoreCheck::Damaged:
+            engine::log("backend: the store fails its check; the file is left as it is");
+            online_->client->setOffline(true);
+            online_->store = Online::Store::Failed;
+            online_->storeProblem = backend::StoreOpenError::Reason::Damaged;
+            return;
+    }
+}
+
 void GameManager::update() {
+    if (online_->store == Online::Store::Checking) followStoreCheck();
     // The store alert stays up while the store is not open, whatever scene is shown.
-    if (online_->store == Online::Store::Open || online_->storeAlertObject) return;
+    if (online_->store == Online::Store::Open || online_->store == Online::Store::Checking ||
+        online_->storeAlertObject) {
+        return;
+    }
     if (engine::Templates::has(DialogTemplates::Alert)) showStoreAlert();
 }
 
@@ -258,7 +286,7 @@ void GameManager::awake() {
     // identifier because a table was broken.
     playerId = engine::Prefs::getString("playerId");
 
-    if (online_->store != Online::Store::Open) {
+    if (online_->store == Online::Store::Waiting || online_->store == Online::Store::Failed) {
         showStoreAlert();
         if (online_->store == Online::Store::Waiting) {
             handle("retryStore", [this] { retryStore(); });

@@ -256,6 +256,8 @@ class GameManager : public engine::Behaviour {
     std::string storeAlertText() const;
     void showStoreAlert();
     void retryStore();
+    // A store checked in the background: open once found sound, failed once found damaged.
+    void followStoreCheck();
     void createAudioSources();
     void applySoundPreferences();
     void subscribePlatform();

@@ -25,8 +25,10 @@ class GameObject;
 struct GameManager::Online {
     // Whether the store opened at start-up. While it is busy (another process holds it) the
     // manager tries again every second; while it is not open, the client is an offline one
-    // over an empty stand-in, no sign-in is sent and the store alert stays up.
-    enum class Store { Open, Waiting, Failed };
+    // over an empty stand-in, no sign-in is sent and the store alert stays up. A store not
+    // closed cleanly is checked in the background while the title shows (Checking): no
+    // sign-in is sent until it is found sound, and damage found fails it as at opening.
+    enum class Store { Open, Checking, Waiting, Failed };
     Store store = Store::Open;
     backend::StoreOpenError::Reason storeProblem = backend::StoreOpenError::Reason::Busy;
     engine::Ref<engine::GameObject> storeAlertObject;

@@ -121,6 +121,27 @@ TEST_F(StoreOpen, ADamagedStoreIsNeverReplacedByAFreshAccount) {
              std::filesystem::remove(p);
              std::filesystem::create_directory(p);
          }},
+        // Opens, and is found by the check that runs once the title shows.
+        {"an index page of random bytes",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_stmt* q = nullptr;
+             sqlite3_prepare_v2(db,
+                                "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                "sqlite_schema WHERE name = 'user_data'",
+                                -1, &q, nullptr);
+             sqlite3_step(q);
+             const long root = sqlite3_column_int(q, 0), size = sqlite3_column_int(q, 1);
+             sqlite3_finalize(q);
+             sqlite3_close(db);
+             std::string bytes = fileBytes(p);
+             for (long i = 0; i < size; ++i) {
+                 bytes[static_cast<std::size_t>((root - 1) * size + i)] =
+                     static_cast<char>(i * 37 + 5);
+             }
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +167,18 @@ TEST_F(StoreOpen, ADamagedStoreIsNeverReplacedByAFreshAccount) {
         GameManager::_instance = nullptr;
         app().quitCount = 0;
     }
+}
+
+// A store not closed cleanly (the game was killed) is checked while the title shows, and
+// the sign-in then goes to the stored account.
+TEST_F(StoreOpen, AStoreNotClosedCleanlyIsCheckedAndSignsInToTheStoredAccount) {
+    const std::string stored = makeStoredAccount();
+    ASSERT_TRUE(std::filesystem::remove(storePath() + "-closed"));
+    GameManager& gm = launch();
+    ASSERT_TRUE(stepUntil([&] { return gm.lobbyReady; }));
+    EXPECT_TRUE(gm.storeOpen());
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(gm.BackendId, stored);
 }
 
 TEST_F(StoreOpen, ABusyStoreIsWaitedForAndThenSignsInToTheStoredAccount) {
