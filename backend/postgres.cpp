@@ -326,6 +326,14 @@ class PgDb final : public Db {
         PQclear(r);
     }
     std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
+        if (!pending_.empty()) {
+            // The transaction opens first: a COPY goes alone.
+            std::string opening;
+            for (const char* statement : pending_.statements)
+                opening += std::string(statement) + ";";
+            pending_.statements.clear();
+            exec(opening.c_str());
+        }
         std::string sql = std::string("COPY ") + table + " (" + columns + ") FROM STDIN";
         PGresult* r = PQexec(conn_, sql.c_str());
         ExecStatusType st = PQresultStatus(r);
