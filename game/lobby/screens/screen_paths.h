@@ -1,7 +1,9 @@
 #pragma once
-// The names of the nodes of the hub's raid list and settings screens (their templates are
-// built in boss_popup.cpp and setting_popup.cpp), for their builders, controllers and tests.
-// Paths start at the screen's root.
+// The names of the nodes of the hub's raid list, settings and shop screens (their templates are
+// built in boss_popup.cpp, setting_popup.cpp and shop.cpp), for their builders, controllers and
+// tests. Paths start at the screen's root.
+
+#include <string>
 
 #include "game/core/data/node_path.h"
 
@@ -73,3 +75,42 @@ inline constexpr auto kChildOk = kChild / kOk;
 inline constexpr auto kChildPrice = kChild / kImage / kNum;
 
 }  // namespace settings_paths
+
+namespace shop_paths {
+
+inline constexpr NodePath kChild{"Child"};
+inline constexpr NodePath kTitle{"title"};
+inline constexpr NodePath kText{"text"};
+// The tabs "TabBtn1".."TabBtn4" and their pages "page1".."page4", each a scrolling grid of
+// cells named by what they sell (a store product, or "bolt", "freeruby", ...).
+inline constexpr NodePath kTabBtn{"TabBtn"};
+inline constexpr NodePath kPage{"page"};
+inline JoinedPath tabName(int k) {
+    return JoinedPath{std::string(kTabBtn) + std::to_string(k)};
+}
+inline JoinedPath pageName(int k) {
+    return JoinedPath{std::string(kPage) + std::to_string(k)};
+}
+inline constexpr NodePath kScroll{"scroll"};
+inline constexpr NodePath kGrid{"grid"};
+// A cell: its backdrop, title and icon, the amount it gives, its buy button with the price (a
+// ruby picture beside a price in rubies) or its video button, and a pass's days in use.
+inline constexpr NodePath kBg{"bg"};
+inline constexpr NodePath kIcon{"icon"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr NodePath kBuy{"buy"};
+inline constexpr NodePath kRuby{"ruby"};
+inline constexpr NodePath kPrice{"price"};
+inline constexpr NodePath kVideo{"video"};
+inline constexpr NodePath kUse{"use"};
+inline constexpr auto kBuyPrice = kBuy / kPrice;
+// The cover while a store purchase is under way.
+inline constexpr NodePath kWaiting{"Waiting"};
+inline constexpr NodePath kCover{"cover"};
+// The test store's purchase confirmation.
+inline constexpr NodePath kConfirm{"purchaseConfirm"};
+inline constexpr NodePath kDim{"dim"};
+inline constexpr NodePath kYesButton{"yesButton"};
+inline constexpr NodePath kNoButton{"noButton"};
+
+}  // namespace shop_paths

@@ -18,9 +18,11 @@
 #include "game/core/widgets/brelko_btn.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = shop_paths;
 
 namespace {
 
@@ -65,7 +67,7 @@ class PurchaseConfirm : public engine::Behaviour {
 Shop* Shop::open(const engine::Ref<engine::Component>& lobbyScene) {
     engine::GameObject* obj = engine::instantiate(kTemplate, parts::uiCamera());
     if (!obj) return nullptr;
-    obj->setName("shopPopup");
+    obj->setName(Shop::kName);
     obj->transform().setLocalScale(1.0f);
     obj->transform().setLocalPosition({});
     Shop* shop = obj->getComponent<Shop>();
@@ -84,7 +86,8 @@ void Shop::awake() {
     handle("TabBtnClickIndex",
            [this](const engine::Value& v) { selectTab(static_cast<int>(v.asInt())); });
     for (const char* name : {"freeruby", "freegold", "freebolt"})
-        if (engine::GameObject* it = item(name)) baseFree_[name] = parts::numberOf(*it, "num");
+        if (engine::GameObject* it = item(name))
+            baseFree_[name] = parts::numberOf(*it, paths::kNum);
     if (TabBtn.size() > 1 && TabBtn[1]) TabBtnClick(*TabBtn[1]);
 }
 
@@ -102,8 +105,8 @@ void Shop::start() {
                 answer(false);
                 return;
             }
-            obj->setName("purchaseConfirm");
-            parts::setText(*obj, "Child/text",
+            obj->setName(paths::kConfirm);
+            parts::setText(*obj, paths::kChild / paths::kText,
                            engine::format(parts::getString("테스트 구매: {0} ({1})"),
                                           parts::getString(product.title), product.localizedPrice));
             if (auto* c = obj->getComponent<PurchaseConfirm>()) c->answer = std::move(answer);
@@ -115,7 +118,7 @@ void Shop::start() {
             if (!grids[k]) continue;
             for (engine::GameObject* it : grids[k]->children())
                 if (const std::string* price = gm->priceList.get(it->name()))
-                    parts::setText(*it, "buy/price", *price);
+                    parts::setText(*it, paths::kBuyPrice, *price);
         }
     }
 }
@@ -144,8 +147,8 @@ void Shop::TabBtnClick(engine::GameObject& g) {
     if (TapSound && gm) gm->Effect_sound("Sounds/popupclose");
     TapSound = true;
     const std::string& name = g.name();
-    if (name.rfind("TabBtn", 0) != 0) return;
-    tapIdex = std::atoi(name.c_str() + 6) - 1;
+    if (name.rfind(paths::kTabBtn, 0) != 0) return;
+    tapIdex = std::atoi(name.c_str() + paths::kTabBtn.view().size()) - 1;
     for (std::size_t k = 0; k < TabBtn.size() && k < grids.size(); ++k) {
         if (!TabBtn[k] || !grids[k]) continue;
         engine::GameObject* panel = grids[k]->parent();
@@ -174,11 +177,11 @@ void Shop::refreshShop() {
             // held, however often the shop is refreshed.
             if (engine::GameObject* it = item(pass.freeItem)) {
                 const std::int64_t base = baseFree_[pass.freeItem];
-                parts::setText(*it, "num", engine::format("{0}", end > 0 ? base * 2 : base));
+                parts::setText(*it, paths::kNum, engine::format("{0}", end > 0 ? base * 2 : base));
             }
         }
         engine::GameObject* it = item(pass.name);
-        engine::GameObject* use = it ? it->find("use") : nullptr;
+        engine::GameObject* use = it ? it->find(paths::kUse) : nullptr;
         if (!use) continue;
         use->setActive(end > 0);
         if (end > 0) parts::setText(*use, "", parts::dateOfTickSeconds(end));
@@ -280,13 +283,13 @@ void Shop::buyItem(engine::GameObject& obj) {
     GameManager* gm = GameManager::Instance();
     engine::GameObject* it = obj.parent();
     if (!gm || !it) return;
-    const std::int64_t price = parts::numberOf(obj, "price");
+    const std::int64_t price = parts::numberOf(obj, paths::kPrice);
     if (price <= 0) return;
     if (gm->RB < price) {
         NotEnoughRuby();
         return;
     }
-    const std::int64_t amount = parts::numberOf(*it, "num");
+    const std::int64_t amount = parts::numberOf(*it, paths::kNum);
     const std::string kind = it->name();
     // The goods of a kind, added to a copy of the records or to the records themselves.
     auto addGoods = [kind, amount](UserData& u) -> std::optional<std::int64_t> {
@@ -355,22 +358,22 @@ struct ProductCell {
 engine::GameObject& cell(engine::GameObject& grid, const std::string& name,
                          const std::string& title, std::string_view icon) {
     auto& c = engine::GameObject::create(name, &grid);
-    parts::frame(c, "bg", 320, 196, 2, {165, -100, 0});
-    parts::text(c, "title", title, 24, 3, {165, -28, 0}, 300);
-    parts::picture(c, "icon", "Icons", icon, 56, 56, 3, {165, -78, 0});
+    parts::frame(c, paths::kBg, 320, 196, 2, {165, -100, 0});
+    parts::text(c, paths::kTitle, title, 24, 3, {165, -28, 0}, 300);
+    parts::picture(c, paths::kIcon, "Icons", icon, 56, 56, 3, {165, -78, 0});
     return c;
 }
 
 void productCell(engine::GameObject& grid, engine::GameObject& root, const ProductCell& p) {
     engine::GameObject& c = cell(grid, p.id, parts::getString(p.title), p.icon);
     BrelkoBtn& buy =
-        parts::button(c, "buy", "btn_green", 200, 56, 3, {165, -158, 0}, &root, "buyClick");
-    parts::text(buy.gameObject(), "price", p.price, 24, 4, {}, 190);
+        parts::button(c, paths::kBuy, "btn_green", 200, 56, 3, {165, -158, 0}, &root, "buyClick");
+    parts::text(buy.gameObject(), paths::kPrice, p.price, 24, 4, {}, 190);
 }
 
 // The amount a cell gives, beside its icon.
 void amountLabel(engine::GameObject& c, int amount) {
-    parts::text(c, "num", engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
+    parts::text(c, paths::kNum, engine::format("{0}", amount), 24, 4, {205, -78, 0}, 80,
                 engine::UILabel::Alignment::Left)
         .setPivot(engine::Pivot::Left);
 }
@@ -380,16 +383,17 @@ void rubyItemCell(engine::GameObject& grid, engine::GameObject& root, const char
     engine::GameObject& c = cell(grid, kind, title, icon);
     amountLabel(c, amount);
     BrelkoBtn& buy =
-        parts::button(c, "buy", "btn_yellow", 200, 56, 3, {165, -158, 0}, &root, "buyItem");
-    parts::picture(buy.gameObject(), "ruby", "Icons", "i_ruby", 30, 30, 4, {-50, 0, 0});
-    parts::text(buy.gameObject(), "price", engine::format("{0}", price), 24, 4, {10, 0, 0}, 100);
+        parts::button(c, paths::kBuy, "btn_yellow", 200, 56, 3, {165, -158, 0}, &root, "buyItem");
+    parts::picture(buy.gameObject(), paths::kRuby, "Icons", "i_ruby", 30, 30, 4, {-50, 0, 0});
+    parts::text(buy.gameObject(), paths::kPrice, engine::format("{0}", price), 24, 4, {10, 0, 0},
+                100);
 }
 
 void videoCell(engine::GameObject& grid, engine::GameObject& root, const char* kind,
                const std::string& title, const char* icon, int amount) {
     engine::GameObject& c = cell(grid, kind, title, icon);
     amountLabel(c, amount);
-    parts::button(c, "video", "btn_blue", 200, 56, 3, {165, -158, 0}, &root, "videoClick",
+    parts::button(c, paths::kVideo, "btn_blue", 200, 56, 3, {165, -158, 0}, &root, "videoClick",
                   parts::getString("무료 (동영상)"));
 }
 
@@ -397,15 +401,15 @@ void videoCell(engine::GameObject& grid, engine::GameObject& root, const char* k
 void buildPages(engine::GameObject& root, engine::GameObject& body, Shop& shop) {
     const char* tabNames[] = {"루비", "패키지", "월정액", "아이템"};
     for (int k = 0; k < 4; ++k) {
-        ToggleBtn& t = parts::toggle(body, engine::format("TabBtn{0}", k + 1), 180, 60, 5,
-                                     {-210.0f + 190.0f * k, 270, 0}, &root, "TabBtnClick",
-                                     parts::getString(tabNames[k]));
+        ToggleBtn& t =
+            parts::toggle(body, paths::tabName(k + 1), 180, 60, 5, {-210.0f + 190.0f * k, 270, 0},
+                          &root, "TabBtnClick", parts::getString(tabNames[k]));
         t.CheckChangedForClick = false;
         shop.TabBtn.emplace_back(&t.gameObject());
-        auto& page = engine::GameObject::create(engine::format("page{0}", k + 1), &body);
+        auto& page = engine::GameObject::create(paths::pageName(k + 1), &body);
         engine::GameObject& list =
-            parts::scrollList(page, "scroll", 1050, 480, 61, {0, -35, 0}, 345, 210, 3);
-        shop.grids.emplace_back(list.find("grid"));
+            parts::scrollList(page, paths::kScroll, 1050, 480, 61, {0, -35, 0}, 345, 210, 3);
+        shop.grids.emplace_back(list.find(paths::kGrid));
     }
 }
 
@@ -448,7 +452,7 @@ void fillPassPage(engine::GameObject& grid, engine::GameObject& root) {
     for (const auto& p : passes) {
         productCell(grid, root, p);
         engine::GameObject* c = grid.children().back();
-        engine::UILabel& use = parts::text(*c, "use", "", 20, 4, {165, -116, 0}, 300);
+        engine::UILabel& use = parts::text(*c, paths::kUse, "", 20, 4, {165, -116, 0}, 300);
         use.setColor(engine::Color{0.4f, 1.0f, 0.6f, 1.0f});
         use.gameObject().setActive(false);
     }
@@ -468,18 +472,18 @@ void fillItemPage(engine::GameObject& grid, engine::GameObject& root) {
 
 // The cover while a store purchase is under way.
 engine::GameObject& buildWaiting(engine::GameObject& root) {
-    auto& waiting = engine::GameObject::create("Waiting", &root);
+    auto& waiting = engine::GameObject::create(paths::kWaiting, &root);
     waiting.addComponent<engine::UIPanel>().setDepth(69);
-    engine::UISprite& cover = parts::picture(waiting, "cover", "Common", "dim", 1320, 760, 0);
+    engine::UISprite& cover = parts::picture(waiting, paths::kCover, "Common", "dim", 1320, 760, 0);
     cover.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
-    parts::text(waiting, "text", parts::getString("결제 진행 중..."), 30, 2);
+    parts::text(waiting, paths::kText, parts::getString("결제 진행 중..."), 30, 2);
     waiting.setActive(false);
     return waiting;
 }
 
 void buildShop(engine::GameObject& root) {
     engine::GameObject& body = parts::popupBody(root, 60, 1120, 660);
-    parts::text(body, "title", parts::getString("상점"), 34, 3, {-440, 290, 0});
+    parts::text(body, paths::kTitle, parts::getString("상점"), 34, 3, {-440, 290, 0});
     auto& shop = root.addComponent<Shop>();
     buildPages(root, body, shop);
     fillRubyPage(*shop.grids[0], root);
@@ -491,14 +495,14 @@ void buildShop(engine::GameObject& root) {
 
 void buildConfirm(engine::GameObject& root) {
     root.addComponent<engine::UIPanel>().setDepth(90);
-    engine::UISprite& dim = parts::picture(root, "dim", "Common", "dim", 1320, 760, 0);
+    engine::UISprite& dim = parts::picture(root, paths::kDim, "Common", "dim", 1320, 760, 0);
     dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{1320.0f, 760.0f});
-    auto& body = engine::GameObject::create("Child", &root);
-    parts::frame(body, "bg", 640, 320, 1, {}, "popup_bg");
-    parts::text(body, "text", "", 28, 2, {0, 50, 0}, 580);
-    parts::button(body, "yesButton", "btn_blue", 220, 72, 3, {-130, -90, 0}, &root, "yesClick",
-                  parts::getString("구입"));
-    parts::button(body, "noButton", "btn_gray", 220, 72, 3, {130, -90, 0}, &root, "noClick",
+    auto& body = engine::GameObject::create(paths::kChild, &root);
+    parts::frame(body, paths::kBg, 640, 320, 1, {}, "popup_bg");
+    parts::text(body, paths::kText, "", 28, 2, {0, 50, 0}, 580);
+    parts::button(body, paths::kYesButton, "btn_blue", 220, 72, 3, {-130, -90, 0}, &root,
+                  "yesClick", parts::getString("구입"));
+    parts::button(body, paths::kNoButton, "btn_gray", 220, 72, 3, {130, -90, 0}, &root, "noClick",
                   parts::getString("취소"));
     root.addComponent<PurchaseConfirm>();
 }
