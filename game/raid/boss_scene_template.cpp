@@ -63,9 +63,10 @@ GameObject& resultPopup(GameObject& camera, const std::string& name, int depth,
 
 // The name tag over a raid robot: the player's or a friend's display name.
 void buildUserName(GameObject& root) {
-    // No plate behind the name: the robots of a raid stand close together.
+    // No plate behind the name: the robots of a raid stand close together. It sits above the
+    // health gauge over the robot's head.
     root.addComponent<engine::UIPanel>().setDepth(35);
-    engine::UILabel& l = text(root, paths::kName, "", 19, 2, {0, 18, 0});
+    engine::UILabel& l = text(root, paths::kName, "", 19, 2, {0, 34, 0});
     l.setColor(Color{1.0f, 0.95f, 0.55f, 1.0f});
 }
 
