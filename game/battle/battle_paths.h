@@ -56,6 +56,22 @@ inline constexpr NodePath kSkillLayer{"SkillLayer"};
 inline constexpr NodePath kSkill{"Skill"};
 inline constexpr auto kHudSkillLayer = kCameraHud / kSkillLayer;
 
+// The counters of the campaign's and the defense's top row: the stage or wave, the clock, the
+// enemies left, and the bolt and fuel counters (each an icon with its "num") on their bar.
+inline constexpr NodePath kCounterBar{"counterBar"};
+inline constexpr NodePath kDayNum{"dayNum"};
+inline constexpr NodePath kPlayTime{"playTime"};
+inline constexpr NodePath kEnemyNum{"enemyNum"};
+inline constexpr NodePath kBolt{"bolt"};
+inline constexpr NodePath kFuel{"fuel"};
+inline constexpr auto kHudDayNum = kCameraHud / kDayNum;
+inline constexpr auto kHudEnemyNum = kCameraHud / kEnemyNum;
+inline constexpr auto kHudBoltNum = kCameraHud / kBolt / kNum;
+inline constexpr auto kHudFuelNum = kCameraHud / kFuel / kNum;
+// The boss bar of the campaign and the raid, and the count-in of the duel and the raid.
+inline constexpr NodePath kBossHealthBar{"BossHealthBar"};
+inline constexpr NodePath kReadyCount{"ReadyCount"};
+
 // ---- a skill slot (the template kSkillSlotTemplate): its frame, the dimmed portrait "bg",
 // the portrait button "SkillBtn" (with "cover" and "time"), the health bar "hp" and the pilot's
 // buff icon "buff".
@@ -87,6 +103,16 @@ inline constexpr NodePath kTitle{"title"};
 inline constexpr NodePath kRetryButton{"retryButton"};
 inline constexpr NodePath kLobbyButton{"lobbyButton"};
 inline constexpr auto kCameraGameOver = kCamera / kGameOver;
+
+// A result's text lies in "Child/des/text" (the duel's result, the raid's lost panel); the
+// campaign's clear panel and the raid's won panel list their items in "Child/list/scroll/grid",
+// each row with its "image" and its "num".
+inline constexpr NodePath kDes{"des"};
+inline constexpr NodePath kList{"list"};
+inline constexpr NodePath kScroll{"scroll"};
+inline constexpr NodePath kScrollDrag{"scrollDrag"};
+inline constexpr NodePath kGrid{"grid"};
+inline constexpr NodePath kImage{"image"};
 
 // ---- the video offer for the top speed
 inline constexpr NodePath kRewardDialog{"RewardDialog"};

@@ -16,20 +16,8 @@ using namespace battle_paths;
 inline constexpr NodePath kGameScene{"GameScene"};
 inline constexpr NodePath kWaveManager{"WaveManager"};
 
-// ---- the HUD's top row: stage, time and enemy counts, the bolt and fuel counters (each an
-// icon with its "num"), the boss bar
+// ---- the HUD's top row, beside the counters and the boss bar of battle_paths.h
 inline constexpr NodePath kStageBar{"stageBar"};
-inline constexpr NodePath kCounterBar{"counterBar"};
-inline constexpr NodePath kDayNum{"dayNum"};
-inline constexpr NodePath kPlayTime{"playTime"};
-inline constexpr NodePath kEnemyNum{"enemyNum"};
-inline constexpr NodePath kBolt{"bolt"};
-inline constexpr NodePath kFuel{"fuel"};
-inline constexpr NodePath kBossHealthBar{"BossHealthBar"};
-inline constexpr auto kHudDayNum = kCameraHud / kDayNum;
-inline constexpr auto kHudEnemyNum = kCameraHud / kEnemyNum;
-inline constexpr auto kHudBoltNum = kCameraHud / kBolt / kNum;
-inline constexpr auto kHudFuelNum = kCameraHud / kFuel / kNum;
 
 // ---- the cut-ins of its own: the skill's pilot and the wind
 inline constexpr NodePath kSkillPilot{"skillpilot"};
@@ -64,10 +52,6 @@ inline constexpr NodePath kComment{"comment"};
 inline constexpr NodePath kStampBg{"stampBg"};
 inline constexpr NodePath kStamp{"stamp"};
 inline constexpr NodePath kPlaytime{"playtime"};
-inline constexpr NodePath kList{"list"};
-inline constexpr NodePath kScroll{"scroll"};
-inline constexpr NodePath kScrollDrag{"scrollDrag"};
-inline constexpr NodePath kGrid{"grid"};
 inline constexpr NodePath kNextButton{"nextButton"};
 inline constexpr auto kScoreComment = kChild / kScore / kComment;
 inline constexpr auto kScoreStamp = kChild / kScore / kStamp;
@@ -79,6 +63,5 @@ inline constexpr auto kCameraDayClear = kCameraDarkEffect / kDayClear;
 
 // ---- a row of the items gathered ("Prefabs/battle/clearItem"): its picture and count
 inline constexpr NodePath kClearItemTemplate{"Prefabs/battle/clearItem"};
-inline constexpr NodePath kImage{"image"};
 
 }  // namespace campaign_paths

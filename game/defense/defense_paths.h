@@ -26,22 +26,12 @@ inline constexpr auto kDefenseField = kFieldRoot / kGame;
 inline constexpr NodePath kTower{"Tower"};
 inline constexpr NodePath kSkeleton{"skeleton"};
 
-// ---- the HUD's top bar: wave, time and enemy counts, the ruby, bolt and fuel counters (each
-// an icon with its "num")
+// ---- the HUD's top bar, beside the counters of battle_paths.h: its bar, the wave's word
+// and the ruby counter
 inline constexpr NodePath kWaveBar{"waveBar"};
-inline constexpr NodePath kCounterBar{"counterBar"};
 inline constexpr NodePath kWaveWord{"waveWord"};
-inline constexpr NodePath kDayNum{"dayNum"};
-inline constexpr NodePath kPlayTime{"playTime"};
-inline constexpr NodePath kEnemyNum{"enemyNum"};
 inline constexpr NodePath kRuby{"ruby"};
-inline constexpr NodePath kBolt{"bolt"};
-inline constexpr NodePath kFuel{"fuel"};
-inline constexpr auto kHudDayNum = kCameraHud / kDayNum;
-inline constexpr auto kHudEnemyNum = kCameraHud / kEnemyNum;
 inline constexpr auto kHudRubyNum = kCameraHud / kRuby / kNum;
-inline constexpr auto kHudBoltNum = kCameraHud / kBolt / kNum;
-inline constexpr auto kHudFuelNum = kCameraHud / kFuel / kNum;
 
 // ---- the tower screen ("Prefabs/towerPopup", opened as "towerPopup" under the camera): a row
 // per stat ("0_hp", "1_attack", "2_defense", "3_aspd") in "upgrade", each with its "caption",
@@ -57,7 +47,6 @@ inline constexpr NodePath kDefenseRow{"2_defense"};
 inline constexpr NodePath kSpeedRow{"3_aspd"};
 inline constexpr NodePath kCaption{"caption"};
 inline constexpr NodePath kLevel{"level"};
-inline constexpr NodePath kDes{"des"};
 inline constexpr NodePath kRate{"rate"};
 inline constexpr NodePath kUp{"up"};
 inline constexpr NodePath kFore{"Fore"};

@@ -19,11 +19,9 @@ inline constexpr NodePath kOtherBar{"otherBar"};
 inline constexpr NodePath kUserName{"UserName"};
 inline constexpr NodePath kVs{"vs"};
 inline constexpr NodePath kOtherName{"OtherName"};
-inline constexpr NodePath kReadyCount{"ReadyCount"};
 
 // ---- the result "Game_Over" (a popup of its own): its text in "Child/des/text", the way back
 // to the hub and the OK button
-inline constexpr NodePath kDes{"des"};
 inline constexpr NodePath kOkButton{"okButton"};
 inline constexpr auto kResultText = kChild / kDes / kText;
 inline constexpr auto kCameraResult = kCamera / kGameOver / kChild;

@@ -19,21 +19,13 @@ inline constexpr NodePath kBossScene{"BossScene"};
 inline constexpr NodePath kTimeIcon{"timeIcon"};
 inline constexpr NodePath kTimeTitle{"timeTitle"};
 inline constexpr NodePath kTimerHp{"TimerHP"};
-inline constexpr NodePath kBossHealthBar{"BossHealthBar"};
 inline constexpr NodePath kBossTitle{"bossTitle"};
-inline constexpr NodePath kReadyCount{"ReadyCount"};
 inline constexpr auto kHudTimerText = kCameraHud / kTimerHp / kText;
 
 // ---- the results, popups of their own: the lost panel "Game_Over" with its text in
 // "Child/des/text", the won panel "Game_clear" with its row of loot in
 // "Child/list/scroll/grid" copied from the hidden row "item"; each with the way back to the hub
 inline constexpr NodePath kGameClear{"Game_clear"};
-inline constexpr NodePath kDes{"des"};
-inline constexpr NodePath kList{"list"};
-inline constexpr NodePath kScroll{"scroll"};
-inline constexpr NodePath kScrollDrag{"scrollDrag"};
-inline constexpr NodePath kGrid{"grid"};
-inline constexpr NodePath kImage{"image"};
 inline constexpr auto kLostText = kChild / kDes / kText;
 inline constexpr auto kLootGrid = kChild / kList / kScroll / kGrid;
 inline constexpr auto kCameraLostText = kCamera / kGameOver / kLostText;
