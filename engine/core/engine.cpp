@@ -141,9 +141,9 @@ void Engine::runPhase(Phase phase) {
             break;
         }
         case Phase::Update: {
-            std::size_t n = s.behaviours.size();
+            std::size_t n = s.updaters.size();
             for (std::size_t i = 0; i < n; ++i) {
-                Behaviour* b = s.behaviours[i];
+                Behaviour* b = s.updaters[i];
                 if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b)) b->update();
             }
             break;
@@ -156,9 +156,9 @@ void Engine::runPhase(Phase phase) {
             tweens().advance(unscaledDeltaTime_);
             break;
         case Phase::LateUpdate: {
-            std::size_t n = s.behaviours.size();
+            std::size_t n = s.lateUpdaters.size();
             for (std::size_t i = 0; i < n; ++i) {
-                Behaviour* b = s.behaviours[i];
+                Behaviour* b = s.lateUpdaters[i];
                 if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b))
                     b->lateUpdate();
             }

@@ -239,6 +239,14 @@ Behaviour::~Behaviour() {
     if (routineCount_ > 0) stopAllRoutines();
 }
 
+void Behaviour::update() {
+    EngineAccess::leaveUpdates(*this);  // nothing to do, now or later
+}
+
+void Behaviour::lateUpdate() {
+    EngineAccess::leaveLateUpdates(*this);
+}
+
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
@@ -412,17 +420,26 @@ void processDestroyPhase(double now) {
     freeGraveyard();
 }
 
+namespace {
+// Closes the holes of `list`, keeping its order; `setIndex` tells each behaviour its new place.
+void compactList(std::vector<Behaviour*>& list, void (*setIndex)(Behaviour&, std::int32_t)) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+        Behaviour* b = list[r];
+        if (!b) continue;
+        setIndex(*b, static_cast<std::int32_t>(w));
+        list[w++] = b;
+    }
+    list.resize(w);
+}
+}  // namespace
+
 void compactRegistry() {
     auto& s = state();
     if (s.behaviourHoles == 0) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < s.behaviours.size(); ++r) {
-        Behaviour* b = s.behaviours[r];
-        if (!b) continue;
-        EngineAccess::setRegistryIndex(*b, static_cast<std::int32_t>(w));
-        s.behaviours[w++] = b;
-    }
-    s.behaviours.resize(w);
+    compactList(s.behaviours, &EngineAccess::setRegistryIndex);
+    compactList(s.updaters, &EngineAccess::setUpdateIndex);
+    compactList(s.lateUpdaters, &EngineAccess::setLateUpdateIndex);
     s.behaviourHoles = 0;
 }
 

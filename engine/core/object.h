@@ -348,8 +348,11 @@ class Behaviour : public Component {
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // Called every frame while started and enabled. The engine's own do nothing and take the
+    // behaviour off that phase's list the first time they run, so a frame calls only the
+    // behaviours that override them.
+    virtual void update();
+    virtual void lateUpdate();
     virtual void onApplicationPause(bool paused) { (void)paused; }
     virtual void onApplicationQuit() {}
 
@@ -433,6 +436,8 @@ class Behaviour : public Component {
     bool started_ = false;
     bool startQueued_ = false;
     std::int32_t registryIndex_ = -1;
+    std::int32_t updateIndex_ = -1;      // its place in the update list, -1: not on it
+    std::int32_t lateUpdateIndex_ = -1;  // the same for the late-update list
     std::int32_t timerCount_ = 0;
     std::int32_t routineCount_ = 0;
     std::vector<detail::TimerEntry*> timers_;  // its live timers, in no particular order

@@ -1,6 +1,7 @@
 #include "engine/core/tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -369,6 +370,7 @@ Tween Tweens::create(Kind kind, float duration, Transform* t, Object* target) {
     s = Slot();
     s.generation = gen;
     s.used = true;
+    markUsed(index, true);
     s.kind = kind;
     s.ease = defaultEase_;
     s.duration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
@@ -565,6 +567,7 @@ void Tweens::release(std::uint32_t index) {
     Slot& s = slots_[index];
     if (!s.used) return;
     s.used = false;
+    markUsed(index, false);
     ++s.generation;
     indexTarget(index, nullptr);
     s.target.reset();
@@ -630,10 +633,36 @@ bool Tweens::held(const Slot& s) {
     return seq && (seq->paused || seq->waiting > 0);
 }
 
+void Tweens::markUsed(std::uint32_t index, bool used) {
+    const std::size_t word = index / 64;
+    if (word >= usedBits_.size()) usedBits_.resize(word + 1, 0);
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if (used)
+        usedBits_[word] |= bit;
+    else
+        usedBits_[word] &= ~bit;
+}
+
+std::size_t Tweens::nextUsed(std::size_t from, std::size_t end) const {
+    std::size_t word = from / 64;
+    if (word >= usedBits_.size()) return end;
+    std::uint64_t bits = usedBits_[word] & (~std::uint64_t{0} << (from % 64));
+    for (;;) {
+        if (bits != 0) {
+            const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            return i < end ? i : end;
+        }
+        if (++word >= usedBits_.size() || word * 64 >= end) return end;
+        bits = usedBits_[word];
+    }
+}
+
 void Tweens::advance(float realDelta) {
     const std::int64_t frame = Engine::instance().frameCount();
     const std::size_t n = slots_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // The used slots in index order; a slot freed or taken by a callback meanwhile is seen as
+    // it is when its turn comes (one taken this frame waits for the next).
+    for (std::size_t i = nextUsed(0, n); i < n; i = nextUsed(i + 1, n)) {
         Slot* s = &slots_[i];
         if (!s->used || s->createdFrame >= frame || s->advancedFrame == frame) continue;
         const auto index = static_cast<std::uint32_t>(i);
@@ -899,9 +928,9 @@ std::vector<Tweens::Link> Tweens::tiedTo(const Object& target) const {
 template <class Match>
 int Tweens::killMatching(Match match, bool completeThem) {
     std::vector<Link> hit;
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].used && match(slots_[i]))
-            hit.push_back(linkOf(static_cast<std::uint32_t>(i)));
+    const std::size_t n = slots_.size();
+    for (std::size_t i = nextUsed(0, n); i < n; i = nextUsed(i + 1, n))
+        if (match(slots_[i])) hit.push_back(linkOf(static_cast<std::uint32_t>(i)));
     return killLinks(hit, completeThem);
 }
 

@@ -360,9 +360,16 @@ class Tweens {
         if (--callbackDepth_ == 0) flushDeferred();
     }
     void flushDeferred();
+    // Marks a slot used or free in `usedBits_`.
+    void markUsed(std::uint32_t index, bool used);
+    // The lowest used slot at or after `from`, or `end` when there is none before `end`.
+    std::size_t nextUsed(std::size_t from, std::size_t end) const;
 
     // A deque keeps every slot in place when more are added, also during callbacks.
     std::deque<Slot> slots_;
+    // One bit per slot, set while it is used: a frame visits only the used slots, lowest
+    // first, however many the store has room for.
+    std::vector<std::uint64_t> usedBits_;
     // The slots tied to each target, so kill, pause and isTweening by target skip every other
     // slot. A dead target's slots stay filed under its address until released; a lookup checks
     // the slot's own reference, so a new object at that address never matches them.

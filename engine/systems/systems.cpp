@@ -7,7 +7,6 @@
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/input.h"
-#include "engine/ui/widget.h"
 
 namespace engine {
 
@@ -22,7 +21,6 @@ void installSystems() {
     e.addSystem(Phase::Input, "input", [] { Input::processFrame(); });
     e.addSystem(Phase::Skeletons, "skeletons", [] { SkeletonAnimation::stepAll(); });
     e.addSystem(Phase::Triggers, "trigger contacts", [] { Physics2D::runContacts(); });
-    e.addSystem(Phase::LateUpdate, "ui order", [] { UIDrawOrder::runPass(); });
     e.addResetHook([] {
         Input::reset();
         UICamera::resetState();

@@ -6,7 +6,6 @@
 //               clocks), "input" (pointer, key and text events, the UI hit test)
 //   Skeletons   "skeletons" (animation clocks, events, completions)
 //   Triggers    "trigger contacts"
-//   LateUpdate  "ui order" (widget updates; the draw order waits until it is read)
 //   Draw        "display" (added by a display when it is attached; see render/display.h)
 //
 // Within a phase the engine's own work of that phase runs first, then these systems in the

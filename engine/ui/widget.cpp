@@ -349,12 +349,4 @@ void UIDrawOrder::ensureRegistered() {
     installSystems();
 }
 
-void UIDrawOrder::runPass() {
-    // Snapshot: an update may create or destroy widgets.
-    const std::vector<UIWidget*> widgets = registry().widgets;
-    for (UIWidget* w : widgets) {
-        if (w->isAlive() && w->isActiveAndEnabled()) w->onUpdate();
-    }
-}
-
 }  // namespace engine

@@ -166,8 +166,6 @@ class UIWidget : public Behaviour {
     const UIDrawCall* drawCall() const;
 
     // ---- overridable parts (models in the UI and custom widgets) ----------------------
-    // Run once per frame in the late-update phase ("ui order").
-    virtual void onUpdate() {}
     // Run each time the draw order is worked out and gives this widget a place in it (a model
     // in the UI hands its render queue to its materials here, before the frame is drawn).
     virtual void onDrawCall(const UIDrawCall& call) { (void)call; }
@@ -207,10 +205,8 @@ class UIDrawOrder {
     static std::vector<UIPanel*> compute();
     // The panels in draw order, worked out again only if something changed since last time.
     static const std::vector<UIPanel*>& current();
-    // Installs the engine's systems (the widget updates among them) once.
+    // Installs the engine's systems once.
     static void ensureRegistered();
-    // The late-update pass: the widget updates (the order itself waits until it is read).
-    static void runPass();
 };
 
 }  // namespace engine

@@ -104,15 +104,24 @@ struct EngineAccess {
         detail::hierarchyChanged();
     }
 
-    static void unregister(Behaviour& b) {
+    // Leaves a hole at `index` in `list` if `b` is there; the index becomes -1.
+    static void leave(std::vector<Behaviour*>& list, std::int32_t& index, const Behaviour& b) {
         auto& s = state();
-        if (b.registryIndex_ >= 0 &&
-            static_cast<std::size_t>(b.registryIndex_) < s.behaviours.size() &&
-            s.behaviours[b.registryIndex_] == &b) {
-            s.behaviours[b.registryIndex_] = nullptr;
+        if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[index] == &b) {
+            list[index] = nullptr;
             ++s.behaviourHoles;
         }
-        b.registryIndex_ = -1;
+        index = -1;
+    }
+    static void unregister(Behaviour& b) {
+        auto& s = state();
+        leave(s.behaviours, b.registryIndex_, b);
+        leave(s.updaters, b.updateIndex_, b);
+        leave(s.lateUpdaters, b.lateUpdateIndex_, b);
+    }
+    static void leaveUpdates(Behaviour& b) { leave(state().updaters, b.updateIndex_, b); }
+    static void leaveLateUpdates(Behaviour& b) {
+        leave(state().lateUpdaters, b.lateUpdateIndex_, b);
     }
 
     // Marks a component dead: Refs null, timers and routines gone, no more per-frame calls.
@@ -204,6 +213,10 @@ struct EngineAccess {
             auto& s = state();
             b->registryIndex_ = static_cast<std::int32_t>(s.behaviours.size());
             s.behaviours.push_back(b);
+            b->updateIndex_ = static_cast<std::int32_t>(s.updaters.size());
+            s.updaters.push_back(b);
+            b->lateUpdateIndex_ = static_cast<std::int32_t>(s.lateUpdaters.size());
+            s.lateUpdaters.push_back(b);
         }
         if (state().buildDepth > 0) {
             state().deferredAwake.emplace_back(c);
@@ -276,6 +289,8 @@ struct EngineAccess {
     }
     static void clearStartQueued(Behaviour& b) { b.startQueued_ = false; }
     static void setRegistryIndex(Behaviour& b, std::int32_t i) { b.registryIndex_ = i; }
+    static void setUpdateIndex(Behaviour& b, std::int32_t i) { b.updateIndex_ = i; }
+    static void setLateUpdateIndex(Behaviour& b, std::int32_t i) { b.lateUpdateIndex_ = i; }
     static std::int32_t& timerCount(Behaviour& b) { return b.timerCount_; }
     static std::vector<detail::TimerEntry*>& timers(Behaviour& b) { return b.timers_; }
     // The clock a handler reads (Time::time, Time::deltaTime) while a repeating call fires.

@@ -48,6 +48,11 @@ struct State {
     std::vector<GameObject*> roots;      // owned
     std::vector<Behaviour*> behaviours;  // registry in creation order; null = hole
     std::size_t behaviourHoles = 0;
+    // The behaviours of the registry still called each frame by the update and late-update
+    // phases, in the same order; one leaves a list (a hole) when the engine's own empty call
+    // runs for it, and when it dies.
+    std::vector<Behaviour*> updaters;
+    std::vector<Behaviour*> lateUpdaters;
     std::vector<Ref<Behaviour>> startQueue;
     std::vector<Ref<Component>> deferredAwake;
     int buildDepth = 0;

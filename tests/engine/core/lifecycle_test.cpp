@@ -216,6 +216,38 @@ TEST_F(Lifecycle, DestroyedDuringUpdateGetsNoFurtherCalls) {
     world.step();
 }
 
+// The per-frame calls go only to behaviours that have them, still in creation order after
+// behaviours without them left the lists and the lists were closed up, and a behaviour
+// destroyed after that takes only its own place with it.
+TEST_F(Lifecycle, FrameCallsKeepCreationOrderAcrossBehavioursWithoutThem) {
+    struct Ticker : Behaviour {
+        std::string tag;
+        void update() override { g_events.push_back(tag + ":update"); }
+        void lateUpdate() override { g_events.push_back(tag + ":late"); }
+    };
+    struct Quiet : Behaviour {};
+    auto ticker = [&](const std::string& tag) -> Ticker& {
+        auto& t = world.createWith<Ticker>(tag);
+        t.tag = tag;
+        return t;
+    };
+    ticker("a");
+    world.createWith<Quiet>("q1");
+    auto& b = ticker("b");
+    world.createWith<Quiet>("q2");
+    ticker("c");
+    world.step(3);  // the quiet ones leave the lists, which are closed up at the frame's end
+    engine::destroy(b.gameObject());
+    world.step();  // b goes
+    world.createWith<Quiet>("q3");
+    ticker("d");
+    world.step();  // d starts
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:update", "c:update", "d:update", "a:late",
+                                                  "c:late", "d:late"}));
+}
+
 class SelfDestroyer : public Behaviour {
   public:
     explicit SelfDestroyer(bool immediate) : immediate_(immediate) {}

@@ -27,7 +27,7 @@ TEST(Systems, TheKitsSystemsRunInTheOrderOfTheList) {
               (Names{"platform services", "audio", "input", "game input"}));
     EXPECT_EQ(e.systemNames(Phase::Skeletons), Names{"skeletons"});
     EXPECT_EQ(e.systemNames(Phase::Triggers), Names{"trigger contacts"});
-    EXPECT_EQ(e.systemNames(Phase::LateUpdate), Names{"ui order"});
+    EXPECT_EQ(e.systemNames(Phase::LateUpdate), Names{});
     e.removeSystem(extra);
 }
 
