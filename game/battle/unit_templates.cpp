@@ -59,13 +59,28 @@ class BodyHealthGauge : public engine::Behaviour {
     void lateUpdate() override {
         GameObject* b = bar.get();
         if (!b) return;
-        const GameObject* parent = gameObject().parent();
-        const RobotUnit* unit = parent ? parent->getComponentInParent<RobotUnit>() : nullptr;
+        const RobotUnit* unit = owner();
         const bool show = unit && !unit->dead && unit->MaxHealth > 0.0f &&
                           unit->gameObject().find("hp") == nullptr;
         if (b->activeSelf() != show) b->setActive(show);
         if (show && fore)
             fore->setFillAmount(static_cast<float>(unit->curHealth / unit->MaxHealth));
+    }
+
+  private:
+    // The robot unit at or above the body's parent, looked up again only when the body moved
+    // to another parent or the unit went (the lookup casts every component on the way up).
+    engine::Ref<RobotUnit> unit_;
+    const GameObject* unitParent_ = nullptr;
+
+    const RobotUnit* owner() {
+        const GameObject* parent = gameObject().parent();
+        if (!parent) return nullptr;
+        if (parent != unitParent_ || !unit_) {
+            unit_ = engine::Ref<RobotUnit>(parent->getComponentInParent<RobotUnit>());
+            unitParent_ = unit_ ? parent : nullptr;
+        }
+        return unit_.get();
     }
 };
 
