@@ -1,10 +1,15 @@
 // The PostgreSQL engine of the store layer, over libpq: one connection, statements prepared once
-// per connection, every value sent as a text parameter (never spliced into the SQL).
+// per connection, every value sent as a text parameter (never spliced into the SQL). libpq is
+// opened when the first PostgreSQL store is, so a game on its SQLite file never loads it and
+// the twenty libraries it brings (Kerberos, LDAP, TLS).
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +18,86 @@
 namespace backend::sql {
 
 namespace {
+
+// The libpq functions this engine calls, found once in the library opened at first use; null
+// members when it could not be opened (`loaded` false, `error` says why).
+struct LibPq {
+    decltype(&::PQclear) PQclear = nullptr;
+    decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
+    decltype(&::PQconnectdb) PQconnectdb = nullptr;
+    decltype(&::PQenterPipelineMode) PQenterPipelineMode = nullptr;
+    decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
+    decltype(&::PQexec) PQexec = nullptr;
+    decltype(&::PQexecPrepared) PQexecPrepared = nullptr;
+    decltype(&::PQexitPipelineMode) PQexitPipelineMode = nullptr;
+    decltype(&::PQfinish) PQfinish = nullptr;
+    decltype(&::PQgetResult) PQgetResult = nullptr;
+    decltype(&::PQgetisnull) PQgetisnull = nullptr;
+    decltype(&::PQgetlength) PQgetlength = nullptr;
+    decltype(&::PQgetvalue) PQgetvalue = nullptr;
+    decltype(&::PQntuples) PQntuples = nullptr;
+    decltype(&::PQpipelineSync) PQpipelineSync = nullptr;
+    decltype(&::PQprepare) PQprepare = nullptr;
+    decltype(&::PQputCopyData) PQputCopyData = nullptr;
+    decltype(&::PQputCopyEnd) PQputCopyEnd = nullptr;
+    decltype(&::PQresultErrorField) PQresultErrorField = nullptr;
+    decltype(&::PQresultErrorMessage) PQresultErrorMessage = nullptr;
+    decltype(&::PQresultStatus) PQresultStatus = nullptr;
+    decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
+    decltype(&::PQsendQueryPrepared) PQsendQueryPrepared = nullptr;
+    decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor = nullptr;
+    decltype(&::PQstatus) PQstatus = nullptr;
+    bool loaded = false;
+    std::string error;
+};
+
+const LibPq& pq() {
+    static LibPq f;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* why = dlerror();
+            f.error = why != nullptr ? why : "libpq.so.5 not found";
+            return;
+        }
+        bool all = true;
+        const auto load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (fn == nullptr) {
+                all = false;
+                if (f.error.empty()) f.error = std::string("libpq has no ") + name;
+            }
+        };
+        load(f.PQclear, "PQclear");
+        load(f.PQcmdTuples, "PQcmdTuples");
+        load(f.PQconnectdb, "PQconnectdb");
+        load(f.PQenterPipelineMode, "PQenterPipelineMode");
+        load(f.PQerrorMessage, "PQerrorMessage");
+        load(f.PQexec, "PQexec");
+        load(f.PQexecPrepared, "PQexecPrepared");
+        load(f.PQexitPipelineMode, "PQexitPipelineMode");
+        load(f.PQfinish, "PQfinish");
+        load(f.PQgetResult, "PQgetResult");
+        load(f.PQgetisnull, "PQgetisnull");
+        load(f.PQgetlength, "PQgetlength");
+        load(f.PQgetvalue, "PQgetvalue");
+        load(f.PQntuples, "PQntuples");
+        load(f.PQpipelineSync, "PQpipelineSync");
+        load(f.PQprepare, "PQprepare");
+        load(f.PQputCopyData, "PQputCopyData");
+        load(f.PQputCopyEnd, "PQputCopyEnd");
+        load(f.PQresultErrorField, "PQresultErrorField");
+        load(f.PQresultErrorMessage, "PQresultErrorMessage");
+        load(f.PQresultStatus, "PQresultStatus");
+        load(f.PQsendQueryParams, "PQsendQueryParams");
+        load(f.PQsendQueryPrepared, "PQsendQueryPrepared");
+        load(f.PQsetNoticeProcessor, "PQsetNoticeProcessor");
+        load(f.PQstatus, "PQstatus");
+        f.loaded = all;
+    });
+    return f;
+}
 
 // SQLSTATEs after which the whole transaction may simply run again: a serialization failure,
 // a deadlock, and a unique key taken by a transaction that committed meanwhile (the request's
@@ -62,15 +147,15 @@ struct PendingBegin {
 };
 
 [[noreturn]] void throwResult(PGresult* r, const char* what) {
-    std::string msg = PQresultErrorMessage(r);
-    bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-    const int status = static_cast<int>(PQresultStatus(r));
-    PQclear(r);
+    std::string msg = pq().PQresultErrorMessage(r);
+    bool retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    const int status = static_cast<int>(pq().PQresultStatus(r));
+    pq().PQclear(r);
     throw DbError(status, what + msg, retry);
 }
 
 bool succeeded(const PGresult* r) {
-    const ExecStatusType st = PQresultStatus(r);
+    const ExecStatusType st = pq().PQresultStatus(r);
     return st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
 }
 
@@ -82,7 +167,7 @@ class PgStatement final : public Statement {
           values_(params),
           changes_(changes),
           pending_(pending) {}
-    ~PgStatement() override { PQclear(result_); }
+    ~PgStatement() override { pq().PQclear(result_); }
 
     void bindInt(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
     void bindText(int index, std::string_view text) override { slot(index) = std::string(text); }
@@ -90,21 +175,21 @@ class PgStatement final : public Statement {
 
     bool step() override {
         if (result_ == nullptr) execute();
-        return ++row_ < PQntuples(result_);
+        return ++row_ < pq().PQntuples(result_);
     }
     std::int64_t int64(int column) const override {
-        const char* v = PQgetvalue(result_, row_, column);
+        const char* v = pq().PQgetvalue(result_, row_, column);
         if (v[0] == 't' && v[1] == '\0') return 1;  // a boolean
         if (v[0] == 'f' && v[1] == '\0') return 0;
         return std::strtoll(v, nullptr, 10);
     }
     std::string text(int column) const override {
-        return std::string(PQgetvalue(result_, row_, column),
-                           static_cast<std::size_t>(PQgetlength(result_, row_, column)));
+        return std::string(pq().PQgetvalue(result_, row_, column),
+                           static_cast<std::size_t>(pq().PQgetlength(result_, row_, column)));
     }
-    bool isNull(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
+    bool isNull(int column) const override { return pq().PQgetisnull(result_, row_, column) != 0; }
     void reset() override {
-        PQclear(result_);
+        pq().PQclear(result_);
         result_ = nullptr;
         row_ = -1;
         for (auto& v : values_) v.reset();
@@ -127,13 +212,13 @@ class PgStatement final : public Statement {
             lengths.push_back(v ? static_cast<int>(v->size()) : 0);
         }
         PGresult* r = pending_->empty()
-                          ? PQexecPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
-                                           ptrs.data(), lengths.data(), nullptr, 0)
+                          ? pq().PQexecPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
+                                                ptrs.data(), lengths.data(), nullptr, 0)
                           : withBegin(ptrs, lengths);
-        if (r == nullptr) throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+        if (r == nullptr) throw DbError(0, std::string("step: ") + pq().PQerrorMessage(conn_));
         if (!succeeded(r)) throwResult(r, "step: ");
         result_ = r;
-        *changes_ = std::atoi(PQcmdTuples(result_));
+        *changes_ = std::atoi(pq().PQcmdTuples(result_));
     }
 
     // The transaction's opening statements and this one in one pipeline: one round trip.
@@ -141,42 +226,43 @@ class PgStatement final : public Statement {
     PGresult* withBegin(const std::vector<const char*>& ptrs, const std::vector<int>& lengths) {
         std::vector<const char*> opening = std::move(pending_->statements);
         pending_->statements.clear();
-        if (PQenterPipelineMode(conn_) != 1)
-            throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+        if (pq().PQenterPipelineMode(conn_) != 1)
+            throw DbError(0, std::string("step: ") + pq().PQerrorMessage(conn_));
         bool sent = true;
         for (const char* sql : opening)
-            sent = sent && PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        sent = sent && PQsendQueryPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
-                                           ptrs.data(), lengths.data(), nullptr, 0);
-        sent = sent && PQpipelineSync(conn_);
+            sent = sent &&
+                   pq().PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && pq().PQsendQueryPrepared(conn_, name_.c_str(), static_cast<int>(ptrs.size()),
+                                                ptrs.data(), lengths.data(), nullptr, 0);
+        sent = sent && pq().PQpipelineSync(conn_);
         // Every result up to the sync, in order; a null between two of them.
         std::vector<PGresult*> results;
         int nulls = 0;
         while (nulls < 2) {
-            PGresult* r = PQgetResult(conn_);
+            PGresult* r = pq().PQgetResult(conn_);
             if (r == nullptr) {
                 ++nulls;
                 continue;
             }
             nulls = 0;
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
+            if (pq().PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                pq().PQclear(r);
                 break;
             }
             results.push_back(r);
         }
-        PQexitPipelineMode(conn_);
+        pq().PQexitPipelineMode(conn_);
         PGresult* answer = nullptr;
         for (PGresult* r : results) {
             if (answer == nullptr && (!succeeded(r) || r == results.back()) &&
-                PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
+                pq().PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
                 answer = r;
             } else {
-                PQclear(r);
+                pq().PQclear(r);
             }
         }
         if (!sent && answer == nullptr)
-            throw DbError(0, std::string("step: ") + PQerrorMessage(conn_));
+            throw DbError(0, std::string("step: ") + pq().PQerrorMessage(conn_));
         return answer;
     }
 
@@ -196,7 +282,7 @@ class PgRows final : public RowWriter {
     explicit PgRows(PGconn* conn) : conn_(conn) {}
     ~PgRows() override {
         if (open_) {
-            PQputCopyEnd(conn_, "rows given up");
+            pq().PQputCopyEnd(conn_, "rows given up");
             drain(false);
         }
     }
@@ -237,7 +323,7 @@ class PgRows final : public RowWriter {
     void finish() override {
         send();
         open_ = false;
-        if (PQputCopyEnd(conn_, nullptr) != 1) throw DbError(0, PQerrorMessage(conn_));
+        if (pq().PQputCopyEnd(conn_, nullptr) != 1) throw DbError(0, pq().PQerrorMessage(conn_));
         drain(true);
     }
 
@@ -250,8 +336,8 @@ class PgRows final : public RowWriter {
     }
     void send() {
         if (buffer_.empty()) return;
-        if (PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
-            throw DbError(0, PQerrorMessage(conn_));
+        if (pq().PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+            throw DbError(0, pq().PQerrorMessage(conn_));
         }
         buffer_.clear();
     }
@@ -259,12 +345,12 @@ class PgRows final : public RowWriter {
     void drain(bool raise) {
         std::string error;
         bool retry = false;
-        while (PGresult* r = PQgetResult(conn_)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && error.empty()) {
-                error = PQresultErrorMessage(r);
-                retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        while (PGresult* r = pq().PQgetResult(conn_)) {
+            if (pq().PQresultStatus(r) != PGRES_COMMAND_OK && error.empty()) {
+                error = pq().PQresultErrorMessage(r);
+                retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
             }
-            PQclear(r);
+            pq().PQclear(r);
         }
         if (raise && !error.empty()) {
             throw DbError(0, "copy: " + error, retry);
@@ -280,20 +366,21 @@ class PgRows final : public RowWriter {
 class PgDb final : public Db {
   public:
     explicit PgDb(const std::string& uri) {
-        conn_ = PQconnectdb(uri.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            std::string msg = PQerrorMessage(conn_);
-            PQfinish(conn_);
+        if (!pq().loaded) throw DbError(0, "cannot connect to the PostgreSQL store: " + pq().error);
+        conn_ = pq().PQconnectdb(uri.c_str());
+        if (pq().PQstatus(conn_) != CONNECTION_OK) {
+            std::string msg = pq().PQerrorMessage(conn_);
+            pq().PQfinish(conn_);
             conn_ = nullptr;
             throw DbError(0, "cannot connect to the PostgreSQL store: " + msg);
         }
-        PQsetNoticeProcessor(
+        pq().PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
         exec("SET client_min_messages = warning");
     }
     ~PgDb() override {
         cache_.clear();
-        PQfinish(conn_);
+        pq().PQfinish(conn_);
     }
 
     Dialect dialect() const override { return Dialect::Postgres; }
@@ -313,17 +400,17 @@ class PgDb final : public Db {
             pending_.statements.clear();
             sql = withBegin.c_str();
         }
-        PGresult* r = PQexec(conn_, sql);
-        ExecStatusType st = PQresultStatus(r);
+        PGresult* r = pq().PQexec(conn_, sql);
+        ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            std::string msg = PQresultErrorMessage(r);
-            if (msg.empty()) msg = PQerrorMessage(conn_);
-            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            PQclear(r);
+            std::string msg = pq().PQresultErrorMessage(r);
+            if (msg.empty()) msg = pq().PQerrorMessage(conn_);
+            bool retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            pq().PQclear(r);
             throw DbError(static_cast<int>(st), msg, retry);
         }
-        changes_ = std::atoi(PQcmdTuples(r));
-        PQclear(r);
+        changes_ = std::atoi(pq().PQcmdTuples(r));
+        pq().PQclear(r);
     }
     std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
         if (!pending_.empty()) {
@@ -335,15 +422,15 @@ class PgDb final : public Db {
             exec(opening.c_str());
         }
         std::string sql = std::string("COPY ") + table + " (" + columns + ") FROM STDIN";
-        PGresult* r = PQexec(conn_, sql.c_str());
-        ExecStatusType st = PQresultStatus(r);
+        PGresult* r = pq().PQexec(conn_, sql.c_str());
+        ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COPY_IN) {
-            std::string msg = PQresultErrorMessage(r);
-            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            PQclear(r);
+            std::string msg = pq().PQresultErrorMessage(r);
+            bool retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            pq().PQclear(r);
             throw DbError(static_cast<int>(st), "copy: " + msg, retry);
         }
-        PQclear(r);
+        pq().PQclear(r);
         return std::make_unique<PgRows>(conn_);
     }
     int changes() const override { return changes_; }
@@ -377,7 +464,7 @@ class PgDb final : public Db {
             pending_.statements.clear();
             return;
         }
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
     }
 
   protected:
@@ -395,14 +482,14 @@ class PgDb final : public Db {
             if (n > params) params = n;
         }
         std::string name = "s" + std::to_string(cache_.size());
-        PGresult* r = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            std::string msg = PQresultErrorMessage(r);
-            bool retry = retryable(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            PQclear(r);
+        PGresult* r = pq().PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
+        if (pq().PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::string msg = pq().PQresultErrorMessage(r);
+            bool retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            pq().PQclear(r);
             throw DbError(0, "prepare: " + msg, retry);
         }
-        PQclear(r);
+        pq().PQclear(r);
         it = cache_
                  .emplace(sql,
                           std::make_unique<PgStatement>(conn_, name, params, &changes_, &pending_))
