@@ -53,18 +53,22 @@ float hashSigned(std::uint32_t seed, std::uint32_t k) {
 }
 }  // namespace
 
-float evaluateEase(Ease ease, float t) {
-    if (t <= 0.0f) return ease == Ease::Linear ? t : 0.0f;
-    if (t >= 1.0f) return ease == Ease::Linear ? t : 1.0f;
+namespace {
+
+float sineEase(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear:
-            return t;
         case Ease::InSine:
             return 1.0f - std::cos(t * kPi / 2.0f);
         case Ease::OutSine:
             return std::sin(t * kPi / 2.0f);
-        case Ease::InOutSine:
+        default:
             return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+    }
+}
+
+// The quadratic to quintic eases.
+float powerEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InQuad:
             return t * t;
         case Ease::OutQuad:
@@ -87,30 +91,45 @@ float evaluateEase(Ease ease, float t) {
             return t * t * t * t * t;
         case Ease::OutQuint:
             return 1.0f - std::pow(1.0f - t, 5.0f);
-        case Ease::InOutQuint:
+        default:
             return t < 0.5f ? 16.0f * t * t * t * t * t
                             : 1.0f - std::pow(-2.0f * t + 2.0f, 5.0f) / 2.0f;
+    }
+}
+
+float expoEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InExpo:
             return std::pow(2.0f, 10.0f * t - 10.0f);
         case Ease::OutExpo:
             return 1.0f - std::pow(2.0f, -10.0f * t);
-        case Ease::InOutExpo:
+        default:
             return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f
                             : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
+    }
+}
+
+float circEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InCirc:
             return 1.0f - std::sqrt(1.0f - t * t);
         case Ease::OutCirc:
             return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
-        case Ease::InOutCirc:
+        default:
             return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
                             : (std::sqrt(1.0f - std::pow(-2.0f * t + 2.0f, 2.0f)) + 1.0f) / 2.0f;
+    }
+}
+
+float backEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InBack:
             return (kBack + 1.0f) * t * t * t - kBack * t * t;
         case Ease::OutBack: {
             float u = t - 1.0f;
             return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
         }
-        case Ease::InOutBack: {
+        default: {
             const float c2 = kBack * 1.525f;
             return t < 0.5f
                        ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
@@ -118,6 +137,11 @@ float evaluateEase(Ease ease, float t) {
                           2.0f) /
                              2.0f;
         }
+    }
+}
+
+float elasticEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InElastic: {
             const float c4 = (2.0f * kPi) / 3.0f;
             return -std::pow(2.0f, 10.0f * t - 10.0f) * std::sin((t * 10.0f - 10.75f) * c4);
@@ -126,7 +150,7 @@ float evaluateEase(Ease ease, float t) {
             const float c4 = (2.0f * kPi) / 3.0f;
             return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * c4) + 1.0f;
         }
-        case Ease::InOutElastic: {
+        default: {
             const float c5 = (2.0f * kPi) / 4.5f;
             return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) *
                                 std::sin((20.0f * t - 11.125f) * c5)) /
@@ -136,13 +160,66 @@ float evaluateEase(Ease ease, float t) {
                                       2.0f +
                                   1.0f;
         }
+    }
+}
+
+float bounceEase(Ease ease, float t) {
+    switch (ease) {
         case Ease::InBounce:
             return 1.0f - bounceOut(1.0f - t);
         case Ease::OutBounce:
             return bounceOut(t);
-        case Ease::InOutBounce:
+        default:
             return t < 0.5f ? (1.0f - bounceOut(1.0f - 2.0f * t)) / 2.0f
                             : (1.0f + bounceOut(2.0f * t - 1.0f)) / 2.0f;
+    }
+}
+
+}  // namespace
+
+float evaluateEase(Ease ease, float t) {
+    if (t <= 0.0f) return ease == Ease::Linear ? t : 0.0f;
+    if (t >= 1.0f) return ease == Ease::Linear ? t : 1.0f;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+        case Ease::OutSine:
+        case Ease::InOutSine:
+            return sineEase(ease, t);
+        case Ease::InQuad:
+        case Ease::OutQuad:
+        case Ease::InOutQuad:
+        case Ease::InCubic:
+        case Ease::OutCubic:
+        case Ease::InOutCubic:
+        case Ease::InQuart:
+        case Ease::OutQuart:
+        case Ease::InOutQuart:
+        case Ease::InQuint:
+        case Ease::OutQuint:
+        case Ease::InOutQuint:
+            return powerEase(ease, t);
+        case Ease::InExpo:
+        case Ease::OutExpo:
+        case Ease::InOutExpo:
+            return expoEase(ease, t);
+        case Ease::InCirc:
+        case Ease::OutCirc:
+        case Ease::InOutCirc:
+            return circEase(ease, t);
+        case Ease::InBack:
+        case Ease::OutBack:
+        case Ease::InOutBack:
+            return backEase(ease, t);
+        case Ease::InElastic:
+        case Ease::OutElastic:
+        case Ease::InOutElastic:
+            return elasticEase(ease, t);
+        case Ease::InBounce:
+        case Ease::OutBounce:
+        case Ease::InOutBounce:
+            return bounceEase(ease, t);
     }
     return t;
 }

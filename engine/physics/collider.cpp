@@ -277,16 +277,33 @@ void Physics2D::setContactsTryEveryPair(bool everyPair) {
     registry().everyPair = everyPair;
 }
 
-void Physics2D::runContacts() {
-    Registry& r = registry();
-    static std::vector<Placed> entries;
+// One trigger pass: the usable colliders placed (`entries`, in the order they were enabled),
+// the pairs that touch, each collider's list of what it touches, and the contacts that began.
+struct Physics2D::ContactPass {
+    Registry& r;
+    std::vector<Placed>& entries;
+    // New contacts by entry: the earlier one in the high half, so sorting the keys sorts them
+    // as they are delivered.
+    std::vector<std::uint64_t>& entered;
+    std::uint64_t pass = 0;
+
+    void place();
+    void tryPair(std::uint32_t xi, std::uint32_t yi);
+    void findPairs();
+    void keepTouching();
+    void deliverEntered();
+};
+
+// Every usable collider where it is now; a fast one's sweep also covers its way since the
+// previous pass.
+void Physics2D::ContactPass::place() {
     entries.clear();
     entries.reserve(r.colliders2d.size());
     WorldFrameCache frames;
     for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
         Collider2D* c = r.colliders2d[i];
         if (!usable(c)) continue;
-        Placed e = place(c, frames.of(c->gameObject()), i);
+        Placed e = engine::place(c, frames.of(c->gameObject()), i);
         if (c->fast_) {
             const Vec2 now = centerOf(e);
             if (c->hasPath_) {
@@ -306,72 +323,76 @@ void Physics2D::runContacts() {
         e.trigger = c->isTrigger();
         entries.push_back(e);
     }
-    const std::uint64_t pass = ++r.contactPass;
-    for (const Placed& e : entries) e.collider->touchingNext_.clear();
+}
 
-    // New contacts by entry (entries are in the order the colliders were enabled): the
-    // earlier one in the high half, so sorting the keys sorts them as they are delivered.
-    static std::vector<std::uint64_t> entered;
-    entered.clear();
-    // One candidate pair: the same tests, in the same orientation (the earlier enabled first),
-    // however the pair was found.
-    auto tryPair = [&](std::uint32_t xi, std::uint32_t yi) {
-        const Placed& x = entries[xi];
-        const Placed& y = entries[yi];
-        if (!x.trigger && !y.trigger) return;
-        if (y.sweep.min.y > x.sweep.max.y || x.sweep.min.y > y.sweep.max.y) return;
-        if (y.sweep.min.x > x.sweep.max.x || x.sweep.min.x > y.sweep.max.x) return;
-        if (x.object == y.object) return;
-        if (!Layers::holds(x.mask, y.layer) || !Layers::holds(y.mask, x.layer)) return;
-        const bool xFirst = xi < yi;
-        const Placed& a = xFirst ? x : y;
-        const Placed& b = xFirst ? y : x;
-        const bool moved =
-            a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
-        if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) return;
-        // The pair is kept by the collider of the smaller id.
-        Collider2D* keeper = a.id < b.id ? a.collider : b.collider;
-        const std::uint64_t other = a.id < b.id ? b.id : a.id;
-        keeper->touchingNext_.push_back(other);
-        bool was = false;
-        if (keeper->touchingPass_ + 1 == pass) {
-            const std::vector<std::uint64_t>& before = keeper->touching_;
-            // Short lists (the usual few neighbours) are searched in place, long ones sorted.
-            was = before.size() <= kShortList
-                      ? std::find(before.begin(), before.end(), other) != before.end()
-                      : std::binary_search(before.begin(), before.end(), other);
-        }
-        if (!was) {
-            const std::uint64_t first = xFirst ? xi : yi;
-            const std::uint64_t second = xFirst ? yi : xi;
-            entered.push_back(first << 32 | second);
-        }
-    };
+// One candidate pair: the same tests, in the same orientation (the earlier enabled first),
+// however the pair was found.
+void Physics2D::ContactPass::tryPair(std::uint32_t xi, std::uint32_t yi) {
+    const Placed& x = entries[xi];
+    const Placed& y = entries[yi];
+    if (!x.trigger && !y.trigger) return;
+    if (y.sweep.min.y > x.sweep.max.y || x.sweep.min.y > y.sweep.max.y) return;
+    if (y.sweep.min.x > x.sweep.max.x || x.sweep.min.x > y.sweep.max.x) return;
+    if (x.object == y.object) return;
+    if (!Layers::holds(x.mask, y.layer) || !Layers::holds(y.mask, x.layer)) return;
+    const bool xFirst = xi < yi;
+    const Placed& a = xFirst ? x : y;
+    const Placed& b = xFirst ? y : x;
+    const bool moved = a.move.x != 0.0f || a.move.y != 0.0f || b.move.x != 0.0f || b.move.y != 0.0f;
+    if (!(moved ? touchingSwept(a, b) : touchingNow(a, b))) return;
+    // The pair is kept by the collider of the smaller id.
+    Collider2D* keeper = a.id < b.id ? a.collider : b.collider;
+    const std::uint64_t other = a.id < b.id ? b.id : a.id;
+    keeper->touchingNext_.push_back(other);
+    bool was = false;
+    if (keeper->touchingPass_ + 1 == pass) {
+        const std::vector<std::uint64_t>& before = keeper->touching_;
+        // Short lists (the usual few neighbours) are searched in place, long ones sorted.
+        was = before.size() <= kShortList
+                  ? std::find(before.begin(), before.end(), other) != before.end()
+                  : std::binary_search(before.begin(), before.end(), other);
+    }
+    if (!was) {
+        const std::uint64_t first = xFirst ? xi : yi;
+        const std::uint64_t second = xFirst ? yi : xi;
+        entered.push_back(first << 32 | second);
+    }
+}
+
+// Every pair (tests), or only the shapes whose spans on x meet, found by sweeping along x.
+void Physics2D::ContactPass::findPairs() {
     const auto count = static_cast<std::uint32_t>(entries.size());
     if (r.everyPair) {
         for (std::uint32_t i = 0; i < count; ++i)
             for (std::uint32_t j = i + 1; j < count; ++j) tryPair(i, j);
-    } else {
-        // Sweep along x: only shapes whose spans on x meet are tried.
-        static std::vector<std::pair<float, std::uint32_t>> byX;
-        byX.clear();
-        for (std::uint32_t i = 0; i < count; ++i) byX.emplace_back(entries[i].sweep.min.x, i);
-        std::sort(byX.begin(), byX.end());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const WorldBox& span = entries[byX[i].second].sweep;
-            for (std::uint32_t j = i + 1; j < count && byX[j].first <= span.max.x; ++j) {
-                const WorldBox& other = entries[byX[j].second].sweep;
-                if (other.min.y > span.max.y || span.min.y > other.max.y) continue;
-                tryPair(byX[i].second, byX[j].second);
-            }
+        return;
+    }
+    static std::vector<std::pair<float, std::uint32_t>> byX;
+    byX.clear();
+    for (std::uint32_t i = 0; i < count; ++i) byX.emplace_back(entries[i].sweep.min.x, i);
+    std::sort(byX.begin(), byX.end());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const WorldBox& span = entries[byX[i].second].sweep;
+        for (std::uint32_t j = i + 1; j < count && byX[j].first <= span.max.x; ++j) {
+            const WorldBox& other = entries[byX[j].second].sweep;
+            if (other.min.y > span.max.y || span.min.y > other.max.y) continue;
+            tryPair(byX[i].second, byX[j].second);
         }
     }
+}
+
+// What each collider touches now becomes what it touched for the next pass.
+void Physics2D::ContactPass::keepTouching() {
     for (const Placed& e : entries) {
         Collider2D* c = e.collider;
         std::swap(c->touching_, c->touchingNext_);
         if (c->touching_.size() > kShortList) std::sort(c->touching_.begin(), c->touching_.end());
         c->touchingPass_ = pass;
     }
+}
+
+// The contacts that began, in entry order, to both colliders (a receiver may destroy either).
+void Physics2D::ContactPass::deliverEntered() {
     if (entered.empty()) return;
     std::sort(entered.begin(), entered.end());
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> pairs;
@@ -385,6 +406,19 @@ void Physics2D::runContacts() {
         if (!usable(a) || !usable(b)) continue;
         deliver(*b, *a);
     }
+}
+
+void Physics2D::runContacts() {
+    static std::vector<Placed> entries;
+    static std::vector<std::uint64_t> entered;
+    ContactPass p{registry(), entries, entered};
+    p.place();
+    p.pass = ++p.r.contactPass;
+    for (const Placed& e : entries) e.collider->touchingNext_.clear();
+    entered.clear();
+    p.findPairs();
+    p.keepTouching();
+    p.deliverEntered();
 }
 
 // ---- Collider2D

@@ -261,6 +261,9 @@ class Physics2D {
     static void runContacts();
     static void resetContacts();
     static void setContactsTryEveryPair(bool everyPair);
+
+  private:
+    struct ContactPass;  // the steps of one trigger pass (collider.cpp)
 };
 
 class Physics {

@@ -153,6 +153,25 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
     box_ = box;
     stats_ = {};
     canvas.resetClip();
+    paintBackdrop(canvas, box);
+
+    // World to canvas: the camera's view and the letterbox (both keep straight lines).
+    const Vec2 o = toCanvas({0.0f, 0.0f, 0.0f});
+    const Vec2 ex = toCanvas({1.0f, 0.0f, 0.0f}) - o;
+    const Vec2 ey = toCanvas({0.0f, 1.0f, 0.0f}) - o;
+    worldToCanvas_ = {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+    affines_.clear();
+    affines_.reserve(items_ * 2 + 16);
+
+    const std::vector<Item> items = collectItems();
+    drawItems(items);
+    items_ = items.size();
+    canvas.resetClip();
+    canvas_ = nullptr;
+    affines_.clear();
+}
+
+void SceneRenderer::paintBackdrop(Canvas& canvas, const Letterbox& box) {
     // Bars black, the picture the background colour.
     const IRect& v = box.viewport;
     const Rgba8 black{0, 0, 0, 255};
@@ -163,15 +182,9 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
     Rgba8 back = background_;
     back.a = 255;
     canvas.fillRect(v, back);
+}
 
-    // World to canvas: the camera's view and the letterbox (both keep straight lines).
-    const Vec2 o = toCanvas({0.0f, 0.0f, 0.0f});
-    const Vec2 ex = toCanvas({1.0f, 0.0f, 0.0f}) - o;
-    const Vec2 ey = toCanvas({0.0f, 1.0f, 0.0f}) - o;
-    worldToCanvas_ = {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
-    affines_.clear();
-    affines_.reserve(items_ * 2 + 16);
-
+std::vector<SceneRenderer::Item> SceneRenderer::collectItems() const {
     std::vector<Item> items;
     items.reserve(items_);
     std::size_t seq = 0;
@@ -208,11 +221,14 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.seq < b.seq;
     });
+    return items;
+}
 
+void SceneRenderer::drawItems(const std::vector<Item>& items) {
     std::unordered_map<const UIPanel*, IRect> clips;
     for (const Item& item : items) {
         if (item.skeleton) {
-            canvas.setClip(box.viewport);
+            canvas_->setClip(box_.viewport);
             drawSkeleton(*item.skeleton);
             continue;
         }
@@ -226,186 +242,107 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
             drawLabel(*label, item.color, it->second);
         }
     }
-    items_ = items.size();
-    canvas.resetClip();
-    canvas_ = nullptr;
-    affines_.clear();
 }
 
-void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip) {
-    Canvas& canvas = *canvas_;
-    const SpriteInfo* info = sprite.spriteInfo();
-    const bool missing = !info;
-    if (missing && sprite.spriteName().empty()) return;  // nothing chosen: nothing to show
-    const Rgba8 tint = tintOf(color);
-    if (tint.a == 0) return;
-    if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return;
+namespace {
 
-    const Affine2& m = objectToCanvas(sprite.gameObject());
-    const engine::Rect lr = sprite.localRect();
-    const Vec2 bl = m.apply({lr.x, lr.y});
-    const Vec2 tl = m.apply({lr.x, lr.top()});
-    const Vec2 tr = m.apply({lr.right(), lr.top()});
-    const Vec2 ux = tr - tl;
-    const Vec2 vy = bl - tl;
-    const float pw = len(ux), ph = len(vy);
-    if (!drawable({bl, tl, tr})) return;
-    if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
-    const int iw = std::max(1, static_cast<int>(std::lround(std::min(pw, 4096.0f))));
-    const int ih = std::max(1, static_cast<int>(std::lround(std::min(ph, 4096.0f))));
-    const bool flipU =
-        sprite.flip() == UISprite::Flip::Horizontally || sprite.flip() == UISprite::Flip::Both;
-    const bool flipV =
-        sprite.flip() == UISprite::Flip::Vertically || sprite.flip() == UISprite::Flip::Both;
-    const bool axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
-                             vy.y > 0.0f && !flipU && !flipV;
+// A widget's rectangle on the canvas: its top left corner, its width and height edges and
+// their lengths in pixels.
+struct CanvasQuad {
+    Vec2 tl;
+    Vec2 ux;
+    Vec2 vy;
+    float pw = 0.0f;
+    float ph = 0.0f;
+};
 
-    std::shared_ptr<const Image> picture;
-    bool fileImage = false;
-    if (missing) {
-        picture = sprites_->missing(iw, ih);
-        ++stats_.placeholders;
-    } else if (auto file =
-                   sprites_->imageFile(sprite.atlas() ? sprite.atlas()->name() : "", info->name)) {
-        picture = file;
-        fileImage = true;
-    } else {
-        // Sliced sprites keep their corners at the sprite's pixel size; simple ones stretch.
-        const float perUnit = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
-        float cornerScale = perUnit;
-        if (sprite.type() == UISprite::Type::Simple || sprite.type() == UISprite::Type::Filled) {
-            const float sx = info->width > 0 ? pw / static_cast<float>(info->width) : perUnit;
-            const float sy = info->height > 0 ? ph / static_cast<float>(info->height) : perUnit;
-            cornerScale = std::min(sx, sy);
-        }
-        picture = sprites_->shape(sprite.atlas(), *info, iw, ih, cornerScale);
-    }
-    if (!picture || picture->empty()) return;
-    ++stats_.sprites;
-    canvas.setClip(clip);
-
-    // A picture file drawn at another size is stretched to the widget (corners sliced).
-    const float srcW = static_cast<float>(picture->width());
-    const float srcH = static_cast<float>(picture->height());
-
+// How a filled sprite is cut (none for other sprites and full ones).
+FillSpec fillOf(const UISprite& sprite) {
     FillSpec fill;
-    if (sprite.type() == UISprite::Type::Filled && sprite.fillAmount() < 1.0f) {
-        fill.amount = sprite.fillAmount();
-        fill.invert = sprite.invert();
-        switch (sprite.fillDirection()) {
-            case UISprite::FillDirection::Horizontal:
-                fill.kind = FillKind::Horizontal;
-                break;
-            case UISprite::FillDirection::Vertical:
-                fill.kind = FillKind::Vertical;
-                break;
-            case UISprite::FillDirection::Radial90:
-                fill.kind = FillKind::Radial90;
-                break;
-            case UISprite::FillDirection::Radial180:
-                fill.kind = FillKind::Radial180;
-                break;
-            case UISprite::FillDirection::Radial360:
-                fill.kind = FillKind::Radial360;
-                fill.origin = 2;  // from the top, clockwise
-                break;
-        }
+    if (sprite.type() != UISprite::Type::Filled || !(sprite.fillAmount() < 1.0f)) return fill;
+    fill.amount = sprite.fillAmount();
+    fill.invert = sprite.invert();
+    switch (sprite.fillDirection()) {
+        case UISprite::FillDirection::Horizontal:
+            fill.kind = FillKind::Horizontal;
+            break;
+        case UISprite::FillDirection::Vertical:
+            fill.kind = FillKind::Vertical;
+            break;
+        case UISprite::FillDirection::Radial90:
+            fill.kind = FillKind::Radial90;
+            break;
+        case UISprite::FillDirection::Radial180:
+            fill.kind = FillKind::Radial180;
+            break;
+        case UISprite::FillDirection::Radial360:
+            fill.kind = FillKind::Radial360;
+            fill.origin = 2;  // from the top, clockwise
+            break;
     }
+    return fill;
+}
 
-    if (fill.kind == FillKind::Horizontal || fill.kind == FillKind::Vertical) {
-        if (axisAligned) {
-            // A straight cut: part of the picture onto part of the widget.
-            const float a = std::clamp(fill.amount, 0.0f, 1.0f);
-            const bool fromEnd = fill.invert;
-            IRect src{0, 0, picture->width(), picture->height()};
-            RectF dst{tl.x, tl.y, pw, ph};
-            if (fill.kind == FillKind::Horizontal) {
-                src.w = static_cast<int>(std::lround(srcW * a));
-                dst.w = pw * a;
-                if (fromEnd) {
-                    src.x = picture->width() - src.w;
-                    dst.x = tl.x + pw - dst.w;
-                }
-            } else {
-                src.h = static_cast<int>(std::lround(srcH * a));
-                dst.h = ph * a;
-                if (!fromEnd) {  // from the bottom
-                    src.y = picture->height() - src.h;
-                    dst.y = tl.y + ph - dst.h;
-                }
-            }
-            if (src.w > 0 && src.h > 0) canvas.blitScaled(*picture, src, dst, tint);
-            return;
+// A straight cut of an upright sprite: part of the picture onto part of the widget.
+void drawStraightCut(Canvas& canvas, const Image& picture, const FillSpec& fill,
+                     const CanvasQuad& q, Rgba8 tint) {
+    const float a = std::clamp(fill.amount, 0.0f, 1.0f);
+    const bool fromEnd = fill.invert;
+    IRect src{0, 0, picture.width(), picture.height()};
+    RectF dst{q.tl.x, q.tl.y, q.pw, q.ph};
+    if (fill.kind == FillKind::Horizontal) {
+        src.w = static_cast<int>(std::lround(static_cast<float>(picture.width()) * a));
+        dst.w = q.pw * a;
+        if (fromEnd) {
+            src.x = picture.width() - src.w;
+            dst.x = q.tl.x + q.pw - dst.w;
         }
-    }
-    if (fill.kind != FillKind::None) {
-        Image cut = *picture;
-        applyFill(cut, fill);
-        canvas.blitTransformed(cut, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
-        return;
-    }
-
-    const bool sliced =
-        fileImage && sprite.type() == UISprite::Type::Sliced && info &&
-        (info->borderLeft || info->borderRight || info->borderTop || info->borderBottom);
-    if (sliced && axisAligned) {
-        // Nine parts: corners at their own size (scaled with the widget's scale), edges and
-        // middle stretched.
-        const float k = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
-        const int sl = std::min(info->borderLeft, picture->width() / 2);
-        const int sr = std::min(info->borderRight, picture->width() / 2);
-        const int st = std::min(info->borderTop, picture->height() / 2);
-        const int sb = std::min(info->borderBottom, picture->height() / 2);
-        const float dl = std::min(static_cast<float>(sl) * k, pw / 2);
-        const float dr = std::min(static_cast<float>(sr) * k, pw / 2);
-        const float dt = std::min(static_cast<float>(st) * k, ph / 2);
-        const float db = std::min(static_cast<float>(sb) * k, ph / 2);
-        const int sx[4] = {0, sl, picture->width() - sr, picture->width()};
-        const int sy[4] = {0, st, picture->height() - sb, picture->height()};
-        const float dx[4] = {tl.x, tl.x + dl, tl.x + pw - dr, tl.x + pw};
-        const float dy[4] = {tl.y, tl.y + dt, tl.y + ph - db, tl.y + ph};
-        for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 3; ++col) {
-                const IRect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-                const RectF dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-                if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
-                    canvas.blitScaled(*picture, src, dst, tint);
-                }
-            }
-        }
-        return;
-    }
-    if (axisAligned) {
-        canvas.blitScaled(*picture, {0, 0, picture->width(), picture->height()},
-                          {tl.x, tl.y, pw, ph}, tint);
     } else {
-        canvas.blitTransformed(*picture, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+        src.h = static_cast<int>(std::lround(static_cast<float>(picture.height()) * a));
+        dst.h = q.ph * a;
+        if (!fromEnd) {  // from the bottom
+            src.y = picture.height() - src.h;
+            dst.y = q.tl.y + q.ph - dst.h;
+        }
+    }
+    if (src.w > 0 && src.h > 0) canvas.blitScaled(picture, src, dst, tint);
+}
+
+// Nine parts of an upright sliced picture: corners at their own size times `k` (the widget's
+// scale), edges and middle stretched.
+void drawNineSliced(Canvas& canvas, const Image& picture, const SpriteInfo& info, float k,
+                    const CanvasQuad& q, Rgba8 tint) {
+    const Vec2 tl = q.tl;
+    const float pw = q.pw, ph = q.ph;
+    const int sl = std::min(info.borderLeft, picture.width() / 2);
+    const int sr = std::min(info.borderRight, picture.width() / 2);
+    const int st = std::min(info.borderTop, picture.height() / 2);
+    const int sb = std::min(info.borderBottom, picture.height() / 2);
+    const float dl = std::min(static_cast<float>(sl) * k, pw / 2);
+    const float dr = std::min(static_cast<float>(sr) * k, pw / 2);
+    const float dt = std::min(static_cast<float>(st) * k, ph / 2);
+    const float db = std::min(static_cast<float>(sb) * k, ph / 2);
+    const int sx[4] = {0, sl, picture.width() - sr, picture.width()};
+    const int sy[4] = {0, st, picture.height() - sb, picture.height()};
+    const float dx[4] = {tl.x, tl.x + dl, tl.x + pw - dr, tl.x + pw};
+    const float dy[4] = {tl.y, tl.y + dt, tl.y + ph - db, tl.y + ph};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const IRect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            const RectF dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
+                canvas.blitScaled(picture, src, dst, tint);
+            }
+        }
     }
 }
 
-void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
-    Canvas& canvas = *canvas_;
-    const Rgba8 tint = tintOf(color);
-    if (tint.a == 0 || label.text().empty()) return;
-    const Affine2& m = objectToCanvas(label.gameObject());
-    const engine::Rect lr = label.localRect();
-    const Vec2 bl = m.apply({lr.x, lr.y});
-    const Vec2 tl = m.apply({lr.x, lr.top()});
-    const Vec2 tr = m.apply({lr.right(), lr.top()});
-    const Vec2 ux = tr - tl;
-    const Vec2 vy = bl - tl;
-    float pw = len(ux), ph = len(vy);
-    if (!drawable({bl, tl, tr})) return;
-    // Pixels per UI unit along the label's height (its scale and the letterbox).
-    const float perUnit = len({m.c, m.d});
-    if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
-    const int pixelSize =
-        static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
-    if (pixelSize < 1) return;
-
+// What a label asks the text renderer for at `pixelSize` pixels per letter, in a box of
+// pw x ph pixels.
+TextRequest labelRequest(const UILabel& label, float pw, float ph, float perUnit, int pixelSize) {
     TextRequest req;
     req.spans = label.visibleSpans();
-    if (req.spans.empty()) return;
+    if (req.spans.empty()) return req;
     req.font = label.font();
     req.pixelSize = std::min(pixelSize, 512);
     req.spacingY = static_cast<int>(std::lround(static_cast<float>(label.spacingY()) * perUnit));
@@ -442,6 +379,117 @@ void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
             req.align = TextAlign::Right;
             break;
     }
+    return req;
+}
+
+}  // namespace
+
+std::shared_ptr<const Image> SceneRenderer::spritePicture(UISprite& sprite, const SpriteInfo* info,
+                                                          float pw, float ph, bool& fileImage) {
+    const int iw = std::max(1, static_cast<int>(std::lround(std::min(pw, 4096.0f))));
+    const int ih = std::max(1, static_cast<int>(std::lround(std::min(ph, 4096.0f))));
+    fileImage = false;
+    if (!info) {
+        ++stats_.placeholders;
+        return sprites_->missing(iw, ih);
+    }
+    if (auto file = sprites_->imageFile(sprite.atlas() ? sprite.atlas()->name() : "", info->name)) {
+        fileImage = true;
+        return file;
+    }
+    // Sliced sprites keep their corners at the sprite's pixel size; simple ones stretch.
+    const float perUnit = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
+    float cornerScale = perUnit;
+    if (sprite.type() == UISprite::Type::Simple || sprite.type() == UISprite::Type::Filled) {
+        const float sx = info->width > 0 ? pw / static_cast<float>(info->width) : perUnit;
+        const float sy = info->height > 0 ? ph / static_cast<float>(info->height) : perUnit;
+        cornerScale = std::min(sx, sy);
+    }
+    return sprites_->shape(sprite.atlas(), *info, iw, ih, cornerScale);
+}
+
+void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip) {
+    Canvas& canvas = *canvas_;
+    const SpriteInfo* info = sprite.spriteInfo();
+    if (!info && sprite.spriteName().empty()) return;  // nothing chosen: nothing to show
+    const Rgba8 tint = tintOf(color);
+    if (tint.a == 0) return;
+    if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return;
+
+    const Affine2& m = objectToCanvas(sprite.gameObject());
+    const engine::Rect lr = sprite.localRect();
+    const Vec2 bl = m.apply({lr.x, lr.y});
+    const Vec2 tl = m.apply({lr.x, lr.top()});
+    const Vec2 tr = m.apply({lr.right(), lr.top()});
+    const Vec2 ux = tr - tl;
+    const Vec2 vy = bl - tl;
+    const float pw = len(ux), ph = len(vy);
+    if (!drawable({bl, tl, tr})) return;
+    if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
+    const CanvasQuad q{tl, ux, vy, pw, ph};
+    const bool flipU =
+        sprite.flip() == UISprite::Flip::Horizontally || sprite.flip() == UISprite::Flip::Both;
+    const bool flipV =
+        sprite.flip() == UISprite::Flip::Vertically || sprite.flip() == UISprite::Flip::Both;
+    const bool axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
+                             vy.y > 0.0f && !flipU && !flipV;
+
+    bool fileImage = false;
+    const std::shared_ptr<const Image> picture = spritePicture(sprite, info, pw, ph, fileImage);
+    if (!picture || picture->empty()) return;
+    ++stats_.sprites;
+    canvas.setClip(clip);
+
+    // A picture file drawn at another size is stretched to the widget (corners sliced).
+    const float srcW = static_cast<float>(picture->width());
+    const float srcH = static_cast<float>(picture->height());
+    const FillSpec fill = fillOf(sprite);
+    if ((fill.kind == FillKind::Horizontal || fill.kind == FillKind::Vertical) && axisAligned) {
+        drawStraightCut(canvas, *picture, fill, q, tint);
+        return;
+    }
+    if (fill.kind != FillKind::None) {
+        Image cut = *picture;
+        applyFill(cut, fill);
+        canvas.blitTransformed(cut, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+        return;
+    }
+    const bool sliced =
+        fileImage && sprite.type() == UISprite::Type::Sliced && info &&
+        (info->borderLeft || info->borderRight || info->borderTop || info->borderBottom);
+    if (sliced && axisAligned) {
+        const float k = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
+        drawNineSliced(canvas, *picture, *info, k, q, tint);
+    } else if (axisAligned) {
+        canvas.blitScaled(*picture, {0, 0, picture->width(), picture->height()},
+                          {tl.x, tl.y, pw, ph}, tint);
+    } else {
+        canvas.blitTransformed(*picture, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+    }
+}
+
+void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {
+    Canvas& canvas = *canvas_;
+    const Rgba8 tint = tintOf(color);
+    if (tint.a == 0 || label.text().empty()) return;
+    const Affine2& m = objectToCanvas(label.gameObject());
+    const engine::Rect lr = label.localRect();
+    const Vec2 bl = m.apply({lr.x, lr.y});
+    const Vec2 tl = m.apply({lr.x, lr.top()});
+    const Vec2 tr = m.apply({lr.right(), lr.top()});
+    const Vec2 ux = tr - tl;
+    const Vec2 vy = bl - tl;
+    float pw = len(ux), ph = len(vy);
+    if (!drawable({bl, tl, tr})) return;
+    // Pixels per UI unit along the label's height (its scale and the letterbox).
+    const float perUnit = len({m.c, m.d});
+    if (!std::isfinite(perUnit) || !(perUnit > 0.0f)) return;
+    const int pixelSize =
+        static_cast<int>(std::lround(static_cast<float>(label.fontSize()) * perUnit));
+    if (pixelSize < 1) return;
+
+    const TextRequest req = labelRequest(label, pw, ph, perUnit, pixelSize);
+    if (req.spans.empty()) return;
     auto text = text_->render(req);
     const Image& img = text->image;
     if (img.empty()) return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/canvas.h"
@@ -75,6 +76,15 @@ class SceneRenderer {
     // An object's local space to canvas pixels (kept for the frame being drawn).
     const Affine2& objectToCanvas(const GameObject& obj);
     IRect clipFor(const UIPanel* panel);
+    // The steps of a frame: the bars and background, the widgets and skeletons in draw order,
+    // then each of them drawn.
+    void paintBackdrop(Canvas& canvas, const Letterbox& box);
+    std::vector<Item> collectItems() const;
+    void drawItems(const std::vector<Item>& items);
+    // The picture a sprite shows at pw x ph pixels (a placeholder when its sprite is missing);
+    // `fileImage` tells whether it is a picture file rather than a drawn shape.
+    std::shared_ptr<const Image> spritePicture(UISprite& sprite, const SpriteInfo* info, float pw,
+                                               float ph, bool& fileImage);
     void drawSprite(UISprite& sprite, const Color& color, IRect clip);
     void drawLabel(UILabel& label, const Color& color, IRect clip);
     void drawSkeleton(SkeletonAnimation& skeleton);

@@ -154,50 +154,80 @@ std::shared_ptr<const RenderedText> TextRenderer::render(const TextRequest& r) {
     return text;
 }
 
-bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
-    out = Layout{};
-    const FontFace* regularFace = fonts_.face(r.font, false);
-    if (!regularFace) return false;
-    out.regular = fonts_.open(*regularFace, size);
-    if (!out.regular) return false;
-    auto boldFont = [&]() -> TTF_Font* {
-        if (!out.bold) {
-            const FontFace* f = fonts_.face(r.font, true);
-            out.bold = f ? fonts_.open(*f, size) : nullptr;
-            if (!out.bold) out.bold = out.regular;
-        }
-        return out.bold;
-    };
-    // The fonts that stand in for characters the label's font lacks, tried in chain order.
-    const std::vector<std::string> chain = fonts_.fallbackChain(r.font);
-    out.fallback.assign(chain.size(), nullptr);
-    out.fallbackBold.assign(chain.size(), nullptr);
-    std::vector<bool> opened(chain.size(), false);
-    auto fallbackFont = [&](std::size_t k, bool b) -> TTF_Font* {
-        if (!opened[k]) {
-            opened[k] = true;
-            const FontFace* f = fonts_.face(chain[k], false);
-            out.fallback[k] = f ? fonts_.open(*f, size) : nullptr;
-        }
-        if (!b || !out.fallback[k]) return out.fallback[k];
-        if (!out.fallbackBold[k]) {
-            const FontFace* f = fonts_.face(chain[k], true);
-            out.fallbackBold[k] = f ? fonts_.open(*f, size) : nullptr;
-            if (!out.fallbackBold[k]) out.fallbackBold[k] = out.fallback[k];
-        }
-        return out.fallbackBold[k];
-    };
-    auto fontOf = [&](const Piece& p) -> TTF_Font* {
-        if (p.fallback > 0) {
-            if (TTF_Font* f = fallbackFont(static_cast<std::size_t>(p.fallback - 1), p.bold))
-                return f;
-        }
-        return p.bold ? boldFont() : out.regular;
-    };
-    auto fontFor = [&](bool b) -> TTF_Font* { return b ? boldFont() : out.regular; };
-    (void)fontFor;
+namespace {
 
-    // Spans into lines of pieces.
+// The fonts of one layout, opened as they are first needed: the label's font in bold, and the
+// fonts that stand in for characters the label's font lacks (its fallback chain, tried in
+// order), regular and bold. Opened fonts go into the layout's own slots.
+class LayoutFonts {
+  public:
+    LayoutFonts(FontLibrary& fonts, std::string_view font, int size, TTF_Font* regular,
+                TTF_Font*& bold, std::vector<TTF_Font*>& fallback,
+                std::vector<TTF_Font*>& fallbackBold)
+        : fonts_(fonts),
+          font_(font),
+          size_(size),
+          regular_(regular),
+          bold_(bold),
+          chain_(fonts.fallbackChain(font)),
+          fallback_(fallback),
+          fallbackBold_(fallbackBold),
+          opened_(chain_.size(), false) {
+        fallback_.assign(chain_.size(), nullptr);
+        fallbackBold_.assign(chain_.size(), nullptr);
+    }
+
+    std::size_t chainSize() const { return chain_.size(); }
+
+    // The label's own font, regular or bold (regular when it has no bold face).
+    TTF_Font* own(bool isBold) {
+        if (!isBold) return regular_;
+        if (!bold_) {
+            const FontFace* f = fonts_.face(font_, true);
+            bold_ = f ? fonts_.open(*f, size_) : nullptr;
+            if (!bold_) bold_ = regular_;
+        }
+        return bold_;
+    }
+
+    // The k-th font of the chain (null when it cannot be opened).
+    TTF_Font* fallback(std::size_t k, bool isBold) {
+        if (!opened_[k]) {
+            opened_[k] = true;
+            const FontFace* f = fonts_.face(chain_[k], false);
+            fallback_[k] = f ? fonts_.open(*f, size_) : nullptr;
+        }
+        if (!isBold || !fallback_[k]) return fallback_[k];
+        if (!fallbackBold_[k]) {
+            const FontFace* f = fonts_.face(chain_[k], true);
+            fallbackBold_[k] = f ? fonts_.open(*f, size_) : nullptr;
+            if (!fallbackBold_[k]) fallbackBold_[k] = fallback_[k];
+        }
+        return fallbackBold_[k];
+    }
+
+    // The font a piece is drawn in.
+    TTF_Font* of(const Piece& p) {
+        if (p.fallback > 0) {
+            if (TTF_Font* f = fallback(static_cast<std::size_t>(p.fallback - 1), p.bold)) return f;
+        }
+        return own(p.bold);
+    }
+
+  private:
+    FontLibrary& fonts_;
+    std::string_view font_;
+    int size_;
+    TTF_Font* regular_;
+    TTF_Font*& bold_;
+    const std::vector<std::string> chain_;
+    std::vector<TTF_Font*>& fallback_;
+    std::vector<TTF_Font*>& fallbackBold_;
+    std::vector<bool> opened_;
+};
+
+// The request's spans as lines of pieces (a line break starts a new line).
+std::vector<Line> linesOf(const TextRequest& r) {
     std::vector<Line> lines(1);
     for (const LabelSpan& span : r.spans) {
         Rgba8 color = toRgba8(span.color);
@@ -214,12 +244,15 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
             rest.remove_prefix(nl + 1);
         }
     }
+    return lines;
+}
 
-    // Characters the font lacks go to the fallback font, in runs.
+// Characters the font lacks go to the first fallback font that has them, in runs.
+void useFallbacks(std::vector<Line>& lines, LayoutFonts& fonts) {
     for (Line& line : lines) {
         std::vector<Piece> split;
         for (Piece& p : line.pieces) {
-            TTF_Font* own = p.bold ? boldFont() : out.regular;
+            TTF_Font* own = fonts.own(p.bold);
             std::size_t start = 0;
             int runFallback = 0;
             for (std::size_t i = 0; i < p.text.size();) {
@@ -227,8 +260,8 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
                 const std::uint32_t cp = decodeAt(p.text, i, n);
                 int needs = 0;
                 if (cp > 0x7F && !TTF_GlyphIsProvided32(own, cp)) {
-                    for (std::size_t k = 0; k < chain.size() && needs == 0; ++k) {
-                        TTF_Font* fb = fallbackFont(k, p.bold);
+                    for (std::size_t k = 0; k < fonts.chainSize() && needs == 0; ++k) {
+                        TTF_Font* fb = fonts.fallback(k, p.bold);
                         if (fb && TTF_GlyphIsProvided32(fb, cp)) needs = static_cast<int>(k) + 1;
                     }
                 }
@@ -249,60 +282,78 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
         }
         line.pieces = std::move(split);
     }
+}
 
-    // Wrapping: greedy by words; a word wider than the line breaks by characters.
+// One line wrapped into `wrapped` (its first new line already there): greedy by words; a word
+// wider than the line breaks by characters.
+void wrapLine(const Line& line, int maxWidth, LayoutFonts& fonts, std::vector<Line>& wrapped) {
+    int x = 0;
+    auto put = [&](const Piece& style, const std::string& word, int w) {
+        Line& cur = wrapped.back();
+        if (!cur.pieces.empty() && cur.pieces.back().bold == style.bold &&
+            cur.pieces.back().color == style.color &&
+            cur.pieces.back().fallback == style.fallback) {
+            cur.pieces.back().text += word;
+        } else {
+            cur.pieces.push_back({word, style.color, style.bold, 0, style.fallback});
+        }
+        x += w;
+    };
+    for (const Piece& p : line.pieces) {
+        TTF_Font* font = fonts.of(p);
+        for (std::string word : tokens(p.text)) {
+            int w = measure(font, word);
+            if (x > 0 && x + w > maxWidth) {
+                // A space at the end of a full line does not count.
+                std::string trimmed = word;
+                while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+                if (x + measure(font, trimmed) > maxWidth) {
+                    wrapped.emplace_back();
+                    x = 0;
+                    if (trimmed.empty()) continue;
+                }
+            }
+            if (x == 0 && w > maxWidth) {
+                // Character by character.
+                std::string chunk;
+                for (std::size_t i = 0; i < word.size();) {
+                    const std::size_t n = utf8Length(word, i);
+                    std::string next = chunk + word.substr(i, n);
+                    if (!chunk.empty() && measure(font, next) > maxWidth) {
+                        put(p, chunk, measure(font, chunk));
+                        wrapped.emplace_back();
+                        x = 0;
+                        chunk = word.substr(i, n);
+                    } else {
+                        chunk = std::move(next);
+                    }
+                    i += n;
+                }
+                if (!chunk.empty()) put(p, chunk, measure(font, chunk));
+                continue;
+            }
+            put(p, word, w);
+        }
+    }
+}
+
+}  // namespace
+
+bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
+    out = Layout{};
+    const FontFace* regularFace = fonts_.face(r.font, false);
+    if (!regularFace) return false;
+    out.regular = fonts_.open(*regularFace, size);
+    if (!out.regular) return false;
+    LayoutFonts fonts(fonts_, r.font, size, out.regular, out.bold, out.fallback, out.fallbackBold);
+
+    std::vector<Line> lines = linesOf(r);
+    useFallbacks(lines, fonts);
     if (r.maxWidth > 0) {
         std::vector<Line> wrapped;
         for (const Line& line : lines) {
             wrapped.emplace_back();
-            int x = 0;
-            auto put = [&](const Piece& style, const std::string& word, int w) {
-                Line& cur = wrapped.back();
-                if (!cur.pieces.empty() && cur.pieces.back().bold == style.bold &&
-                    cur.pieces.back().color == style.color &&
-                    cur.pieces.back().fallback == style.fallback) {
-                    cur.pieces.back().text += word;
-                } else {
-                    cur.pieces.push_back({word, style.color, style.bold, 0, style.fallback});
-                }
-                x += w;
-            };
-            for (const Piece& p : line.pieces) {
-                TTF_Font* font = fontOf(p);
-                for (std::string word : tokens(p.text)) {
-                    int w = measure(font, word);
-                    if (x > 0 && x + w > r.maxWidth) {
-                        // A space at the end of a full line does not count.
-                        std::string trimmed = word;
-                        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-                        if (x + measure(font, trimmed) > r.maxWidth) {
-                            wrapped.emplace_back();
-                            x = 0;
-                            if (trimmed.empty()) continue;
-                        }
-                    }
-                    if (x == 0 && w > r.maxWidth) {
-                        // Character by character.
-                        std::string chunk;
-                        for (std::size_t i = 0; i < word.size();) {
-                            const std::size_t n = utf8Length(word, i);
-                            std::string next = chunk + word.substr(i, n);
-                            if (!chunk.empty() && measure(font, next) > r.maxWidth) {
-                                put(p, chunk, measure(font, chunk));
-                                wrapped.emplace_back();
-                                x = 0;
-                                chunk = word.substr(i, n);
-                            } else {
-                                chunk = std::move(next);
-                            }
-                            i += n;
-                        }
-                        if (!chunk.empty()) put(p, chunk, measure(font, chunk));
-                        continue;
-                    }
-                    put(p, word, w);
-                }
-            }
+            wrapLine(line, r.maxWidth, fonts, wrapped);
         }
         lines = std::move(wrapped);
     }
@@ -312,7 +363,7 @@ bool TextRenderer::layout(const TextRequest& r, int size, Layout& out) {
     for (Line& line : lines) {
         line.width = 0;
         for (Piece& p : line.pieces) {
-            p.width = measure(fontOf(p), p.text);
+            p.width = measure(fonts.of(p), p.text);
             line.width += p.width;
         }
         out.widest = std::max(out.widest, line.width);
