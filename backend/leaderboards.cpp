@@ -109,6 +109,10 @@ struct RankNode {
 #define RB_LEVEL "FROM rank_nodes WHERE name = ? AND version = ? AND level = ? "
 #define RB_DESC " ORDER BY lo_key DESC, lo_at DESC, lo_player DESC LIMIT 1"
 #define RB_ASC " ORDER BY lo_key, lo_at, lo_player"
+// The node of the path's level holding the key (?5, ?6, ?7).
+#define RB_PATH_NODE                                                                  \
+    "FROM rank_nodes WHERE name = ?2 AND version = ?3 AND level = p.level AND " RB_LO \
+    " <= (?5, ?6, ?7)" RB_DESC
 
 class RankTree {
   public:
@@ -137,17 +141,29 @@ class RankTree {
             insert(0, kBottomKey, 0);
             top_ = 0;
         }
-        std::vector<RankCursor> touched;
-        for (std::size_t i = 0; i < keys.size();) {
-            RankNode leaf = *nodeAt(0, keys[i], Bound::AtOrBelow);
-            RankCursor hi = hiOf(0, leaf.lo);
+        // The bounds of the leaves from the first key's on, read at once.
+        std::vector<RankCursor> bounds;
+        {
+            const RankCursor first = nodeAt(0, keys.front(), Bound::AtOrBelow)->lo;
+            auto q = db_.query("SELECT lo_key, lo_at, lo_player " RB_LEVEL "AND " RB_LO
+                               " >= (?, ?, ?) AND " RB_LO " <= (?, ?, ?)" RB_ASC);
+            q.bind(1, name_).bind(2, version_).bind(3, 0);
+            bindKey(q, 4, first);
+            bindKey(q, 7, keys.back());
+            while (q.next()) bounds.push_back(RankCursor{q.int64(0), q.int64(1), q.text(2)});
+        }
+        std::vector<RankCursor> full;
+        std::size_t i = 0;
+        for (std::size_t b = 0; b < bounds.size() && i < keys.size(); ++b) {
             std::size_t j = i;
-            while (j < keys.size() && keys[j] < hi) ++j;
-            move(leaf.lo, static_cast<std::int64_t>(j - i));
-            touched.push_back(leaf.lo);
+            while (j < keys.size() && (b + 1 == bounds.size() || keys[j] < bounds[b + 1])) ++j;
+            if (j == i) continue;
+            if (move(bounds[b], static_cast<std::int64_t>(j - i)).entries > leafMax_) {
+                full.push_back(bounds[b]);
+            }
             i = j;
         }
-        for (const RankCursor& lo : touched) settle(0, lo);
+        for (const RankCursor& lo : full) settle(0, lo);
     }
 
     // Uncounts an entry about to leave the key.
@@ -163,23 +179,36 @@ class RankTree {
         std::int64_t ahead = 0;
         RankCursor from = kBottomKey;
         for (int level = top_; level >= 0; --level) {
-            // The path's node on this level, and the entries of its elder siblings.
+            // The path's node on this level and the entries of its elder siblings; on the
+            // leaf, the entries ahead of the key within it too.
             auto q = db_.query(
-                "SELECT n.lo_key, n.lo_at, n.lo_player, (SELECT COALESCE(SUM(m.entries), 0) "
-                "FROM rank_nodes m WHERE m.name = ?1 AND m.version = ?2 AND m.level = ?3 AND "
-                "(m.lo_key, m.lo_at, m.lo_player) >= (?4, ?5, ?6) AND "
-                "(m.lo_key, m.lo_at, m.lo_player) < (n.lo_key, n.lo_at, n.lo_player)) "
-                "FROM rank_nodes n WHERE n.name = ?1 AND n.version = ?2 AND n.level = ?3 AND "
-                "(n.lo_key, n.lo_at, n.lo_player) <= (?7, ?8, ?9) "
-                "ORDER BY n.lo_key DESC, n.lo_at DESC, n.lo_player DESC LIMIT 1");
+                level > 0
+                    ? "SELECT n.lo_key, n.lo_at, n.lo_player, (SELECT COALESCE(SUM(m.entries), 0) "
+                      "FROM rank_nodes m WHERE m.name = ?1 AND m.version = ?2 AND m.level = ?3 "
+                      "AND (m.lo_key, m.lo_at, m.lo_player) >= (?4, ?5, ?6) AND "
+                      "(m.lo_key, m.lo_at, m.lo_player) < (n.lo_key, n.lo_at, n.lo_player)), 0 "
+                      "FROM rank_nodes n WHERE n.name = ?1 AND n.version = ?2 AND n.level = ?3 "
+                      "AND (n.lo_key, n.lo_at, n.lo_player) <= (?7, ?8, ?9) "
+                      "ORDER BY n.lo_key DESC, n.lo_at DESC, n.lo_player DESC LIMIT 1"
+                    : "SELECT n.lo_key, n.lo_at, n.lo_player, (SELECT COALESCE(SUM(m.entries), 0) "
+                      "FROM rank_nodes m WHERE m.name = ?1 AND m.version = ?2 AND m.level = ?3 "
+                      "AND (m.lo_key, m.lo_at, m.lo_player) >= (?4, ?5, ?6) AND "
+                      "(m.lo_key, m.lo_at, m.lo_player) < (n.lo_key, n.lo_at, n.lo_player)), "
+                      "(SELECT COUNT(*) FROM statistics s WHERE s.name = ?1 AND s.version = ?2 "
+                      "AND (s.rank_key, s.updated_at, s.player_id) >= "
+                      "(n.lo_key, n.lo_at, n.lo_player) AND "
+                      "(s.rank_key, s.updated_at, s.player_id) < (?7, ?8, ?9)) "
+                      "FROM rank_nodes n WHERE n.name = ?1 AND n.version = ?2 AND n.level = ?3 "
+                      "AND (n.lo_key, n.lo_at, n.lo_player) <= (?7, ?8, ?9) "
+                      "ORDER BY n.lo_key DESC, n.lo_at DESC, n.lo_player DESC LIMIT 1");
             q.bind(1, name_).bind(2, version_).bind(3, level);
             bindKey(q, 4, from);
             bindKey(q, 7, k);
             if (!q.next()) throw std::runtime_error("a rank level without its first node");
             from = RankCursor{q.int64(0), q.int64(1), q.text(2)};
-            ahead += q.int64(3);
+            ahead += q.int64(3) + q.int64(4);
         }
-        return ahead + entriesBetween(from, k);
+        return ahead;
     }
 
     // The leaf holding the entry at the position and the entries ahead of it within the leaf;
@@ -213,6 +242,9 @@ class RankTree {
         }
         return std::make_pair(from, rest);
     }
+
+    // The highest level, read along with something else.
+    void knowTop(int top) { top_ = top; }
 
     std::int64_t entryCount() {
         if (top() < 0) return 0;
@@ -269,21 +301,28 @@ class RankTree {
         return top_;
     }
 
-    // Adds `delta` to the path of nodes holding the key; answers its leaf.
+    // Adds `delta` to the path of nodes holding the key, every level in one statement;
+    // answers its leaf.
     RankNode move(const RankCursor& k, std::int64_t delta) {
+        auto q = db_.query(
+            "WITH RECURSIVE path(level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM path "
+            "WHERE level < ?4) "
+            "UPDATE rank_nodes SET entries = entries + ?1 WHERE name = ?2 AND version = ?3 AND "
+            "(level, lo_key, lo_at, lo_player) IN (SELECT p.level, "
+            "(SELECT lo_key " RB_PATH_NODE "), (SELECT lo_at " RB_PATH_NODE
+            "), "
+            "(SELECT lo_player " RB_PATH_NODE
+            ") FROM path p) "
+            "RETURNING level, lo_key, lo_at, lo_player, entries");
+        q.bind(1, delta).bind(2, name_).bind(3, version_).bind(4, top_);
+        bindKey(q, 5, k);
         RankNode leaf;
-        for (int level = 0; level <= top_; ++level) {
-            auto q = db_.query(
-                "UPDATE rank_nodes SET entries = entries + ?1 WHERE name = ?2 AND version = ?3 "
-                "AND level = ?4 AND " RB_LO
-                " = (SELECT lo_key, lo_at, lo_player FROM rank_nodes "
-                "WHERE name = ?2 AND version = ?3 AND level = ?4 AND " RB_LO
-                " <= (?5, ?6, ?7)" RB_DESC ") RETURNING lo_key, lo_at, lo_player, entries");
-            q.bind(1, delta).bind(2, name_).bind(3, version_).bind(4, level);
-            bindKey(q, 5, k);
-            if (!q.next()) throw std::runtime_error("a rank level without its first node");
-            if (level == 0) leaf = RankNode{{q.int64(0), q.int64(1), q.text(2)}, q.int64(3)};
+        int levels = 0;
+        while (q.next()) {
+            ++levels;
+            if (q.int64(0) == 0) leaf = RankNode{{q.int64(1), q.int64(2), q.text(3)}, q.int64(4)};
         }
+        if (levels != top_ + 1) throw std::runtime_error("a rank level without its first node");
         return leaf;
     }
 
@@ -330,18 +369,6 @@ class RankTree {
         q.bind(1, name_).bind(2, version_).bind(3, level);
         bindKey(q, 4, from);
         bindKey(q, 7, to);
-        q.next();
-        return q.int64(0);
-    }
-
-    std::int64_t entriesBetween(const RankCursor& from, const RankCursor& to) {
-        auto q = db_.query(
-            "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? "
-            "AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
-            "AND (rank_key, updated_at, player_id) < (?, ?, ?)");
-        q.bind(1, name_).bind(2, version_);
-        bindKey(q, 3, from);
-        bindKey(q, 6, to);
         q.next();
         return q.int64(0);
     }
@@ -475,6 +502,7 @@ class RankTree {
 #undef RB_LEVEL
 #undef RB_DESC
 #undef RB_ASC
+#undef RB_PATH_NODE
 
 LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
     LeaderboardEntry e;
@@ -501,10 +529,11 @@ void readEntries(Service::Impl& m, const std::string& name, std::int32_t version
     RankTree tree(m.db, name, version, m.options);
     auto leaf = tree.leafAt(start);
     if (!leaf) return;
-    // The page is found on the covering index first; only its rows are joined.
+    // The page is found on the covering index first (a value is minus its rank key); only its
+    // rows are joined.
     auto q = m.db.query(
-        "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM "
-        "(SELECT player_id, value, rank_key, updated_at FROM statistics "
+        "SELECT s.player_id, -s.rank_key, a.display_name, a.avatar_url FROM "
+        "(SELECT player_id, rank_key, updated_at FROM statistics "
         " WHERE name = ? AND version = ? AND (rank_key, updated_at, player_id) >= (?, ?, ?) "
         " ORDER BY rank_key, updated_at, player_id LIMIT ? OFFSET ?) s "
         "JOIN accounts a ON a.id = s.player_id "
@@ -516,29 +545,48 @@ void readEntries(Service::Impl& m, const std::string& name, std::int32_t version
     while (q.next()) out->push_back(entryFrom(q, pos++));
 }
 
-enum class Walk { Up, Down };
+// The entries around the cursor, nearest first, in one statement: up to `up` ranked right
+// before it and up to `down` from its own entry on.
+struct Window {
+    std::vector<LeaderboardEntry> before, from;
+};
 
-// Up to `count` entries walked from the cursor, nearest first: up the board (ranked right
-// before the cursor) or down it (the cursor's own entry first).
-std::vector<LeaderboardEntry> walkFrom(Service::Impl& m, const std::string& name,
-                                       std::int32_t version, const RankCursor& c, Walk walk,
-                                       std::int64_t count) {
-    static const std::string kSelect =
-        "SELECT s.player_id, s.value, a.display_name, a.avatar_url FROM statistics s "
-        "JOIN accounts a ON a.id = s.player_id WHERE s.name = ? AND s.version = ? ";
-    static const std::string kUp =
-        kSelect +
-        "AND (s.rank_key, s.updated_at, s.player_id) < (?, ?, ?) "
-        "ORDER BY s.rank_key DESC, s.updated_at DESC, s.player_id DESC LIMIT ?";
-    static const std::string kDown = kSelect +
-                                     "AND (s.rank_key, s.updated_at, s.player_id) >= (?, ?, ?) "
-                                     "ORDER BY s.rank_key, s.updated_at, s.player_id LIMIT ?";
-    std::vector<LeaderboardEntry> out;
-    auto q = m.db.query((walk == Walk::Up ? kUp : kDown).c_str());
+Window windowAt(Service::Impl& m, const std::string& name, std::int32_t version,
+                const RankCursor& c, std::int64_t up, std::int64_t down) {
+#define RB_WALK                                                                               \
+    "SELECT s.player_id, -s.rank_key AS value, a.display_name, a.avatar_url, s.rank_key, "    \
+    "s.updated_at FROM statistics s JOIN accounts a ON a.id = s.player_id WHERE s.name = ?1 " \
+    "AND s.version = ?2 AND (s.rank_key, s.updated_at, s.player_id) "
+    auto q =
+        m.db.query("SELECT 0 AS side, w.* FROM (" RB_WALK
+                   "< (?3, ?4, ?5) ORDER BY s.rank_key DESC, s.updated_at DESC, s.player_id DESC "
+                   "LIMIT ?6) w UNION ALL SELECT 1 AS side, w.* FROM (" RB_WALK
+                   ">= (?3, ?4, ?5) ORDER BY s.rank_key, s.updated_at, s.player_id LIMIT ?7) w");
+#undef RB_WALK
     q.bind(1, name).bind(2, version).bind(3, c.rankKey).bind(4, c.updatedAt).bind(5, c.playerId);
-    q.bind(6, count);
-    while (q.next()) out.push_back(entryFrom(q, 0));
-    return out;
+    q.bind(6, up).bind(7, down);
+    struct Row {
+        RankCursor key;
+        LeaderboardEntry entry;
+    };
+    std::vector<Row> before, from;
+    while (q.next()) {
+        LeaderboardEntry e;
+        e.playerId = q.text(1);
+        e.statValue = static_cast<std::int32_t>(q.int64(2));
+        e.displayName = q.optText(3);
+        e.profile.avatarUrl = q.optText(4);  // moved into the profile by finishProfiles
+        (q.int64(0) == 0 ? before : from)
+            .push_back({RankCursor{q.int64(5), q.int64(6), e.playerId}, std::move(e)});
+    }
+    // Nearest first: the rows of a union come in no promised order.
+    std::sort(before.begin(), before.end(),
+              [](const Row& a, const Row& b) { return b.key < a.key; });
+    std::sort(from.begin(), from.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    Window w;
+    for (Row& r : before) w.before.push_back(std::move(r.entry));
+    for (Row& r : from) w.from.push_back(std::move(r.entry));
+    return w;
 }
 
 std::int32_t versionFor(Service::Impl& m, const std::string& name,
@@ -563,28 +611,44 @@ std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t 
 
 void Service::Impl::writeStatistic(const std::string& playerId, const StatisticUpdate& u) {
     checkStatistic(u);
+    std::int64_t now = nowTicks();
+    std::optional<StatisticDef> def;
     {
         // A player holds values of a bounded number of statistics; rewriting one it already
-        // holds is always allowed.
+        // holds is always allowed. The statistic's definition comes along.
         auto held = db.query(
-            "SELECT EXISTS (SELECT 1 FROM statistics WHERE player_id = ?1 AND name = ?2), "
-            "(SELECT COUNT(DISTINCT name) FROM statistics WHERE player_id = ?1)");
+            "SELECT d.weekly, d.epoch, "
+            "EXISTS (SELECT 1 FROM statistics WHERE player_id = ?1 AND name = ?2), "
+            "(SELECT COUNT(DISTINCT name) FROM statistics WHERE player_id = ?1) "
+            "FROM (SELECT 1 AS one) o LEFT JOIN statistic_defs d ON d.name = ?2");
         held.bind(1, playerId).bind(2, u.name);
         held.next();
-        if (held.int64(0) == 0 &&
-            static_cast<std::size_t>(held.int64(1)) >= limits::kMaxStatisticsPerPlayer) {
+        if (held.int64(2) == 0 &&
+            static_cast<std::size_t>(held.int64(3)) >= limits::kMaxStatisticsPerPlayer) {
             refuse(errc::ValueTooLarge, "a player holds values of at most 32 statistics");
         }
+        if (!held.isNull(0)) def = StatisticDef{held.int64(0) != 0, held.int64(1)};
     }
-    std::int64_t now = nowTicks();
-    const std::int32_t version = boardVersion(db, u.name, now);
+    if (!def) {
+        def = StatisticDef{false, now};
+        db.query("INSERT INTO statistic_defs (name, weekly, epoch) VALUES (?, 0, ?)")
+            .bind(1, u.name)
+            .bind(2, now)
+            .run();
+    }
+    const std::int32_t version = currentVersion(*def, now);
     std::optional<RankCursor> old;
+    RankTree tree(db, u.name, version, options);
     {
+        // The player's entry on the board, and the board's height.
         auto q = db.query(
-            "SELECT value, rank_key, updated_at FROM statistics WHERE name = ? AND version = ? "
-            "AND player_id = ?");
+            "SELECT s.value, s.rank_key, s.updated_at, (SELECT COALESCE(MAX(level), -1) FROM "
+            "rank_nodes WHERE name = ?1 AND version = ?2) FROM (SELECT 1 AS one) o LEFT JOIN "
+            "statistics s ON s.name = ?1 AND s.version = ?2 AND s.player_id = ?3");
         q.bind(1, u.name).bind(2, version).bind(3, playerId);
-        if (q.next()) {
+        q.next();
+        tree.knowTop(static_cast<int>(q.int64(3)));
+        if (!q.isNull(0)) {
             // A value that stays the same keeps its time, so among equal values the first one
             // to reach it ranks first.
             if (q.int64(0) == u.value) return;
@@ -593,7 +657,6 @@ void Service::Impl::writeStatistic(const std::string& playerId, const StatisticU
     }
     // The board ascends on minus the value.
     const RankCursor key{-static_cast<std::int64_t>(u.value), now, playerId};
-    RankTree tree(db, u.name, version, options);
     if (old) {
         tree.remove(*old);
         db.query(
@@ -733,10 +796,9 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
             RankCursor cursor{own.int64(0), own.int64(1), player};
             // Entries ranked ahead of the player give its position.
             std::int64_t pos = RankTree(m.db, name, r.version, m.options).positionOf(cursor);
-            std::vector<LeaderboardEntry> before =
-                walkFrom(m, name, r.version, cursor, Walk::Up, max - 1);
-            std::vector<LeaderboardEntry> from =
-                walkFrom(m, name, r.version, cursor, Walk::Down, max);
+            Window window = windowAt(m, name, r.version, cursor, max - 1, max);
+            std::vector<LeaderboardEntry>& before = window.before;
+            std::vector<LeaderboardEntry>& from = window.from;
             // Centre the player, shifting the window where the board ends on one side.
             std::int64_t nb = static_cast<std::int64_t>(before.size());
             std::int64_t na = static_cast<std::int64_t>(from.size());
