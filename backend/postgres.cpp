@@ -377,6 +377,9 @@ class PgDb final : public Db {
         pq().PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
         exec("SET client_min_messages = warning");
+        // The store's statements each read a few rows by index: workers started for one cost
+        // more than they save, and the planner's guesses on row comparisons start them.
+        exec("SET max_parallel_workers_per_gather = 0");
     }
     ~PgDb() override {
         cache_.clear();
