@@ -2,6 +2,7 @@
 // store, and prints what a player has stored.
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -189,14 +190,22 @@ int createPlayers(backend::Service& s, const Args& args) {
     constexpr int kBatch = 10000;
     int made = 0;
     admin::Crowd crowd(prefix);
-    std::vector<backend::NewPlayer> players;
-    for (int first = 1; first <= count; first += kBatch) {
-        players.clear();
-        for (int i = first; i <= count && i < first + kBatch; ++i) {
+    // The next batch is written out on a thread of its own while the store takes this one.
+    auto batchFrom = [&crowd, count](int first) {
+        std::vector<backend::NewPlayer> players;
+        for (int i = first; i <= count && i < first + kBatch; ++i)
             players.push_back(crowd.player(i));
-        }
+        return players;
+    };
+    std::future<std::vector<backend::NewPlayer>> next =
+        std::async(std::launch::async, batchFrom, 1);
+    for (int first = 1; first <= count; first += kBatch) {
+        std::vector<backend::NewPlayer> players = next.get();
+        if (first + kBatch <= count)
+            next = std::async(std::launch::async, batchFrom, first + kBatch);
         auto r = s.createPlayers(players);
         if (!r.ok()) {
+            if (next.valid()) next.wait();
             if (made > 0) std::cout << "created " << made << " players\n";
             return fail(r.error());
         }
