@@ -254,6 +254,17 @@ void makeStore(const std::string& path) {
     }
 }
 
+// Random bytes over the root page of the board's rank index: the file opens, the check finds it.
+void scrambleRankIndex(const std::string& path) {
+    int root = std::stoi(
+        pragma(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
+    int pageSize = std::stoi(pragma(path, "PRAGMA page_size"));
+    std::string b = fileBytes(path);
+    b.replace(static_cast<std::size_t>(root - 1) * pageSize, static_cast<std::size_t>(pageSize),
+              randomBytes(pageSize, 11));
+    writeBytes(path, b);
+}
+
 // The reason a store at `path` fails to open with, or nothing when it opens.
 std::optional<StoreOpenError::Reason> openFailure(const ServiceOptions& o) {
     try {
@@ -280,17 +291,7 @@ TEST(Store, ADamagedFileIsRefusedAndLeftAsItWas) {
              writeBytes(p, b.substr(0, b.size() / 2 + 1000));
          },
          Reason::Damaged},
-        {"an index page of random bytes",
-         [](const std::string& p) {
-             int root = std::stoi(
-                 pragma(p, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
-             int pageSize = std::stoi(pragma(p, "PRAGMA page_size"));
-             std::string b = fileBytes(p);
-             b.replace(static_cast<std::size_t>(root - 1) * pageSize,
-                       static_cast<std::size_t>(pageSize), randomBytes(pageSize, 11));
-             writeBytes(p, b);
-         },
-         Reason::Damaged},
+        {"an index page of random bytes", scrambleRankIndex, Reason::Damaged},
         {"a directory in its place",
          [](const std::string& p) {
              std::filesystem::remove(p);
@@ -333,13 +334,7 @@ TEST(Store, AStoreChangedSinceItsCleanCloseIsCheckedWhole) {
     ASSERT_TRUE(std::filesystem::exists(path + "-closed"));
     // Past the file system's clock step, so the damage shows in the file's time.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    int root = std::stoi(
-        pragma(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
-    int pageSize = std::stoi(pragma(path, "PRAGMA page_size"));
-    std::string b = fileBytes(path);
-    b.replace(static_cast<std::size_t>(root - 1) * pageSize, static_cast<std::size_t>(pageSize),
-              randomBytes(pageSize, 11));
-    writeBytes(path, b);
+    scrambleRankIndex(path);
     EXPECT_EQ(openFailure(fileOptions(path)), StoreOpenError::Reason::Damaged);
 }
 
@@ -360,15 +355,7 @@ TEST(Store, AStoreCheckedInTheBackgroundServesNothingUntilFoundSound) {
         std::string path = dir.file("backend.db");
         // A copy without the mark: as after a crash.
         std::filesystem::copy_file(made.file("backend.db"), path);
-        if (c.damaged) {
-            int root = std::stoi(
-                pragma(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'statistics_rank'"));
-            int pageSize = std::stoi(pragma(path, "PRAGMA page_size"));
-            std::string b = fileBytes(path);
-            b.replace(static_cast<std::size_t>(root - 1) * pageSize,
-                      static_cast<std::size_t>(pageSize), randomBytes(pageSize, 11));
-            writeBytes(path, b);
-        }
+        if (c.damaged) scrambleRankIndex(path);
         const std::string before = fileBytes(path);
         ServiceOptions o = fileOptions(path);
         o.checkInBackground = true;
