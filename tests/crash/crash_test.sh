@@ -478,7 +478,7 @@ if [[ -x "$server" ]] && command -v curl >/dev/null; then
     fail "the server did not start on its store after $serverDone server kills"
   }
   post() {
-    curl -s -m 5 -X POST "$url/v1/$1" -H "Authorization: Bearer ${ticket:-}" -d "$2"
+    curl -s -m 20 -X POST "$url/v1/$1" -H "Authorization: Bearer ${ticket:-}" -d "$2"
   }
   # Signs the writer in (sets `ticket`).
   sign_in() {
@@ -499,6 +499,9 @@ if [[ -x "$server" ]] && command -v curl >/dev/null; then
     ((now == acked || now == acked + 1)) ||
       fail "the server's store holds write $now; write $acked was acknowledged"
     acked="$now"
+    # What this run acknowledges starts from what the store holds now, not from an earlier run's
+    # last answer: a write stored but cut off before its answer is acknowledged by the reading.
+    echo "$acked" >"$data/acked"
     # The writer: each write waits for its answer; an answered one is acknowledged.
     (
       n=$acked
