@@ -15,8 +15,8 @@ namespace engine::render {
 // the frame, the fonts and the rest of the process they keep a drawn battle within 64 MiB
 // resident. Past them the pictures used least recently are drawn again when next shown.
 inline constexpr std::size_t kSpriteBudget = 32u << 20;
-inline constexpr std::size_t kTextBudget = 8u << 20;
-inline constexpr std::size_t kFigureBudget = 8u << 20;
+inline constexpr std::size_t kTextBudget = 6u << 20;
+inline constexpr std::size_t kFigureBudget = 6u << 20;
 
 template <class Key, class Value, class Hash = std::hash<Key>>
 class LruCache {
