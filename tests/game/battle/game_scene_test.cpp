@@ -34,7 +34,7 @@ TEST_F(GameSceneTest, TitleCardShowsEpisodeAndStageAndTheClockWaitsForIt) {
     }
 }
 
-TEST_F(GameSceneTest, EveryPathTheTutorialNamesIsInTheScene) {
+TEST_F(GameSceneTest, EveryPathOfTheCampaignsTableAndItsTutorialFindsItsNode) {
     account(0);
     GameScene& s = openGame();
     world().stepSeconds(1.0f / 1.2f + 0.1f);  // the team is built
@@ -43,13 +43,26 @@ TEST_F(GameSceneTest, EveryPathTheTutorialNamesIsInTheScene) {
         if (num != std::string::npos) path.replace(num, 4, "1");
         EXPECT_NE(at(path), nullptr) << path;
     }
-    const std::string built[] = {paths::kField / paths::kEnemyLayer,
-                                 paths::kField / paths::kArrowLayer,
-                                 paths::kField / paths::kDamageLayer / paths::kDamageNum,
-                                 paths::kHudEnemyNum,
-                                 paths::kCameraGameOver,
-                                 paths::kCameraRewardDialog,
-                                 paths::kCameraTutorialPopup};
+    const std::string built[] = {
+        paths::kField / paths::kEnemyLayer, paths::kField / paths::kArrowLayer,
+        paths::kField / paths::kDamageLayer / paths::kDamageNum, paths::kHudEnemyNum,
+        paths::kCameraGameOver, paths::kCameraRewardDialog, paths::kCameraTutorialPopup,
+        // and every other path of the campaign's and the shared tables
+        paths::kCardText, paths::kCameraDarkEffect / paths::kDarkImage / paths::kLocation,
+        paths::kHudDayNum, paths::kHudBoltNum, paths::kHudFuelNum,
+        paths::kCameraHud / paths::kPlayTime, paths::kCameraHud / paths::kBossHealthBar,
+        paths::kCameraHud / paths::kPauseBtn / paths::kText,
+        paths::kCameraHud / paths::kShieldBtn / paths::kNum,
+        paths::kHudSkillLayer / paths::kSkill / paths::kSkillBtn,
+        paths::kCamera / paths::kEffects / paths::kRedEffect,
+        paths::kCamera / paths::kEffects / paths::kSkillName / paths::kName,
+        paths::kCamera / paths::kEffects / paths::kBossWarning,
+        paths::kCamera / paths::kEffects / paths::kWind,
+        paths::kCameraGameOver / paths::kRetryButton,
+        paths::kCameraRewardDialog / paths::kChild / paths::kVideoButton,
+        paths::kCameraTutorialPopup / paths::kSkip, paths::kCamera / paths::kGameScene,
+        paths::kCamera / paths::kWaveManager, paths::kGameChild / paths::kBg,
+        paths::kField / paths::kPlane};
     for (const std::string& path : built) EXPECT_NE(at(path), nullptr) << path;
 }
 

@@ -35,6 +35,33 @@ namespace paths = defense_paths;
 
 // ---- start ------------------------------------------------------------------------------------
 
+TEST_F(DefenseSceneTest, EveryPathOfTheDefensesTableFindsItsNode) {
+    account();
+    openDefense();
+    const std::string built[] = {
+        paths::kCamera / paths::kDefenseScene,
+        paths::kCamera / paths::kDefenseManager,
+        paths::kFieldRoot / paths::kBg,
+        paths::kFieldRoot / paths::kLanes / "lane3",
+        paths::kDefenseField / paths::kTower / paths::kHp,
+        paths::kDefenseField / paths::kEnemyLayer,
+        paths::kDefenseField / paths::kRobotLayer,
+        paths::kDefenseField / paths::kArrowLayer,
+        paths::kCameraHud / paths::kWaveWord,
+        paths::kHudDayNum,
+        paths::kHudEnemyNum,
+        paths::kHudRubyNum,
+        paths::kHudBoltNum,
+        paths::kHudFuelNum,
+        paths::kCameraHud / paths::kTimeBtn,
+        paths::kCamera / paths::kEffects / paths::kBossWarning,
+        paths::kCardText,
+        paths::kCameraGameOver / paths::kLobbyButton,
+        paths::kCameraRewardDialog / paths::kChild / paths::kCloseButton,
+    };
+    for (const std::string& path : built) EXPECT_NE(at(path), nullptr) << path;
+}
+
 TEST_F(DefenseSceneTest, EveryOwnedRobotTakesTheFieldBehindTheBannerOfTheWave) {
     GameManager& gm = account(4, 7, 5);
     gm.userData.bolt = 12;

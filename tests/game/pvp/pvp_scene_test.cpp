@@ -80,6 +80,29 @@ class PvpSceneTest : public BattleSceneTest {
     }
 };
 
+TEST_F(PvpSceneTest, EveryPathOfTheDuelsTableFindsItsNode) {
+    account();
+    openDuel();
+    namespace paths = pvp_paths;
+    const std::string built[] = {
+        paths::kCamera / paths::kPvpScene,
+        paths::kFieldRobots,
+        paths::kField / paths::kOtherRobotLayer,
+        paths::kField / paths::kDamageLayer / paths::kDamageNum,
+        paths::kCameraHud / paths::kUserName,
+        paths::kCameraHud / paths::kOtherName,
+        paths::kCameraHud / paths::kReadyCount,
+        paths::kCameraHud / paths::kAutoBtn,
+        paths::kCameraHud / paths::kBombBtn / paths::kNum,
+        paths::kHudSkillLayer,
+        paths::kCamera / paths::kEffects / paths::kBombPilot,
+        paths::kCameraResult / paths::kDes / paths::kText,
+        paths::kCameraResult / paths::kOkButton,
+        paths::kCameraResult / paths::kLobbyButton,
+    };
+    for (const std::string& path : built) EXPECT_NE(at(path), nullptr) << path;
+}
+
 TEST_F(PvpSceneTest, AnOpponentFromTheStatBoardIsReadAndBothTeamsCountIn) {
     account();
     rival("rival", "적수.", {"5", "6"}, {"5", "6"});

@@ -93,6 +93,25 @@ class BossSceneTest : public BattleSceneTest {
     }
 };
 
+TEST_F(BossSceneTest, EveryPathOfTheRaidsTableFindsItsNode) {
+    account();
+    open();
+    const std::string built[] = {
+        paths::kCamera / paths::kBossScene,
+        paths::kFieldRobots,
+        paths::kField / paths::kOtherRobotLayer,
+        paths::kHudTimerText,
+        paths::kCameraHud / paths::kBossHealthBar,
+        paths::kCameraHud / paths::kReadyCount,
+        paths::kCameraHud / paths::kBoosterBtn / paths::kNum,
+        paths::kCameraLostText,
+        paths::kCameraGameClear / paths::kChild / paths::kLobbyButton,
+        paths::kCameraLootGrid,
+        paths::kCameraGameClear / paths::kChild / paths::kList / paths::kScroll / paths::kItem,
+    };
+    for (const std::string& path : built) EXPECT_NE(at(path), nullptr) << path;
+}
+
 TEST_F(BossSceneTest, WithoutFriendsOnlyTheLeaderFightsAndTheCountInComesAfterASecond) {
     account();
     BossScene& s = open();
