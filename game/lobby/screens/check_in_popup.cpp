@@ -12,14 +12,16 @@
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/brelko_btn.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = check_in_paths;
 
 namespace {
 
 std::string imageName(engine::GameObject& cell) {
-    engine::GameObject* image = cell.find("image");
+    engine::GameObject* image = cell.find(paths::kImage);
     auto* s = image ? image->getComponent<engine::UISprite>() : nullptr;
     if (!s) return {};
     std::string name = s->spriteName();
@@ -95,28 +97,28 @@ void CheckInPopup::start() {
     if (!gm) return;
     const std::int64_t now = gm->serverSeconds();
     const LobbyData& lobby = gm->lobbyData;
-    if (engine::GameObject* doubled = gameObject().find("Child/des/grid")) {
+    if (engine::GameObject* doubled = gameObject().find(paths::kGridPath)) {
         for (engine::GameObject* cell : doubled->children()) {
             const std::string kind = imageName(*cell);
             const bool twice = (kind == "i_ruby" && now < lobby.month_ruby2) ||
                                (kind == "i_gold" && now < lobby.month_gold2) ||
                                (kind == "i_bolt" && now < lobby.month_bolt2);
             if (twice)
-                parts::setText(*cell, "num",
-                               engine::format("{0}", parts::numberOf(*cell, "num") * 2));
+                parts::setText(*cell, paths::kNum,
+                               engine::format("{0}", parts::numberOf(*cell, paths::kNum) * 2));
         }
     }
     if (checkGrid) {
         for (engine::GameObject* cell : checkGrid->children()) {
-            parts::show(*cell, "check", false);
-            parts::show(*cell, "focus", false);
+            parts::show(*cell, paths::kCheck, false);
+            parts::show(*cell, paths::kFocus, false);
             if (auto* b = cell->getComponent<BrelkoBtn>()) b->setDisable(true);
         }
     }
     if (gm->lobbyData.checkInDay >= 14) gm->lobbyData.checkInDay = 0;
     for (std::int32_t i = 0; i < gm->lobbyData.checkInDay; ++i)
         if (engine::GameObject* cell = cellAt(checkGrid.get(), i))
-            parts::show(*cell, "check", true);
+            parts::show(*cell, paths::kCheck, true);
 
     if (screensHub(lobbyScene).markerShown("newInCheckIn")) {
         refresh(nullptr);
@@ -152,7 +154,7 @@ void CheckInPopup::refresh(const backend::InventoryResult* result) {
     remainTime = 0;
     showCountdown();
     if (engine::GameObject* cell = cellAt(checkGrid.get(), gm->lobbyData.checkInDay)) {
-        parts::show(*cell, "focus", true);
+        parts::show(*cell, paths::kFocus, true);
         if (auto* b = cell->getComponent<BrelkoBtn>()) b->setDisable(false);
     }
 }
@@ -177,11 +179,11 @@ void CheckInPopup::checkInClick(engine::GameObject& obj) {
     if (checkincount > 1) return;
     ScreensHub& hub = screensHub(lobbyScene);
     hub.setMarker("newInCheckIn", false);
-    parts::show(obj, "focus", false);
-    parts::show(obj, "check", true);
+    parts::show(obj, paths::kFocus, false);
+    parts::show(obj, paths::kCheck, true);
     if (auto* b = obj.getComponent<BrelkoBtn>()) b->setDisable(true);
     const std::string kind = imageName(obj);
-    const std::int64_t amount = parts::numberOf(obj, "num");
+    const std::int64_t amount = parts::numberOf(obj, paths::kNum);
     hub.setServerCINum(0);
     remainTime = 24 * 60 * 60;
     cancelInvoke("checkInTimer");
@@ -239,10 +241,10 @@ const DayReward kDays[14] = {
 void registerCheckInPopup() {
     engine::Templates::add(CheckInPopup::kTemplate, [](engine::GameObject& root) {
         engine::GameObject& body = parts::popupBody(root, 40, 1060, 600);
-        parts::frame(body, "titleBg", 420, 64, 2, {0, 262, 0}, "popup_title");
-        parts::text(body, "title", parts::getString("출석 체크"), 34, 3, {0, 262, 0});
-        auto& des = engine::GameObject::create("des", &body);
-        auto& gridObj = engine::GameObject::create("grid", &des);
+        parts::frame(body, paths::kTitleBg, 420, 64, 2, {0, 262, 0}, "popup_title");
+        parts::text(body, paths::kTitle, parts::getString("출석 체크"), 34, 3, {0, 262, 0});
+        auto& des = engine::GameObject::create(paths::kDes, &body);
+        auto& gridObj = engine::GameObject::create(paths::kGrid, &des);
         gridObj.transform().setLocalPosition({-420, 112, 0});
         auto& grid = gridObj.addComponent<engine::UIGrid>();
         grid.cellWidth = 140;
@@ -253,16 +255,17 @@ void registerCheckInPopup() {
                                             176, 2, {}, &root, "checkInClick");
             engine::GameObject& c = cell.gameObject();
             c.transform().setLocalPosition({64, -88, 0});
-            parts::text(c, "day", engine::format(parts::getString("{0}일"), day + 1), 22, 3,
+            parts::text(c, paths::kDay, engine::format(parts::getString("{0}일"), day + 1), 22, 3,
                         {0, 66, 0});
-            parts::picture(c, "image", "Icons", kDays[day].kind, 64, 64, 3, {0, 8, 0});
-            parts::text(c, "num", engine::format("{0}", kDays[day].amount), 24, 3, {0, -52, 0});
-            parts::picture(c, "check", "Common", "star", 48, 48, 5, {40, -20, 0})
+            parts::picture(c, paths::kImage, "Icons", kDays[day].kind, 64, 64, 3, {0, 8, 0});
+            parts::text(c, paths::kNum, engine::format("{0}", kDays[day].amount), 24, 3,
+                        {0, -52, 0});
+            parts::picture(c, paths::kCheck, "Common", "star", 48, 48, 5, {40, -20, 0})
                 .gameObject()
                 .setActive(false);
-            parts::frame(c, "focus", 136, 184, 4, {}, "select").gameObject().setActive(false);
+            parts::frame(c, paths::kFocus, 136, 184, 4, {}, "select").gameObject().setActive(false);
         }
-        engine::UILabel& left = parts::text(body, "LeftCheckInNum", "", 28, 3, {0, -250, 0});
+        engine::UILabel& left = parts::text(body, paths::kLeftCheckInNum, "", 28, 3, {0, -250, 0});
         auto& screen = root.addComponent<CheckInPopup>();
         screen.checkGrid = &gridObj;
         screen.LeftCheckInNum = &left.gameObject();

@@ -14,9 +14,11 @@
 #include "game/core/manager/ui_popup.h"
 #include "game/core/widgets/brelko_btn.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = quest_paths;
 
 namespace {
 
@@ -117,7 +119,7 @@ void QuestPopup::awake() {
 }
 
 engine::GameObject* QuestPopup::grid() const {
-    return gameObject().find("Child/list/scroll/grid");
+    return gameObject().find(paths::kGridPath);
 }
 
 engine::GameObject* QuestPopup::row(const std::string& key) const {
@@ -144,7 +146,7 @@ void QuestPopup::start() {
         fillRow(*r, excel);
         if (auto* layout = g->getComponent<engine::UIGrid>()) layout->reposition();
     }
-    if (engine::GameObject* scroll = gameObject().find("Child/list/scroll"))
+    if (engine::GameObject* scroll = gameObject().find(paths::kScrollPath))
         if (auto* view = scroll->getComponent<engine::UIScrollView>()) view->resetPosition();
 }
 
@@ -156,13 +158,13 @@ void QuestPopup::showLabels(engine::GameObject& r, const QuestExcel& excel, std:
     const std::string des = gm->getString(excel.des);
     if (excel.name == "0") {
         const std::int64_t ep = (value - 1) / 10 + 1;
-        parts::setText(r, "title",
+        parts::setText(r, paths::kTitle,
                        engine::format("{0} ({1} - {2})", title, ep, value - 10 * (ep - 1)));
         const std::int64_t tep = (target - 1) / 10 + 1;
-        parts::setText(r, "des", engine::format(des, tep, target - 10 * (tep - 1)));
+        parts::setText(r, paths::kDes, engine::format(des, tep, target - 10 * (tep - 1)));
     } else {
-        parts::setText(r, "title", engine::format("{0} ({1})", title, value));
-        parts::setText(r, "des", engine::format(des, target));
+        parts::setText(r, paths::kTitle, engine::format("{0} ({1})", title, value));
+        parts::setText(r, paths::kDes, engine::format(des, target));
     }
 }
 
@@ -175,7 +177,7 @@ void QuestPopup::fillRow(engine::GameObject& r, const QuestExcel& excel) {
         entry->num = 12;
     }
     const QuestReward reward = questReward(excel, entry, gm->lobbyData, gm->serverSeconds());
-    if (engine::GameObject* icon = r.find("addItem")) {
+    if (engine::GameObject* icon = r.find(paths::kAddItem)) {
         if (auto* s = icon->getComponent<engine::UISprite>()) {
             if (const char* name = iconOf(reward.currency)) {
                 s->setImage({screensHub(lobbyScene).Images(), name});
@@ -186,25 +188,25 @@ void QuestPopup::fillRow(engine::GameObject& r, const QuestExcel& excel) {
         }
     }
     const std::int64_t target = questTarget(excel, entry);
-    parts::setText(r, "addItem/num", engine::format("{0:F0}", reward.amount));
+    parts::setText(r, paths::kRewardNum, engine::format("{0:F0}", reward.amount));
     showLabels(r, excel, target);
-    parts::show(r, "btn", false);
-    parts::show(r, "start", false);
+    parts::show(r, paths::kBtn, false);
+    parts::show(r, paths::kStart, false);
     ScreensHub& hub = screensHub(lobbyScene);
     if (hub.ShowRewadBtn(key, target)) {
-        parts::show(r, "btn", true);
+        parts::show(r, paths::kBtn, true);
         hub.setMarker("newInQuest", true);
     } else if (excel.hour > 0) {
-        parts::show(r, "start", true);
+        parts::show(r, paths::kStart, true);
         if (entry)
-            if (engine::GameObject* s = r.find("start")) timeAttackTimer(*s);
+            if (engine::GameObject* s = r.find(paths::kStart)) timeAttackTimer(*s);
     }
 }
 
 void QuestPopup::timeAttackTimer(engine::GameObject& startBtn) {
     GameManager* gm = GameManager::Instance();
     engine::GameObject* rowObj = startBtn.parent();
-    engine::GameObject* labelObj = startBtn.find("LeftTime");
+    engine::GameObject* labelObj = startBtn.find(paths::kLeftTime);
     if (!gm || !rowObj || !labelObj) return;
     engine::tweens().kill(*labelObj);
     const QuestData* entry = gm->QuestList.get(rowObj->name());
@@ -277,15 +279,15 @@ bool QuestPopup::getQuestRewards(engine::GameObject& btn) {
     if (excel->hour > 0) {
         if (std::int64_t* c = questCounter(gm->userData, key)) *c = 0;
         entry->num = 1;
-        parts::show(*r, "start", true);
-        if (engine::GameObject* s = r->find("start")) timeAttackTimer(*s);
+        parts::show(*r, paths::kStart, true);
+        if (engine::GameObject* s = r->find(paths::kStart)) timeAttackTimer(*s);
     }
     showLabels(*r, *excel, target);
     const QuestReward reward = questReward(*excel, entry, gm->lobbyData, gm->serverSeconds());
-    parts::setText(*r, "addItem/num", engine::format("{0:F0}", reward.amount));
+    parts::setText(*r, paths::kRewardNum, engine::format("{0:F0}", reward.amount));
 
     std::string icon;
-    if (engine::GameObject* i = r->find("addItem"))
+    if (engine::GameObject* i = r->find(paths::kAddItem))
         if (auto* s = i->getComponent<engine::UISprite>()) icon = stripClone(s->spriteName());
     if (icon == "i_ruby") {
         questruby += static_cast<std::int32_t>(reward.amount);
@@ -330,7 +332,7 @@ void QuestPopup::getTotalQuestRewardBtn(engine::GameObject&) {
     if (!g) return;
     bool any = false;
     for (engine::GameObject* r : g->children()) {
-        engine::GameObject* btn = r->find("btn");
+        engine::GameObject* btn = r->find(paths::kBtn);
         // A quest whose target does not grow with a claim is claimed once per press: claiming
         // it again would never end.
         while (btn && btn->activeSelf()) {
@@ -355,7 +357,7 @@ void QuestPopup::saveQuests(bool flush) {
 bool QuestPopup::questcheckBeforeClose() {
     if (engine::GameObject* g = grid()) {
         for (engine::GameObject* r : g->children())
-            if (engine::GameObject* l = r->find("start/LeftTime")) engine::tweens().kill(*l);
+            if (engine::GameObject* l = r->find(paths::kStartLeftTime)) engine::tweens().kill(*l);
     }
     saveQuests(true);
     return false;
@@ -367,32 +369,34 @@ bool QuestPopup::questcheckBeforeClose() {
 void registerQuestPopup() {
     engine::Templates::add(QuestPopup::kTemplate, [](engine::GameObject& root) {
         engine::GameObject& body = parts::popupBody(root, 40, 1040, 640);
-        parts::frame(body, "titleBg", 420, 64, 2, {0, 280, 0}, "popup_title");
-        parts::text(body, "title", parts::getString("퀘스트"), 34, 3, {0, 280, 0});
-        auto& list = engine::GameObject::create("list", &body);
-        parts::scrollList(list, "scroll", 980, 470, 41, {0, -5, 0}, 980, 116);
-        parts::button(body, "allBtn", "btn_green", 260, 64, 5, {0, -278, 0}, &root,
+        parts::frame(body, paths::kTitleBg, 420, 64, 2, {0, 280, 0}, "popup_title");
+        parts::text(body, paths::kTitle, parts::getString("퀘스트"), 34, 3, {0, 280, 0});
+        auto& list = engine::GameObject::create(paths::kList, &body);
+        parts::scrollList(list, paths::kScroll, 980, 470, 41, {0, -5, 0}, 980, 116);
+        parts::button(body, paths::kAllBtn, "btn_green", 260, 64, 5, {0, -278, 0}, &root,
                       "getTotalQuestRewardBtn", parts::getString("모두 받기"));
         root.addComponent<QuestPopup>();
     });
     engine::Templates::add(QuestPopup::kRowTemplate, [](engine::GameObject& root) {
-        parts::frame(root, "bg", 960, 108, 2, {480, -56, 0});
-        parts::text(root, "title", "", 28, 3, {30, -36, 0}, 620, engine::UILabel::Alignment::Left)
-            .setPivot(engine::Pivot::Left);
-        parts::text(root, "des", "", 22, 3, {30, -76, 0}, 620, engine::UILabel::Alignment::Left)
-            .setPivot(engine::Pivot::Left);
-        engine::UISprite& icon =
-            parts::picture(root, "addItem", "Icons", "i_ruby", 38, 38, 3, {690, -56, 0});
-        parts::text(icon.gameObject(), "num", "", 26, 4, {32, 0, 0}, 100,
+        parts::frame(root, paths::kBg, 960, 108, 2, {480, -56, 0});
+        parts::text(root, paths::kTitle, "", 28, 3, {30, -36, 0}, 620,
                     engine::UILabel::Alignment::Left)
             .setPivot(engine::Pivot::Left);
-        BrelkoBtn& claim = parts::button(root, "btn", "btn_yellow", 150, 64, 3, {872, -56, 0},
+        parts::text(root, paths::kDes, "", 22, 3, {30, -76, 0}, 620,
+                    engine::UILabel::Alignment::Left)
+            .setPivot(engine::Pivot::Left);
+        engine::UISprite& icon =
+            parts::picture(root, paths::kAddItem, "Icons", "i_ruby", 38, 38, 3, {690, -56, 0});
+        parts::text(icon.gameObject(), paths::kNum, "", 26, 4, {32, 0, 0}, 100,
+                    engine::UILabel::Alignment::Left)
+            .setPivot(engine::Pivot::Left);
+        BrelkoBtn& claim = parts::button(root, paths::kBtn, "btn_yellow", 150, 64, 3, {872, -56, 0},
                                          nullptr, "QuestRewardClick", parts::getString("받기"));
         claim.gameObject().setActive(false);
-        BrelkoBtn& start = parts::button(root, "start", "btn_blue", 150, 64, 3, {872, -56, 0},
+        BrelkoBtn& start = parts::button(root, paths::kStart, "btn_blue", 150, 64, 3, {872, -56, 0},
                                          nullptr, "QuestStartClick", "");
-        parts::text(start.gameObject(), "text", parts::getString("시작"), 22, 4, {0, 12, 0});
-        parts::text(start.gameObject(), "LeftTime", "", 20, 4, {0, -14, 0});
+        parts::text(start.gameObject(), paths::kText, parts::getString("시작"), 22, 4, {0, 12, 0});
+        parts::text(start.gameObject(), paths::kLeftTime, "", 20, 4, {0, -14, 0});
         start.gameObject().setActive(false);
     });
 }

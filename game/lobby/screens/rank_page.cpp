@@ -17,9 +17,11 @@
 #include "game/core/widgets/brelko_btn.h"
 #include "game/core/widgets/toggle_btn.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = rank_paths;
 
 std::int32_t weeklyDuelReward(std::int32_t r) {
     if (r == 1) return 3000;
@@ -89,11 +91,11 @@ void RankPage::TabBtnClick(engine::GameObject& g) {
     if (TapSound && gm) gm->Effect_sound("Sounds/popupclose");
     TapSound = true;
     if (rewardBtn) rewardBtn->setActive(false);
-    parts::setText(gameObject(), "Child/myInfo/rank", "");
-    parts::setText(gameObject(), "Child/myInfo/text", "");
+    parts::setText(gameObject(), paths::kMyRank, "");
+    parts::setText(gameObject(), paths::kMyText, "");
     const std::string& name = g.name();
-    if (name.rfind("tap", 0) != 0) return;
-    nowPage = std::atoi(name.c_str() + 3);
+    if (name.rfind(paths::kTab, 0) != 0) return;
+    nowPage = std::atoi(name.c_str() + paths::kTab.view().size());
     for (std::size_t k = 0; k < TabBtn.size(); ++k) {
         if (!TabBtn[k]) continue;
         auto* toggle = TabBtn[k]->getComponent<ToggleBtn>();
@@ -119,7 +121,8 @@ void RankPage::TabBtnClick(engine::GameObject& g) {
     }
     if (nowPage == 2 && gm && gm->lobbyData.pvprewards > 0 && rewardBtn) {
         rewardBtn->setActive(true);
-        parts::setText(*rewardBtn, "ruby/num", engine::format("{0}", gm->lobbyData.pvprewards));
+        parts::setText(*rewardBtn, paths::kRubyNum,
+                       engine::format("{0}", gm->lobbyData.pvprewards));
     }
 }
 
@@ -175,7 +178,7 @@ void RankPage::loadData(std::vector<backend::LeaderboardEntry> entries, int page
         row->setName(e.playerId);
         row->transform().setLocalScale(1.0f);
         row->transform().setLocalPosition({});
-        if (engine::GameObject* detail = row->find("detail")) {
+        if (engine::GameObject* detail = row->find(paths::kDetail)) {
             if (auto* drag = detail->getComponent<engine::UIDragScrollView>())
                 if (page < static_cast<int>(tabscroll.size()) && tabscroll[page])
                     drag->scrollView = tabscroll[page]->getComponent<engine::UIScrollView>();
@@ -186,16 +189,16 @@ void RankPage::loadData(std::vector<backend::LeaderboardEntry> entries, int page
                     s->setImage({atlas, engine::format("robot{0}", *url)});
         }
         const std::string name = e.displayName.value_or(e.profile.displayName.value_or(""));
-        parts::setText(*row, "name", shownName(name));
+        parts::setText(*row, paths::kName, shownName(name));
         if (e.position >= 0 && e.position <= 2 && e.position < static_cast<int>(ranks.size())) {
-            if (engine::GameObject* r = row->find("icon/ribbon")) {
+            if (engine::GameObject* r = row->find(paths::kIconRibbon)) {
                 r->setActive(true);
                 if (auto* s = r->getComponent<engine::UISprite>()) s->setImage(ranks[e.position]);
             }
-            parts::setText(*row, "icon/rank", "");
+            parts::setText(*row, paths::kIconRank, "");
         } else {
-            parts::show(*row, "icon/ribbon", false);
-            parts::setText(*row, "icon/rank", engine::format("{0}", e.position + 1));
+            parts::show(*row, paths::kIconRibbon, false);
+            parts::setText(*row, paths::kIconRank, engine::format("{0}", e.position + 1));
         }
         const std::int32_t v = e.statValue;
         std::string point;
@@ -214,9 +217,9 @@ void RankPage::loadData(std::vector<backend::LeaderboardEntry> entries, int page
                 point = engine::format(gm->getString("{0}"), v);
                 break;
         }
-        parts::setText(*row, "point", point);
+        parts::setText(*row, paths::kPoint, point);
         if (e.playerId == gm->BackendId)
-            if (engine::GameObject* n = row->find("name"))
+            if (engine::GameObject* n = row->find(paths::kName))
                 if (auto* l = n->getComponent<engine::UILabel>())
                     l->setColor(engine::Color{0.0f, 1.0f, 1.0f, 1.0f});
     }
@@ -235,10 +238,10 @@ void RankPage::checkMyRank() {
     const bool noRows = nowPage >= static_cast<int>(grids.size()) || !grids[nowPage] ||
                         grids[nowPage]->childCount() == 0;
     if (noRows || myRank[nowPage] < 0) {
-        parts::setText(gameObject(), "Child/myInfo/rank",
+        parts::setText(gameObject(), paths::kMyRank,
                        engine::format(gm->getString("내순위 : {0}"), "-"));
     } else {
-        parts::setText(gameObject(), "Child/myInfo/rank",
+        parts::setText(gameObject(), paths::kMyRank,
                        engine::format(gm->getString("내순위 : {0}"), myRank[nowPage] + 1));
     }
     const std::int32_t s = myscore[nowPage];
@@ -258,7 +261,7 @@ void RankPage::checkMyRank() {
             line = engine::format("{0} : {1}", gm->getString("팀전투력"), s);
             break;
     }
-    parts::setText(gameObject(), "Child/myInfo/text", line);
+    parts::setText(gameObject(), paths::kMyText, line);
 }
 
 void RankPage::rankClick(engine::GameObject& g) {
@@ -273,7 +276,7 @@ void RankPage::rankClick(engine::GameObject& g) {
     view->transform().setLocalPosition({});
     // The view takes the player's identifier and the shown name, one line each.
     view->broadcastMessage("setPlayerData",
-                           engine::Value(row->name() + "\n" + parts::textOf(*row, "name")));
+                           engine::Value(row->name() + "\n" + parts::textOf(*row, paths::kName)));
 }
 
 void RankPage::rewardBtnClick(engine::GameObject&) {
@@ -301,53 +304,56 @@ void registerRankPage() {
         auto& page = root.addComponent<RankPage>();
         const char* tabs[] = {"스테이지", "방어전", "PVP", "전투력"};
         for (int k = 0; k < 4; ++k) {
-            ToggleBtn& t = parts::toggle(body, engine::format("tap{0}", k), 170, 60, 5,
-                                         {-480.0f + 180.0f * k, 280, 0}, &root, "TabBtnClick",
-                                         parts::getString(tabs[k]));
+            ToggleBtn& t =
+                parts::toggle(body, paths::tabName(k), 170, 60, 5, {-480.0f + 180.0f * k, 280, 0},
+                              &root, "TabBtnClick", parts::getString(tabs[k]));
             t.CheckChangedForClick = false;
             page.TabBtn.emplace_back(&t.gameObject());
-            engine::GameObject& list = parts::scrollList(body, engine::format("list{0}", k), 760,
-                                                         470, 41, {-180, -10, 0}, 760, 92);
+            engine::GameObject& list =
+                parts::scrollList(body, paths::listName(k), 760, 470, 41, {-180, -10, 0}, 760, 92);
             list.setActive(false);
             page.tabscroll.emplace_back(&list);
-            page.grids.emplace_back(list.find("grid"));
+            page.grids.emplace_back(list.find(paths::kGrid));
         }
         page.ranks = {{"Icons", "i_gold"}, {"Icons", "i_bolt"}, {"Icons", "i_fuel"}};
-        auto& info = engine::GameObject::create("myInfo", &body);
-        parts::frame(info, "bg", 760, 60, 2, {-180, -280, 0});
-        parts::text(info, "rank", "", 26, 3, {-420, -280, 0});
-        parts::text(info, "text", "", 26, 3, {-80, -280, 0});
-        auto& side = engine::GameObject::create("reward", &body);
-        parts::frame(side, "bg", 340, 470, 2, {390, -10, 0});
-        page.resettext = &parts::text(side, "title", "", 24, 3, {390, 200, 0}, 320).gameObject();
-        engine::UILabel& details = parts::text(side, "details", "", 20, 3, {390, 20, 0}, 0,
+        auto& info = engine::GameObject::create(paths::kMyInfo, &body);
+        parts::frame(info, paths::kBg, 760, 60, 2, {-180, -280, 0});
+        parts::text(info, paths::kRank, "", 26, 3, {-420, -280, 0});
+        parts::text(info, paths::kText, "", 26, 3, {-80, -280, 0});
+        auto& side = engine::GameObject::create(paths::kReward, &body);
+        parts::frame(side, paths::kBg, 340, 470, 2, {390, -10, 0});
+        page.resettext =
+            &parts::text(side, paths::kTitle, "", 24, 3, {390, 200, 0}, 320).gameObject();
+        engine::UILabel& details = parts::text(side, paths::kDetails, "", 20, 3, {390, 20, 0}, 0,
                                                engine::UILabel::Alignment::Left);
         details.setOverflow(engine::UILabel::Overflow::ResizeHeight);
         details.setWidth(300);
         page.resetDetails = &details.gameObject();
-        BrelkoBtn& reward = parts::button(side, "rewardBtn", "btn_yellow", 260, 70, 4,
+        BrelkoBtn& reward = parts::button(side, paths::kRewardBtn, "btn_yellow", 260, 70, 4,
                                           {390, -190, 0}, &root, "rewardBtnClick");
-        engine::UISprite& ruby =
-            parts::picture(reward.gameObject(), "ruby", "Icons", "i_ruby", 36, 36, 5, {-60, 0, 0});
-        parts::text(ruby.gameObject(), "num", "", 26, 5, {80, 0, 0});
+        engine::UISprite& ruby = parts::picture(reward.gameObject(), paths::kRuby, "Icons",
+                                                "i_ruby", 36, 36, 5, {-60, 0, 0});
+        parts::text(ruby.gameObject(), paths::kNum, "", 26, 5, {80, 0, 0});
         reward.gameObject().setActive(false);
         page.rewardBtn = &reward.gameObject();
     });
     engine::Templates::add(RankPage::kRowTemplate, [](engine::GameObject& root) {
-        parts::frame(root, "bg", 740, 84, 1, {380, -46, 0});
+        parts::frame(root, paths::kBg, 740, 84, 1, {380, -46, 0});
         engine::UISprite& detail =
-            parts::picture(root, "detail", "Common", "slot", 72, 72, 2, {150, -46, 0});
+            parts::picture(root, paths::kDetail, "Common", "slot", 72, 72, 2, {150, -46, 0});
         detail.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{72.0f, 72.0f});
         detail.gameObject().addComponent<engine::UIDragScrollView>();
         auto& tapBtn = detail.gameObject().addComponent<BrelkoBtn>();
         tapBtn.message = "rankClick";
-        auto& icon = engine::GameObject::create("icon", &root);
+        auto& icon = engine::GameObject::create(paths::kIcon, &root);
         icon.transform().setLocalPosition({60, -46, 0});
-        parts::picture(icon, "ribbon", "Icons", "i_gold", 48, 48, 3);
-        parts::text(icon, "rank", "", 28, 3);
-        parts::text(root, "name", "", 26, 3, {210, -46, 0}, 260, engine::UILabel::Alignment::Left)
+        parts::picture(icon, paths::kRibbon, "Icons", "i_gold", 48, 48, 3);
+        parts::text(icon, paths::kRank, "", 28, 3);
+        parts::text(root, paths::kName, "", 26, 3, {210, -46, 0}, 260,
+                    engine::UILabel::Alignment::Left)
             .setPivot(engine::Pivot::Left);
-        parts::text(root, "point", "", 24, 3, {730, -46, 0}, 240, engine::UILabel::Alignment::Right)
+        parts::text(root, paths::kPoint, "", 24, 3, {730, -46, 0}, 240,
+                    engine::UILabel::Alignment::Right)
             .setPivot(engine::Pivot::Right);
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The names of the nodes of the hub's raid list, settings and shop screens (their templates are
-// built in boss_popup.cpp, setting_popup.cpp and shop.cpp), for their builders, controllers and
-// tests. Paths start at the screen's root.
+// The names of the nodes of the hub's raid list, settings, shop, quest, check-in and
+// rankings screens (their templates are built in boss_popup.cpp, setting_popup.cpp, shop.cpp,
+// quest_popup.cpp, check_in_popup.cpp and rank_page.cpp), for
+// their builders, controllers and tests. Paths start at the screen's root.
 
 #include <string>
 
@@ -114,3 +115,94 @@ inline constexpr NodePath kYesButton{"yesButton"};
 inline constexpr NodePath kNoButton{"noButton"};
 
 }  // namespace shop_paths
+
+namespace quest_paths {
+
+inline constexpr NodePath kChild{"Child"};
+inline constexpr NodePath kTitleBg{"titleBg"};
+inline constexpr NodePath kTitle{"title"};
+inline constexpr NodePath kCloseBtn{"CloseBtn"};
+// The list of quests: each row is named by its quest's key.
+inline constexpr NodePath kList{"list"};
+inline constexpr NodePath kScroll{"scroll"};
+inline constexpr NodePath kGrid{"grid"};
+inline constexpr auto kScrollPath = kChild / kList / kScroll;
+inline constexpr auto kGridPath = kScrollPath / kGrid;
+// The button that claims every reward that is due.
+inline constexpr NodePath kAllBtn{"allBtn"};
+// A row: its title and description, the reward's icon with its amount, the claim button and
+// the time attack's start button with its text and the time left.
+inline constexpr NodePath kBg{"bg"};
+inline constexpr NodePath kDes{"des"};
+inline constexpr NodePath kAddItem{"addItem"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr NodePath kBtn{"btn"};
+inline constexpr NodePath kStart{"start"};
+inline constexpr NodePath kText{"text"};
+inline constexpr NodePath kLeftTime{"LeftTime"};
+inline constexpr auto kRewardNum = kAddItem / kNum;
+inline constexpr auto kStartLeftTime = kStart / kLeftTime;
+
+}  // namespace quest_paths
+
+namespace check_in_paths {
+
+inline constexpr NodePath kChild{"Child"};
+inline constexpr NodePath kTitleBg{"titleBg"};
+inline constexpr NodePath kTitle{"title"};
+// The days' cells, named "1".."14", and the time to the next claim.
+inline constexpr NodePath kDes{"des"};
+inline constexpr NodePath kGrid{"grid"};
+inline constexpr auto kGridPath = kChild / kDes / kGrid;
+inline constexpr NodePath kLeftCheckInNum{"LeftCheckInNum"};
+// A day: its number, the reward's picture and amount, the mark of a claimed day and the frame
+// around the day to claim.
+inline constexpr NodePath kDay{"day"};
+inline constexpr NodePath kImage{"image"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr NodePath kCheck{"check"};
+inline constexpr NodePath kFocus{"focus"};
+
+}  // namespace check_in_paths
+
+namespace rank_paths {
+
+inline constexpr NodePath kChild{"Child"};
+// The tabs "tap0".."tap3" and their scrolling lists "list0".."list3", each with a grid of rows
+// named by the players' ids.
+inline constexpr NodePath kTab{"tap"};
+inline constexpr NodePath kList{"list"};
+inline JoinedPath tabName(int k) {
+    return JoinedPath{std::string(kTab) + std::to_string(k)};
+}
+inline JoinedPath listName(int k) {
+    return JoinedPath{std::string(kList) + std::to_string(k)};
+}
+inline constexpr NodePath kGrid{"grid"};
+// The player's own rank and best.
+inline constexpr NodePath kMyInfo{"myInfo"};
+inline constexpr NodePath kBg{"bg"};
+inline constexpr NodePath kRank{"rank"};
+inline constexpr NodePath kText{"text"};
+inline constexpr auto kMyRank = kChild / kMyInfo / kRank;
+inline constexpr auto kMyText = kChild / kMyInfo / kText;
+// The side panel: the season's end, the rewards by rank and the claim of the duels' reward
+// with its rubies.
+inline constexpr NodePath kReward{"reward"};
+inline constexpr NodePath kTitle{"title"};
+inline constexpr NodePath kDetails{"details"};
+inline constexpr NodePath kRewardBtn{"rewardBtn"};
+inline constexpr NodePath kRuby{"ruby"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr auto kRubyNum = kRuby / kNum;
+// A row: the button that opens the player's view, the medal or the rank, the name and the
+// points.
+inline constexpr NodePath kDetail{"detail"};
+inline constexpr NodePath kIcon{"icon"};
+inline constexpr NodePath kRibbon{"ribbon"};
+inline constexpr NodePath kName{"name"};
+inline constexpr NodePath kPoint{"point"};
+inline constexpr auto kIconRibbon = kIcon / kRibbon;
+inline constexpr auto kIconRank = kIcon / kRank;
+
+}  // namespace rank_paths

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "game/lobby/screens/check_in_popup.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "screens_fixture.h"
 
 namespace {
+
+namespace paths = check_in_paths;
 
 class CheckIn : public ScreensTest {
   protected:
@@ -28,7 +31,7 @@ class CheckIn : public ScreensTest {
 
 TEST_F(CheckIn, AClaimPaysTheDayAndMovesTheCycleOn) {
     CheckInPopup& c = openCheckIn();
-    EXPECT_TRUE(at(cell(c, 0), "focus").activeSelf());
+    EXPECT_TRUE(at(cell(c, 0), paths::kFocus).activeSelf());
     const std::int64_t gold = gm_->userData.gold;
     claim(c, 0);  // day 1: 200 gold
     EXPECT_EQ(gm_->userData.gold, gold + 200);
@@ -36,7 +39,7 @@ TEST_F(CheckIn, AClaimPaysTheDayAndMovesTheCycleOn) {
     EXPECT_EQ(balance("tester", "CI"), 0);
     EXPECT_EQ(storedRecord<LobbyData>("lobbyData").checkInDay, 1);
     EXPECT_EQ(storedRecord<UserData>("userData").gold, gold + 200);
-    EXPECT_TRUE(at(cell(c, 0), "check").activeSelf());
+    EXPECT_TRUE(at(cell(c, 0), paths::kCheck).activeSelf());
     EXPECT_EQ(text(*c.LeftCheckInNum, ""), "남은 시간 23:59:59");
     // One claim per opening.
     claim(c, 0);
@@ -46,7 +49,7 @@ TEST_F(CheckIn, AClaimPaysTheDayAndMovesTheCycleOn) {
 TEST_F(CheckIn, WithoutTheRightNothingIsOpenAndTheCountdownRuns) {
     ASSERT_TRUE(service().subtractVirtualCurrency(ticketOf("tester"), {"CI", 1, ""}).ok());
     CheckInPopup& c = openCheckIn();
-    for (int d = 0; d < 14; ++d) EXPECT_FALSE(at(cell(c, d), "focus").activeSelf());
+    for (int d = 0; d < 14; ++d) EXPECT_FALSE(at(cell(c, d), paths::kFocus).activeSelf());
     EXPECT_EQ(c.remainTime, 86400);
     EXPECT_FALSE(hub_->markers["newInCheckIn"]);
 }
@@ -86,14 +89,14 @@ TEST_F(CheckIn, TheLastDayWrapsToTheFirstAndAStoredDayPastTheCycleIsTheFirst) {
     hub_->setServerCINum(0);
     CheckInPopup& again = openCheckIn();
     EXPECT_EQ(gm_->lobbyData.checkInDay, 0);
-    EXPECT_TRUE(at(cell(again, 0), "focus").activeSelf());
+    EXPECT_TRUE(at(cell(again, 0), paths::kFocus).activeSelf());
 }
 
 TEST_F(CheckIn, TwoDaysInARowPayTwoCellsAndTheRubyPassDoublesThem) {
     gm_->lobbyData.checkInDay = 1;  // next: day 2, 300 bolts
     gm_->lobbyData.month_bolt2 = gm_->serverSeconds() + 3600;
     CheckInPopup& first = openCheckIn();
-    EXPECT_EQ(text(cell(first, 1), "num"), "600");
+    EXPECT_EQ(text(cell(first, 1), paths::kNum), "600");
     const std::int64_t bolt = gm_->userData.bolt;
     claim(first, 1);
     EXPECT_EQ(gm_->userData.bolt, bolt + 600);
@@ -104,7 +107,7 @@ TEST_F(CheckIn, TwoDaysInARowPayTwoCellsAndTheRubyPassDoublesThem) {
     hub_->setServerCINum(0);
     CheckInPopup& second = openCheckIn();
     const int rubies = gm_->RB;
-    EXPECT_TRUE(at(cell(second, 2), "focus").activeSelf());
+    EXPECT_TRUE(at(cell(second, 2), paths::kFocus).activeSelf());
     claim(second, 2);  // day 3: 20 rubies, no ruby pass
     EXPECT_EQ(gm_->RB, rubies + 20);
     EXPECT_EQ(storedRecord<LobbyData>("lobbyData").checkInDay, 3);
@@ -133,6 +136,23 @@ TEST_F(CheckIn, EveryKindGoesToItsRecord) {
     EXPECT_TRUE(hub_->markers["newTreasure"]);
     EXPECT_TRUE(hub_->markers["newEquipment"]);
     EXPECT_EQ(hub_->counters["fuel"], u.fuel);
+}
+
+// The paths the controller and the cases take through the screen and one of its days, each as
+// the builder makes it.
+TEST_F(CheckIn, EveryPathOfTheCheckInTableFindsItsNode) {
+    CheckInPopup& c = openCheckIn();
+    const std::string screen[] = {
+        paths::kChild / paths::kTitleBg,
+        paths::kChild / paths::kTitle,
+        paths::kChild / paths::kLeftCheckInNum,
+        paths::kGridPath / "14",
+    };
+    for (const std::string& path : screen) EXPECT_NE(c.gameObject().find(path), nullptr) << path;
+    EXPECT_EQ(c.gameObject().find(paths::kGridPath), c.checkGrid.get());
+    const std::string day[] = {paths::kDay, paths::kImage, paths::kNum, paths::kCheck,
+                               paths::kFocus};
+    for (const std::string& path : day) EXPECT_NE(cell(c, 13).find(path), nullptr) << path;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/lobby/screens/quest_popup.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "screens_fixture.h"
 
 namespace {
+
+namespace paths = quest_paths;
 
 QuestExcel row(const char* increase, const char* reward, float rplus, int init = 10) {
     QuestExcel r;
@@ -78,11 +81,11 @@ TEST_F(QuestScreen, ListsEveryQuestWithItsTargetAndClaimButton) {
     QuestPopup& q = openQuests();
     for (const char* key : {"0", "1", "2", "3", "4", "5", "6", "7"}) EXPECT_NE(q.row(key), nullptr);
     engine::GameObject& duel = rowOf(q, "4");
-    EXPECT_TRUE(at(duel, "btn").activeSelf());
-    EXPECT_EQ(text(duel, "addItem/num"), "5");
-    EXPECT_FALSE(at(rowOf(q, "5"), "btn").activeSelf());
+    EXPECT_TRUE(at(duel, paths::kBtn).activeSelf());
+    EXPECT_EQ(text(duel, paths::kRewardNum), "5");
+    EXPECT_FALSE(at(rowOf(q, "5"), paths::kBtn).activeSelf());
     // Time attacks offer their start button.
-    EXPECT_TRUE(at(rowOf(q, "2"), "start").activeSelf());
+    EXPECT_TRUE(at(rowOf(q, "2"), paths::kStart).activeSelf());
     EXPECT_TRUE(hub_->markers["newInQuest"]);
 }
 
@@ -90,11 +93,11 @@ TEST_F(QuestScreen, AClaimCreditsItsRubiesAtOnceAndSavesTheCount) {
     gm_->userData.pvpnum = 3;
     QuestPopup& q = openQuests();
     const int before = gm_->RB;
-    q.QuestRewardClick(at(rowOf(q, "4"), "btn"));
+    q.QuestRewardClick(at(rowOf(q, "4"), paths::kBtn));
     // Base 5 + rplus 1 x one completion.
     EXPECT_EQ(gm_->RB, before + 6);
     EXPECT_EQ(gm_->QuestList.at("4").num, 1);
-    EXPECT_FALSE(at(rowOf(q, "4"), "btn").activeSelf());
+    EXPECT_FALSE(at(rowOf(q, "4"), paths::kBtn).activeSelf());
     settle(1.0f);
     EXPECT_EQ(balance("tester", "RB"), before + 6);
     auto stored = RecordJson::readMap<QuestData>(this->stored("tester", "QuestList"));
@@ -106,7 +109,7 @@ TEST_F(QuestScreen, ClaimAllClaimsEveryLevelACounterCoversWithOneSound) {
     gm_->userData.draws = 15;  // quest "7": targets 5, 10, 15, 20
     QuestPopup& q = openQuests();
     const std::int64_t bolts = gm_->userData.bolt;
-    tap(q.gameObject(), "Child/allBtn");
+    tap(q.gameObject(), paths::kChild / paths::kAllBtn);
     EXPECT_EQ(gm_->QuestList.at("7").num, 3);
     // 100 + 20 x 1, x 2, x 3.
     EXPECT_EQ(gm_->userData.bolt, bolts + 120 + 140 + 160);
@@ -119,33 +122,55 @@ TEST_F(QuestScreen, ClaimAllEndsOnAQuestWhoseTargetDoesNotGrow) {
     flat.increase = "a:0";
     gm_->userData.pvpnum = 50;
     QuestPopup& q = openQuests();
-    tap(q.gameObject(), "Child/allBtn");
+    tap(q.gameObject(), paths::kChild / paths::kAllBtn);
     EXPECT_EQ(gm_->QuestList.at("4").num, 1);
 }
 
 TEST_F(QuestScreen, ATimeAttackStartsOnceAWindowAndCountsAfterItsClaim) {
     QuestPopup& q = openQuests();
     engine::GameObject& kills = rowOf(q, "2");
-    tap(kills, "start");
+    tap(kills, paths::kStart);
     const QuestData started = gm_->QuestList.at("2");
     EXPECT_EQ(started.num, 0);
     EXPECT_EQ(started.sec, gm_->serverSeconds() + 24 * 3600);
-    EXPECT_EQ(text(kills, "start/LeftTime"), "24:00:00");
+    EXPECT_EQ(text(kills, paths::kStartLeftTime), "24:00:00");
     world().stepSeconds(2.1f);
-    EXPECT_EQ(text(kills, "start/LeftTime"), "23:59:58");
-    tap(kills, "start");
+    EXPECT_EQ(text(kills, paths::kStartLeftTime), "23:59:58");
+    tap(kills, paths::kStart);
     EXPECT_NE(toastText().find("24"), std::string::npos);
     EXPECT_EQ(gm_->QuestList.at("2").sec, started.sec);
 }
 
 TEST_F(QuestScreen, ClosingSavesTheQuestsAtOnce) {
     QuestPopup& q = openQuests();
-    q.QuestStartClick(at(rowOf(q, "3"), "start"));
-    tap(q.gameObject(), "Child/CloseBtn");
+    q.QuestStartClick(at(rowOf(q, "3"), paths::kStart));
+    tap(q.gameObject(), paths::kChild / paths::kCloseBtn);
     settle(1.0f);
     auto stored = RecordJson::readMap<QuestData>(this->stored("tester", "QuestList"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->contains("3"));
+}
+
+// The paths the controller and the cases take through the screen and one of its rows, each as
+// the builder makes it.
+TEST_F(QuestScreen, EveryPathOfTheQuestTableFindsItsNode) {
+    QuestPopup& q = openQuests();
+    const std::string screen[] = {
+        paths::kChild / paths::kTitleBg,  paths::kChild / paths::kTitle,
+        paths::kChild / paths::kCloseBtn, paths::kChild / paths::kAllBtn,
+        paths::kGridPath / "4",
+    };
+    for (const std::string& path : screen) EXPECT_NE(q.gameObject().find(path), nullptr) << path;
+    const std::string row[] = {
+        paths::kBg,
+        paths::kTitle,
+        paths::kDes,
+        paths::kRewardNum,
+        paths::kBtn,
+        paths::kStart / paths::kText,
+        paths::kStartLeftTime,
+    };
+    for (const std::string& path : row) EXPECT_NE(rowOf(q, "4").find(path), nullptr) << path;
 }
 
 }  // namespace

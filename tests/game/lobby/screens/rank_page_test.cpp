@@ -4,10 +4,13 @@
 
 #include "engine/text/format.h"
 #include "game/lobby/screens/rank_page.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/roster/register.h"
 #include "screens_fixture.h"
 
 namespace {
+
+namespace paths = rank_paths;
 
 struct TierCase {
     std::int32_t rank;
@@ -62,16 +65,16 @@ TEST_F(Rankings, ListsTheTopPlayersWithRibbonsNamesAndStages) {
     engine::GameObject& grid = *r.grids[0];
     ASSERT_EQ(grid.childCount(), 12u);
     engine::GameObject& first = *grid.child(0);
-    EXPECT_TRUE(at(first, "icon/ribbon").activeSelf());
-    EXPECT_EQ(text(first, "icon/rank"), "");
-    EXPECT_EQ(text(first, "point"), "에피소드 3 - 2");  // 22
-    EXPECT_EQ(text(*grid.child(1), "name"), "Jo");
+    EXPECT_TRUE(at(first, paths::kIconRibbon).activeSelf());
+    EXPECT_EQ(text(first, paths::kIconRank), "");
+    EXPECT_EQ(text(first, paths::kPoint), "에피소드 3 - 2");  // 22
+    EXPECT_EQ(text(*grid.child(1), paths::kName), "Jo");
     engine::GameObject& fourth = *grid.child(3);
-    EXPECT_FALSE(at(fourth, "icon/ribbon").activeSelf());
-    EXPECT_EQ(text(fourth, "icon/rank"), "4");
-    EXPECT_EQ(text(*grid.child(2), "point"), "에피소드 2 - 10");  // 20
+    EXPECT_FALSE(at(fourth, paths::kIconRibbon).activeSelf());
+    EXPECT_EQ(text(fourth, paths::kIconRank), "4");
+    EXPECT_EQ(text(*grid.child(2), paths::kPoint), "에피소드 2 - 10");  // 20
     // The player has no entry: no place.
-    EXPECT_EQ(text(r.gameObject(), "Child/myInfo/rank"), "내순위 : -");
+    EXPECT_EQ(text(r.gameObject(), paths::kMyRank), "내순위 : -");
 }
 
 TEST_F(Rankings, APlayerOutsideTheTopHundredGetsItsPlaceFromAroundItself) {
@@ -79,8 +82,8 @@ TEST_F(Rankings, APlayerOutsideTheTopHundredGetsItsPlaceFromAroundItself) {
     ASSERT_TRUE(service().updateStatistics(ticketOf("tester"), {{"day", 5}}).ok());
     RankPage& r = openRanks();
     EXPECT_EQ(r.grids[0]->childCount(), 100u);
-    EXPECT_EQ(text(r.gameObject(), "Child/myInfo/rank"), "내순위 : 150");
-    EXPECT_EQ(text(r.gameObject(), "Child/myInfo/text"), "최고 에피소드 : 1 - 5");
+    EXPECT_EQ(text(r.gameObject(), paths::kMyRank), "내순위 : 150");
+    EXPECT_EQ(text(r.gameObject(), paths::kMyText), "최고 에피소드 : 1 - 5");
 }
 
 TEST_F(Rankings, TheOwnRowIsCyanAndEachTabIsRequestedOnce) {
@@ -93,9 +96,9 @@ TEST_F(Rankings, TheOwnRowIsCyanAndEachTabIsRequestedOnce) {
     ASSERT_EQ(r.grids[1]->childCount(), 4u);
     engine::GameObject& mine = *r.grids[1]->child(0);
     EXPECT_EQ(mine.name(), gm_->BackendId);
-    EXPECT_EQ(at(mine, "name").getComponent<engine::UILabel>()->color().r, 0.0f);
-    EXPECT_EQ(text(r.gameObject(), "Child/myInfo/rank"), "내순위 : 1");
-    EXPECT_EQ(text(r.gameObject(), "Child/myInfo/text"), "최고 웨이브 : 20");
+    EXPECT_EQ(at(mine, paths::kName).getComponent<engine::UILabel>()->color().r, 0.0f);
+    EXPECT_EQ(text(r.gameObject(), paths::kMyRank), "내순위 : 1");
+    EXPECT_EQ(text(r.gameObject(), paths::kMyText), "최고 웨이브 : 20");
     r.TabBtnClick(*r.TabBtn[1]);
     settle();
     EXPECT_EQ(sentCount(*gm_, backend::request::GetLeaderboard), 1);
@@ -109,7 +112,7 @@ TEST_F(Rankings, TheWeeklyDuelRewardIsPaidOnceOnTheDuelTab) {
     r.TabBtnClick(*r.TabBtn[2]);
     settle();
     ASSERT_TRUE(r.rewardBtn->activeSelf());
-    EXPECT_EQ(text(*r.rewardBtn, "ruby/num"), "500");
+    EXPECT_EQ(text(*r.rewardBtn, paths::kRubyNum), "500");
     const int rubies = gm_->RB;
     r.rewardBtnClick(*r.rewardBtn);
     r.rewardBtnClick(*r.rewardBtn);
@@ -125,10 +128,36 @@ TEST_F(Rankings, ARowTapOpensTheProfileViewOfThatPlayer) {
     registerRoster();
     seed(1);
     RankPage& r = openRanks();
-    r.rankClick(at(*r.grids[0]->child(0), "detail"));
+    r.rankClick(at(*r.grids[0]->child(0), paths::kDetail));
     world().step();
     EXPECT_NE(cameraChild("userCharPopup"), nullptr);
     EXPECT_EQ(alertText(), "");
+}
+
+// The paths the controller and the cases take through the screen and one of its rows, each as
+// the builder makes it.
+TEST_F(Rankings, EveryPathOfTheRankingsTableFindsItsNode) {
+    seed(1);
+    RankPage& r = openRanks();
+    const std::string screen[] = {
+        paths::kChild / paths::tabName(3),
+        paths::kChild / paths::listName(3) / paths::kGrid,
+        paths::kMyRank,
+        paths::kMyText,
+        paths::kChild / paths::kMyInfo / paths::kBg,
+        paths::kChild / paths::kReward / paths::kBg,
+        paths::kChild / paths::kReward / paths::kTitle,
+        paths::kChild / paths::kReward / paths::kDetails,
+        paths::kChild / paths::kReward / paths::kRewardBtn / paths::kRubyNum,
+    };
+    for (const std::string& path : screen) EXPECT_NE(r.gameObject().find(path), nullptr) << path;
+    ASSERT_EQ(r.gameObject().find(paths::kChild / paths::listName(0) / paths::kGrid),
+              r.grids[0].get());
+    ASSERT_EQ(r.grids[0]->childCount(), 1u);
+    const std::string row[] = {paths::kBg,       paths::kDetail, paths::kIconRibbon,
+                               paths::kIconRank, paths::kName,   paths::kPoint};
+    for (const std::string& path : row)
+        EXPECT_NE(r.grids[0]->child(0)->find(path), nullptr) << path;
 }
 
 }  // namespace
