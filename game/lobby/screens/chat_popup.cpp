@@ -21,9 +21,11 @@
 #include "game/core/widgets/brelko_btn.h"
 #include "game/lobby/screens/rank_page.h"
 #include "game/lobby/screens/screen_parts.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "game/lobby/screens/screens_hub.h"
 
 namespace parts = screen_parts;
+namespace paths = chat_paths;
 
 namespace {
 
@@ -263,21 +265,21 @@ void ChatPopup::recover() {
 void registerChatPopup() {
     engine::Templates::add(ChatPopup::kTemplate, [](engine::GameObject& root) {
         engine::GameObject& body = parts::popupBody(root, 40, 1100, 660);
-        parts::frame(body, "titleBg", 420, 64, 2, {0, 290, 0}, "popup_title");
-        parts::text(body, "title", parts::getString("채팅"), 34, 3, {0, 290, 0});
+        parts::frame(body, paths::kTitleBg, 420, 64, 2, {0, 290, 0}, "popup_title");
+        parts::text(body, paths::kTitle, parts::getString("채팅"), 34, 3, {0, 290, 0});
         auto& chat = root.addComponent<ChatPopup>();
         engine::GameObject& list =
-            parts::scrollList(body, "scroll", 1040, 470, 41, {0, 10, 0}, 1040, 0);
-        chat.table = list.find("grid");
+            parts::scrollList(body, paths::kScroll, 1040, 470, 41, {0, 10, 0}, 1040, 0);
+        chat.table = list.find(paths::kGrid);
         engine::UISprite& inputBg =
-            parts::frame(body, "input", 820, 68, 3, {-110, -270, 0}, "input_bg");
-        engine::UILabel& typed = parts::text(inputBg.gameObject(), "text", "", 26, 4, {-395, 0, 0},
-                                             790, engine::UILabel::Alignment::Left);
+            parts::frame(body, paths::kInput, 820, 68, 3, {-110, -270, 0}, "input_bg");
+        engine::UILabel& typed = parts::text(inputBg.gameObject(), paths::kText, "", 26, 4,
+                                             {-395, 0, 0}, 790, engine::UILabel::Alignment::Left);
         typed.setPivot(engine::Pivot::Left);
         typed.setColor(engine::Color{0.1f, 0.12f, 0.18f, 1.0f});
         engine::UILabel& hint =
-            parts::text(inputBg.gameObject(), "hint", parts::getString("메시지를 입력하세요"), 26,
-                        4, {-395, 0, 0}, 790, engine::UILabel::Alignment::Left);
+            parts::text(inputBg.gameObject(), paths::kHint, parts::getString("메시지를 입력하세요"),
+                        26, 4, {-395, 0, 0}, 790, engine::UILabel::Alignment::Left);
         hint.setPivot(engine::Pivot::Left);
         hint.setColor(engine::Color{0.6f, 0.6f, 0.6f, 1.0f});
         inputBg.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{820.0f, 68.0f});
@@ -285,10 +287,10 @@ void registerChatPopup() {
         input.label = &typed;
         input.hint = &hint;
         chat.chatInput = &inputBg.gameObject();
-        parts::button(body, "sendBtn", "btn_blue", 200, 68, 3, {410, -270, 0}, &root,
+        parts::button(body, paths::kSendBtn, "btn_blue", 200, 68, 3, {410, -270, 0}, &root,
                       "sendBtnClick", parts::getString("보내기"));
-        auto& waiting = engine::GameObject::create("Waiting", &body);
-        parts::text(waiting, "text", parts::getString("불러오는 중..."), 28, 45, {0, 10, 0});
+        auto& waiting = engine::GameObject::create(paths::kWaiting, &body);
+        parts::text(waiting, paths::kText, parts::getString("불러오는 중..."), 28, 45, {0, 10, 0});
         chat.Waiting = &waiting;
     });
     engine::Templates::add(ChatPopup::kRowTemplate, [](engine::GameObject& root) {

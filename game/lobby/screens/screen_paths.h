@@ -1,7 +1,7 @@
 #pragma once
-// The names of the nodes of the hub's raid list, settings, shop, quest, check-in and
-// rankings screens (their templates are built in boss_popup.cpp, setting_popup.cpp, shop.cpp,
-// quest_popup.cpp, check_in_popup.cpp and rank_page.cpp), for
+// The names of the nodes of the hub's raid list, settings, shop, quest, check-in,
+// rankings and chat screens (their templates are built in boss_popup.cpp, setting_popup.cpp,
+// shop.cpp, quest_popup.cpp, check_in_popup.cpp, rank_page.cpp and chat_popup.cpp), for
 // their builders, controllers and tests. Paths start at the screen's root.
 
 #include <string>
@@ -206,3 +206,22 @@ inline constexpr auto kIconRibbon = kIcon / kRibbon;
 inline constexpr auto kIconRank = kIcon / kRank;
 
 }  // namespace rank_paths
+
+namespace chat_paths {
+
+inline constexpr NodePath kChild{"Child"};
+inline constexpr NodePath kTitleBg{"titleBg"};
+inline constexpr NodePath kTitle{"title"};
+// The scrolling list of lines, each a row named by its line's key.
+inline constexpr NodePath kScroll{"scroll"};
+inline constexpr NodePath kGrid{"grid"};
+inline constexpr auto kGridPath = kChild / kScroll / kGrid;
+// The entry with its typed text and hint, and the button that sends it.
+inline constexpr NodePath kInput{"input"};
+inline constexpr NodePath kText{"text"};
+inline constexpr NodePath kHint{"hint"};
+inline constexpr NodePath kSendBtn{"sendBtn"};
+// The cover while the lines load.
+inline constexpr NodePath kWaiting{"Waiting"};
+
+}  // namespace chat_paths

@@ -9,9 +9,12 @@
 #include "engine/ui/controls.h"
 #include "game/core/manager/chat_tag.h"
 #include "game/lobby/screens/chat_popup.h"
+#include "game/lobby/screens/screen_paths.h"
 #include "screens_fixture.h"
 
 namespace {
+
+namespace paths = chat_paths;
 
 class Chat : public ScreensTest {
   protected:
@@ -33,7 +36,7 @@ class Chat : public ScreensTest {
     }
     void send(ChatPopup& c, const std::string& typed) {
         c.chatInput->getComponent<engine::UIInput>()->setValue(typed);
-        c.sendBtnClick(at(c.gameObject(), "Child/sendBtn"));
+        c.sendBtnClick(at(c.gameObject(), paths::kChild / paths::kSendBtn));
         settle();
     }
     std::vector<std::string> storedTags(const std::string& who) {
@@ -155,6 +158,23 @@ TEST_F(Chat, PollResultsAfterTheScreenWentAwayChangeNothing) {
     settle();
     EXPECT_TRUE(c.exit);
     EXPECT_TRUE(c.totalchatlist.empty());
+}
+
+// The paths the controller and the cases take through the screen, each as the builder makes it.
+TEST_F(Chat, EveryPathOfTheChatTableFindsItsNode) {
+    ChatPopup& c = openChat();
+    const std::string wanted[] = {
+        paths::kChild / paths::kTitleBg,
+        paths::kChild / paths::kTitle,
+        paths::kChild / paths::kInput / paths::kText,
+        paths::kChild / paths::kInput / paths::kHint,
+        paths::kChild / paths::kSendBtn,
+        paths::kChild / paths::kWaiting / paths::kText,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(c.gameObject().find(path), nullptr) << path;
+    EXPECT_EQ(c.gameObject().find(paths::kGridPath), c.table.get());
+    EXPECT_EQ(c.gameObject().find(paths::kChild / paths::kInput), c.chatInput.get());
+    EXPECT_EQ(c.gameObject().find(paths::kChild / paths::kWaiting), c.Waiting.get());
 }
 
 }  // namespace
