@@ -35,6 +35,8 @@
 using roster_panels::jobLabel;
 using screen_ui::tr;
 
+namespace paths = roster_paths;
+
 namespace {
 
 GameManager& gm() {
@@ -128,33 +130,33 @@ void PilotPopup::addPilot(const std::string& key) {
     const PilotData* rec = g.pilotList.get(key);
     if (rec == nullptr || !pilotgrid) return;
     engine::GameObject* view = pilotgrid->gameObject().parent();
-    engine::GameObject* entryTemplate = view ? view->find("pilot") : nullptr;
+    engine::GameObject* entryTemplate = view ? view->find(paths::kPilot) : nullptr;
     if (entryTemplate == nullptr) return;
     engine::GameObject* e =
         engine::Templates::instantiate(*entryTemplate, &pilotgrid->gameObject());
     if (e == nullptr) return;
     e->setActive(true);
-    e->setName("pilot" + key);
+    e->setName(paths::pilotEntry(key));
     e->transform().setLocalScale(1.0f);
     e->transform().setLocalPosition({});
-    screen_ui::setActive(*e, "select", key == clickkey);
-    screen_ui::setSprite(*e, "image", images(lobbyScene), "p" + key);
+    screen_ui::setActive(*e, paths::kSelect, key == clickkey);
+    screen_ui::setSprite(*e, paths::kImage, images(lobbyScene), "p" + key);
     screen_ui::showStars(*e, rec->rank);
 }
 
 void PilotPopup::pilotClick(engine::GameObject& obj) {
     if (busy()) return;
     std::string key = obj.name();
-    if (key.rfind("pilot", 0) == 0) key.erase(0, 5);
+    if (key.rfind(paths::kPilot, 0) == 0) key.erase(0, paths::kPilot.view().size());
     const PilotData* rec = gm().pilotList.get(key);
     if (rec == nullptr) return;
     if (pilotgrid) {
-        if (auto* old = pilotgrid->gameObject().find("pilot" + clickkey + "/select"))
+        if (auto* old = pilotgrid->gameObject().find(paths::pilotEntry(clickkey) / paths::kSelect))
             old->setActive(false);
     }
     clickkey = key;
     if (pilotgrid) {
-        if (auto* sel = pilotgrid->gameObject().find("pilot" + key + "/select"))
+        if (auto* sel = pilotgrid->gameObject().find(paths::pilotEntry(key) / paths::kSelect))
             sel->setActive(true);
     }
     charUpgradeMax = levelCap(*rec);
@@ -196,11 +198,11 @@ std::int32_t PilotPopup::getRobotPilotOn(const std::string& key) {
 void PilotPopup::updatePilotsInfo() {
     if (!pilotgrid) return;
     for (const auto& [P, rec] : gm().pilotList) {
-        engine::GameObject* e = pilotgrid->gameObject().find("pilot" + P);
+        engine::GameObject* e = pilotgrid->gameObject().find(paths::pilotEntry(P));
         if (e == nullptr) continue;
         const auto p = readInt(P);
-        screen_ui::setActive(*e, "r", p && !getRobotKeyForPilot(*p).empty());
-        if (P == clickkey) screen_ui::setActive(*e, "select", true);
+        screen_ui::setActive(*e, paths::kRide, p && !getRobotKeyForPilot(*p).empty());
+        if (P == clickkey) screen_ui::setActive(*e, paths::kSelect, true);
     }
 }
 
@@ -214,35 +216,36 @@ void PilotPopup::refreshPilot() {
     const std::string atlas = images(lobbyScene);
     if (pilotT) {
         engine::GameObject& pt = *pilotT;
-        screen_ui::setText(pt, "title/name", tr(T->title));
+        screen_ui::setText(pt, paths::kTitle / paths::kName, tr(T->title));
         screen_ui::showStars(pt, T->rank);
-        screen_ui::setSprite(pt, "have/image", atlas, "p" + clickkey);
+        screen_ui::setSprite(pt, paths::kHave / paths::kImage, atlas, "p" + clickkey);
     }
     neededOverNum = roster_rules::neededCopies(D->over, MinOverNum);
     if (pilotT) {
-        if (engine::GameObject* hpObj = pilotT->find("have/hp")) {
+        if (engine::GameObject* hpObj = pilotT->find(paths::kHave / paths::kHp)) {
             if (auto* bar = hpObj->getComponent<HealthBar>()) {
                 bar->fillAmount(static_cast<float>(D->have) / static_cast<float>(neededOverNum));
                 bar->setText(engine::format("{0}/{1}", D->have, neededOverNum));
             }
-            if (engine::GameObject* bg = hpObj->find("bg"))
+            if (engine::GameObject* bg = hpObj->find(paths::kBg))
                 if (auto* tip = bg->getComponent<ShowTip>())
                     tip->tip = engine::format(
                         tr("조각이 {0}개가 모이면 {1}번째 초월이 가능합니다. 초월을 하면 체력과 "
                            "공격력이 20% 상승하고 최대 강화레벨이 {2}단계 상승합니다."),
                         neededOverNum, D->over + 1, RobotUpgradePopup::OverAddedLevel);
         }
-        screen_ui::setText(*pilotT, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+        screen_ui::setText(*pilotT, paths::kHave / paths::kOverText,
+                           engine::format(tr("초월 : {0}"), D->over));
     }
     if (robotT) {
         const std::int32_t r = getRobotPilotOn(clickkey);
-        engine::GameObject* img = robotT->find("image");
+        engine::GameObject* img = robotT->find(paths::kImage);
         auto* sp = img ? img->getComponent<engine::UISprite>() : nullptr;
         if (sp != nullptr) {
             if (r >= 1) {
                 sp->setAtlasName(atlas);
                 sp->setSpriteName("robot" + std::to_string(r));
-            } else if (engine::GameObject* empty = robotT->find("empty")) {
+            } else if (engine::GameObject* empty = robotT->find(paths::kEmpty)) {
                 if (auto* es = empty->getComponent<engine::UISprite>()) sp->setImage(es->image());
             }
         }
@@ -256,7 +259,8 @@ void PilotPopup::refreshPilot() {
             float percent = 0.0f;
             std::from_chars(num.data(), num.data() + num.size(), percent);
             if (const char* label = buffLabel(stat))
-                screen_ui::setText(dt, "buff/num", engine::format(tr(label), percent));
+                screen_ui::setText(dt, paths::kBuff / paths::kNum,
+                                   engine::format(tr(label), percent));
         }
         roster_panels::showPilotItems(dt, *T);
     }
@@ -270,14 +274,13 @@ void PilotPopup::updateDetail() {
     if (T == nullptr || D == nullptr || !upgradegrid) return;
     const Artefacts art(g.TreasureList, g.TreasureExcels);
     const float over = static_cast<float>(D->over) * 0.2f + 1.0f;
-    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
     const float bases[3] = {T->hp * over, T->atk * over, T->def};
     const std::string_view arts[3] = {artefact::PilotHp, artefact::PilotAtk, artefact::PilotDef};
     const std::string* costs[3] = {&T->hpcost, &T->atkcost, &T->defcost};
     const std::int32_t levels[3] = {D->hp, D->atk, D->def};
     const float g5 = RobotUpgradePopup::charUpRate;
     for (int r = 0; r < 3; ++r) {
-        engine::GameObject* row = upgradegrid->gameObject().find(kRows[r]);
+        engine::GameObject* row = upgradegrid->gameObject().find(paths::kUpgradeRows[r]);
         if (row == nullptr) continue;
         const std::int32_t L = levels[r];
         const float B = art.raised(arts[r], bases[r]);
@@ -425,7 +428,7 @@ void PilotPopup::changeRobot(engine::GameObject& obj) {
     BrelkoUtils::DestroyAllChild(grid->transform());
     RobotUpgradePopup::sortRobotList();
     engine::GameObject* entryTemplate =
-        gridObj->parent() ? gridObj->parent()->find("robot") : nullptr;
+        gridObj->parent() ? gridObj->parent()->find(paths::kRobot) : nullptr;
     const std::string own = getRobotKeyForPilot(readInt(clickkey).value_or(0));
     const std::string atlas = images(lobbyScene);
     int shown = 0;
@@ -434,15 +437,15 @@ void PilotPopup::changeRobot(engine::GameObject& obj) {
         engine::GameObject* e = engine::Templates::instantiate(*entryTemplate, gridObj);
         if (e == nullptr) continue;
         e->setActive(true);
-        e->setName("hero" + R);
+        e->setName(paths::heroEntry(R));
         e->transform().setLocalScale(1.0f);
         e->transform().setLocalPosition({});
-        screen_ui::setActive(*e, "p", rec.pilot > 0);
-        screen_ui::setSprite(*e, "image", atlas, "robot" + R);
+        screen_ui::setActive(*e, paths::kPilotMark, rec.pilot > 0);
+        screen_ui::setSprite(*e, paths::kImage, atlas, "robot" + R);
         const RobotExcel* T = g.RobotExcels.get(R);
         screen_ui::showStars(*e, T ? T->rank : 0);
         if (const char* job = T ? jobLabel(T->job) : nullptr)
-            screen_ui::setText(*e, "job", tr(job));
+            screen_ui::setText(*e, paths::kJob, tr(job));
         ++shown;
     }
     if (shown > 0) {
@@ -461,7 +464,7 @@ void PilotPopup::robotSelectClick(engine::GameObject& g) {
     GameManager& m = gm();
     if (busy()) return;
     std::string R = g.name();
-    if (R.rfind("hero", 0) == 0) R.erase(0, 4);
+    if (R.rfind(paths::kHero, 0) == 0) R.erase(0, paths::kHero.view().size());
     const auto p = readInt(clickkey);
     RobotData* target = m.robotList.get(R);
     if (!p || *p < 1 || target == nullptr || !m.pilotList.contains(clickkey)) return;

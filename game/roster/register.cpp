@@ -73,26 +73,29 @@ void buildPilotChoice(GameObject& entry) {
 
 // An entry of the pilot list: picture, grade stars, riding mark, selection frame.
 void buildPilotEntry(GameObject& entry) {
-    ui::picture(entry, "bg", "Common", "slot", 250, 108, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "p1", 88, 88, 3, {-70, 0, 0});
+    ui::picture(entry, paths::kBg, "Common", "slot", 250, 108, 2)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, paths::kImage, "Icons", "p1", 88, 88, 3, {-70, 0, 0});
     ui::stars(entry, 6, 20, 4, {45, 26, 0});
-    auto& ride = ui::text(entry, "r", 20, 5, {45, -24, 0}, 140);
+    auto& ride = ui::text(entry, paths::kRide, 20, 5, {45, -24, 0}, 140);
     ride.setText(ui::tr("탑승중"));
     ride.setColor({1.0f, 0.85f, 0.2f, 1.0f});
-    ui::picture(entry, "select", "Common", "select", 256, 114, 6)
+    ui::picture(entry, paths::kSelect, "Common", "select", 256, 114, 6)
         .setType(engine::UISprite::Type::Sliced);
-    ui::setActive(entry, "select", false);
+    ui::setActive(entry, paths::kSelect, false);
     ui::clickToOwner(entry, 250, 108, "pilotClick");
 }
 
 // An entry of the pilot screen's robot choice: picture, stars, job and the pilot mark.
 void buildRobotChoice(GameObject& entry) {
-    ui::picture(entry, "bg", "Common", "slot", 128, 172, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "robot1", 90, 90, 3, {0, 30, 0});
+    ui::picture(entry, paths::kBg, "Common", "slot", 128, 172, 2)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, paths::kImage, "Icons", "robot1", 90, 90, 3, {0, 30, 0});
     ui::stars(entry, 6, 18, 4, {0, -28, 0});
-    ui::text(entry, "job", 16, 4, {0, -54, 0}, 120);
-    auto& pmark = ui::picture(entry, "p", "Common", "btn_round", 30, 30, 5, {44, 66, 0});
-    ui::text(pmark.gameObject(), "text", 18, 6).setText("P");
+    ui::text(entry, paths::kJob, 16, 4, {0, -54, 0}, 120);
+    auto& pmark =
+        ui::picture(entry, paths::kPilotMark, "Common", "btn_round", 30, 30, 5, {44, 66, 0});
+    ui::text(pmark.gameObject(), paths::kText, 18, 6).setText("P");
     pmark.gameObject().setActive(false);
     ui::clickToOwner(entry, 128, 172, "robotSelectClick");
 }
@@ -153,11 +156,11 @@ constexpr const char* kRobotStats[9][2] = {
 GameObject& partnerSlot(GameObject& body, const std::string& name, Vec3 at, const char* caption) {
     auto& slot = ui::picture(body, name, "Common", "slot", 100, 100, 3, at);
     slot.setType(engine::UISprite::Type::Sliced);
-    ui::picture(slot.gameObject(), "image", "Common", "empty", 84, 84, 4);
-    ui::picture(slot.gameObject(), "empty", "Common", "empty", 84, 84, 4)
+    ui::picture(slot.gameObject(), paths::kImage, "Common", "empty", 84, 84, 4);
+    ui::picture(slot.gameObject(), paths::kEmpty, "Common", "empty", 84, 84, 4)
         .gameObject()
         .setActive(false);
-    ui::text(slot.gameObject(), "caption", 18, 5, {0, -62, 0}).setText(ui::tr(caption));
+    ui::text(slot.gameObject(), paths::kCaption, 18, 5, {0, -62, 0}).setText(ui::tr(caption));
     return slot.gameObject();
 }
 
@@ -184,45 +187,48 @@ void partSlots(GameObject& wears, std::array<engine::Ref<engine::UISprite>, 4>& 
 
 // The spare copies of the shown robot or pilot: its picture and a gauge with a tip.
 void haveGauge(GameObject& parent, const std::string& sprite, Vec3 at) {
-    auto& have = node(parent, "have", at);
-    ui::picture(have, "image", "Icons", sprite, 44, 44, 4, {-120, 0, 0});
-    auto& bar = gauge(have, "hp", {10, 0, 0}, 180, 26, 4);
-    bar.gameObject().find("bg")->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
-    bar.gameObject().find("bg")->addComponent<ShowTip>();
-    ui::text(have, "overtext", 20, 4, {0, -32, 0}, 300);
+    auto& have = node(parent, paths::kHave, at);
+    ui::picture(have, paths::kImage, "Icons", sprite, 44, 44, 4, {-120, 0, 0});
+    auto& bar = gauge(have, paths::kHp, {10, 0, 0}, 180, 26, 4);
+    bar.gameObject()
+        .find(paths::kBg)
+        ->addComponent<engine::BoxCollider2D>(engine::Vec2{180.0f, 26.0f});
+    bar.gameObject().find(paths::kBg)->addComponent<ShowTip>();
+    ui::text(have, paths::kOverText, 20, 4, {0, -32, 0}, 300);
 }
 
 // The list of owned robots or pilots at the left of their screen, with its hidden entry.
 engine::UIGrid& ownedList(GameObject& body, const std::string& gridName, const char* entryPath,
                           const std::string& entryName) {
-    auto& grid = ui::scrollList(body, "list", gridName, {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
+    auto& grid =
+        ui::scrollList(body, paths::kList, gridName, {-480, -10, 0}, 270, 640, 21, 260, 116, 1);
     ui::entryTemplate(*grid.gameObject().parent(), entryPath, entryName);
     return grid;
 }
 
 // The three level-upgrade rows "0_hp", "1_attack", "2_defense" with their buttons.
 engine::UIGrid& upgradeRows(GameObject& body, GameObject& root) {
-    auto& up = node(body, "upgrade", {470, 50, 0});
+    auto& up = node(body, paths::kUpgrade, {470, 50, 0});
     auto& rows = up.addComponent<engine::UIGrid>();
     rows.arrangement = engine::UIGrid::Arrangement::Vertical;
     rows.cellHeight = 150.0f;
     rows.cellWidth = 280.0f;
     rows.pivot = engine::Pivot::Center;
-    static constexpr const char* kRows[3][2] = {
-        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
-    for (const auto& r : kRows) {
-        auto& row = node(up, r[0]);
-        ui::picture(row, "bg", "Common", "frame", 270, 142, 2)
+    static constexpr const char* kCaptions[3] = {"체력", "공격력", "방어력"};
+    for (int i = 0; i < 3; ++i) {
+        auto& row = node(up, std::string(paths::kUpgradeRows[i]));
+        ui::picture(row, paths::kBg, "Common", "frame", 270, 142, 2)
             .setType(engine::UISprite::Type::Sliced);
-        auto& cap = ui::text(row, "caption", 20, 4, {-80, 52, 0}, 100);
-        cap.setText(ui::tr(r[1]));
-        ui::text(row, "level", 20, 4, {80, 52, 0}, 100);
-        ui::text(row, "des", 20, 4, {0, 22, 0}, 256);
-        ui::text(row, "rate", 18, 4, {0, -6, 0}, 256);
-        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
-        auto& btn = ui::button(row, "up", "btn_green", 170, 44, 3, {0, -58, 0}, root, "upClick");
-        ui::picture(btn, "item", "Icons", "i_gold", 32, 32, 5, {-56, 0, 0});
-        ui::text(btn, "num", 22, 5, {16, 0, 0}, 110);
+        auto& cap = ui::text(row, paths::kCaption, 20, 4, {-80, 52, 0}, 100);
+        cap.setText(ui::tr(kCaptions[i]));
+        ui::text(row, paths::kLevel, 20, 4, {80, 52, 0}, 100);
+        ui::text(row, paths::kDes, 20, 4, {0, 22, 0}, 256);
+        ui::text(row, paths::kRate, 18, 4, {0, -6, 0}, 256);
+        gauge(row, paths::kHp, {0, -30, 0}, 240, 12, 3);
+        auto& btn =
+            ui::button(row, paths::kUp, "btn_green", 170, 44, 3, {0, -58, 0}, root, "upClick");
+        ui::picture(btn, paths::kItem, "Icons", "i_gold", 32, 32, 5, {-56, 0, 0});
+        ui::text(btn, paths::kNum, 22, 5, {16, 0, 0}, 110);
     }
     return rows;
 }
@@ -297,58 +303,59 @@ void buildPilotScreen(GameObject& root) {
     auto& screen = root.addComponent<PilotPopup>();
     ui::closable(root, body, {598, 318, 0}, true);
 
-    screen.pilotgrid = &ownedList(body, "pilotgrid", kPilotEntry, "pilot");
+    screen.pilotgrid = &ownedList(body, paths::kPilotGrid, kPilotEntry, paths::kPilot);
 
     // The selected pilot.
-    auto& pilot = node(body, "pilot", {-170, 0, 0});
+    auto& pilot = node(body, paths::kPilot, {-170, 0, 0});
     screen.pilotT = &pilot;
-    ui::text(node(pilot, "title", {0, 296, 0}), "name", 34, 4, {}, 320);
+    ui::text(node(pilot, paths::kTitle, {0, 296, 0}), paths::kName, 34, 4, {}, 320);
     ui::stars(pilot, 6, 24, 4, {0, 250, 0});
-    screen.pilotSkeleton = &ui::model(pilot, "skeleton", "pilot", {0, -90, 0}, 1.6f, 5);
+    screen.pilotSkeleton = &ui::model(pilot, paths::kSkeleton, "pilot", {0, -90, 0}, 1.6f, 5);
     haveGauge(pilot, "p1", {0, -170, 0});
 
     // The robot it rides.
-    auto& robot = partnerSlot(body, "robot", {-40, 170, 0}, "탑승 로봇");
+    auto& robot = partnerSlot(body, paths::kRobot, {-40, 170, 0}, "탑승 로봇");
     screen.robotT = &robot;
     ui::clickable(robot, 100, 100, root, "changeRobot");
 
     // Team buff and battle items.
-    auto& des = node(body, "des", {170, 0, 0});
+    auto& des = node(body, paths::kDes, {170, 0, 0});
     screen.desT = &des;
-    static constexpr const char* kLines[8][2] = {{"buff", "팀 버프"},
-                                                 {"bombpwr", "폭탄 공격력"},
-                                                 {"bombnum", "낙하 폭탄 개수"},
-                                                 {"bombspd", "폭탄 쿨타임"},
-                                                 {"shieldduraiton", "보호막 지속시간"},
-                                                 {"shieldspd", "보호막 쿨타임"},
-                                                 {"boosterduraiton", "부스터 지속시간"},
-                                                 {"boosterspd", "부스터 쿨타임"}};
+    static constexpr const char* kLines[8][2] = {
+        {paths::kBuff.c_str(), "팀 버프"},
+        {paths::kBombPwr.c_str(), "폭탄 공격력"},
+        {paths::kBombNum.c_str(), "낙하 폭탄 개수"},
+        {paths::kBombSpd.c_str(), "폭탄 쿨타임"},
+        {paths::kShieldDuration.c_str(), "보호막 지속시간"},
+        {paths::kShieldSpd.c_str(), "보호막 쿨타임"},
+        {paths::kBoosterDuration.c_str(), "부스터 지속시간"},
+        {paths::kBoosterSpd.c_str(), "부스터 쿨타임"}};
     captionRows(des, kLines, 8, 290.0f, 60.0f);
 
     auto& rows = upgradeRows(body, root);
     screen.upgradeT = &rows.gameObject();
     screen.upgradegrid = &rows;
 
-    ui::button(body, "overBtn", "btn_green", 130, 64, 3, {75, -282, 0}, root, "CharOverClick",
+    ui::button(body, paths::kOverBtn, "btn_green", 130, 64, 3, {75, -282, 0}, root, "CharOverClick",
                "초월");
-    ui::button(body, "saleBtn", "btn_red", 130, 64, 3, {220, -282, 0}, root, "saleBtnClick",
+    ui::button(body, paths::kSaleBtn, "btn_red", 130, 64, 3, {220, -282, 0}, root, "saleBtnClick",
                "해고");
-    ui::button(body, "rideBtn", "btn_blue", 150, 64, 3, {380, -282, 0}, root, "changeRobot",
+    ui::button(body, paths::kRideBtn, "btn_blue", 150, 64, 3, {380, -282, 0}, root, "changeRobot",
                "탑승");
 
     // The robot choice.
-    auto& choice = node(body, "robotselect");
+    auto& choice = node(body, paths::kRobotSelect);
     choice.addComponent<engine::UIPanel>().setDepth(30);
     dimBehind(choice);
     auto& cbody = node(choice, paths::kChild);
-    ui::picture(cbody, "bg", "Common", "popup_bg", 760, 460, 1)
+    ui::picture(cbody, paths::kBg, "Common", "popup_bg", 760, 460, 1)
         .setType(engine::UISprite::Type::Sliced);
-    ui::text(cbody, "title", 30, 3, {0, 190, 0}).setText(ui::tr("로봇 선택"));
+    ui::text(cbody, paths::kTitle, 30, 3, {0, 190, 0}).setText(ui::tr("로봇 선택"));
     ui::button(cbody, paths::kCloseBtn, "btn_close", 64, 64, 4, {350, 200, 0}, root,
                "closeCharList");
     auto& list = node(cbody, paths::kCharList, {0, -30, 0});
     auto& rgrid = ui::scrollList(list, paths::kScroll, paths::kGrid, {}, 700, 340, 31, 136, 180, 5);
-    ui::entryTemplate(*rgrid.gameObject().parent(), kRobotChoice, "robot");
+    ui::entryTemplate(*rgrid.gameObject().parent(), kRobotChoice, paths::kRobot);
     choice.setActive(false);
     screen.CharListPopup = &choice;
 }

@@ -12,6 +12,7 @@
 #include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/equipment/part_record.h"
+#include "game/roster/roster_paths.h"
 
 using screen_ui::tr;
 
@@ -91,15 +92,19 @@ void showRidingPilot(engine::GameObject& slot, std::int32_t pilot, const std::st
 }
 
 void showPilotItems(engine::GameObject& dt, const PilotExcel& T) {
-    screen_ui::setText(dt, "bombpwr/num", engine::format("{0:0.#}", T.bombpwr + T.atk));
-    screen_ui::setText(dt, "bombnum/num", engine::format("{0:0.#}", static_cast<float>(T.bombnum)));
-    screen_ui::setText(dt, "bombspd/num", engine::format(tr("{0:0.##}초"), 100.0f / T.bombspd));
-    screen_ui::setText(dt, "shieldduraiton/num",
+    screen_ui::setText(dt, roster_paths::kBombPwr / roster_paths::kNum,
+                       engine::format("{0:0.#}", T.bombpwr + T.atk));
+    screen_ui::setText(dt, roster_paths::kBombNum / roster_paths::kNum,
+                       engine::format("{0:0.#}", static_cast<float>(T.bombnum)));
+    screen_ui::setText(dt, roster_paths::kBombSpd / roster_paths::kNum,
+                       engine::format(tr("{0:0.##}초"), 100.0f / T.bombspd));
+    screen_ui::setText(dt, roster_paths::kShieldDuration / roster_paths::kNum,
                        engine::format(tr("{0:0.##}초"), T.shieldduraiton));
-    screen_ui::setText(dt, "shieldspd/num", engine::format(tr("{0:0.##}초"), 100.0f / T.shieldspd));
-    screen_ui::setText(dt, "boosterduraiton/num",
+    screen_ui::setText(dt, roster_paths::kShieldSpd / roster_paths::kNum,
+                       engine::format(tr("{0:0.##}초"), 100.0f / T.shieldspd));
+    screen_ui::setText(dt, roster_paths::kBoosterDuration / roster_paths::kNum,
                        engine::format(tr("{0:0.##}초"), T.boosterduraiton));
-    screen_ui::setText(dt, "boosterspd/num",
+    screen_ui::setText(dt, roster_paths::kBoosterSpd / roster_paths::kNum,
                        engine::format(tr("{0:0.##}초"), 100.0f / T.boosterspd));
 }
 

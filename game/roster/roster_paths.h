@@ -3,6 +3,7 @@
 // find (game/roster/register.cpp builds them). Paths start at the screen's root.
 
 #include <string>
+#include <string_view>
 
 #include "game/core/data/node_path.h"
 
@@ -30,5 +31,67 @@ inline constexpr auto kTeamBtnPath = kChild / kTeamBtn;
 inline constexpr NodePath kScroll{"scroll"};
 inline constexpr NodePath kGrid{"grid"};
 inline constexpr auto kChoiceGrid = kChild / kCharList / kScroll / kGrid;
+
+// The pieces the robot and pilot screens share: a picture with its backdrop, the slot of the
+// partner (its picture, the "empty" picture of none and a caption), the spare copies (their
+// picture, the gauge "hp" with its backdrop and text, the transcendence line) and the
+// level-upgrade rows under "upgrade" (value "des", "level", "rate", gauge "hp" and the button
+// "up" with the currency's "item" and its price "num").
+inline constexpr NodePath kBg{"bg"};
+inline constexpr NodePath kImage{"image"};
+inline constexpr NodePath kEmpty{"empty"};
+inline constexpr NodePath kCaption{"caption"};
+inline constexpr NodePath kHave{"have"};
+inline constexpr NodePath kHp{"hp"};
+inline constexpr NodePath kOverText{"overtext"};
+inline constexpr NodePath kUpgrade{"upgrade"};
+inline constexpr NodePath kHpRow{"0_hp"};
+inline constexpr NodePath kAttackRow{"1_attack"};
+inline constexpr NodePath kDefenseRow{"2_defense"};
+inline constexpr std::string_view kUpgradeRows[3] = {kHpRow, kAttackRow, kDefenseRow};
+inline constexpr NodePath kDes{"des"};
+inline constexpr NodePath kLevel{"level"};
+inline constexpr NodePath kRate{"rate"};
+inline constexpr NodePath kUp{"up"};
+inline constexpr NodePath kItem{"item"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr NodePath kOverBtn{"overBtn"};
+inline constexpr NodePath kSaleBtn{"saleBtn"};
+
+// The pilot screen: the owned pilots' list "list/pilotgrid", whose entries are "pilot" and the
+// pilot's key (the hidden entry is "pilot"), each with its picture, riding mark "r" and frame
+// "select"; the shown pilot "pilot" (its "title/name", figure and spare copies), the robot it
+// rides "robot", the team buff and battle items under "des", the level rows and the buttons.
+inline constexpr NodePath kList{"list"};
+inline constexpr NodePath kPilotGrid{"pilotgrid"};
+inline constexpr NodePath kPilot{"pilot"};
+inline constexpr NodePath kRide{"r"};
+inline constexpr NodePath kSelect{"select"};
+inline JoinedPath pilotEntry(std::string_view key) {
+    return JoinedPath{std::string(kPilot) + std::string(key)};
+}
+inline constexpr NodePath kTitle{"title"};
+inline constexpr NodePath kName{"name"};
+inline constexpr NodePath kRobot{"robot"};
+inline constexpr NodePath kBuff{"buff"};
+inline constexpr NodePath kRideBtn{"rideBtn"};
+// A pilot's battle items under "des" (here and in the other player's view), each a row with
+// its caption and value "num".
+inline constexpr NodePath kBombPwr{"bombpwr"};
+inline constexpr NodePath kBombNum{"bombnum"};
+inline constexpr NodePath kBombSpd{"bombspd"};
+inline constexpr NodePath kShieldDuration{"shieldduraiton"};
+inline constexpr NodePath kShieldSpd{"shieldspd"};
+inline constexpr NodePath kBoosterDuration{"boosterduraiton"};
+inline constexpr NodePath kBoosterSpd{"boosterspd"};
+// The robot choice over the pilot screen: its entries under kChoiceGrid are "hero" and the
+// robot's key, each with its picture, job and the mark "p" of a robot with a pilot.
+inline constexpr NodePath kRobotSelect{"robotselect"};
+inline constexpr NodePath kHero{"hero"};
+inline constexpr NodePath kJob{"job"};
+inline constexpr NodePath kPilotMark{"p"};
+inline JoinedPath heroEntry(std::string_view key) {
+    return JoinedPath{std::string(kHero) + std::string(key)};
+}
 
 }  // namespace roster_paths

@@ -7,6 +7,7 @@
 #include "roster_fixture.h"
 
 using Screen = PilotPopup;
+namespace paths = roster_paths;
 
 class PilotScreenTest : public RosterTest {
   protected:
@@ -53,13 +54,16 @@ TEST_F(PilotScreenTest, ListsByGradeThenTranscendenceAndSelectsTheFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"3", "1", "5"}));
     EXPECT_EQ(s.clickkey, "3");
     EXPECT_EQ(s.charUpgradeMax, 40);
-    EXPECT_TRUE(s.pilotgrid->gameObject().find("pilot3/select")->activeSelf());
-    EXPECT_FALSE(s.pilotgrid->gameObject().find("pilot1/select")->activeSelf());
+    EXPECT_TRUE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("3") / paths::kSelect)->activeSelf());
+    EXPECT_FALSE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("1") / paths::kSelect)->activeSelf());
 
-    s.pilotClick(*s.pilotgrid->gameObject().find("pilot5"));
+    s.pilotClick(*s.pilotgrid->gameObject().find(paths::pilotEntry("5")));
     EXPECT_EQ(s.clickkey, "5");
     EXPECT_EQ(s.charUpgradeMax, 30);
-    EXPECT_FALSE(s.pilotgrid->gameObject().find("pilot3/select")->activeSelf());
+    EXPECT_FALSE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("3") / paths::kSelect)->activeSelf());
 }
 
 TEST_F(PilotScreenTest, WithoutPilotsTheScreenAlertsAndCloses) {
@@ -83,31 +87,40 @@ TEST_F(PilotScreenTest, PanelShowsBuffItemsCopiesRidingAndRows) {
     own("21").pilot = 5;
     Screen& s = openScreen();
     engine::GameObject& root = s.gameObject();
-    EXPECT_EQ(text(root, "Child/des/buff/num"), "팀 로봇 방어력 10%");
-    EXPECT_EQ(text(root, "Child/des/bombspd/num"), "5초");
-    EXPECT_EQ(text(root, "Child/des/bombpwr/num"), "120");
-    EXPECT_EQ(text(root, "Child/pilot/have/hp/text"), "2/2");
-    EXPECT_EQ(text(root, "Child/pilot/have/overtext"), "초월 : 1");
+    EXPECT_EQ(text(root, paths::kChild / paths::kDes / paths::kBuff / paths::kNum),
+              "팀 로봇 방어력 10%");
+    EXPECT_EQ(text(root, paths::kChild / paths::kDes / paths::kBombSpd / paths::kNum), "5초");
+    EXPECT_EQ(text(root, paths::kChild / paths::kDes / paths::kBombPwr / paths::kNum), "120");
+    EXPECT_EQ(text(root, paths::kChild / paths::kPilot / paths::kHave / paths::kHp / paths::kText),
+              "2/2");
+    EXPECT_EQ(text(root, paths::kChild / paths::kPilot / paths::kHave / paths::kOverText),
+              "초월 : 1");
     // Defence grows with the full rate here; hp takes the transcendence factor.
-    EXPECT_EQ(text(root, "Child/upgrade/2_defense/des"), "[F6FF00FF]2% ► 2.1%");
-    EXPECT_EQ(text(root, "Child/upgrade/0_hp/des"), "[F6FF00FF]300 ► 315");
-    EXPECT_EQ(text(root, "Child/upgrade/0_hp/level"), "lv 0");
-    EXPECT_EQ(sprite(root, "Child/robot/image"), "robot21");
-    EXPECT_TRUE(s.pilotgrid->gameObject().find("pilot5/r")->activeSelf());
+    EXPECT_EQ(text(root, paths::kChild / paths::kUpgrade / paths::kDefenseRow / paths::kDes),
+              "[F6FF00FF]2% ► 2.1%");
+    EXPECT_EQ(text(root, paths::kChild / paths::kUpgrade / paths::kHpRow / paths::kDes),
+              "[F6FF00FF]300 ► 315");
+    EXPECT_EQ(text(root, paths::kChild / paths::kUpgrade / paths::kHpRow / paths::kLevel), "lv 0");
+    EXPECT_EQ(sprite(root, paths::kChild / paths::kRobot / paths::kImage), "robot21");
+    EXPECT_TRUE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("5") / paths::kRide)->activeSelf());
 
     // A stat row at the cap shows Max and no button.
     gm_->pilotList.get("5")->atk = s.charUpgradeMax;
     s.refreshPilot();
-    EXPECT_EQ(text(root, "Child/upgrade/1_attack/level"), "Max");
-    EXPECT_FALSE(root.find("Child/upgrade/1_attack/up")->activeSelf());
+    EXPECT_EQ(text(root, paths::kChild / paths::kUpgrade / paths::kAttackRow / paths::kLevel),
+              "Max");
+    EXPECT_FALSE(
+        root.find(paths::kChild / paths::kUpgrade / paths::kAttackRow / paths::kUp)->activeSelf());
 
     // An unknown buff stat leaves the label as it was; a robot gone leaves the empty picture.
     row.buff = "spd_3";
     gm_->PilotExcels.insert_or_assign("5", row);
     gm_->robotList.erase("21");
     s.refreshPilot();
-    EXPECT_EQ(text(root, "Child/des/buff/num"), "팀 로봇 방어력 10%");
-    EXPECT_EQ(sprite(root, "Child/robot/image"), "empty");
+    EXPECT_EQ(text(root, paths::kChild / paths::kDes / paths::kBuff / paths::kNum),
+              "팀 로봇 방어력 10%");
+    EXPECT_EQ(sprite(root, paths::kChild / paths::kRobot / paths::kImage), "empty");
 }
 
 TEST_F(PilotScreenTest, UpgradeAndTranscendencePayWithTheirRecordsInOneRequest) {
@@ -116,25 +129,26 @@ TEST_F(PilotScreenTest, UpgradeAndTranscendencePayWithTheirRecordsInOneRequest) 
     Screen& s = openScreen();
     engine::GameObject& root = s.gameObject();
     // Level 0 always succeeds; the bolt price and "pilotList" are stored together.
-    const std::string price = text(root, "Child/upgrade/0_hp/up/num");
+    const std::string price =
+        text(root, paths::kChild / paths::kUpgrade / paths::kHpRow / paths::kUp / paths::kNum);
     gm_->userData.bolt = std::stoll(price);
-    tap(root, "Child/upgrade/0_hp/up");
+    tap(root, paths::kChild / paths::kUpgrade / paths::kHpRow / paths::kUp);
     EXPECT_TRUE(s.busy());
     settle();
     EXPECT_EQ(gm_->userData.bolt, 0);
     EXPECT_EQ(gm_->pilotList.get("5")->hp, 1);
     EXPECT_NE(stored("tester", "pilotList").find(R"("hp":1,)"), std::string::npos);
     EXPECT_NE(stored("tester", "userData").find(R"("bolt":0,)"), std::string::npos);
-    EXPECT_EQ(text(root, "Child/upgrade/0_hp/level"), "lv 1");
+    EXPECT_EQ(text(root, paths::kChild / paths::kUpgrade / paths::kHpRow / paths::kLevel), "lv 1");
     // Without bolts the material dialog, nothing paid.
-    tap(root, "Child/upgrade/1_attack/up");
+    tap(root, paths::kChild / paths::kUpgrade / paths::kAttackRow / paths::kUp);
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(text(*dialogs()[0], "Child/text"), "재료가 충분하지 않습니다. 구입하시겠습니까?");
     tap(*dialogs()[0], "Child/noButton");
     EXPECT_EQ(gm_->pilotList.get("5")->atk, 0);
 
     // A grade-3 pilot's first transcendence: 27 rubies and one copy, always a success.
-    tap(root, "Child/overBtn");
+    tap(root, paths::kChild / paths::kOverBtn);
     engine::GameObject* popup = root.find("OverPopup");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(text(*popup, "Child/ruby/num"), "27");
@@ -155,7 +169,7 @@ TEST_F(PilotScreenTest, SaleFreesItsRobotAndNeverPaysTwiceOrSellsTheLastPilot) {
     own("7").pilot = 6;
     team({"21"});
     Screen& s = openScreen();
-    s.pilotClick(*s.pilotgrid->gameObject().find("pilot5"));
+    s.pilotClick(*s.pilotgrid->gameObject().find(paths::pilotEntry("5")));
     s.saleBtnClick(s.gameObject());
     s.saleBtnClick(s.gameObject());
     auto open = dialogs();
@@ -178,7 +192,7 @@ TEST_F(PilotScreenTest, SaleFreesItsRobotAndNeverPaysTwiceOrSellsTheLastPilot) {
     EXPECT_EQ(listed(*s.pilotgrid), (std::vector<std::string>{"pilot6"}));
 
     // The last pilot cannot be dismissed.
-    tap(s.gameObject(), "Child/saleBtn");
+    tap(s.gameObject(), paths::kChild / paths::kSaleBtn);
     ASSERT_NE(child("AlertDialog"), nullptr);
     EXPECT_EQ(text(*child("AlertDialog"), "Child/text"), "파일럿이 한명으로 해고 할수 없습니다.");
     EXPECT_TRUE(dialogs().empty());
@@ -192,28 +206,96 @@ TEST_F(PilotScreenTest, RidingMovesThePilotAndFreesTheOtherOne) {
     own("21").pilot = 3;
     Screen& s = openScreen();
     ASSERT_EQ(s.clickkey, "5");
-    tap(s.gameObject(), "Child/rideBtn");
+    tap(s.gameObject(), paths::kChild / paths::kRideBtn);
     ASSERT_TRUE(s.CharListPopup->activeSelf());
     engine::GameObject* grid = s.CharListPopup->find(roster_paths::kChoiceGrid);
     ASSERT_NE(grid, nullptr);
     // Its own robot is not offered; a robot carrying another pilot is, with the mark.
-    EXPECT_EQ(grid->find("hero7"), nullptr);
-    ASSERT_NE(grid->find("hero21"), nullptr);
-    EXPECT_TRUE(grid->find("hero21/p")->activeSelf());
-    tap(*grid, "hero21");
+    EXPECT_EQ(grid->find(paths::heroEntry("7")), nullptr);
+    ASSERT_NE(grid->find(paths::heroEntry("21")), nullptr);
+    EXPECT_TRUE(grid->find(paths::heroEntry("21") / paths::kPilotMark)->activeSelf());
+    tap(*grid, paths::heroEntry("21"));
     EXPECT_FALSE(s.CharListPopup->activeSelf());
     EXPECT_EQ(gm_->robotList.get("7")->pilot, 0);
     EXPECT_EQ(gm_->robotList.get("21")->pilot, 5);
-    EXPECT_FALSE(s.pilotgrid->gameObject().find("pilot3/r")->activeSelf());
-    EXPECT_TRUE(s.pilotgrid->gameObject().find("pilot5/r")->activeSelf());
+    EXPECT_FALSE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("3") / paths::kRide)->activeSelf());
+    EXPECT_TRUE(
+        s.pilotgrid->gameObject().find(paths::pilotEntry("5") / paths::kRide)->activeSelf());
     EXPECT_TRUE(gm_->AllSaveData.count("robotList"));
     EXPECT_GE(hub_->robots, 1);
 
     // With one robot, ridden by the selected pilot, the choice is empty.
     gm_->robotList.erase("7");
-    tap(s.gameObject(), "Child/rideBtn");
+    tap(s.gameObject(), paths::kChild / paths::kRideBtn);
     EXPECT_TRUE(s.CharListPopup->activeSelf());
     EXPECT_TRUE(grid->children().empty());
     EXPECT_EQ(text(*child("toast"), "Child/text"),
               "팀원으로 선택할 로봇이 없습니다. 로봇을 먼저 소환하세요.");
+}
+
+// The paths the controller and the cases take through the screen, one of its pilots and one
+// robot of its choice, each as the builder makes it.
+TEST_F(PilotScreenTest, EveryPathOfThePilotTableFindsItsNode) {
+    pilot("5", 3);
+    own("21");
+    Screen& s = openScreen();
+    engine::GameObject& root = s.gameObject();
+    const std::string screen[] = {
+        paths::kChild / paths::kCloseBtn,
+        paths::kChild / paths::kList / paths::kPilotGrid / paths::pilotEntry("5"),
+        paths::kChild / paths::kPilot / paths::kTitle / paths::kName,
+        paths::kChild / paths::kPilot / paths::kSkeleton,
+        paths::kChild / paths::kPilot / paths::kHave / paths::kImage,
+        paths::kChild / paths::kPilot / paths::kHave / paths::kHp / paths::kBg,
+        paths::kChild / paths::kPilot / paths::kHave / paths::kHp / paths::kText,
+        paths::kChild / paths::kPilot / paths::kHave / paths::kOverText,
+        paths::kChild / paths::kRobot / paths::kImage,
+        paths::kChild / paths::kRobot / paths::kEmpty,
+        paths::kChild / paths::kRobot / paths::kCaption,
+        paths::kChild / paths::kDes / paths::kBuff / paths::kNum,
+        paths::kChild / paths::kDes / paths::kBombPwr / paths::kCaption,
+        paths::kChild / paths::kDes / paths::kBombNum / paths::kNum,
+        paths::kChild / paths::kDes / paths::kBombSpd / paths::kNum,
+        paths::kChild / paths::kDes / paths::kShieldDuration / paths::kNum,
+        paths::kChild / paths::kDes / paths::kShieldSpd / paths::kNum,
+        paths::kChild / paths::kDes / paths::kBoosterDuration / paths::kNum,
+        paths::kChild / paths::kDes / paths::kBoosterSpd / paths::kNum,
+        paths::kChild / paths::kOverBtn,
+        paths::kChild / paths::kSaleBtn,
+        paths::kChild / paths::kRideBtn,
+        paths::kChild / paths::kRobotSelect / paths::kChoiceGrid,
+        paths::kChild / paths::kRobotSelect / paths::kChild / paths::kBg,
+        paths::kChild / paths::kRobotSelect / paths::kChild / paths::kTitle,
+        paths::kChild / paths::kRobotSelect / paths::kChild / paths::kCloseBtn,
+    };
+    for (const std::string& path : screen) EXPECT_NE(root.find(path), nullptr) << path;
+    for (std::string_view row : paths::kUpgradeRows) {
+        const std::string inRow[] = {paths::kBg,
+                                     paths::kCaption,
+                                     paths::kLevel,
+                                     paths::kDes,
+                                     paths::kRate,
+                                     paths::kHp,
+                                     paths::kUp / paths::kItem,
+                                     paths::kUp / paths::kNum};
+        for (const std::string& path : inRow)
+            EXPECT_NE(root.find(paths::kChild / paths::kUpgrade / row / path), nullptr)
+                << row << "/" << path;
+    }
+    engine::GameObject* entry =
+        root.find(paths::kChild / paths::kList / paths::kPilotGrid / paths::pilotEntry("5"));
+    ASSERT_NE(entry, nullptr);
+    const std::string inEntry[] = {paths::kBg, paths::kImage, paths::kRide, paths::kSelect};
+    for (const std::string& path : inEntry) EXPECT_NE(entry->find(path), nullptr) << path;
+
+    tap(root, paths::kChild / paths::kRideBtn);
+    EXPECT_EQ(s.CharListPopup.get(), root.find(paths::kChild / paths::kRobotSelect));
+    engine::GameObject* grid = s.CharListPopup->find(paths::kChoiceGrid);
+    ASSERT_NE(grid, nullptr);
+    engine::GameObject* hero = grid->find(paths::heroEntry("21"));
+    ASSERT_NE(hero, nullptr);
+    const std::string inHero[] = {paths::kBg, paths::kImage, paths::kJob,
+                                  paths::kPilotMark / paths::kText};
+    for (const std::string& path : inHero) EXPECT_NE(hero->find(path), nullptr) << path;
 }
