@@ -147,9 +147,11 @@ void captionRows(GameObject& parent, const char* const (*rows)[2], int count, fl
 
 // The robot's derived stats of the robot panels.
 constexpr const char* kRobotStats[9][2] = {
-    {"mspd", "이동속도"},        {"crt", "치명타 확률"},    {"aspd", "공격 속도"},
-    {"crtpwr", "치명타 피해"},   {"pierce", "관통력"},      {"range", "공격 범위"},
-    {"skillrange", "스킬 범위"}, {"skillspd", "스킬 속도"}, {"skilldes", "스킬"}};
+    {paths::kMoveSpeed.c_str(), "이동속도"},    {paths::kCritical.c_str(), "치명타 확률"},
+    {paths::kAttackSpeed.c_str(), "공격 속도"}, {paths::kCriticalPower.c_str(), "치명타 피해"},
+    {paths::kPierce.c_str(), "관통력"},         {paths::kRange.c_str(), "공격 범위"},
+    {paths::kSkillRange.c_str(), "스킬 범위"},  {paths::kSkillSpeed.c_str(), "스킬 속도"},
+    {paths::kSkillDes.c_str(), "스킬"}};
 
 // The slot of the robot or pilot the shown one goes with: its picture, a hidden "empty"
 // picture and a caption.
@@ -174,12 +176,12 @@ void partSlots(GameObject& wears, std::array<engine::Ref<engine::UISprite>, 4>& 
         auto& slot = ui::picture(wears, kSlots[i], "Common", "slot", 76, 76, 3,
                                  {-135.0f + 90.0f * static_cast<float>(i), 0, 0});
         slot.setType(engine::UISprite::Type::Sliced);
-        auto& pic = ui::picture(slot.gameObject(), "image", "Common", "empty", 64, 64, 4);
+        auto& pic = ui::picture(slot.gameObject(), paths::kImage, "Common", "empty", 64, 64, 4);
         pictures[i] = &pic;
         empties[i] = {"Common", "empty"};
-        ui::picture(slot.gameObject(), "fg", "Common", "grade1", 76, 76, 5)
+        ui::picture(slot.gameObject(), paths::kFg, "Common", "grade1", 76, 76, 5)
             .setType(engine::UISprite::Type::Sliced);
-        ui::text(slot.gameObject(), "level", 18, 6, {22, -26, 0});
+        ui::text(slot.gameObject(), paths::kLevel, 18, 6, {22, -26, 0});
         ui::text(slot.gameObject(), "kind", 16, 6, {0, -50, 0}).setText(ui::tr(kSlotNames[i]));
         if (target != nullptr) ui::clickable(slot.gameObject(), 76, 76, *target, "moduleClick");
     }
@@ -257,7 +259,7 @@ void buildRobotScreen(GameObject& root) {
     ui::clickable(pilot, 100, 100, root, "changePilot");
 
     // Part slots: engine, battery, cpu, metal.
-    partSlots(node(body, "wears", {-170, -262, 0}), screen.Wears, screen.emptyImages, &root);
+    partSlots(node(body, paths::kWears, {-170, -262, 0}), screen.Wears, screen.emptyImages, &root);
 
     // Derived stats.
     auto& des = node(body, "des", {170, 0, 0});
@@ -437,40 +439,42 @@ void buildBook(GameObject& root) {
 
 // Entries of the other player's lists.
 void buildOtherRobot(GameObject& entry) {
-    ui::picture(entry, "bg", "Common", "slot", 180, 150, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "robot1", 96, 96, 3, {0, 16, 0});
+    ui::picture(entry, paths::kBg, "Common", "slot", 180, 150, 2)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, paths::kImage, "Icons", "robot1", 96, 96, 3, {0, 16, 0});
     ui::stars(entry, 6, 20, 4, {0, -52, 0});
-    auto& pmark = ui::picture(entry, "p", "Common", "btn_round", 30, 30, 5, {70, 54, 0});
-    ui::text(pmark.gameObject(), "text", 18, 6).setText("P");
+    auto& pmark =
+        ui::picture(entry, paths::kPilotMark, "Common", "btn_round", 30, 30, 5, {70, 54, 0});
+    ui::text(pmark.gameObject(), paths::kText, 18, 6).setText("P");
     pmark.gameObject().setActive(false);
     ui::clickToOwner(entry, 180, 150, "robotClick");
 }
 
 void buildOtherPilot(GameObject& entry) {
-    ui::picture(entry, "bg", "Common", "slot", 128, 140, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "p1", 84, 84, 3, {0, 14, 0});
+    ui::picture(entry, paths::kBg, "Common", "slot", 128, 140, 2)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, paths::kImage, "Icons", "p1", 84, 84, 3, {0, 14, 0});
     ui::stars(entry, 6, 18, 4, {0, -48, 0});
     ui::clickToOwner(entry, 128, 140, "pilotClick");
 }
 
 // Level rows that only show: "des", the gauge "hp" and "level".
 engine::UIGrid& viewRows(GameObject& parent, Vec3 at) {
-    auto& up = node(parent, "upgrade", at);
+    auto& up = node(parent, paths::kUpgrade, at);
     auto& rows = up.addComponent<engine::UIGrid>();
     rows.arrangement = engine::UIGrid::Arrangement::Vertical;
     rows.cellHeight = 120.0f;
     rows.cellWidth = 280.0f;
     rows.pivot = engine::Pivot::Center;
-    static constexpr const char* kRows[3][2] = {
-        {"0_hp", "체력"}, {"1_attack", "공격력"}, {"2_defense", "방어력"}};
-    for (const auto& r : kRows) {
-        auto& row = node(up, r[0]);
-        ui::picture(row, "bg", "Common", "frame", 270, 110, 2)
+    static constexpr const char* kCaptions[3] = {"체력", "공격력", "방어력"};
+    for (int i = 0; i < 3; ++i) {
+        auto& row = node(up, std::string(paths::kUpgradeRows[i]));
+        ui::picture(row, paths::kBg, "Common", "frame", 270, 110, 2)
             .setType(engine::UISprite::Type::Sliced);
-        ui::text(row, "caption", 20, 4, {-80, 34, 0}, 100).setText(ui::tr(r[1]));
-        ui::text(row, "level", 20, 4, {80, 34, 0}, 100);
-        ui::text(row, "des", 22, 4, {0, 0, 0}, 256);
-        gauge(row, "hp", {0, -30, 0}, 240, 12, 3);
+        ui::text(row, paths::kCaption, 20, 4, {-80, 34, 0}, 100).setText(ui::tr(kCaptions[i]));
+        ui::text(row, paths::kLevel, 20, 4, {80, 34, 0}, 100);
+        ui::text(row, paths::kDes, 22, 4, {0, 0, 0}, 256);
+        gauge(row, paths::kHp, {0, -30, 0}, 240, 12, 3);
     }
     return rows;
 }
@@ -480,10 +484,10 @@ GameObject& detailPanel(GameObject& root, const std::string& name, const std::st
     auto& panel = node(root, name);
     panel.addComponent<engine::UIPanel>().setDepth(70);
     dimBehind(panel);
-    auto& body = node(panel, "Child");
-    ui::picture(body, "bg", "Common", "popup_bg", 1200, 640, 1)
+    auto& body = node(panel, paths::kChild);
+    ui::picture(body, paths::kBg, "Common", "popup_bg", 1200, 640, 1)
         .setType(engine::UISprite::Type::Sliced);
-    ui::button(body, "CloseBtn", "btn_close", 64, 64, 8, {540, 262, 0}, root, handler);
+    ui::button(body, paths::kCloseBtn, "btn_close", 64, 64, 8, {540, 262, 0}, root, handler);
     panel.setActive(false);
     return body;
 }
@@ -492,60 +496,64 @@ void buildOtherView(GameObject& root) {
     auto& body = popupRoot(root, 60, 1240, 680);
     auto& screen = root.addComponent<UserCharPopup>();
     ui::closable(root, body, {588, 308, 0}, true);
-    screen.NameText = &ui::text(body, "name", 32, 3, {-380, 290, 0}, 420);
-    screen.timetext = &ui::text(body, "time", 22, 3, {-380, 250, 0}, 420);
-    screen.totalstat = &ui::text(body, "totalstat", 28, 3, {300, 280, 0}, 500);
-    ui::text(body, "robotTitle", 24, 3, {0, 206, 0}).setText(ui::tr("로봇"));
-    auto& robots =
-        ui::scrollList(body, "robots", "robotgrid", {0, 106, 0}, 960, 170, 61, 192, 160, 5);
-    ui::entryTemplate(*robots.gameObject().parent(), kOtherRobot, "robot");
+    screen.NameText = &ui::text(body, paths::kName, 32, 3, {-380, 290, 0}, 420);
+    screen.timetext = &ui::text(body, paths::kTime, 22, 3, {-380, 250, 0}, 420);
+    screen.totalstat = &ui::text(body, paths::kTotalStat, 28, 3, {300, 280, 0}, 500);
+    ui::text(body, paths::kRobotTitle, 24, 3, {0, 206, 0}).setText(ui::tr("로봇"));
+    auto& robots = ui::scrollList(body, paths::kRobots, paths::kRobotGrid, {0, 106, 0}, 960, 170,
+                                  61, 192, 160, 5);
+    ui::entryTemplate(*robots.gameObject().parent(), kOtherRobot, paths::kRobot);
     screen.robotgrid = &robots;
-    ui::text(body, "pilotTitle", 24, 3, {0, -6, 0}).setText(ui::tr("파일럿"));
-    auto& pilots =
-        ui::scrollList(body, "pilots", "pilotgrid", {0, -172, 0}, 1120, 300, 61, 140, 150, 8);
-    ui::entryTemplate(*pilots.gameObject().parent(), kOtherPilot, "pilot");
+    ui::text(body, paths::kPilotTitle, 24, 3, {0, -6, 0}).setText(ui::tr("파일럿"));
+    auto& pilots = ui::scrollList(body, paths::kPilots, paths::kPilotGrid, {0, -172, 0}, 1120, 300,
+                                  61, 140, 150, 8);
+    ui::entryTemplate(*pilots.gameObject().parent(), kOtherPilot, paths::kPilot);
     screen.pilotgrid = &pilots;
     screen.classImages.clear();
     for (int g = 1; g <= 6; ++g)
         screen.classImages.push_back({"Common", "grade" + std::to_string(g)});
 
     // The robot panel.
-    auto& rbody = detailPanel(root, "robotDetail", "closeRobotDetail");
+    auto& rbody = detailPanel(root, paths::kRobotDetail, "closeRobotDetail");
     screen.RobotDetail = rbody.parent();
-    auto& robot = node(rbody, "robot", {-370, 0, 0});
+    auto& robot = node(rbody, paths::kRobot, {-370, 0, 0});
     screen.robotT = &robot;
-    ui::text(robot, "name", 34, 4, {0, 270, 0}, 320);
+    ui::text(robot, paths::kName, 34, 4, {0, 270, 0}, 320);
     ui::stars(robot, 6, 24, 4, {0, 228, 0});
-    ui::text(robot, "job", 22, 4, {0, 194, 0}, 320);
-    ui::model(robot, "skeleton", "robot", {0, -100, 0}, 1.6f, 5);
-    auto& have = node(robot, "have", {0, -140, 0});
-    ui::picture(have, "image", "Icons", "robot1", 44, 44, 4, {-60, 0, 0});
-    ui::text(have, "overtext", 22, 4, {30, 0, 0}, 160);
-    screen.pilotT = &partnerSlot(rbody, "pilot", {-200, 150, 0}, "파일럿");
-    partSlots(node(rbody, "wears", {-370, -240, 0}), screen.Wears, screen.emptyImages, nullptr);
-    auto& des = node(rbody, "des", {40, 0, 0});
+    ui::text(robot, paths::kJob, 22, 4, {0, 194, 0}, 320);
+    ui::model(robot, paths::kSkeleton, "robot", {0, -100, 0}, 1.6f, 5);
+    auto& have = node(robot, paths::kHave, {0, -140, 0});
+    ui::picture(have, paths::kImage, "Icons", "robot1", 44, 44, 4, {-60, 0, 0});
+    ui::text(have, paths::kOverText, 22, 4, {30, 0, 0}, 160);
+    screen.pilotT = &partnerSlot(rbody, paths::kPilot, {-200, 150, 0}, "파일럿");
+    partSlots(node(rbody, paths::kWears, {-370, -240, 0}), screen.Wears, screen.emptyImages,
+              nullptr);
+    auto& des = node(rbody, paths::kDes, {40, 0, 0});
     screen.desT = &des;
     captionRows(des, kRobotStats, 9, 260.0f, 60.0f);
     screen.upgradegrid = &viewRows(rbody, {420, 0, 0});
 
     // The pilot panel.
-    auto& pbody = detailPanel(root, "pilotDetail", "closePilotDetail");
+    auto& pbody = detailPanel(root, paths::kPilotDetail, "closePilotDetail");
     screen.PilotDetail = pbody.parent();
-    auto& p2 = node(pbody, "pilot", {-370, 0, 0});
+    auto& p2 = node(pbody, paths::kPilot, {-370, 0, 0});
     screen.pilotT2 = &p2;
-    ui::text(node(p2, "title", {0, 270, 0}), "name", 34, 4, {}, 320);
+    ui::text(node(p2, paths::kTitle, {0, 270, 0}), paths::kName, 34, 4, {}, 320);
     ui::stars(p2, 6, 24, 4, {0, 228, 0});
-    screen.pilotSkeleton = &ui::model(p2, "skeleton", "pilot", {0, -80, 0}, 1.6f, 5);
-    auto& phave = node(p2, "have", {0, -170, 0});
-    ui::picture(phave, "image", "Icons", "p1", 44, 44, 4, {-60, 0, 0});
-    ui::text(phave, "overtext", 22, 4, {30, 0, 0}, 160);
-    auto& pdes = node(pbody, "des", {40, 0, 0});
+    screen.pilotSkeleton = &ui::model(p2, paths::kSkeleton, "pilot", {0, -80, 0}, 1.6f, 5);
+    auto& phave = node(p2, paths::kHave, {0, -170, 0});
+    ui::picture(phave, paths::kImage, "Icons", "p1", 44, 44, 4, {-60, 0, 0});
+    ui::text(phave, paths::kOverText, 22, 4, {30, 0, 0}, 160);
+    auto& pdes = node(pbody, paths::kDes, {40, 0, 0});
     screen.desT2 = &pdes;
     static constexpr const char* kLines[7][2] = {
-        {"bombpwr", "폭탄 공격력"},     {"bombnum", "낙하 폭탄 개수"},
-        {"bombspd", "폭탄 쿨타임"},     {"shieldduraiton", "보호막 지속시간"},
-        {"shieldspd", "보호막 쿨타임"}, {"boosterduraiton", "부스터 지속시간"},
-        {"boosterspd", "부스터 쿨타임"}};
+        {paths::kBombPwr.c_str(), "폭탄 공격력"},
+        {paths::kBombNum.c_str(), "낙하 폭탄 개수"},
+        {paths::kBombSpd.c_str(), "폭탄 쿨타임"},
+        {paths::kShieldDuration.c_str(), "보호막 지속시간"},
+        {paths::kShieldSpd.c_str(), "보호막 쿨타임"},
+        {paths::kBoosterDuration.c_str(), "부스터 지속시간"},
+        {paths::kBoosterSpd.c_str(), "부스터 쿨타임"}};
     captionRows(pdes, kLines, 7, 240.0f, 70.0f);
     screen.upgradegrid2 = &viewRows(pbody, {420, 0, 0});
 }

@@ -29,6 +29,7 @@
 #include "game/roster/robot_stats.h"
 #include "game/roster/roster_hub.h"
 #include "game/roster/roster_panels.h"
+#include "game/roster/roster_paths.h"
 #include "game/roster/roster_rules.h"
 #include "game/roster/stat_actions.h"
 #include "game/roster/team_popup.h"
@@ -304,11 +305,16 @@ void RobotUpgradePopup::showDerivedStats(const RobotExcel& T,
     const RobotData& R = robotData;
     const DerivedStats d = derivedStats(g, clickkey, R, g.invenList, g.TreasureList);
     engine::GameObject& dt = *desT;
-    screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
-    screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
-    screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-    screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-    screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
+    screen_ui::setText(dt, roster_paths::kMoveSpeed / roster_paths::kNum,
+                       engine::format("{0:0.##}", d.mspd));
+    screen_ui::setText(dt, roster_paths::kCritical / roster_paths::kNum,
+                       engine::format("{0:0.##}%", d.crt * 100.0f));
+    screen_ui::setText(dt, roster_paths::kAttackSpeed / roster_paths::kNum,
+                       engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+    screen_ui::setText(dt, roster_paths::kCriticalPower / roster_paths::kNum,
+                       engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+    screen_ui::setText(dt, roster_paths::kPierce / roster_paths::kNum,
+                       engine::format("{0:0.#}%", d.pierce * 100.0f));
     // Attack kind and skill range from the figure's events.
     float front = 0.0f, back = 0.0f;
     bool piercing = false;
@@ -328,9 +334,12 @@ void RobotUpgradePopup::showDerivedStats(const RobotExcel& T,
                        : piercing               ? "원거리 직사 관통공격"
                        : T.job == 4             ? "원거리 곡사공격"
                                                 : "원거리 직사공격";
-    screen_ui::setText(dt, "range/num", engine::format("{0} : {1:F0}", tr(kind), d.range));
-    screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
-    screen_ui::setText(dt, "skillspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
+    screen_ui::setText(dt, roster_paths::kRange / roster_paths::kNum,
+                       engine::format("{0} : {1:F0}", tr(kind), d.range));
+    screen_ui::setText(dt, roster_paths::kSkillRange / roster_paths::kNum,
+                       engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+    screen_ui::setText(dt, roster_paths::kSkillSpeed / roster_paths::kNum,
+                       engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
     std::string skill;
     if (T.job == 3) {
         skill = engine::format(tr("동료 체력 {0:0.#}% 회복"), d.skillpwr);
@@ -341,7 +350,7 @@ void RobotUpgradePopup::showDerivedStats(const RobotExcel& T,
         const CombatStats cs = combatStats(in);
         skill = engine::format(tr("공격력 {0:0.#}"), cs.pilotAtk + (cs.robotAtk + d.skillpwr));
     }
-    screen_ui::setText(dt, "skilldes/num", skill);
+    screen_ui::setText(dt, roster_paths::kSkillDes / roster_paths::kNum, skill);
 }
 
 void RobotUpgradePopup::getInstall() {

@@ -94,4 +94,39 @@ inline JoinedPath heroEntry(std::string_view key) {
     return JoinedPath{std::string(kHero) + std::string(key)};
 }
 
+// A robot's derived stats under "des" (on the robot screen and in the other player's view),
+// each a row with its caption and value "num".
+inline constexpr NodePath kMoveSpeed{"mspd"};
+inline constexpr NodePath kCritical{"crt"};
+inline constexpr NodePath kAttackSpeed{"aspd"};
+inline constexpr NodePath kCriticalPower{"crtpwr"};
+inline constexpr NodePath kPierce{"pierce"};
+inline constexpr NodePath kRange{"range"};
+inline constexpr NodePath kSkillRange{"skillrange"};
+inline constexpr NodePath kSkillSpeed{"skillspd"};
+inline constexpr NodePath kSkillDes{"skilldes"};
+// A robot's part slots under "wears", each with its picture, grade frame "fg" and "level".
+inline constexpr NodePath kWears{"wears"};
+inline constexpr NodePath kFg{"fg"};
+
+// The other player's view: the name, the last visit "time" and the team's strength, the team's
+// robots "robots/robotgrid" (entries "robot_" and the robot's key) and the pilots
+// "pilots/pilotgrid" (entries as on the pilot screen); a tap opens the robot's panel
+// "robotDetail" or the pilot's "pilotDetail", each with its "Child" and close button.
+inline constexpr NodePath kTime{"time"};
+inline constexpr NodePath kTotalStat{"totalstat"};
+inline constexpr NodePath kRobotTitle{"robotTitle"};
+inline constexpr NodePath kPilotTitle{"pilotTitle"};
+inline constexpr NodePath kRobots{"robots"};
+inline constexpr NodePath kRobotGrid{"robotgrid"};
+inline constexpr NodePath kPilots{"pilots"};
+inline constexpr NodePath kTeamRobot{"robot_"};
+inline JoinedPath teamRobotEntry(std::string_view key) {
+    return JoinedPath{std::string(kTeamRobot) + std::string(key)};
+}
+inline constexpr auto kRobotGridPath = kChild / kRobots / kRobotGrid;
+inline constexpr auto kPilotGridPath = kChild / kPilots / kPilotGrid;
+inline constexpr NodePath kRobotDetail{"robotDetail"};
+inline constexpr NodePath kPilotDetail{"pilotDetail"};
+
 }  // namespace roster_paths

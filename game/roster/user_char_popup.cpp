@@ -21,6 +21,7 @@
 #include "game/roster/robot_stats.h"
 #include "game/roster/robot_upgrade_popup.h"
 #include "game/roster/roster_panels.h"
+#include "game/roster/roster_paths.h"
 #include "game/summon/artefacts.h"
 
 using roster_panels::jobLabel;
@@ -90,18 +91,18 @@ void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer)
     if (robotgrid) {
         BrelkoUtils::DestroyAllChild(robotgrid->transform());
         engine::GameObject* view = robotgrid->gameObject().parent();
-        engine::GameObject* tmpl = view ? view->find("robot") : nullptr;
+        engine::GameObject* tmpl = view ? view->find(roster_paths::kRobot) : nullptr;
         for (const std::string& key : userData.teamlist) {
             const RobotData* rec = robotList.get(key);
             if (rec == nullptr || tmpl == nullptr) continue;
             engine::GameObject* e = engine::Templates::instantiate(*tmpl, &robotgrid->gameObject());
             if (e == nullptr) continue;
             e->setActive(true);
-            e->setName("robot_" + key);
+            e->setName(roster_paths::teamRobotEntry(key));
             e->transform().setLocalScale(1.0f);
             e->transform().setLocalPosition({});
-            if (rec->pilot >= 1) screen_ui::setActive(*e, "p", true);
-            screen_ui::setSprite(*e, "image", Images, "robot" + key);
+            if (rec->pilot >= 1) screen_ui::setActive(*e, roster_paths::kPilotMark, true);
+            screen_ui::setSprite(*e, roster_paths::kImage, Images, "robot" + key);
             screen_ui::showStars(*e, rec->rank);
         }
         screen_ui::resetList(*robotgrid);
@@ -109,16 +110,16 @@ void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer)
     if (pilotgrid) {
         BrelkoUtils::DestroyAllChild(pilotgrid->transform());
         engine::GameObject* view = pilotgrid->gameObject().parent();
-        engine::GameObject* tmpl = view ? view->find("pilot") : nullptr;
+        engine::GameObject* tmpl = view ? view->find(roster_paths::kPilot) : nullptr;
         for (const auto& [key, rec] : pilotList) {
             if (tmpl == nullptr) break;
             engine::GameObject* e = engine::Templates::instantiate(*tmpl, &pilotgrid->gameObject());
             if (e == nullptr) continue;
             e->setActive(true);
-            e->setName("pilot" + key);
+            e->setName(roster_paths::pilotEntry(key));
             e->transform().setLocalScale(1.0f);
             e->transform().setLocalPosition({});
-            screen_ui::setSprite(*e, "image", Images, "p" + key);
+            screen_ui::setSprite(*e, roster_paths::kImage, Images, "p" + key);
             screen_ui::showStars(*e, rec.rank);
         }
         screen_ui::resetList(*pilotgrid);
@@ -145,8 +146,9 @@ void UserCharPopup::showAnswer(const std::map<std::string, std::string>& answer)
 void UserCharPopup::robotClick(engine::GameObject& obj) {
     gm().Effect_sound("Sounds/robotselect");
     std::string key = obj.name();
-    for (auto at = key.find("robot_"); at != std::string::npos; at = key.find("robot_"))
-        key.erase(at, 6);
+    for (auto at = key.find(roster_paths::kTeamRobot); at != std::string::npos;
+         at = key.find(roster_paths::kTeamRobot))
+        key.erase(at, roster_paths::kTeamRobot.view().size());
     clickkey = key;
     refreshRobot();
 }
@@ -172,16 +174,18 @@ void UserCharPopup::refreshRobot() {
 
     engine::SkeletonAnimation* skel = nullptr;
     if (robotT)
-        if (engine::GameObject* so = robotT->find("skeleton"))
+        if (engine::GameObject* so = robotT->find(roster_paths::kSkeleton))
             skel = so->getComponent<engine::SkeletonAnimation>();
     if (skel != nullptr) roster_panels::punchOnce(*skel, "Prefabs/char/char" + clickkey);
     if (robotT) {
         engine::GameObject& rt = *robotT;
-        screen_ui::setText(rt, "name", tr(T->title));
+        screen_ui::setText(rt, roster_paths::kName, tr(T->title));
         screen_ui::showStars(rt, T->rank);
-        if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, "job", tr(job));
-        screen_ui::setSprite(rt, "have/image", Images, "robot" + clickkey);
-        screen_ui::setText(rt, "have/overtext", engine::format(tr("초월 : {0}"), R.over));
+        if (const char* job = jobLabel(T->job)) screen_ui::setText(rt, roster_paths::kJob, tr(job));
+        screen_ui::setSprite(rt, roster_paths::kHave / roster_paths::kImage, Images,
+                             "robot" + clickkey);
+        screen_ui::setText(rt, roster_paths::kHave / roster_paths::kOverText,
+                           engine::format(tr("초월 : {0}"), R.over));
     }
     if (pilotT) roster_panels::showRidingPilot(*pilotT, R.pilot, Images);
     const DerivedStats d = derivedStats(g, clickkey, R, invenList, TreasureList);
@@ -200,14 +204,21 @@ void UserCharPopup::refreshRobot() {
     }
     if (desT) {
         engine::GameObject& dt = *desT;
-        screen_ui::setText(dt, "mspd/num", engine::format("{0:0.##}", d.mspd));
-        screen_ui::setText(dt, "crt/num", engine::format("{0:0.##}%", d.crt * 100.0f));
-        screen_ui::setText(dt, "aspd/num", engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-        screen_ui::setText(dt, "crtpwr/num", engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-        screen_ui::setText(dt, "pierce/num", engine::format("{0:0.#}%", d.pierce * 100.0f));
-        screen_ui::setText(dt, "range/num", engine::format("{0:F0}", d.range));
-        screen_ui::setText(dt, "skillrange/num", engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
-        screen_ui::setText(dt, "skillspd/num",
+        screen_ui::setText(dt, roster_paths::kMoveSpeed / roster_paths::kNum,
+                           engine::format("{0:0.##}", d.mspd));
+        screen_ui::setText(dt, roster_paths::kCritical / roster_paths::kNum,
+                           engine::format("{0:0.##}%", d.crt * 100.0f));
+        screen_ui::setText(dt, roster_paths::kAttackSpeed / roster_paths::kNum,
+                           engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+        screen_ui::setText(dt, roster_paths::kCriticalPower / roster_paths::kNum,
+                           engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+        screen_ui::setText(dt, roster_paths::kPierce / roster_paths::kNum,
+                           engine::format("{0:0.#}%", d.pierce * 100.0f));
+        screen_ui::setText(dt, roster_paths::kRange / roster_paths::kNum,
+                           engine::format("{0:F0}", d.range));
+        screen_ui::setText(dt, roster_paths::kSkillRange / roster_paths::kNum,
+                           engine::format(tr("앞 {0}, 뒤 {1}"), front, back));
+        screen_ui::setText(dt, roster_paths::kSkillSpeed / roster_paths::kNum,
                            engine::format(tr("{0:0.##}초"), 100.0f / d.skillspd));
         std::string skill;
         if (T->job == 3) {
@@ -220,7 +231,7 @@ void UserCharPopup::refreshRobot() {
             skill = engine::format(tr("공격력 {0:0.#}"),
                                    (T->atk + art.term(artefact::Atk, T->atk)) + d.skillpwr);
         }
-        screen_ui::setText(dt, "skilldes/num", skill);
+        screen_ui::setText(dt, roster_paths::kSkillDes / roster_paths::kNum, skill);
     }
     getInstall();
     setWear();
@@ -242,8 +253,8 @@ void UserCharPopup::setWear() {
         engine::UISprite* wear = Wears[i].get();
         if (wear == nullptr) continue;
         engine::GameObject* parent = wear->gameObject().parent();
-        engine::GameObject* level = parent ? parent->find("level") : nullptr;
-        engine::GameObject* fg = parent ? parent->find("fg") : nullptr;
+        engine::GameObject* level = parent ? parent->find(roster_paths::kLevel) : nullptr;
+        engine::GameObject* fg = parent ? parent->find(roster_paths::kFg) : nullptr;
         const EquipmentData* p = part::fitted(invenList, *keys[i]);
         auto* levelLabel = level ? level->getComponent<engine::UILabel>() : nullptr;
         if (p != nullptr) {
@@ -284,10 +295,9 @@ void UserCharPopup::updateDetail() {
         rows.S[2] = art.raised(artefact::PilotDef, pt->def * PV(g5, pd->def));
     }
     const std::int32_t cap = RobotUpgradePopup::levelCap(robotData);
-    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
     const std::int32_t levels[3] = {robotData.hp, robotData.atk, robotData.def};
     for (int r = 0; r < 3; ++r) {
-        engine::GameObject* row = upgradegrid->gameObject().find(kRows[r]);
+        engine::GameObject* row = upgradegrid->gameObject().find(roster_paths::kUpgradeRows[r]);
         if (row == nullptr) continue;
         const float now = rows.value(r, levels[r]);
         const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)
@@ -301,8 +311,9 @@ void UserCharPopup::updateDetail() {
 
 void UserCharPopup::pilotClick(engine::GameObject& obj) {
     std::string key = obj.name();
-    for (auto at = key.find("pilot"); at != std::string::npos; at = key.find("pilot"))
-        key.erase(at, 5);
+    for (auto at = key.find(roster_paths::kPilot); at != std::string::npos;
+         at = key.find(roster_paths::kPilot))
+        key.erase(at, roster_paths::kPilot.view().size());
     clickkey = key;
     if (PilotDetail) PilotDetail->setActive(true);
     refreshPilot();
@@ -323,10 +334,12 @@ void UserCharPopup::refreshPilot() {
     if (T == nullptr || D == nullptr) return;
     if (pilotT2) {
         engine::GameObject& pt = *pilotT2;
-        screen_ui::setText(pt, "title/name", tr(T->title));
+        screen_ui::setText(pt, roster_paths::kTitle / roster_paths::kName, tr(T->title));
         screen_ui::showStars(pt, T->rank);
-        screen_ui::setSprite(pt, "have/image", Images, "p" + clickkey);
-        screen_ui::setText(pt, "have/overtext", engine::format(tr("초월 : {0}"), D->over));
+        screen_ui::setSprite(pt, roster_paths::kHave / roster_paths::kImage, Images,
+                             "p" + clickkey);
+        screen_ui::setText(pt, roster_paths::kHave / roster_paths::kOverText,
+                           engine::format(tr("초월 : {0}"), D->over));
     }
     if (desT2) {
         roster_panels::showPilotItems(*desT2, *T);
@@ -347,9 +360,8 @@ void UserCharPopup::updateDetailPilot() {
     const std::int32_t levels[3] = {D->hp, D->atk, D->def};
     const std::int32_t cap = PilotPopup::levelCap(*D);
     const float g5 = RobotUpgradePopup::charUpRate;
-    static constexpr const char* kRows[3] = {"0_hp", "1_attack", "2_defense"};
     for (int r = 0; r < 3; ++r) {
-        engine::GameObject* row = upgradegrid2->gameObject().find(kRows[r]);
+        engine::GameObject* row = upgradegrid2->gameObject().find(roster_paths::kUpgradeRows[r]);
         if (row == nullptr) continue;
         const float now = bases[r] * PV(g5, levels[r]);
         const std::string des = r == 0   ? engine::format("[F6FF00FF]{0:0.#}", now)

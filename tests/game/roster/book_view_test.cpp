@@ -4,10 +4,13 @@
 #include "engine/ui/sprite.h"
 #include "game/core/data/record_json.h"
 #include "game/roster/dogam_popup.h"
+#include "game/roster/roster_paths.h"
 #include "game/roster/user_char_popup.h"
 #include "roster_fixture.h"
 
 namespace {
+
+namespace paths = roster_paths;
 
 std::vector<std::string> names(engine::UIGrid& grid) {
     std::vector<std::string> out;
@@ -111,9 +114,13 @@ TEST_F(OtherViewTest, ShowsTheOtherPlayersTeamPilotsDateAndPowerFromTheirRecords
 
     UserCharPopup& v = view(id, "[ff0000]Eve[-]");
     EXPECT_EQ(names(*v.robotgrid), (std::vector<std::string>{"robot_21", "robot_7"}));
-    EXPECT_TRUE(v.robotgrid->gameObject().find("robot_21/p")->activeSelf());
-    EXPECT_FALSE(v.robotgrid->gameObject().find("robot_7/p")->activeSelf());
-    EXPECT_EQ(starsShown(*v.robotgrid->gameObject().find("robot_21")), 5);
+    EXPECT_TRUE(v.robotgrid->gameObject()
+                    .find(paths::teamRobotEntry("21") / paths::kPilotMark)
+                    ->activeSelf());
+    EXPECT_FALSE(v.robotgrid->gameObject()
+                     .find(paths::teamRobotEntry("7") / paths::kPilotMark)
+                     ->activeSelf());
+    EXPECT_EQ(starsShown(*v.robotgrid->gameObject().find(paths::teamRobotEntry("21"))), 5);
     EXPECT_EQ(names(*v.pilotgrid), (std::vector<std::string>{"pilot3", "pilot5"}));
     EXPECT_EQ(v.timetext->text(),
               engine::format("{0:yyyy-MM-dd}",
@@ -132,28 +139,29 @@ TEST_F(OtherViewTest, ShowsTheOtherPlayersTeamPilotsDateAndPowerFromTheirRecords
     EXPECT_EQ(v.NameText->plainText(), "[ff0000]Eve[-]");
 
     // A robot tap opens its panel from the other player's records.
-    tap(v.gameObject(), "Child/robots/robotgrid/robot_21");
+    tap(v.gameObject(), paths::kRobotGridPath / paths::teamRobotEntry("21"));
     ASSERT_TRUE(v.RobotDetail->activeSelf());
-    EXPECT_EQ(text(*v.robotT, "have/overtext"), "초월 : 1");
-    EXPECT_EQ(sprite(*v.pilotT, "image"), "p3");
-    EXPECT_EQ(text(v.upgradegrid->gameObject(), "0_hp/level"), "lv 4");
-    tap(v.gameObject(), "robotDetail/Child/CloseBtn");
+    EXPECT_EQ(text(*v.robotT, paths::kHave / paths::kOverText), "초월 : 1");
+    EXPECT_EQ(sprite(*v.pilotT, paths::kImage), "p3");
+    EXPECT_EQ(text(v.upgradegrid->gameObject(), paths::kHpRow / paths::kLevel), "lv 4");
+    tap(v.gameObject(), paths::kRobotDetail / paths::kChild / paths::kCloseBtn);
     EXPECT_FALSE(v.RobotDetail->activeSelf());
-    tap(v.gameObject(), "Child/robots/robotgrid/robot_7");
-    EXPECT_EQ(sprite(*v.pilotT, "image"), "empty");
-    EXPECT_EQ(text(*v.robotT, "have/overtext"), "초월 : 0");
+    tap(v.gameObject(), paths::kRobotGridPath / paths::teamRobotEntry("7"));
+    EXPECT_EQ(sprite(*v.pilotT, paths::kImage), "empty");
+    EXPECT_EQ(text(*v.robotT, paths::kHave / paths::kOverText), "초월 : 0");
     // A key that is not among the other player's robots only shows the panel as it was.
-    engine::GameObject& fake = engine::GameObject::create("robot_50", &v.gameObject());
+    engine::GameObject& fake =
+        engine::GameObject::create(paths::teamRobotEntry("50"), &v.gameObject());
     v.robotClick(fake);
     EXPECT_TRUE(v.RobotDetail->activeSelf());
-    EXPECT_EQ(text(*v.robotT, "have/overtext"), "초월 : 0");
+    EXPECT_EQ(text(*v.robotT, paths::kHave / paths::kOverText), "초월 : 0");
     v.closeRobotDetail(fake);
 
     // A pilot tap opens the pilot panel: transcendence 2 gives a cap of 40.
-    tap(v.gameObject(), "Child/pilots/pilotgrid/pilot3");
+    tap(v.gameObject(), paths::kPilotGridPath / paths::pilotEntry("3"));
     ASSERT_TRUE(v.PilotDetail->activeSelf());
-    EXPECT_EQ(text(*v.pilotT2, "have/overtext"), "초월 : 2");
-    EXPECT_EQ(text(v.upgradegrid2->gameObject(), "0_hp/level"), "lv 1");
+    EXPECT_EQ(text(*v.pilotT2, paths::kHave / paths::kOverText), "초월 : 2");
+    EXPECT_EQ(text(v.upgradegrid2->gameObject(), paths::kHpRow / paths::kLevel), "lv 1");
     // Nothing of the other player's was written anywhere.
     EXPECT_EQ(gm_->AllSaveData.count("robotList"), 0u);
     EXPECT_EQ(gm_->robotList.size(), 1u);
@@ -186,4 +194,82 @@ TEST_F(OtherViewTest, APlayerWithMissingRecordsShowsWhatThereIsWithoutACrash) {
     engine::destroy(late.gameObject());
     world().step(4);
     SUCCEED();
+}
+
+// The paths the controller and the cases take through the view and its panels, each as the
+// builder makes it.
+TEST_F(OtherViewTest, EveryPathOfTheOtherViewTableFindsItsNode) {
+    RobotMap robots;
+    RobotData r21;
+    r21.rank = 5;
+    r21.pilot = 3;
+    robots.insert_or_assign("21", r21);
+    PilotMap pilots;
+    pilots.insert_or_assign("3", PilotData{5, 0, 2, 1, 0, 0});
+    UserData user;
+    user.teamlist = {"21"};
+    const std::string id = seed("other", {{"userData", RecordJson::write(user)},
+                                          {"robotList", RecordJson::writeMap(robots)},
+                                          {"pilotList", RecordJson::writeMap(pilots)}});
+    UserCharPopup& v = view(id, "Eve");
+    engine::GameObject& root = v.gameObject();
+    const std::string screen[] = {
+        paths::kChild / paths::kName,
+        paths::kChild / paths::kTime,
+        paths::kChild / paths::kTotalStat,
+        paths::kChild / paths::kRobotTitle,
+        paths::kChild / paths::kPilotTitle,
+        paths::kRobotGridPath / paths::teamRobotEntry("21") / paths::kBg,
+        paths::kRobotGridPath / paths::teamRobotEntry("21") / paths::kImage,
+        paths::kRobotGridPath / paths::teamRobotEntry("21") / paths::kPilotMark / paths::kText,
+        paths::kPilotGridPath / paths::pilotEntry("3") / paths::kBg,
+        paths::kPilotGridPath / paths::pilotEntry("3") / paths::kImage,
+        paths::kRobotDetail / paths::kChild / paths::kBg,
+        paths::kRobotDetail / paths::kChild / paths::kCloseBtn,
+        paths::kRobotDetail / paths::kChild / paths::kRobot / paths::kName,
+        paths::kRobotDetail / paths::kChild / paths::kRobot / paths::kJob,
+        paths::kRobotDetail / paths::kChild / paths::kRobot / paths::kSkeleton,
+        paths::kRobotDetail / paths::kChild / paths::kRobot / paths::kHave / paths::kImage,
+        paths::kRobotDetail / paths::kChild / paths::kRobot / paths::kHave / paths::kOverText,
+        paths::kRobotDetail / paths::kChild / paths::kPilot / paths::kImage,
+        paths::kRobotDetail / paths::kChild / paths::kPilot / paths::kEmpty,
+        paths::kPilotDetail / paths::kChild / paths::kCloseBtn,
+        paths::kPilotDetail / paths::kChild / paths::kPilot / paths::kTitle / paths::kName,
+        paths::kPilotDetail / paths::kChild / paths::kPilot / paths::kSkeleton,
+        paths::kPilotDetail / paths::kChild / paths::kPilot / paths::kHave / paths::kImage,
+        paths::kPilotDetail / paths::kChild / paths::kPilot / paths::kHave / paths::kOverText,
+    };
+    for (const std::string& path : screen) EXPECT_NE(root.find(path), nullptr) << path;
+    EXPECT_EQ(root.find(paths::kRobotGridPath), &v.robotgrid->gameObject());
+    EXPECT_EQ(root.find(paths::kPilotGridPath), &v.pilotgrid->gameObject());
+    EXPECT_EQ(root.find(paths::kRobotDetail), v.RobotDetail.get());
+    EXPECT_EQ(root.find(paths::kPilotDetail), v.PilotDetail.get());
+    const std::string robotDes[] = {paths::kMoveSpeed,     paths::kCritical,   paths::kAttackSpeed,
+                                    paths::kCriticalPower, paths::kPierce,     paths::kRange,
+                                    paths::kSkillRange,    paths::kSkillSpeed, paths::kSkillDes};
+    for (const std::string& row : robotDes)
+        EXPECT_NE(root.find(paths::kRobotDetail / paths::kChild / paths::kDes / row / paths::kNum),
+                  nullptr)
+            << row;
+    const std::string pilotDes[] = {
+        paths::kBombPwr,   paths::kBombNum,         paths::kBombSpd,   paths::kShieldDuration,
+        paths::kShieldSpd, paths::kBoosterDuration, paths::kBoosterSpd};
+    for (const std::string& row : pilotDes)
+        EXPECT_NE(root.find(paths::kPilotDetail / paths::kChild / paths::kDes / row / paths::kNum),
+                  nullptr)
+            << row;
+    for (const auto& panel : {std::string(paths::kRobotDetail), std::string(paths::kPilotDetail)})
+        for (std::string_view row : paths::kUpgradeRows)
+            for (const std::string& part :
+                 {std::string(paths::kLevel), std::string(paths::kDes), std::string(paths::kHp)})
+                EXPECT_NE(
+                    root.find(JoinedPath{panel} / paths::kChild / paths::kUpgrade / row / part),
+                    nullptr)
+                    << panel << " " << row << "/" << part;
+    for (const char* slot : {"engine", "battery", "cpu", "metal"})
+        for (const std::string& part :
+             {std::string(paths::kImage), std::string(paths::kFg), std::string(paths::kLevel)})
+            EXPECT_NE(root.find(paths::kRobotDetail / paths::kChild / paths::kWears / slot / part),
+                      nullptr)
+                << slot << "/" << part;
 }
