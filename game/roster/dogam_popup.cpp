@@ -5,6 +5,9 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/manager/game_manager.h"
 #include "game/core/scenes/screen_ui.h"
+#include "game/roster/roster_paths.h"
+
+namespace paths = roster_paths;
 
 namespace {
 
@@ -22,9 +25,9 @@ void addEntry(engine::UIGrid& grid, const std::string& atlas, const std::string&
     e->setName(name);
     e->transform().setLocalScale(1.0f);
     e->transform().setLocalPosition({});
-    screen_ui::setText(*e, "des", screen_ui::tr(title));
-    screen_ui::setSprite(*e, "image", atlas, picture);
-    if (owned) screen_ui::setActive(*e, "lock", false);
+    screen_ui::setText(*e, paths::kDes, screen_ui::tr(title));
+    screen_ui::setSprite(*e, paths::kImage, atlas, picture);
+    if (owned) screen_ui::setActive(*e, paths::kLock, false);
     screen_ui::showStars(*e, rank);
 }
 
@@ -40,15 +43,15 @@ void DogamPopup::build() {
     if (robotSelectgrid) {
         BrelkoUtils::DestroyAllChild(robotSelectgrid->transform());
         for (const auto& [key, row] : g->RobotExcels)
-            addEntry(*robotSelectgrid, Images, "robot", "robot_" + row.index, row.title,
-                     "robot" + row.index, row.rank, g->robotList.contains(row.index));
+            addEntry(*robotSelectgrid, Images, paths::kRobot, paths::bookRobotEntry(row.index),
+                     row.title, "robot" + row.index, row.rank, g->robotList.contains(row.index));
         screen_ui::resetList(*robotSelectgrid);
     }
     if (pilotSelectgrid) {
         BrelkoUtils::DestroyAllChild(pilotSelectgrid->transform());
         for (const auto& [key, row] : g->PilotExcels)
-            addEntry(*pilotSelectgrid, Images, "pilot", "pilot_" + row.name, row.title,
-                     "p" + row.name, row.rank, g->pilotList.contains(row.name));
+            addEntry(*pilotSelectgrid, Images, paths::kPilot, paths::bookPilotEntry(row.name),
+                     row.title, "p" + row.name, row.rank, g->pilotList.contains(row.name));
         screen_ui::resetList(*pilotSelectgrid);
     }
 }

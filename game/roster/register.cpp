@@ -412,27 +412,28 @@ void buildFirstPick(GameObject& root) {
 
 // An entry of the collection book: picture, lock, stars and name; it reacts to no tap.
 void buildBookEntry(GameObject& entry) {
-    ui::picture(entry, "bg", "Common", "slot", 136, 176, 2).setType(engine::UISprite::Type::Sliced);
-    ui::picture(entry, "image", "Icons", "robot1", 96, 96, 3, {0, 26, 0});
-    auto& lock = ui::picture(entry, "lock", "Common", "dim", 96, 96, 5, {0, 26, 0});
-    ui::picture(lock.gameObject(), "icon", "Common", "lock", 44, 44, 6);
+    ui::picture(entry, paths::kBg, "Common", "slot", 136, 176, 2)
+        .setType(engine::UISprite::Type::Sliced);
+    ui::picture(entry, paths::kImage, "Icons", "robot1", 96, 96, 3, {0, 26, 0});
+    auto& lock = ui::picture(entry, paths::kLock, "Common", "dim", 96, 96, 5, {0, 26, 0});
+    ui::picture(lock.gameObject(), paths::kIcon, "Common", "lock", 44, 44, 6);
     ui::stars(entry, 6, 18, 4, {0, -38, 0});
-    ui::text(entry, "des", 18, 4, {0, -66, 0}, 128);
+    ui::text(entry, paths::kDes, 18, 4, {0, -66, 0}, 128);
 }
 
 void buildBook(GameObject& root) {
     auto& body = popupRoot(root, 40, 1240, 680);
     auto& screen = root.addComponent<DogamPopup>();
     ui::closable(root, body, {588, 308, 0}, true);
-    ui::text(body, "title", 34, 3, {0, 300, 0}).setText(ui::tr("도감"));
-    ui::text(body, "robotTitle", 26, 3, {-215, 254, 0}).setText(ui::tr("로봇"));
-    ui::text(body, "pilotTitle", 26, 3, {405, 254, 0}).setText(ui::tr("파일럿"));
-    auto& robots = ui::scrollList(body, "robots", "robotSelectgrid", {-215, -40, 0}, 740, 560, 41,
-                                  146, 184, 5);
-    ui::entryTemplate(*robots.gameObject().parent(), kBookEntry, "robot");
-    auto& pilots =
-        ui::scrollList(body, "pilots", "pilotSelectgrid", {405, -40, 0}, 440, 560, 41, 146, 184, 3);
-    ui::entryTemplate(*pilots.gameObject().parent(), kBookEntry, "pilot");
+    ui::text(body, paths::kTitle, 34, 3, {0, 300, 0}).setText(ui::tr("도감"));
+    ui::text(body, paths::kRobotTitle, 26, 3, {-215, 254, 0}).setText(ui::tr("로봇"));
+    ui::text(body, paths::kPilotTitle, 26, 3, {405, 254, 0}).setText(ui::tr("파일럿"));
+    auto& robots = ui::scrollList(body, paths::kRobots, paths::kRobotSelectGrid, {-215, -40, 0},
+                                  740, 560, 41, 146, 184, 5);
+    ui::entryTemplate(*robots.gameObject().parent(), kBookEntry, paths::kRobot);
+    auto& pilots = ui::scrollList(body, paths::kPilots, paths::kPilotSelectGrid, {405, -40, 0}, 440,
+                                  560, 41, 146, 184, 3);
+    ui::entryTemplate(*pilots.gameObject().parent(), kBookEntry, paths::kPilot);
     screen.robotSelectgrid = &robots;
     screen.pilotSelectgrid = &pilots;
 }

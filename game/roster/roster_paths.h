@@ -129,4 +129,22 @@ inline constexpr auto kPilotGridPath = kChild / kPilots / kPilotGrid;
 inline constexpr NodePath kRobotDetail{"robotDetail"};
 inline constexpr NodePath kPilotDetail{"pilotDetail"};
 
+// The collection book: every robot of the table in "robots/robotSelectgrid" (entries "robot_"
+// and its key) and every pilot in "pilots/pilotSelectgrid" (entries "pilot_" and its key),
+// each with its picture, name "des" and the "lock" (with its "icon") over one not owned.
+inline constexpr NodePath kRobotSelectGrid{"robotSelectgrid"};
+inline constexpr NodePath kPilotSelectGrid{"pilotSelectgrid"};
+inline constexpr auto kBookRobotsPath = kChild / kRobots / kRobotSelectGrid;
+inline constexpr auto kBookPilotsPath = kChild / kPilots / kPilotSelectGrid;
+inline constexpr NodePath kBookRobot{"robot_"};
+inline constexpr NodePath kBookPilot{"pilot_"};
+inline JoinedPath bookRobotEntry(std::string_view key) {
+    return JoinedPath{std::string(kBookRobot) + std::string(key)};
+}
+inline JoinedPath bookPilotEntry(std::string_view key) {
+    return JoinedPath{std::string(kBookPilot) + std::string(key)};
+}
+inline constexpr NodePath kLock{"lock"};
+inline constexpr NodePath kIcon{"icon"};
+
 }  // namespace roster_paths

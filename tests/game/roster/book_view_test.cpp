@@ -39,20 +39,21 @@ TEST_F(BookTest, EveryTableRowIsListedAndOnlyOwnedKeysAreUnlocked) {
     gm_->pilotList.insert_or_assign("5", PilotData{3, 0, 0, 0, 0, 0});
     auto& book = open<DogamPopup>(DogamPopup::kTemplate, DogamPopup::kName);
     std::vector<std::string> robots, pilots;
-    for (const auto& [k, row] : gm_->RobotExcels) robots.push_back("robot_" + row.index);
-    for (const auto& [k, row] : gm_->PilotExcels) pilots.push_back("pilot_" + row.name);
+    for (const auto& [k, row] : gm_->RobotExcels)
+        robots.push_back(paths::bookRobotEntry(row.index));
+    for (const auto& [k, row] : gm_->PilotExcels) pilots.push_back(paths::bookPilotEntry(row.name));
     EXPECT_EQ(names(*book.robotSelectgrid), robots);
     EXPECT_EQ(names(*book.pilotSelectgrid), pilots);
     for (engine::GameObject* e : book.robotSelectgrid->gameObject().children()) {
-        const std::string key = e->name().substr(6);
-        EXPECT_EQ(e->find("lock")->activeSelf(), key != "11") << key;
+        const std::string key = e->name().substr(paths::kBookRobot.view().size());
+        EXPECT_EQ(e->find(paths::kLock)->activeSelf(), key != "11") << key;
         EXPECT_EQ(starsShown(*e), gm_->RobotExcels.get(key)->rank) << key;
-        EXPECT_EQ(sprite(*e, "image"), "robot" + key);
-        EXPECT_EQ(text(*e, "des"), gm_->getString(gm_->RobotExcels.get(key)->title));
+        EXPECT_EQ(sprite(*e, paths::kImage), "robot" + key);
+        EXPECT_EQ(text(*e, paths::kDes), gm_->getString(gm_->RobotExcels.get(key)->title));
     }
     for (engine::GameObject* e : book.pilotSelectgrid->gameObject().children()) {
-        const std::string key = e->name().substr(6);
-        EXPECT_EQ(e->find("lock")->activeSelf(), key != "5") << key;
+        const std::string key = e->name().substr(paths::kBookPilot.view().size());
+        EXPECT_EQ(e->find(paths::kLock)->activeSelf(), key != "5") << key;
         EXPECT_EQ(starsShown(*e), gm_->PilotExcels.get(key)->rank) << key;
     }
 
@@ -61,8 +62,39 @@ TEST_F(BookTest, EveryTableRowIsListedAndOnlyOwnedKeysAreUnlocked) {
     own("21");
     world().step();
     auto& again = open<DogamPopup>(DogamPopup::kTemplate, DogamPopup::kName);
-    EXPECT_FALSE(again.robotSelectgrid->gameObject().find("robot_21/lock")->activeSelf());
-    EXPECT_TRUE(again.robotSelectgrid->gameObject().find("robot_7/lock")->activeSelf());
+    EXPECT_FALSE(again.robotSelectgrid->gameObject()
+                     .find(paths::bookRobotEntry("21") / paths::kLock)
+                     ->activeSelf());
+    EXPECT_TRUE(again.robotSelectgrid->gameObject()
+                    .find(paths::bookRobotEntry("7") / paths::kLock)
+                    ->activeSelf());
+}
+
+// The paths the controller and the cases take through the book and its entries, each as the
+// builder makes it.
+TEST_F(BookTest, EveryPathOfTheBookTableFindsItsNode) {
+    auto& book = open<DogamPopup>(DogamPopup::kTemplate, DogamPopup::kName);
+    engine::GameObject& root = book.gameObject();
+    const std::string screen[] = {
+        paths::kChild / paths::kTitle,
+        paths::kChild / paths::kRobotTitle,
+        paths::kChild / paths::kPilotTitle,
+        paths::kChild / paths::kCloseBtn,
+    };
+    for (const std::string& path : screen) EXPECT_NE(root.find(path), nullptr) << path;
+    EXPECT_EQ(root.find(paths::kBookRobotsPath), &book.robotSelectgrid->gameObject());
+    EXPECT_EQ(root.find(paths::kBookPilotsPath), &book.pilotSelectgrid->gameObject());
+    const std::string entries[] = {
+        paths::kBookRobotsPath / paths::bookRobotEntry(gm_->RobotExcels.begin()->second.index),
+        paths::kBookPilotsPath / paths::bookPilotEntry(gm_->PilotExcels.begin()->second.name),
+    };
+    const std::string inEntry[] = {paths::kBg, paths::kImage, paths::kLock / paths::kIcon,
+                                   paths::kDes};
+    for (const std::string& entry : entries) {
+        engine::GameObject* e = root.find(entry);
+        ASSERT_NE(e, nullptr) << entry;
+        for (const std::string& path : inEntry) EXPECT_NE(e->find(path), nullptr) << path;
+    }
 }
 
 class OtherViewTest : public RosterTest {
