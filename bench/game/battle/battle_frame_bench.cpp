@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/bench_player.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/scene.h"
@@ -52,28 +53,7 @@ void BM_BattleFrame(benchmark::State& state) {
     for (auto _ : state) {
         GameTestWorld w;
         registerBattle();
-        engine::Prefs::setString("privateKey", "bench-device");
-        engine::Prefs::setString("playerId", "bench");
-        engine::Prefs::setInt("Launguage", 23);
-        engine::Prefs::setInt("autoOn", 1);
-        GameManager* gm = GameManager::Instance();
-        if (!gm) break;
-        for (int i = 0; i < 400 && !gm->lobbyReady; ++i) w.step();
-        UserData& u = gm->userData;
-        u.stage = 10;
-        u.max_stage = 10;
-        u.t2 = 1;
-        u.fuel = 5;
-        u.teamlist = {"1", "2", "3", "4", "5"};
-        for (int key = 1; key <= 5; ++key) {
-            RobotData robot;
-            robot.pilot = key;
-            robot.hp = robot.atk = robot.def = 10;
-            gm->robotList.insert_or_assign(std::to_string(key), robot);
-            PilotData pilot;
-            pilot.hp = pilot.atk = pilot.def = 10;
-            gm->pilotList.insert_or_assign(std::to_string(key), pilot);
-        }
+        if (!bench_player::readyForStage10(w)) break;
         engine::Scenes::load(kGameSceneName);
         GameScene* scene = nullptr;
         for (int i = 0; i < 400; ++i) {

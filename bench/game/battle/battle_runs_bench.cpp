@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/service.h"
+#include "bench/game/bench_player.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/scene.h"
@@ -46,29 +47,6 @@ double threadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Signs the manager in on the world's backend as "bench" and gives it `robots` robots of keys
-// "1".. (each with a pilot of the same key), every stat at `level`.
-GameManager* signIn(GameTestWorld& w, int robots, int level) {
-    engine::Prefs::setString("privateKey", "bench-device");
-    engine::Prefs::setString("playerId", "bench");
-    engine::Prefs::setInt("Launguage", 23);
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return nullptr;
-    for (int i = 0; i < 400 && !(gm->lobbyReady && gm->nameReady); ++i) w.step();
-    w.step(3);
-    gm->userData.teamlist.clear();
-    for (int k = 1; k <= robots; ++k) {
-        RobotData robot;
-        robot.pilot = k;
-        robot.hp = robot.atk = robot.def = level;
-        gm->robotList.insert_or_assign(std::to_string(k), robot);
-        PilotData pilot;
-        pilot.hp = pilot.atk = pilot.def = level;
-        gm->pilotList.insert_or_assign(std::to_string(k), pilot);
-    }
-    return gm;
 }
 
 // Loads `scene` and steps until `done` (or `maxGameSeconds`), timing only the battle.
@@ -115,15 +93,7 @@ void report(benchmark::State& state, const std::function<BattleRun()>& once, con
 BattleRun playStage10() {
     GameTestWorld w;
     registerBattle();
-    engine::Prefs::setInt("autoOn", 1);
-    GameManager* gm = signIn(w, 5, 10);
-    if (!gm) return {};
-    UserData& u = gm->userData;
-    u.stage = 10;
-    u.max_stage = 10;
-    u.t2 = 1;
-    u.fuel = 5;
-    u.teamlist = {"1", "2", "3", "4", "5"};
+    if (!bench_player::readyForStage10(w)) return {};
     return play(
         w, kGameSceneName,
         [] {
@@ -147,7 +117,7 @@ BattleRun playDefense() {
     GameTestWorld w;
     registerBattle();
     registerDefense();
-    GameManager* gm = signIn(w, 6, 40);
+    GameManager* gm = bench_player::signIn(w, 6, 40);
     if (!gm) return {};
     UserData& u = gm->userData;
     u.teamlist = {"1", "2", "3"};
@@ -182,7 +152,7 @@ BattleRun playDuel() {
     GameTestWorld w;
     registerBattle();
     registerPvp();
-    GameManager* gm = signIn(w, 3, 20);
+    GameManager* gm = bench_player::signIn(w, 3, 20);
     if (!gm) return {};
     gm->userData.teamlist = {"1", "2", "3"};
     auto login = w.backend().loginWithCustomId("bench", true);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/game/bench_player.h"
 #include "engine/core/object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/scene.h"
@@ -47,28 +48,7 @@ void BM_DrawnCampaignStage(benchmark::State& state) {
     for (auto _ : state) {
         GameTestWorld w;
         registerBattle();
-        engine::Prefs::setString("privateKey", "bench-device");
-        engine::Prefs::setString("playerId", "bench");
-        engine::Prefs::setInt("Launguage", 23);
-        engine::Prefs::setInt("autoOn", 1);
-        GameManager* gm = GameManager::Instance();
-        if (!gm) break;
-        for (int i = 0; i < 400 && !gm->lobbyReady; ++i) w.step();
-        UserData& u = gm->userData;
-        u.stage = 10;
-        u.max_stage = 10;
-        u.t2 = 1;
-        u.fuel = 5;
-        u.teamlist = {"1", "2", "3", "4", "5"};
-        for (int k = 1; k <= 5; ++k) {
-            RobotData robot;
-            robot.pilot = k;
-            robot.hp = robot.atk = robot.def = 10;
-            gm->robotList.insert_or_assign(std::to_string(k), robot);
-            PilotData pilot;
-            pilot.hp = pilot.atk = pilot.def = 10;
-            gm->pilotList.insert_or_assign(std::to_string(k), pilot);
-        }
+        if (!bench_player::readyForStage10(w)) break;
         engine::render::SceneRenderer renderer;
         engine::render::Canvas canvas(1280, 720);
         const auto box = engine::render::Letterbox::fit(1280, 720);
