@@ -1,6 +1,7 @@
 #pragma once
-// The names of the draw screen's nodes (game/summon/draw_layout.cpp builds them), for its
-// builder, its controller, the hub's tutorial and the tests. Paths start at the screen's root
+// The names of the draw screen's nodes (game/summon/draw_layout.cpp builds them) and of the
+// artefact screen's (game/summon/treasure_layout.cpp), for their builders, controllers, the
+// hub's tutorial and the tests. Paths start at the screen's root
 // ("drawPopup", under the hub's main panel).
 
 #include <string>
@@ -111,3 +112,45 @@ inline constexpr NodePath kPilotColumn{"pilot"};
 inline constexpr NodePath kRate{"rate"};
 
 }  // namespace draw_paths
+
+namespace treasure_paths {
+
+inline constexpr NodePath kChild{"Child"};
+inline constexpr NodePath kCloseBtn{"CloseBtn"};
+inline constexpr NodePath kTitle{"title"};
+// The artefacts needed for the next upgrade, and the tickets held.
+inline constexpr NodePath kDes{"des"};
+inline constexpr NodePath kDrawNum{"drawnum"};
+// The list of artefacts, each an entry named by its key (the hidden one is "item"): its
+// backdrop, picture, title, level "lv", success rate "rate", value "des" and the upgrade
+// button with its text and the copies held "have".
+inline constexpr NodePath kList{"list"};
+inline constexpr NodePath kGrid{"grid"};
+inline constexpr auto kGridPath = kChild / kList / kGrid;
+inline constexpr NodePath kItem{"item"};
+inline constexpr NodePath kBg{"bg"};
+inline constexpr NodePath kImage{"image"};
+inline constexpr NodePath kLv{"lv"};
+inline constexpr NodePath kRate{"rate"};
+inline constexpr NodePath kUpgradeBtn{"upgradeBtn"};
+inline constexpr NodePath kText{"text"};
+inline constexpr NodePath kHave{"have"};
+// The single and ten-draw buttons: the single one shows "free" with tickets, else its price
+// look "image" (the ruby picture and its number "num"), as the ten-draw always does.
+inline constexpr NodePath kDrawBtn{"drawBtn"};
+inline constexpr NodePath kDraw10Btn{"draw10Btn"};
+inline constexpr NodePath kFree{"free"};
+inline constexpr NodePath kNum{"num"};
+inline constexpr auto kPriceNum = kImage / kNum;
+// The panel of one drawn artefact (its ray, picture, title, value and the button that draws
+// again with the tickets held) and the ten-draw's (a scrolling grid of cells "0".."9", each
+// with its picture, title and effect, and the button that draws ten again).
+inline constexpr NodePath kDrawPopup{"drawPopup"};
+inline constexpr NodePath kRay{"ray"};
+inline constexpr NodePath kItemTitle{"itemtitle"};
+inline constexpr NodePath kDraw10Popup{"draw10Popup"};
+inline constexpr NodePath kScroll{"scroll"};
+inline constexpr NodePath kSkeletonEffect{"skeletonEffect"};
+inline constexpr NodePath kAgainBtn{"againBtn"};
+
+}  // namespace treasure_paths

@@ -17,11 +17,14 @@
 #include "game/core/manager/ui_popup.h"
 #include "game/core/scenes/screen_ui.h"
 #include "game/summon/summon_hub.h"
+#include "game/summon/summon_paths.h"
 
 using screen_ui::setActive;
 using screen_ui::setSprite;
 using screen_ui::setText;
 using screen_ui::tr;
+
+namespace paths = treasure_paths;
 
 namespace artefact_pool {
 
@@ -94,7 +97,7 @@ SummonHub* TreasurePopup::hub() const {
 }
 
 void TreasurePopup::start() {
-    setText(gameObject(), "Child/des",
+    setText(gameObject(), paths::kChild / paths::kDes,
             engine::format(tr("신비한 능력을 가진 오파츠를 수집하세요.\n강화를 위해서는 동일한 "
                               "오파츠 {0}개가 필요합니다."),
                            numforupgrade));
@@ -125,25 +128,26 @@ void TreasurePopup::showEntry(engine::GameObject& entry, const std::string& key)
     if (!row) return;
     const TreasureData* rec = g.TreasureList.get(key);
     if (rec && rec->lv < row->max) {
-        setText(entry, "lv", engine::format("Lv. {0}", rec->lv));
-        setActive(entry, "rate", true);
-        setText(entry, "rate", rateText(rec->lv));
-        setActive(entry, "upgradeBtn", true);
-        setText(entry, "upgradeBtn/have", haveText(rec->h, numforupgrade));
+        setText(entry, paths::kLv, engine::format("Lv. {0}", rec->lv));
+        setActive(entry, paths::kRate, true);
+        setText(entry, paths::kRate, rateText(rec->lv));
+        setActive(entry, paths::kUpgradeBtn, true);
+        setText(entry, paths::kUpgradeBtn / paths::kHave, haveText(rec->h, numforupgrade));
     } else if (rec) {
-        setText(entry, "lv", "Lv. MAX");
-        setActive(entry, "rate", false);
-        setActive(entry, "upgradeBtn", false);
+        setText(entry, paths::kLv, "Lv. MAX");
+        setActive(entry, paths::kRate, false);
+        setActive(entry, paths::kUpgradeBtn, false);
     } else {
-        setText(entry, "lv", "Lv. 0");
-        setActive(entry, "rate", false);
-        setText(entry, "upgradeBtn/have", engine::format("[FF0000FF][0/{0}]", numforupgrade));
+        setText(entry, paths::kLv, "Lv. 0");
+        setActive(entry, paths::kRate, false);
+        setText(entry, paths::kUpgradeBtn / paths::kHave,
+                engine::format("[FF0000FF][0/{0}]", numforupgrade));
     }
     if (rec)
-        setText(entry, "des",
+        setText(entry, paths::kDes,
                 engine::format(tr(row->des), row->value * static_cast<float>(rec->lv)));
     else
-        setText(entry, "des", engine::format(tr(row->des), 0));
+        setText(entry, paths::kDes, engine::format(tr(row->des), 0));
 }
 
 void TreasurePopup::RefreshTreasurePopUp() {
@@ -157,8 +161,8 @@ void TreasurePopup::RefreshTreasurePopUp() {
     if (drawnum)
         drawnum->setText(engine::format("{0} : {1}", tr("오파츠 소환권"), g.userData.treasures));
     if (drawBtn) {
-        setActive(*drawBtn, "free", g.userData.treasures > 0);
-        setActive(*drawBtn, "image", g.userData.treasures <= 0);
+        setActive(*drawBtn, paths::kFree, g.userData.treasures > 0);
+        setActive(*drawBtn, paths::kImage, g.userData.treasures <= 0);
     }
     SummonHub* h = hub();
     const std::string atlas = h ? h->Images() : "Icons";
@@ -170,7 +174,7 @@ void TreasurePopup::RefreshTreasurePopUp() {
             e->setName(row.name);
             e->transform().setLocalScale(1.0f);
             e->transform().setLocalPosition({});
-            setSprite(*e, "image", atlas, "treasure_" + row.name);
+            setSprite(*e, paths::kImage, atlas, "treasure_" + row.name);
             setText(*e, "title", tr(row.title));
             showEntry(*e, row.name);
         }
@@ -209,22 +213,22 @@ void TreasurePopup::upClick(engine::GameObject& button) {
         rec->lv += 1;
         g.Effect_sound("Sounds/upsuccess");
         g.Toast(tr("강화에 성공하였습니다."));
-        setText(*entry, "des",
+        setText(*entry, paths::kDes,
                 engine::format(tr(row->des), row->value * static_cast<float>(rec->lv)));
         if (rec->lv >= row->max) {
             maxed = true;
-            setText(*entry, "lv", "Lv. MAX");
-            setActive(*entry, "rate", false);
+            setText(*entry, paths::kLv, "Lv. MAX");
+            setActive(*entry, paths::kRate, false);
             button.setActive(false);
         } else {
-            setText(*entry, "lv", engine::format("Lv. {0}", rec->lv));
-            setText(*entry, "rate", rateText(rec->lv));
+            setText(*entry, paths::kLv, engine::format("Lv. {0}", rec->lv));
+            setText(*entry, paths::kRate, rateText(rec->lv));
         }
     } else {
         g.Effect_sound("Sounds/upfail");
         g.Toast(tr("강화에 실패하였습니다."));
     }
-    if (!maxed) setText(button, "have", haveText(rec->h, numforupgrade));
+    if (!maxed) setText(button, paths::kHave, haveText(rec->h, numforupgrade));
     g.saveUserDataToServer(
         {{std::string(ServerDataKeys::TreasureList), RecordJson::writeMap(g.TreasureList)}});
 }
@@ -232,7 +236,7 @@ void TreasurePopup::upClick(engine::GameObject& button) {
 // ---- draws ------------------------------------------------------------------------------------
 
 std::int32_t TreasurePopup::price(engine::GameObject* button) const {
-    return numberIn(button, "image/num");
+    return numberIn(button, paths::kPriceNum);
 }
 
 void TreasurePopup::notEnoughRuby() {
@@ -250,12 +254,12 @@ void TreasurePopup::notEnoughRuby() {
 void TreasurePopup::drawClick(engine::GameObject& button) {
     if (busy()) return;
     GameManager& g = *GameManager::Instance();
-    if (button.name() == "drawBtn") {
+    if (button.name() == paths::kDrawBtn) {
         if (getTrasureDraw(1) == "no") {
             g.AlertDialog(tr("오파츠 보유수가 최대입니다."));
             return;
         }
-        engine::GameObject* look = drawBtn ? drawBtn->find("image") : nullptr;
+        engine::GameObject* look = drawBtn ? drawBtn->find(paths::kImage) : nullptr;
         const bool free = look && !look->activeSelf();
         if (free) {
             // The free look of the last refresh, with no free draw left: show the price.
@@ -369,18 +373,19 @@ void TreasurePopup::drawTreasure(const std::string& key) {
     if (panel && row) {
         panel->setActive(true);
         g.Effect_sound("Sounds/impact");
-        setActive(*panel, "Child/ray", true);
-        setActive(*panel, "Child/des", true);
-        setActive(*panel, "Child/itemtitle", true);
-        setText(*panel, "Child/itemtitle", tr(row->title));
+        setActive(*panel, paths::kChild / paths::kRay, true);
+        setActive(*panel, paths::kChild / paths::kDes, true);
+        setActive(*panel, paths::kChild / paths::kItemTitle, true);
+        setText(*panel, paths::kChild / paths::kItemTitle, tr(row->title));
         SummonHub* h = hub();
-        setSprite(*panel, "Child/item/image", h ? h->Images() : "Icons", "treasure_" + key);
-        setText(*panel, "Child/des", engine::format(tr(row->des), row->value));
-        if (engine::GameObject* again = panel->find("Child/drawBtn")) {
+        setSprite(*panel, paths::kChild / paths::kItem / paths::kImage, h ? h->Images() : "Icons",
+                  "treasure_" + key);
+        setText(*panel, paths::kChild / paths::kDes, engine::format(tr(row->des), row->value));
+        if (engine::GameObject* again = panel->find(paths::kChild / paths::kDrawBtn)) {
             again->setActive(getTrasureDraw(1) != "no");
-            setText(*again, "drawnum",
+            setText(*again, paths::kDrawNum,
                     engine::format("{0} : {1}", tr("오파츠 소환권"), g.userData.treasures));
-            setActive(*again, "image", g.userData.treasures <= 0);
+            setActive(*again, paths::kImage, g.userData.treasures <= 0);
         }
     }
     RefreshTreasurePopUp();
@@ -403,8 +408,10 @@ void TreasurePopup::draw10Treasure(std::vector<std::string> keys) {
 
 engine::Routine TreasurePopup::OpenRelics(std::vector<std::string> keys) {
     engine::GameObject* panel = draw10Popup.get();
-    engine::GameObject* list = panel ? panel->find("Child/scroll/grid") : nullptr;
-    engine::GameObject* templ = panel ? panel->find("Child/scroll/item") : nullptr;
+    engine::GameObject* list =
+        panel ? panel->find(paths::kChild / paths::kScroll / paths::kGrid) : nullptr;
+    engine::GameObject* templ =
+        panel ? panel->find(paths::kChild / paths::kScroll / paths::kItem) : nullptr;
     GameManager& g = *GameManager::Instance();
     if (list && templ) {
         const std::vector<engine::GameObject*> old = list->children();
@@ -418,14 +425,14 @@ engine::Routine TreasurePopup::OpenRelics(std::vector<std::string> keys) {
             copy->setName(std::to_string(i));
             copy->transform().setLocalScale(1.0f);
             copy->transform().setLocalPosition({});
-            setActive(*copy, "image", false);
-            setText(*copy, "itemtitle", "");
+            setActive(*copy, paths::kImage, false);
+            setText(*copy, paths::kItemTitle, "");
             if (auto* layout = list->getComponent<engine::UIGrid>()) layout->reposition();
             if (engine::GameObject* view = list->parent())
                 if (auto* scroll = view->getComponent<engine::UIScrollView>())
                     scroll->resetPosition();
             g.Effect_sound("Sounds/impact");
-            if (engine::GameObject* effect = copy->find("skeletonEffect")) {
+            if (engine::GameObject* effect = copy->find(paths::kSkeletonEffect)) {
                 engine::Ref<engine::GameObject> e(effect);
                 engine::tweens().delay(0.6f, copy).onComplete([e] {
                     if (e) e->setActive(false);
@@ -439,7 +446,7 @@ engine::Routine TreasurePopup::OpenRelics(std::vector<std::string> keys) {
                 if (!gm || !c) return;
                 if (const TreasureExcel* row = gm->TreasureExcels.get(key))
                     setText(*c, "itemtitle", tr(row->title));
-                if (engine::GameObject* image = c->find("image")) {
+                if (engine::GameObject* image = c->find(paths::kImage)) {
                     if (auto* s = image->getComponent<engine::UISprite>()) {
                         s->setAtlasName(atlas);
                         s->setSpriteName("treasure_" + key);

@@ -4,10 +4,13 @@
 #include "game/core/data/brelko_utils.h"
 #include "game/core/data/record_json.h"
 #include "game/core/manager/ui_popup.h"
+#include "game/summon/summon_paths.h"
 #include "game/summon/treasure_popup.h"
 #include "tests/game/summon/summon_fixture.h"
 
 namespace {
+
+namespace paths = treasure_paths;
 
 TEST(ArtefactPool, OnlyArtefactsBelowTheirTopLevelGiveTheirRemainingEntries) {
     OrderedMap<std::string, TreasureExcel> table;
@@ -75,20 +78,22 @@ TEST_F(ArtefactScreen, AFreeDrawSpendsTheFreeDrawAndAPaidOneTheRubiesEachStoredW
     giveRubies(100);
     TreasurePopup& t = openScreen();
     engine::GameObject& s = t.gameObject();
-    EXPECT_TRUE(shown(s, "Child/drawBtn/free"));
-    EXPECT_FALSE(shown(s, "Child/drawBtn/image"));
-    tap(s, "Child/drawBtn");
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kDrawBtn / paths::kFree));
+    EXPECT_FALSE(shown(s, paths::kChild / paths::kDrawBtn / paths::kImage));
+    tap(s, paths::kChild / paths::kDrawBtn);
     world().step(2);
     EXPECT_EQ(storedUser().treasures, 0);
     EXPECT_EQ(storedUser().draws, 1);
     EXPECT_EQ(storedArtefacts().size(), 1u);
     EXPECT_EQ(balance("tester", "RB"), 100);
     EXPECT_FALSE(hub_->treasureMarker);
-    EXPECT_TRUE(shown(s, "Child/drawPopup"));
-    EXPECT_TRUE(shown(s, "Child/drawBtn/image"));
-    EXPECT_EQ(text(s, "Child/drawPopup/Child/drawBtn/drawnum"), "오파츠 소환권 : 0");
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kDrawPopup));
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kDrawBtn / paths::kImage));
+    EXPECT_EQ(text(s, paths::kChild / paths::kDrawPopup / paths::kChild / paths::kDrawBtn /
+                          paths::kDrawNum),
+              "오파츠 소환권 : 0");
 
-    tap(s, "Child/drawPopup/Child/drawBtn");
+    tap(s, paths::kChild / paths::kDrawPopup / paths::kChild / paths::kDrawBtn);
     world().step(2);
     EXPECT_EQ(balance("tester", "RB"), 0);
     EXPECT_EQ(gm_->RB, 0);
@@ -98,7 +103,7 @@ TEST_F(ArtefactScreen, AFreeDrawSpendsTheFreeDrawAndAPaidOneTheRubiesEachStoredW
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(gm_->TreasureList, storedArtefacts());
     // The list is rebuilt after each draw: one entry per artefact, in table order.
-    engine::GameObject* list = s.find("Child/list/grid");
+    engine::GameObject* list = s.find(paths::kGridPath);
     ASSERT_EQ(list->childCount(), gm_->TreasureExcels.size());
     EXPECT_EQ(list->children().front()->name(), "1");
     EXPECT_EQ(list->children()[1]->name(), "2");
@@ -109,25 +114,26 @@ TEST_F(ArtefactScreen, TenDrawsEmptyAPoolOfTenStoredAtOnceAndRevealedOverFiveSec
     giveRubies(900);
     TreasurePopup& t = openScreen();
     engine::GameObject& s = t.gameObject();
-    EXPECT_TRUE(shown(s, "Child/draw10Btn"));
-    tap(s, "Child/draw10Btn");
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kDraw10Btn));
+    tap(s, paths::kChild / paths::kDraw10Btn);
     world().step(2);
     EXPECT_EQ(balance("tester", "RB"), 0);
     EXPECT_EQ(storedUser().draws, 10);
     EXPECT_EQ(*storedArtefacts().get("1"), (TreasureData{0, 10}));
     EXPECT_TRUE(t.busy());
-    auto* panel = s.find("Child/draw10Popup")->getComponent<UIPopup>();
+    auto* panel = s.find(paths::kChild / paths::kDraw10Popup)->getComponent<UIPopup>();
     EXPECT_TRUE(panel->checkBeforeCloseCallback());
-    tap(s, "Child/draw10Popup/Child/againBtn");
+    tap(s, paths::kChild / paths::kDraw10Popup / paths::kChild / paths::kAgainBtn);
     EXPECT_EQ(toast(), "오파츠 소환이 진행중입니다.");
     world().stepSeconds(5.2f);
     EXPECT_FALSE(t.busy());
     EXPECT_FALSE(panel->checkBeforeCloseCallback());
-    EXPECT_TRUE(shown(s, "Child/draw10Popup/Child/scroll/grid/9/image"));
+    EXPECT_TRUE(shown(s, paths::kChild / paths::kDraw10Popup / paths::kChild / paths::kScroll /
+                             paths::kGrid / "9" / paths::kImage));
     // The pool is empty: both draw buttons are gone, and again only says so.
-    EXPECT_FALSE(shown(s, "Child/drawBtn"));
-    EXPECT_FALSE(shown(s, "Child/draw10Btn"));
-    tap(s, "Child/draw10Popup/Child/againBtn");
+    EXPECT_FALSE(shown(s, paths::kChild / paths::kDrawBtn));
+    EXPECT_FALSE(shown(s, paths::kChild / paths::kDraw10Btn));
+    tap(s, paths::kChild / paths::kDraw10Popup / paths::kChild / paths::kAgainBtn);
     EXPECT_EQ(alert(), "오파츠 보유수가 최대입니다.");
     EXPECT_EQ(gm_->userData.draws, 10);
 }
@@ -136,7 +142,7 @@ TEST_F(ArtefactScreen, ARefusedPaymentGivesNoArtefact) {
     giveRubies(50);
     gm_->RB = 900;  // the local balance thinks there is enough
     TreasurePopup& t = openScreen();
-    tap(t.gameObject(), "Child/draw10Btn");
+    tap(t.gameObject(), paths::kChild / paths::kDraw10Btn);
     world().step(3);
     EXPECT_EQ(balance("tester", "RB"), 50);
     EXPECT_TRUE(gm_->TreasureList.empty());
@@ -150,23 +156,25 @@ TEST_F(ArtefactScreen, AnUpgradeConsumesTheCopyBeforeItRollsAndTheTopLevelLeaves
     gm_->TreasureList.insert_or_assign("2", TreasureData{0, 0});
     TreasurePopup& t = openScreen();
     engine::GameObject& s = t.gameObject();
-    EXPECT_EQ(text(s, "Child/list/grid/1/rate"), "[성공 확률] : 100%");
-    EXPECT_EQ(text(s, "Child/list/grid/3/lv"), "Lv. 0");
-    EXPECT_FALSE(shown(s, "Child/list/grid/3/rate"));
-    EXPECT_EQ(text(s, "Child/list/grid/3/upgradeBtn/have"), "[FF0000FF][0/1]");
+    EXPECT_EQ(text(s, paths::kGridPath / "1" / paths::kRate), "[성공 확률] : 100%");
+    EXPECT_EQ(text(s, paths::kGridPath / "3" / paths::kLv), "Lv. 0");
+    EXPECT_FALSE(shown(s, paths::kGridPath / "3" / paths::kRate));
+    EXPECT_EQ(text(s, paths::kGridPath / "3" / paths::kUpgradeBtn / paths::kHave),
+              "[FF0000FF][0/1]");
 
     // Level 0 always succeeds.
-    tap(s, "Child/list/grid/1/upgradeBtn");
+    tap(s, paths::kGridPath / "1" / paths::kUpgradeBtn);
     EXPECT_EQ(*gm_->TreasureList.get("1"), (TreasureData{1, 0}));
     EXPECT_EQ(toast(), "강화에 성공하였습니다.");
-    EXPECT_EQ(text(s, "Child/list/grid/1/lv"), "Lv. 1");
-    EXPECT_EQ(text(s, "Child/list/grid/1/rate"), "[성공 확률] : 95%");
-    EXPECT_EQ(text(s, "Child/list/grid/1/upgradeBtn/have"), "[FF0000FF][0/1]");
+    EXPECT_EQ(text(s, paths::kGridPath / "1" / paths::kLv), "Lv. 1");
+    EXPECT_EQ(text(s, paths::kGridPath / "1" / paths::kRate), "[성공 확률] : 95%");
+    EXPECT_EQ(text(s, paths::kGridPath / "1" / paths::kUpgradeBtn / paths::kHave),
+              "[FF0000FF][0/1]");
 
     // The refusals change nothing.
-    tap(s, "Child/list/grid/1/upgradeBtn");
+    tap(s, paths::kGridPath / "1" / paths::kUpgradeBtn);
     EXPECT_EQ(alert(), "동일한 오파츠가 1개 이상이어야 강화가 가능합니다.");
-    tap(s, "Child/list/grid/3/upgradeBtn");
+    tap(s, paths::kGridPath / "3" / paths::kUpgradeBtn);
     EXPECT_EQ(alert(), "관련 오파츠가 없습니다.");
     EXPECT_EQ(*gm_->TreasureList.get("1"), (TreasureData{1, 0}));
 
@@ -178,15 +186,63 @@ TEST_F(ArtefactScreen, AnUpgradeConsumesTheCopyBeforeItRollsAndTheTopLevelLeaves
     int tries = 0;
     while (gm_->TreasureList.get("2")->lv < max && tries++ < 50) {
         gm_->TreasureList.get("2")->h = 1;
-        tap(s, "Child/list/grid/2/upgradeBtn");
+        tap(s, paths::kGridPath / "2" / paths::kUpgradeBtn);
         EXPECT_EQ(gm_->TreasureList.get("2")->h, 0);
     }
     ASSERT_EQ(gm_->TreasureList.get("2")->lv, max);
-    EXPECT_EQ(text(s, "Child/list/grid/2/lv"), "Lv. MAX");
-    EXPECT_FALSE(shown(s, "Child/list/grid/2/rate"));
-    EXPECT_FALSE(shown(s, "Child/list/grid/2/upgradeBtn"));
+    EXPECT_EQ(text(s, paths::kGridPath / "2" / paths::kLv), "Lv. MAX");
+    EXPECT_FALSE(shown(s, paths::kGridPath / "2" / paths::kRate));
+    EXPECT_FALSE(shown(s, paths::kGridPath / "2" / paths::kUpgradeBtn));
     for (const std::string& key : artefact_pool::entries(gm_->TreasureList, gm_->TreasureExcels))
         EXPECT_NE(key, "2");
+}
+
+// The paths the controller and the cases take through the screen, an artefact and the draw
+// panels, each as the builder makes it.
+TEST_F(ArtefactScreen, EveryPathOfTheArtefactTableFindsItsNode) {
+    TreasurePopup& t = openScreen();
+    engine::GameObject& s = t.gameObject();
+    constexpr auto one = paths::kChild / paths::kDrawPopup / paths::kChild;
+    constexpr auto ten = paths::kChild / paths::kDraw10Popup / paths::kChild;
+    const std::string wanted[] = {
+        paths::kChild / paths::kCloseBtn,
+        paths::kChild / paths::kTitle,
+        paths::kChild / paths::kDes,
+        paths::kChild / paths::kDrawNum,
+        paths::kChild / paths::kList / paths::kItem,
+        paths::kChild / paths::kDrawBtn / paths::kText,
+        paths::kChild / paths::kDrawBtn / paths::kFree,
+        paths::kChild / paths::kDrawBtn / paths::kPriceNum,
+        paths::kChild / paths::kDraw10Btn / paths::kText,
+        paths::kChild / paths::kDraw10Btn / paths::kPriceNum,
+        one / paths::kRay,
+        one / paths::kItem / paths::kImage,
+        one / paths::kItemTitle,
+        one / paths::kDes,
+        one / paths::kDrawBtn / paths::kDrawNum,
+        one / paths::kDrawBtn / paths::kPriceNum,
+        ten / paths::kTitle,
+        ten / paths::kScroll / paths::kGrid,
+        ten / paths::kScroll / paths::kItem / paths::kImage,
+        ten / paths::kScroll / paths::kItem / paths::kItemTitle,
+        ten / paths::kScroll / paths::kItem / paths::kSkeletonEffect,
+        ten / paths::kScroll / paths::kItem / paths::kBg,
+        ten / paths::kAgainBtn / paths::kText,
+        ten / paths::kAgainBtn / paths::kPriceNum,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(s.find(path), nullptr) << path;
+    EXPECT_EQ(s.find(paths::kGridPath), &t.grid->gameObject());
+    engine::GameObject* entry = s.find(paths::kGridPath / "1");
+    ASSERT_NE(entry, nullptr);
+    const std::string inEntry[] = {paths::kBg,
+                                   paths::kImage,
+                                   paths::kTitle,
+                                   paths::kLv,
+                                   paths::kRate,
+                                   paths::kDes,
+                                   paths::kUpgradeBtn / paths::kText,
+                                   paths::kUpgradeBtn / paths::kHave};
+    for (const std::string& path : inEntry) EXPECT_NE(entry->find(path), nullptr) << path;
 }
 
 }  // namespace
