@@ -6,10 +6,12 @@
 
 #include "game/core/data/brelko_utils.h"
 #include "game/equipment/equipment_owner.h"
+#include "game/equipment/equipment_paths.h"
 #include "game/equipment/equipment_popup.h"
 #include "game/equipment/popup_parts.h"
 
 using namespace parts_ui;
+namespace paths = equipment_paths;
 
 namespace {
 
@@ -28,13 +30,13 @@ void EquipmentPopup::fillInvenSize() {
     engine::GameObject& p = *invenSizePopup;
     const std::int32_t n = gm().userData.invensize;
     if (n + 5 > kMaxInven) {
-        text(p, "Child/des/up", tr("최대 크기 입니다."));
-        show(p, "Child/des/ruby", false);
+        text(p, paths::kExpansionLine, tr("최대 크기 입니다."));
+        show(p, paths::kExpansionPrice, false);
         return;
     }
-    show(p, "Child/des/ruby", true);
-    text(p, "Child/des/up", engine::format("{0} : {1} ► {2}", tr("인벤 용량"), n, n + 5));
-    text(p, "Child/des/ruby/num", std::to_string(expansionPrice(n)));
+    show(p, paths::kExpansionPrice, true);
+    text(p, paths::kExpansionLine, engine::format("{0} : {1} ► {2}", tr("인벤 용량"), n, n + 5));
+    text(p, paths::kExpansionPriceNum, std::to_string(expansionPrice(n)));
 }
 
 void EquipmentPopup::plusClick(engine::GameObject& obj) {
@@ -53,7 +55,7 @@ void EquipmentPopup::invenUpClick(engine::GameObject& obj) {
         invenSizePopup->setActive(false);
         return;
     }
-    const std::int64_t price = numberIn(*invenSizePopup, "Child/des/ruby/num");
+    const std::int64_t price = numberIn(*invenSizePopup, paths::kExpansionPriceNum);
     // The label belongs to the capacity owned now; a stale one is written again first.
     if (price != expansionPrice(n)) {
         fillInvenSize();

@@ -16,10 +16,12 @@
 #include "game/core/scenes/screen_ui.h"
 #include "game/core/widgets/health_bar.h"
 #include "game/core/widgets/toggle_btn.h"
+#include "game/equipment/equipment_paths.h"
 #include "game/equipment/equipment_popup.h"
 
 using engine::GameObject;
 using engine::Vec3;
+namespace paths = equipment_paths;
 
 namespace {
 
@@ -78,15 +80,15 @@ GameObject& subPanel(GameObject& body, const std::string& name, int w, int h, in
                      const std::string& title) {
     auto& p = node(body, name);
     p.addComponent<engine::UIPanel>().setDepth(depth);
-    auto& dim = picture(p, "dim", "Common", "dim", 4000, 4000, 0);
+    auto& dim = picture(p, paths::kDim, "Common", "dim", 4000, 4000, 0);
     dim.setAlpha(0.6f);
     dim.gameObject().addComponent<engine::BoxCollider2D>(engine::Vec2{4000.0f, 4000.0f});
-    auto& c = node(p, "Child");
-    picture(c, "bg", "Common", "popup_bg", w, h, 1).setType(engine::UISprite::Type::Sliced);
+    auto& c = node(p, paths::kChild);
+    picture(c, paths::kBg, "Common", "popup_bg", w, h, 1).setType(engine::UISprite::Type::Sliced);
     if (!title.empty())
-        label(c, "titleText", 28, 4, {0, h / 2.0f - 40, 0}, w - 120).setText(tr(title));
-    auto& close = button(c, "CloseBtn", "btn_close", 56, 56, 8, {w / 2.0f - 36, h / 2.0f - 36, 0},
-                         "closePanel", "");
+        label(c, paths::kTitleText, 28, 4, {0, h / 2.0f - 40, 0}, w - 120).setText(tr(title));
+    auto& close = button(c, paths::kCloseBtn, "btn_close", 56, 56, 8,
+                         {w / 2.0f - 36, h / 2.0f - 36, 0}, "closePanel", "");
     auto& popup = p.addComponent<UIPopup>();
     popup.closeButton = &engine::UIEventListener::get(close);
     p.setActive(false);
@@ -106,7 +108,7 @@ engine::UILabel& leftLabel(GameObject& parent, const std::string& name, int size
 GameObject& price(GameObject& parent, const std::string& name, const std::string& icon, Vec3 at,
                   int depth) {
     auto& s = picture(parent, name, "Icons", icon, 34, 34, depth, at);
-    leftLabel(s.gameObject(), "num", 24, depth + 1, {24, 0, 0}, 100);
+    leftLabel(s.gameObject(), paths::kNum, 24, depth + 1, {24, 0, 0}, 100);
     return s.gameObject();
 }
 
@@ -216,13 +218,13 @@ void buildSellAll(GameObject& body, EquipmentPopup& screen) {
 }
 
 void buildInvenSize(GameObject& body, EquipmentPopup& screen) {
-    auto& p = subPanel(body, "invenSizePopup", 560, 340, 30, "인벤 확장");
+    auto& p = subPanel(body, paths::kInvenSizePopup, 560, 340, 30, "인벤 확장");
     screen.invenSizePopup = &p;
-    GameObject& c = *p.find("Child");
-    auto& des = node(c, "des", {0, 20, 0});
-    label(des, "up", 24, 4, {0, 40, 0}, 480);
-    price(des, "ruby", "i_ruby", {-40, -20, 0}, 4);
-    button(c, "invenUpBtn", "btn_green", 200, 60, 4, {0, -110, 0}, "invenUpClick", "확장");
+    GameObject& c = *p.find(paths::kChild);
+    auto& des = node(c, paths::kDes, {0, 20, 0});
+    label(des, paths::kUp, 24, 4, {0, 40, 0}, 480);
+    price(des, paths::kRuby, "i_ruby", {-40, -20, 0}, 4);
+    button(c, paths::kInvenUpBtn, "btn_green", 200, 60, 4, {0, -110, 0}, "invenUpClick", "확장");
 }
 
 void buildUpgrade(GameObject& body, EquipmentPopup& screen) {
@@ -369,8 +371,8 @@ void buildPartList(GameObject& body, EquipmentPopup& screen) {
 // The bottom row: the inventory count and its "+", buying and opening boxes, the rates and
 // selling all.
 void buildBottomRow(GameObject& body, EquipmentPopup& screen) {
-    screen.invenText = &label(body, "invenText", 24, 3, {-190, -312, 0}, 140);
-    button(body, "plusBtn", "btn_blue", 56, 56, 3, {-90, -312, 0}, "plusClick", "+");
+    screen.invenText = &label(body, paths::kInvenText, 24, 3, {-190, -312, 0}, 140);
+    button(body, paths::kPlusBtn, "btn_blue", 56, 56, 3, {-90, -312, 0}, "plusClick", "+");
     button(body, "drawBtn", "btn_green", 150, 56, 3, {-590 + 75 + 10, -312, 0}, "drawClick",
            "상자 구매");
     button(body, "totalOpenBtn", "btn_green", 150, 56, 3, {-590 + 235 + 10, -312, 0},

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "game/equipment/equipment_paths.h"
 #include "tests/game/equipment/parts_fixture.h"
 
 namespace {
+
+namespace paths = equipment_paths;
 
 using Fitting = EquipTest;
 
@@ -150,19 +153,19 @@ TEST(ExpansionPrice, GrowsByHalfPerStep) {
 TEST_F(Expansion, EachStepIsPaidAndStoredTogetherUpToOneHundred) {
     rubies(75);
     EquipmentPopup& screen = openParts();
-    tap(screen.gameObject(), "Child/plusBtn");
+    tap(screen.gameObject(), paths::kChild / paths::kPlusBtn);
     engine::GameObject& p = *screen.invenSizePopup;
-    EXPECT_EQ(text(p, "Child/des/up"), "인벤 용량 : 20 ► 25");
-    EXPECT_EQ(text(p, "Child/des/ruby/num"), "50");
-    tap(p, "Child/invenUpBtn");
-    tap(p, "Child/invenUpBtn");  // while the first step is written
+    EXPECT_EQ(text(p, paths::kExpansionLine), "인벤 용량 : 20 ► 25");
+    EXPECT_EQ(text(p, paths::kExpansionPriceNum), "50");
+    tap(p, paths::kChild / paths::kInvenUpBtn);
+    tap(p, paths::kChild / paths::kInvenUpBtn);  // while the first step is written
     settle();
     EXPECT_EQ(gm_->userData.invensize, 25);
     EXPECT_EQ(storedUser().invensize, 25);
     EXPECT_EQ(balance("tester", "RB"), 25);
-    EXPECT_EQ(text(screen.gameObject(), "Child/invenText"), "0/25");
-    EXPECT_EQ(text(p, "Child/des/ruby/num"), "75");
-    tap(p, "Child/invenUpBtn");
+    EXPECT_EQ(text(screen.gameObject(), paths::kChild / paths::kInvenText), "0/25");
+    EXPECT_EQ(text(p, paths::kExpansionPriceNum), "75");
+    tap(p, paths::kChild / paths::kInvenUpBtn);
     settle();
     EXPECT_EQ(dialogs(), 1);
     EXPECT_EQ(gm_->userData.invensize, 25);
@@ -171,18 +174,40 @@ TEST_F(Expansion, EachStepIsPaidAndStoredTogetherUpToOneHundred) {
     // The last step: 95 to 100, then the panel says it is the largest.
     rubies(21732);
     gm_->userData.invensize = 95;
-    tap(p, "Child/CloseBtn");
+    tap(p, paths::kChild / paths::kCloseBtn);
     world().step(30);
-    tap(screen.gameObject(), "Child/plusBtn");
-    tap(p, "Child/invenUpBtn");
+    tap(screen.gameObject(), paths::kChild / paths::kPlusBtn);
+    tap(p, paths::kChild / paths::kInvenUpBtn);
     settle();
     EXPECT_EQ(balance("tester", "RB"), 0);
     EXPECT_EQ(storedUser().invensize, 100);
-    EXPECT_EQ(text(p, "Child/des/up"), "최대 크기 입니다.");
-    EXPECT_FALSE(p.find("Child/des/ruby")->activeSelf());
+    EXPECT_EQ(text(p, paths::kExpansionLine), "최대 크기 입니다.");
+    EXPECT_FALSE(p.find(paths::kExpansionPrice)->activeSelf());
     EXPECT_TRUE(p.activeSelf());
-    tap(p, "Child/invenUpBtn");
+    tap(p, paths::kChild / paths::kInvenUpBtn);
     EXPECT_FALSE(p.activeSelf());
+}
+
+// The paths the controller and the cases take through the screen and its expansion panel, each
+// as the builder makes it.
+TEST_F(Expansion, EveryPathOfTheExpansionTableFindsItsNode) {
+    EquipmentPopup& screen = openParts();
+    engine::GameObject& root = screen.gameObject();
+    EXPECT_NE(root.find(paths::kChild / paths::kPlusBtn), nullptr);
+    EXPECT_NE(root.find(paths::kChild / paths::kInvenText), nullptr);
+    engine::GameObject* p = root.find(paths::kChild / paths::kInvenSizePopup);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, screen.invenSizePopup.get());
+    const std::string wanted[] = {
+        paths::kDim,
+        paths::kChild / paths::kBg,
+        paths::kChild / paths::kTitleText,
+        paths::kChild / paths::kCloseBtn,
+        paths::kExpansionLine,
+        paths::kExpansionPriceNum,
+        paths::kChild / paths::kInvenUpBtn,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(p->find(path), nullptr) << path;
 }
 
 }  // namespace
