@@ -6,6 +6,7 @@
 
 #include "game/core/data/record_json.h"
 #include "game/equipment/equipment_owner.h"
+#include "game/equipment/equipment_paths.h"
 #include "game/equipment/equipment_popup.h"
 #include "game/equipment/part_record.h"
 #include "game/equipment/popup_parts.h"
@@ -19,7 +20,7 @@ std::int32_t EquipmentPopup::salePrice(const std::string& f) {
 
 std::vector<std::string> EquipmentPopup::totalSaleKeys(const std::string& button) {
     std::vector<std::string> keys;
-    const bool all = button == "total";
+    const bool all = button == equipment_paths::kSellAll;
     const bool byGrade = button == "5" || button == "4" || button == "3";
     if (!all && !byGrade) return keys;
     const int top = byGrade ? static_cast<int>(number(button)) : 0;

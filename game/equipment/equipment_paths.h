@@ -3,6 +3,8 @@
 // is built in game/equipment/register.cpp). Paths start at the screen's root; a panel's paths
 // start at the panel.
 
+#include <string>
+
 #include "game/core/data/node_path.h"
 
 namespace equipment_paths {
@@ -29,5 +31,14 @@ inline constexpr NodePath kInvenUpBtn{"invenUpBtn"};
 inline constexpr auto kExpansionLine = kChild / kDes / kUp;
 inline constexpr auto kExpansionPrice = kChild / kDes / kRuby;
 inline constexpr auto kExpansionPriceNum = kExpansionPrice / kNum;
+
+// The sell-all panel, opened by its button on the screen: its note "des" and its buttons, one
+// per grade named by the grade ("3", "4", "5": every part up to it) and "total".
+inline constexpr NodePath kTotalSaleBtn{"totalsaleBtn"};
+inline constexpr NodePath kTotalSalePopup{"totalsalePopup"};
+inline constexpr NodePath kSellAll{"total"};
+inline JoinedPath sellUpToGrade(int grade) {
+    return JoinedPath{std::to_string(grade)};
+}
 
 }  // namespace equipment_paths

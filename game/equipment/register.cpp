@@ -206,15 +206,15 @@ void buildBoxPanels(GameObject& body, EquipmentPopup& screen) {
 }
 
 void buildSellAll(GameObject& body, EquipmentPopup& screen) {
-    auto& p = subPanel(body, "totalsalePopup", 620, 360, 30, "일괄 판매");
+    auto& p = subPanel(body, paths::kTotalSalePopup, 620, 360, 30, "일괄 판매");
     screen.totalsalePopup = &p;
-    GameObject& c = *p.find("Child");
-    label(c, "des", 20, 4, {0, 80, 0}, 560).setText(tr("장착된 부품은 판매되지 않습니다."));
-    static constexpr const char* kButtons[4][2] = {
-        {"3", "3성 이하"}, {"4", "4성 이하"}, {"5", "5성 이하"}, {"total", "전체"}};
+    GameObject& c = *p.find(paths::kChild);
+    label(c, paths::kDes, 20, 4, {0, 80, 0}, 560).setText(tr("장착된 부품은 판매되지 않습니다."));
+    static constexpr const char* kCaptions[4] = {"3성 이하", "4성 이하", "5성 이하", "전체"};
     for (int i = 0; i < 4; ++i)
-        button(c, kButtons[i][0], i == 3 ? "btn_red" : "btn_gray", 130, 60, 4,
-               {-210.0f + 140.0f * i, -40, 0}, "totalsaleClick", kButtons[i][1]);
+        button(c, i == 3 ? std::string(paths::kSellAll) : paths::sellUpToGrade(3 + i).text,
+               i == 3 ? "btn_red" : "btn_gray", 130, 60, 4, {-210.0f + 140.0f * i, -40, 0},
+               "totalsaleClick", kCaptions[i]);
 }
 
 void buildInvenSize(GameObject& body, EquipmentPopup& screen) {
@@ -378,7 +378,7 @@ void buildBottomRow(GameObject& body, EquipmentPopup& screen) {
     button(body, "totalOpenBtn", "btn_green", 150, 56, 3, {-590 + 235 + 10, -312, 0},
            "ShowtotalBoxOpenPopUP", "모두 열기");
     button(body, "rateBtn", "btn_gray", 96, 56, 3, {-8, -312, 0}, "rateClick", "확률");
-    button(body, "totalsaleBtn", "btn_red", 150, 56, 3, {125, -312, 0}, "ShowTotalsalePopUp",
+    button(body, paths::kTotalSaleBtn, "btn_red", 150, 56, 3, {125, -312, 0}, "ShowTotalsalePopUp",
            "일괄 판매");
 }
 

@@ -104,10 +104,10 @@ TEST_F(Fitting, SellAllByGradeLeavesWornPartsAndAsksOnce) {
         EXPECT_EQ(EquipmentPopup::totalSaleKeys(c.button), c.keys) << c.button;
 
     EquipmentPopup& screen = openParts();
-    tap(screen.gameObject(), "Child/totalsaleBtn");
+    tap(screen.gameObject(), paths::kChild / paths::kTotalSaleBtn);
     engine::GameObject& panel = *screen.totalsalePopup;
-    screen.totalsaleClick(*panel.find("Child/3"));
-    screen.totalsaleClick(*panel.find("Child/3"));
+    screen.totalsaleClick(*panel.find(paths::kChild / paths::sellUpToGrade(3)));
+    screen.totalsaleClick(*panel.find(paths::kChild / paths::sellUpToGrade(3)));
     ASSERT_EQ(dialogs(), 2);
     EXPECT_EQ(text(*child("Dialog"), "Child/text"),
               "장착되지 않은 2개의 부품들을 판매하면 [ff0000]10[-]개의 루비를 받을수 있습니다.\n"
@@ -121,7 +121,7 @@ TEST_F(Fitting, SellAllByGradeLeavesWornPartsAndAsksOnce) {
     EXPECT_TRUE(panel.activeSelf());
 
     // A part fitted after the dialog opened: nothing is sold, nothing credited.
-    tap(panel, "Child/total");
+    tap(panel, paths::kChild / paths::kSellAll);
     gm_->robotList.at("7").akey = "DD";
     answer(true);
     settle();
@@ -130,7 +130,7 @@ TEST_F(Fitting, SellAllByGradeLeavesWornPartsAndAsksOnce) {
 
     // Only worn parts left that a button would take: the toast.
     gm_->invenList.erase("EE");
-    tap(panel, "Child/total");
+    tap(panel, paths::kChild / paths::kSellAll);
     EXPECT_EQ(toast(), "판매할 부품이 없습니다.");
     EXPECT_EQ(dialogs(), 0);
 }
@@ -148,6 +148,29 @@ TEST(ExpansionPrice, GrowsByHalfPerStep) {
                             1279, 1917, 2874, 4308, 6457, 9677, 14502, 21732};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(EquipmentPopup::expansionPrice(20 + 5 * i), prices[i]) << 20 + 5 * i;
+}
+
+// The paths the controller and the cases take through the sell-all panel, each as the builder
+// makes it.
+TEST_F(Fitting, EveryPathOfTheSellAllTableFindsItsNode) {
+    EquipmentPopup& screen = openParts();
+    engine::GameObject& root = screen.gameObject();
+    EXPECT_NE(root.find(paths::kChild / paths::kTotalSaleBtn), nullptr);
+    engine::GameObject* p = root.find(paths::kChild / paths::kTotalSalePopup);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, screen.totalsalePopup.get());
+    const std::string wanted[] = {
+        paths::kDim,
+        paths::kChild / paths::kBg,
+        paths::kChild / paths::kTitleText,
+        paths::kChild / paths::kCloseBtn,
+        paths::kChild / paths::kDes,
+        paths::kChild / paths::sellUpToGrade(3),
+        paths::kChild / paths::sellUpToGrade(4),
+        paths::kChild / paths::sellUpToGrade(5),
+        paths::kChild / paths::kSellAll,
+    };
+    for (const std::string& path : wanted) EXPECT_NE(p->find(path), nullptr) << path;
 }
 
 TEST_F(Expansion, EachStepIsPaidAndStoredTogetherUpToOneHundred) {
