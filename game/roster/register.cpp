@@ -153,6 +153,15 @@ constexpr const char* kRobotStats[9][2] = {
     {paths::kSkillRange.c_str(), "스킬 범위"},  {paths::kSkillSpeed.c_str(), "스킬 속도"},
     {paths::kSkillDes.c_str(), "스킬"}};
 
+// A pilot's battle items of the pilot panels.
+constexpr const char* kPilotItems[7][2] = {{paths::kBombPwr.c_str(), "폭탄 공격력"},
+                                           {paths::kBombNum.c_str(), "낙하 폭탄 개수"},
+                                           {paths::kBombSpd.c_str(), "폭탄 쿨타임"},
+                                           {paths::kShieldDuration.c_str(), "보호막 지속시간"},
+                                           {paths::kShieldSpd.c_str(), "보호막 쿨타임"},
+                                           {paths::kBoosterDuration.c_str(), "부스터 지속시간"},
+                                           {paths::kBoosterSpd.c_str(), "부스터 쿨타임"}};
+
 // The slot of the robot or pilot the shown one goes with: its picture, a hidden "empty"
 // picture and a caption.
 GameObject& partnerSlot(GameObject& body, const std::string& name, Vec3 at, const char* caption) {
@@ -323,16 +332,9 @@ void buildPilotScreen(GameObject& root) {
     // Team buff and battle items.
     auto& des = node(body, paths::kDes, {170, 0, 0});
     screen.desT = &des;
-    static constexpr const char* kLines[8][2] = {
-        {paths::kBuff.c_str(), "팀 버프"},
-        {paths::kBombPwr.c_str(), "폭탄 공격력"},
-        {paths::kBombNum.c_str(), "낙하 폭탄 개수"},
-        {paths::kBombSpd.c_str(), "폭탄 쿨타임"},
-        {paths::kShieldDuration.c_str(), "보호막 지속시간"},
-        {paths::kShieldSpd.c_str(), "보호막 쿨타임"},
-        {paths::kBoosterDuration.c_str(), "부스터 지속시간"},
-        {paths::kBoosterSpd.c_str(), "부스터 쿨타임"}};
-    captionRows(des, kLines, 8, 290.0f, 60.0f);
+    static constexpr const char* kBuffRow[1][2] = {{paths::kBuff.c_str(), "팀 버프"}};
+    captionRows(des, kBuffRow, 1, 290.0f, 60.0f);
+    captionRows(des, kPilotItems, 7, 230.0f, 60.0f);
 
     auto& rows = upgradeRows(body, root);
     screen.upgradeT = &rows.gameObject();
@@ -547,15 +549,7 @@ void buildOtherView(GameObject& root) {
     ui::text(phave, paths::kOverText, 22, 4, {30, 0, 0}, 160);
     auto& pdes = node(pbody, paths::kDes, {40, 0, 0});
     screen.desT2 = &pdes;
-    static constexpr const char* kLines[7][2] = {
-        {paths::kBombPwr.c_str(), "폭탄 공격력"},
-        {paths::kBombNum.c_str(), "낙하 폭탄 개수"},
-        {paths::kBombSpd.c_str(), "폭탄 쿨타임"},
-        {paths::kShieldDuration.c_str(), "보호막 지속시간"},
-        {paths::kShieldSpd.c_str(), "보호막 쿨타임"},
-        {paths::kBoosterDuration.c_str(), "부스터 지속시간"},
-        {paths::kBoosterSpd.c_str(), "부스터 쿨타임"}};
-    captionRows(pdes, kLines, 7, 240.0f, 70.0f);
+    captionRows(pdes, kPilotItems, 7, 240.0f, 70.0f);
     screen.upgradegrid2 = &viewRows(pbody, {420, 0, 0});
 }
 

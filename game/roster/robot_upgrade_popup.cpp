@@ -305,16 +305,7 @@ void RobotUpgradePopup::showDerivedStats(const RobotExcel& T,
     const RobotData& R = robotData;
     const DerivedStats d = derivedStats(g, clickkey, R, g.invenList, g.TreasureList);
     engine::GameObject& dt = *desT;
-    screen_ui::setText(dt, roster_paths::kMoveSpeed / roster_paths::kNum,
-                       engine::format("{0:0.##}", d.mspd));
-    screen_ui::setText(dt, roster_paths::kCritical / roster_paths::kNum,
-                       engine::format("{0:0.##}%", d.crt * 100.0f));
-    screen_ui::setText(dt, roster_paths::kAttackSpeed / roster_paths::kNum,
-                       engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-    screen_ui::setText(dt, roster_paths::kCriticalPower / roster_paths::kNum,
-                       engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-    screen_ui::setText(dt, roster_paths::kPierce / roster_paths::kNum,
-                       engine::format("{0:0.#}%", d.pierce * 100.0f));
+    roster_panels::showRobotBaseStats(dt, d);
     // Attack kind and skill range from the figure's events.
     float front = 0.0f, back = 0.0f;
     bool piercing = false;

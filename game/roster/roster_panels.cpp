@@ -91,6 +91,19 @@ void showRidingPilot(engine::GameObject& slot, std::int32_t pilot, const std::st
     }
 }
 
+void showRobotBaseStats(engine::GameObject& dt, const DerivedStats& d) {
+    screen_ui::setText(dt, roster_paths::kMoveSpeed / roster_paths::kNum,
+                       engine::format("{0:0.##}", d.mspd));
+    screen_ui::setText(dt, roster_paths::kCritical / roster_paths::kNum,
+                       engine::format("{0:0.##}%", d.crt * 100.0f));
+    screen_ui::setText(dt, roster_paths::kAttackSpeed / roster_paths::kNum,
+                       engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
+    screen_ui::setText(dt, roster_paths::kCriticalPower / roster_paths::kNum,
+                       engine::format("{0:0.#}%", d.crtpwr * 100.0f));
+    screen_ui::setText(dt, roster_paths::kPierce / roster_paths::kNum,
+                       engine::format("{0:0.#}%", d.pierce * 100.0f));
+}
+
 void showPilotItems(engine::GameObject& dt, const PilotExcel& T) {
     screen_ui::setText(dt, roster_paths::kBombPwr / roster_paths::kNum,
                        engine::format("{0:0.#}", T.bombpwr + T.atk));

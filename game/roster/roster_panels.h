@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "game/core/data/records.h"
+#include "game/roster/robot_stats.h"
 
 namespace engine {
 class SkeletonAnimation;
@@ -42,6 +43,10 @@ void showRidingPilot(engine::GameObject& slot, std::int32_t pilot, const std::st
 
 // The battle-item values of a pilot under `des` ("bombpwr/num" .. "boosterspd/num").
 void showPilotItems(engine::GameObject& des, const PilotExcel& T);
+
+// A robot's speed, critical chance and power, attack speed and pierce under `des`
+// ("mspd/num" .. "pierce/num"), as the robot screen and the other player's view show them.
+void showRobotBaseStats(engine::GameObject& des, const DerivedStats& d);
 
 // A level row: the value text "des", the gauge "hp" and the level "level" against the cap.
 void showLevelRow(engine::GameObject& row, const std::string& des, std::int32_t level,

@@ -204,16 +204,7 @@ void UserCharPopup::refreshRobot() {
     }
     if (desT) {
         engine::GameObject& dt = *desT;
-        screen_ui::setText(dt, roster_paths::kMoveSpeed / roster_paths::kNum,
-                           engine::format("{0:0.##}", d.mspd));
-        screen_ui::setText(dt, roster_paths::kCritical / roster_paths::kNum,
-                           engine::format("{0:0.##}%", d.crt * 100.0f));
-        screen_ui::setText(dt, roster_paths::kAttackSpeed / roster_paths::kNum,
-                           engine::format(tr("{0:0.##}초"), 100.0f / d.aspd));
-        screen_ui::setText(dt, roster_paths::kCriticalPower / roster_paths::kNum,
-                           engine::format("{0:0.#}%", d.crtpwr * 100.0f));
-        screen_ui::setText(dt, roster_paths::kPierce / roster_paths::kNum,
-                           engine::format("{0:0.#}%", d.pierce * 100.0f));
+        roster_panels::showRobotBaseStats(dt, d);
         screen_ui::setText(dt, roster_paths::kRange / roster_paths::kNum,
                            engine::format("{0:F0}", d.range));
         screen_ui::setText(dt, roster_paths::kSkillRange / roster_paths::kNum,
