@@ -160,7 +160,9 @@ BENCHMARK(BM_WriteNineRecordKeysDurably)->Unit(benchmark::kMillisecond);
 
 // One store of 1,000,000 ranked players per engine, made once for the leaderboard benchmarks:
 // an SQLite file, or a new schema on the PostgreSQL server of RB_BENCH_POSTGRES (make bench
-// starts a private one).
+// starts a private one). With RB_BENCH_KEEP naming a folder, the stores are kept there (the file)
+// and in a schema named after the folder, and a later run with the same folder uses them again
+// instead of making the players anew (a store whose making was cut short: delete the folder).
 constexpr int kRankedPlayers = 1000000;
 
 enum class Engine { Sqlite, Postgres };
@@ -168,6 +170,29 @@ enum class Engine { Sqlite, Postgres };
 std::string benchPostgres() {
     const char* uri = std::getenv("RB_BENCH_POSTGRES");
     return uri != nullptr ? uri : "";
+}
+
+std::string keptFolder() {
+    const char* keep = std::getenv("RB_BENCH_KEEP");
+    return keep != nullptr ? keep : "";
+}
+
+// "ranked", or for a kept store "kept_" and the folder's name in lower-case letters, digits and
+// underscores.
+std::string rankedSchema() {
+    const std::string keep = keptFolder();
+    if (keep.empty()) return "ranked";
+    std::string schema = "kept_";
+    for (char c : std::filesystem::path(keep).filename().string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            schema += c;
+        } else if (c >= 'A' && c <= 'Z') {
+            schema += static_cast<char>(c - 'A' + 'a');
+        } else {
+            schema += '_';
+        }
+    }
+    return schema;
 }
 
 class Ranked {
@@ -185,15 +210,29 @@ class Ranked {
 
   private:
     explicit Ranked(Engine engine) {
+        const bool keep = !keptFolder().empty();
         backend::ServiceOptions o = fileOptions(tmp_.path());
+        if (keep) {
+            std::filesystem::create_directories(keptFolder());
+            o.databasePath = (std::filesystem::path(keptFolder()) / "backend.db").string();
+        }
         if (engine == Engine::Postgres) {
+            const std::string schema = rankedSchema();
             o.postgresUri = benchPostgres();
             auto db = backend::sql::openPostgres(o.postgresUri);
-            db->exec("DROP SCHEMA IF EXISTS ranked CASCADE; CREATE SCHEMA ranked");
+            db->exec(keep ? ("CREATE SCHEMA IF NOT EXISTS " + schema).c_str()
+                          : "DROP SCHEMA IF EXISTS ranked CASCADE; CREATE SCHEMA ranked");
             o.postgresUri += o.postgresUri.find('?') == std::string::npos ? "?" : "&";
-            o.postgresUri += "options=-csearch_path%3Dranked";
+            o.postgresUri += "options=-csearch_path%3D" + schema;
         }
         service_ = std::make_unique<backend::Service>(o);
+        // A kept store holds its last player already.
+        const std::string last = "ranked-" + std::to_string(kRankedPlayers - 1);
+        if (!keep || !service_->loginWithCustomId(last, false).ok()) makePlayers();
+        ticket_ = service_->loginWithCustomId("ranked-500000", false)->sessionTicket;
+    }
+
+    void makePlayers() {
         std::vector<backend::NewPlayer> players;
         constexpr int kBatch = 50000;
         for (int first = 0; first < kRankedPlayers; first += kBatch) {
@@ -209,8 +248,8 @@ class Ranked {
             auto made = service_->createPlayers(players);
             if (!made.ok()) throw std::runtime_error(made.error().message);
         }
-        ticket_ = service_->loginWithCustomId("ranked-500000", false)->sessionTicket;
     }
+
     TempFile tmp_;
     std::unique_ptr<backend::Service> service_;
     std::string ticket_;
