@@ -120,7 +120,7 @@ class RankTree {
         : db_(db),
           name_(name),
           version_(version),
-          leafMax_(std::max<std::int64_t>(4, o.rankLeafEntries)),
+          leafMax_(leafMaxOf(o)),
           fanout_(std::max<std::int64_t>(4, o.rankFanout)) {}
 
     // Counts an entry just written under the key.
@@ -245,6 +245,25 @@ class RankTree {
 
     // The highest level, read along with something else.
     void knowTop(int top) { top_ = top; }
+
+    // Cuts or joins the leaf holding the key when moves elsewhere left it beyond its bounds.
+    void rebalanceAt(const RankCursor& k) {
+        if (top() < 0) return;
+        std::optional<RankNode> leaf = nodeAt(0, k, Bound::AtOrBelow);
+        if (!leaf) return;
+        if (leaf->entries > leafMax_) {
+            settle(0, leaf->lo);
+        } else if (leaf->entries < fewEntries()) {
+            join(0, *leaf);
+        }
+    }
+
+    // The most entries a leaf of the options' trees holds, and the fewest before it joins a
+    // sibling.
+    static std::int64_t leafMaxOf(const ServiceOptions& o) {
+        return std::max<std::int64_t>(4, o.rankLeafEntries);
+    }
+    static std::int64_t fewEntriesOf(const ServiceOptions& o) { return leafMaxOf(o) / 8; }
 
     std::int64_t entryCount() {
         if (top() < 0) return 0;
@@ -748,13 +767,64 @@ void Service::Impl::rebuildRankTrees() {
     }
 }
 
+namespace {
+
+// A request's statistics on PostgreSQL: one call of the store's write_statistics takes the
+// player's turn and the boards' turns (locks of their own, so writes to other boards go on at
+// once), checks and writes every value and moves its entries along the rank trees. The leaves
+// it leaves beyond their bounds are cut or joined here, in the same transaction and turns.
+void writeStatisticsInStore(Service::Impl& m, const std::string& playerId,
+                            const std::vector<StatisticUpdate>& updates) {
+    // The arrays travel as bound text; statistic names are checked keys (no quotes or commas).
+    std::string names = "{", values = "{";
+    for (const StatisticUpdate& u : updates) {
+        checkStatistic(u);
+        if (names.size() > 1) {
+            names += ',';
+            values += ',';
+        }
+        names += '"' + u.name + '"';
+        values += std::to_string(u.value);
+    }
+    names += '}';
+    values += '}';
+    std::vector<std::tuple<std::string, std::int32_t, RankCursor>> uneven;
+    {
+        auto q = m.db.query(
+            "SELECT refused, board, board_version, k_key, k_at FROM "
+            "write_statistics(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        q.bind(1, playerId).bind(2, names).bind(3, values).bind(4, m.nowTicks());
+        q.bind(5, kTicksPerWeek)
+            .bind(6, static_cast<std::int64_t>(limits::kMaxStatisticsPerPlayer));
+        q.bind(7, RankTree::leafMaxOf(m.options))
+            .bind(8, RankTree::fewEntriesOf(m.options))
+            .bind(9, kBottomKey.rankKey);
+        while (q.next()) {
+            if (q.int64(0) != 0) {
+                refuse(errc::ValueTooLarge, "a player holds values of at most 32 statistics");
+            }
+            uneven.emplace_back(q.text(1), static_cast<std::int32_t>(q.int64(2)),
+                                RankCursor{q.int64(3), q.int64(4), playerId});
+        }
+    }
+    for (const auto& [name, version, key] : uneven) {
+        RankTree(m.db, name, version, m.options).rebalanceAt(key);
+    }
+}
+
+}  // namespace
+
 Outcome<Unit> Service::updateStatistics(const std::string& ticket,
                                         const std::vector<StatisticUpdate>& updates) {
     Impl& m = *impl_;
-    return m.run<Unit>("updateStatistics", Kind::WriteBoards, [&] {
+    return m.run<Unit>("updateStatistics", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         if (updates.empty() || updates.size() > 25) {
             refuse(errc::InvalidParams, "one to 25 statistics per update");
+        }
+        if (m.db.dialect() == sql::Dialect::Postgres) {
+            writeStatisticsInStore(m, player, updates);
+            return Unit{};
         }
         for (const StatisticUpdate& u : updates) m.writeStatistic(player, u);
         return Unit{};

@@ -452,6 +452,9 @@ class PgDb final : public Db {
             case TxKind::Write:
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE"};
                 break;
+            case TxKind::WriteLocked:
+                pending_.statements = {"BEGIN ISOLATION LEVEL READ COMMITTED"};
+                break;
             case TxKind::WriteOwn:
                 pending_.statements = {"BEGIN ISOLATION LEVEL REPEATABLE READ"};
                 break;

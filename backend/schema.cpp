@@ -135,6 +135,8 @@ CREATE TABLE rank_nodes (
     PRIMARY KEY (name, version, level, lo_key, lo_at, lo_player)
 ) WITHOUT ROWID;
 )sql",
+    // 5: nothing on this engine (PostgreSQL's statistic writes as functions of the store).
+    "",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -260,6 +262,104 @@ CREATE TABLE rank_nodes (
     entries   BIGINT NOT NULL,
     PRIMARY KEY (name, version, level, lo_key, lo_at, lo_player)
 );
+)sql",
+    // 5: a request's statistic writes in one call (see writeStatisticsInStore, leaderboards.cpp).
+    R"sql(
+CREATE FUNCTION rank_move(p_name TEXT, p_version BIGINT, p_top BIGINT, p_key BIGINT,
+                          p_at BIGINT, p_player TEXT, p_delta BIGINT) RETURNS BIGINT
+LANGUAGE plpgsql AS $$
+DECLARE
+    l BIGINT;
+    leaf BIGINT;
+BEGIN
+    FOR l IN REVERSE p_top .. 0 LOOP
+        UPDATE rank_nodes n SET entries = n.entries + p_delta
+         WHERE n.name = p_name AND n.version = p_version AND n.level = l
+           AND (n.lo_key, n.lo_at, n.lo_player) = (
+               SELECT m.lo_key, m.lo_at, m.lo_player FROM rank_nodes m
+                WHERE m.name = p_name AND m.version = p_version AND m.level = l
+                  AND (m.lo_key, m.lo_at, m.lo_player) <= (p_key, p_at, p_player)
+                ORDER BY m.lo_key DESC, m.lo_at DESC, m.lo_player DESC LIMIT 1)
+        RETURNING n.entries INTO leaf;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'a rank level without its first node';
+        END IF;
+    END LOOP;
+    RETURN leaf;
+END $$;
+
+CREATE FUNCTION write_statistics(p_player TEXT, p_names TEXT[], p_values BIGINT[], p_now BIGINT,
+                                 p_week BIGINT, p_held_max BIGINT, p_leaf_max BIGINT,
+                                 p_few BIGINT, p_bottom BIGINT)
+RETURNS TABLE (refused BOOLEAN, board TEXT, board_version BIGINT, k_key BIGINT, k_at BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    i INT;
+    h INT;
+    stat TEXT;
+    val BIGINT;
+    d_weekly BIGINT;
+    d_epoch BIGINT;
+    v BIGINT;
+    top BIGINT;
+    o_value BIGINT;
+    o_key BIGINT;
+    o_at BIGINT;
+    leaf BIGINT;
+BEGIN
+    -- Players made in bulk hold the whole table: their turn ends before this one starts.
+    LOCK TABLE rank_nodes IN ROW EXCLUSIVE MODE;
+    -- The player's turn (its count of statistics), then each board's in one order.
+    PERFORM pg_advisory_xact_lock(1, hashtext(p_player));
+    FOR h IN SELECT DISTINCT hashtext(x) FROM unnest(p_names) x ORDER BY 1 LOOP
+        PERFORM pg_advisory_xact_lock(2, h);
+    END LOOP;
+    FOR i IN 1 .. coalesce(array_length(p_names, 1), 0) LOOP
+        stat := p_names[i];
+        val := p_values[i];
+        IF NOT EXISTS (SELECT 1 FROM statistics s WHERE s.player_id = p_player AND s.name = stat)
+           AND (SELECT count(DISTINCT s.name) FROM statistics s WHERE s.player_id = p_player)
+               >= p_held_max THEN
+            RETURN QUERY SELECT true, stat, 0::BIGINT, 0::BIGINT, 0::BIGINT;
+            RETURN;
+        END IF;
+        SELECT d.weekly, d.epoch INTO d_weekly, d_epoch FROM statistic_defs d WHERE d.name = stat;
+        IF NOT FOUND THEN
+            INSERT INTO statistic_defs (name, weekly, epoch) VALUES (stat, 0, p_now);
+            d_weekly := 0;
+            d_epoch := p_now;
+        END IF;
+        v := CASE WHEN d_weekly <> 0 THEN greatest(0, p_now / p_week - d_epoch / p_week) ELSE 0 END;
+        SELECT max(n.level) INTO top FROM rank_nodes n WHERE n.name = stat AND n.version = v;
+        SELECT s.value, s.rank_key, s.updated_at INTO o_value, o_key, o_at FROM statistics s
+         WHERE s.name = stat AND s.version = v AND s.player_id = p_player;
+        IF FOUND THEN
+            -- A value that stays the same keeps its time.
+            CONTINUE WHEN o_value = val;
+            IF top IS NULL THEN
+                RAISE EXCEPTION 'a ranked entry on a board without rank nodes';
+            END IF;
+            leaf := rank_move(stat, v, top, o_key, o_at, p_player, -1);
+            IF leaf < p_few THEN
+                RETURN QUERY SELECT false, stat, v, o_key, o_at;
+            END IF;
+            UPDATE statistics s SET value = val, rank_key = -val, updated_at = p_now
+             WHERE s.name = stat AND s.version = v AND s.player_id = p_player;
+        ELSE
+            INSERT INTO statistics (name, version, player_id, value, rank_key, updated_at)
+            VALUES (stat, v, p_player, val, -val, p_now);
+        END IF;
+        IF top IS NULL THEN
+            INSERT INTO rank_nodes (name, version, level, lo_key, lo_at, lo_player, entries)
+            VALUES (stat, v, 0, p_bottom, 0, '', 1);
+        ELSE
+            leaf := rank_move(stat, v, top, -val, p_now, p_player, 1);
+            IF leaf > p_leaf_max THEN
+                RETURN QUERY SELECT false, stat, v, -val, p_now;
+            END IF;
+        END IF;
+    END LOOP;
+END $$;
 )sql",
 };
 

@@ -121,17 +121,22 @@ class RowWriter {
 
 class Db {
   public:
-    // WriteBoards: a write that moves entries on the leaderboards. On PostgreSQL such writes
-    // take turns on the boards' rank trees (a table lock taken before the transaction reads
-    // anything), as every writer does on SQLite, instead of failing each other over the few
-    // tree rows they all touch.
+    // WriteBoards: a write that moves entries on many leaderboards at once (players made in
+    // bulk). On PostgreSQL such writes take turns on all the boards' rank trees (a table lock
+    // taken before the transaction reads anything), as every writer does on SQLite, instead of
+    // failing each other over the few tree rows they all touch.
+    // WriteLocked: a write whose first statement takes every turn it needs with locks of its own
+    // (a player's, a board's, and a share of the table WriteBoards holds whole). On PostgreSQL
+    // it runs at READ COMMITTED, where each statement sees all that committed before it
+    // started, so what it reads after its turns is what the writers before it left, and
+    // writes that take other turns run at once.
     // WriteOwn: a write that reads and writes only rows of one player that only that player's
     // own writes change (its records, balances), and takes the player's turn (a write of its
     // account row) as its first statement. On PostgreSQL it runs on a snapshot (REPEATABLE
     // READ) without SERIALIZABLE's locks on index pages, which make writes of players whose
     // rows share a page fail each other; two writes of one player meet on the account row,
     // where the later one fails and runs again on a snapshot that holds the earlier one.
-    enum class TxKind { Read, Write, WriteBoards, WriteOwn };
+    enum class TxKind { Read, Write, WriteBoards, WriteLocked, WriteOwn };
 
     virtual ~Db() = default;
     virtual Dialect dialect() const = 0;

@@ -23,15 +23,51 @@ constexpr int kServices = 4;
 
 // Runs `work(service index, service)` on kServices services of one store, one thread each.
 template <typename F>
-void onEveryService(const testing::SharedStore& store, F work) {
+void onEveryService(const ServiceOptions& options, F work) {
     std::vector<std::unique_ptr<Service>> services;
-    for (int i = 0; i < kServices; ++i)
-        services.push_back(std::make_unique<Service>(store.options()));
+    for (int i = 0; i < kServices; ++i) services.push_back(std::make_unique<Service>(options));
     std::vector<std::thread> threads;
     for (int i = 0; i < kServices; ++i) {
         threads.emplace_back([&, i] { work(i, *services[static_cast<std::size_t>(i)]); });
     }
     for (auto& t : threads) t.join();
+}
+
+template <typename F>
+void onEveryService(const testing::SharedStore& store, F work) {
+    onEveryService(store.options(), work);
+}
+
+// Every entry of the board once, in order, at the positions the windows around players give,
+// and a player without a value after them all.
+void expectWholeBoard(Service& s, const std::string& board, std::size_t entries) {
+    std::string t = signIn(s, "board-reader");
+    std::vector<std::int32_t> values;
+    std::vector<std::string> ids;
+    for (std::size_t start = 0; start <= entries; start += 100) {
+        auto r =
+            s.getLeaderboard(t, LeaderboardRequest{board, static_cast<int>(start), 100, {}, {}});
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        for (const auto& e : r->entries) {
+            EXPECT_EQ(e.position, static_cast<int>(values.size())) << board;
+            values.push_back(e.statValue);
+            ids.push_back(e.playerId);
+        }
+    }
+    ASSERT_EQ(values.size(), entries) << board;
+    EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend())) << board;
+    std::vector<std::string> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << board;
+    for (std::size_t k = 0; k < ids.size(); k += 7) {
+        auto own = s.getLeaderboardAroundPlayer(t, {board, 1, ids[k], {}, {}});
+        ASSERT_TRUE(own.ok()) << own.error().message;
+        EXPECT_EQ(own->entries.at(0).position, static_cast<int>(k)) << board;
+    }
+    // The reader holds no value: it stands after every entry the tree counts.
+    auto last = s.getLeaderboardAroundPlayer(t, {board, 1, {}, {}, {}});
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last->entries.at(0).position, static_cast<int>(entries)) << board;
 }
 
 TEST(Concurrency, EveryAnsweredCurrencyChangeCountsOnce) {
@@ -160,6 +196,73 @@ TEST(Concurrency, BoardsWrittenAtOnceRankEveryEntryOnce) {
             s.getLeaderboard(t, LeaderboardRequest{"wave", r->entries[0].position, 1, {}, {}});
         EXPECT_EQ(top->entries.at(0).playerId, id);
     }
+}
+
+TEST(Concurrency, WritesToTwoBoardsGoThroughAtOnce) {
+    testing::SharedStore store;
+    // Each write waits before its commit until the other has come there too (or a while has
+    // passed): on PostgreSQL each board takes its own turns, so both come there together.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    std::atomic<int> met{0}, written{0};
+    std::vector<std::unique_ptr<Service>> services;
+    for (int i = 0; i < 2; ++i) services.push_back(std::make_unique<Service>(store.options()));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            Service& s = *services[static_cast<std::size_t>(i)];
+            const std::string t = signIn(s, testing::numbered("writer", i));
+            s.setBeforeCommitHook([&](std::string_view) {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++waiting;
+                arrived.notify_all();
+                if (arrived.wait_for(lock, std::chrono::seconds(1), [&] { return waiting >= 2; }))
+                    ++met;
+            });
+            auto r = s.updateStatistics(t, {{i == 0 ? "left" : "right", 10 + i}});
+            if (r.ok()) ++written;
+            s.setBeforeCommitHook({});
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(written.load(), 2);
+    // SQLite has one writer at a time.
+    if (testing::onPostgres()) {
+        EXPECT_EQ(met.load(), 2);
+    }
+    Service s(store.options());
+    expectWholeBoard(s, "left", 1);
+    expectWholeBoard(s, "right", 1);
+}
+
+TEST(Concurrency, BoardsSharedAndApartCountEveryEntryExactly) {
+    testing::SharedStore store;
+    // Small leaves: the trees cut and join their nodes while the writes run.
+    ServiceOptions o = store.options();
+    o.rankLeafEntries = 16;
+    o.rankFanout = 8;
+    constexpr int kPlayers = 40;
+    onEveryService(o, [&](int i, Service& s) {
+        // Two services on each side board; every request writes its side and the shared board,
+        // in either order.
+        const char* side = i < kServices / 2 ? "left" : "right";
+        for (int n = 0; n < kPlayers; ++n) {
+            auto login = s.loginWithCustomId(testing::numbered("p", i * kPlayers + n), true);
+            ASSERT_TRUE(login.ok()) << login.error().message;
+            const std::string& t = login->sessionTicket;
+            for (int value : {(n * 37 + i) % 50, (n * 37 + i) % 50 - 3, n % 5}) {
+                std::vector<StatisticUpdate> both = {{side, value}, {"shared", 50 - value}};
+                if (i % 2 == 1) std::swap(both[0], both[1]);
+                auto r = s.updateStatistics(t, both);
+                ASSERT_TRUE(r.ok()) << r.error().message;
+            }
+        }
+    });
+    Service s(o);
+    expectWholeBoard(s, "left", kServices / 2 * kPlayers);
+    expectWholeBoard(s, "right", kServices / 2 * kPlayers);
+    expectWholeBoard(s, "shared", kServices * kPlayers);
 }
 
 }  // namespace
