@@ -8,7 +8,9 @@
 // every 60 s (balances, its own rank twice, the top of a board) and chats every 120 s (its tags,
 // one tag added, the chat counter, the chat board read). Players start spread over the first
 // --ramp seconds (5) and keep their own schedule; --saturate drops the schedule and sends as fast
-// as the connections allow.
+// as the connections allow. A player's requests follow one another; the connections of a server
+// serve whichever of its players is due first, so one player's slow answer delays only that
+// player (and takes one connection), as with devices of their own.
 //
 // Reports requests a second, p50 and p99 latency (answer minus send), how late requests went
 // out against their schedule (p99), and errors, over the run after a warm-up (by default the
@@ -32,15 +34,18 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <queue>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +89,6 @@ struct Player {
     std::string playerId;
     int round = 0;
     int step = 0;  // within the current action
-    Clock::time_point due;
 };
 
 struct Stats {
@@ -97,43 +101,88 @@ struct Stats {
     std::string firstError;
 };
 
-// One connection serving its share of the players.
+// The players of one server, waiting for their next request: a connection takes the player
+// whose request is due first, so a player waits for a free connection but never behind another
+// player's slow answer (each device keeps its own order of requests, as the game's client does).
+class Schedule {
+  public:
+    using Entry = std::pair<Clock::time_point, Player*>;
+
+    Schedule(const Args& args, Clock::time_point end) : args_(args), end_(end) {}
+
+    void add(Player* p, Clock::time_point due) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push({due, p});
+    }
+    // The next due player and when it was due; none once the run has ended. One waiting
+    // connection sleeps until the first player is due; the others wait to be called.
+    std::optional<Entry> take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (now >= end_) {
+                timed_.notify_all();
+                idle_.notify_all();
+                return std::nullopt;
+            }
+            if (!queue_.empty() && (args_.saturate || queue_.top().first <= now)) {
+                Entry e = queue_.top();
+                queue_.pop();
+                if (!queue_.empty() && !timedWaiter_) idle_.notify_one();
+                return e;
+            }
+            if (timedWaiter_) {
+                idle_.wait(lock);
+                continue;
+            }
+            timedWaiter_ = true;
+            timed_.wait_until(lock, queue_.empty() ? end_ : std::min(end_, queue_.top().first));
+            timedWaiter_ = false;
+        }
+    }
+    // The player's request answered: it waits for its next one.
+    void back(Player* p, Clock::time_point due) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool first = queue_.empty() || due < queue_.top().first;
+        queue_.push({due, p});
+        if (!timedWaiter_)
+            idle_.notify_one();
+        else if (first)
+            timed_.notify_one();
+    }
+
+  private:
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const { return a.first > b.first; }
+    };
+    const Args& args_;
+    Clock::time_point end_;
+    std::mutex mutex_;
+    std::condition_variable timed_, idle_;
+    std::priority_queue<Entry, std::vector<Entry>, Later> queue_;
+    bool timedWaiter_ = false;
+};
+
+// One kept-alive connection to a server, serving whichever of its players is due.
 class Connection {
   public:
-    Connection(const std::string& url, std::vector<Player*> players, const Args& args,
-               Clock::time_point start, Clock::time_point measureFrom, Clock::time_point end)
+    Connection(const std::string& url, Schedule& schedule, const Args& args,
+               Clock::time_point measureFrom)
         : service_(backend::RemoteOptions(url)),
-          players_(std::move(players)),
+          schedule_(schedule),
           args_(args),
-          start_(start),
-          measureFrom_(measureFrom),
-          end_(end) {}
+          measureFrom_(measureFrom) {}
 
     void run() {
-        using Entry = std::pair<Clock::time_point, Player*>;
-        auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-        std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
-        std::mt19937 rng(
-            static_cast<unsigned>(players_.size() * 7919 + players_.front()->customId.size()));
-        for (Player* p : players_) {
-            const auto rampMs = static_cast<unsigned>(std::max(1.0, args_.ramp * 1000));
-            p->due = start_ + std::chrono::milliseconds(rng() % rampMs);
-            queue.push({p->due, p});
-        }
-        while (!queue.empty()) {
-            auto [due, p] = queue.top();
-            queue.pop();
-            // The run ends on time, however far behind its schedule a connection is.
-            if (due >= end_ || Clock::now() >= end_) break;
-            if (!args_.saturate) std::this_thread::sleep_until(due);
+        while (auto next = schedule_.take()) {
+            auto [due, p] = *next;
             const Clock::time_point sent = Clock::now();
             if (sent >= measureFrom_)
                 stats.lagMs.push_back(
                     std::chrono::duration<double, std::milli>(sent - due).count());
             act(*p);
             const Clock::time_point answered = Clock::now();
-            const auto pause = args_.saturate ? std::chrono::milliseconds(0) : nextPause(*p);
-            queue.push({args_.saturate ? answered : due + pause, p});
+            schedule_.back(p, args_.saturate ? answered : due + nextPause(*p));
         }
     }
 
@@ -289,9 +338,9 @@ class Connection {
     }
 
     RemoteService service_;
-    std::vector<Player*> players_;
+    Schedule& schedule_;
     const Args& args_;
-    Clock::time_point start_, measureFrom_, end_;
+    Clock::time_point measureFrom_;
 };
 
 double percentile(std::vector<double>& v, double q) {
@@ -368,6 +417,21 @@ bool parseCpus(const std::string& list, cpu_set_t* set) {
         ++at;
     }
     return CPU_COUNT(set) > 0;
+}
+
+// The CPU time a process has taken (user and system), in seconds; 0 when it cannot be read.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12) ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Started {
@@ -451,32 +515,49 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<Player> players(static_cast<std::size_t>(args.players));
-    for (int i = 0; i < args.players; ++i)
-        players[static_cast<std::size_t>(i)].customId = "load-" + std::to_string(i);
-    const int conns = std::min(args.connections, args.players);
-    std::vector<std::vector<Player*>> shares(static_cast<std::size_t>(conns));
-    for (int i = 0; i < args.players; ++i)
-        shares[static_cast<std::size_t>(i % conns)].push_back(
-            &players[static_cast<std::size_t>(i)]);
-
     const Clock::time_point start = Clock::now();
     const Clock::time_point measureFrom =
         start + std::chrono::milliseconds(static_cast<long>(args.warmup * 1000));
     const Clock::time_point end =
         measureFrom + std::chrono::milliseconds(static_cast<long>(args.seconds * 1000));
+    // Each server has its players and its connections (a player's device keeps its server);
+    // the players start spread over the ramp.
+    const std::size_t servers = args.urls.size();
+    std::vector<std::unique_ptr<Schedule>> schedules;
+    for (std::size_t s = 0; s < servers; ++s)
+        schedules.push_back(std::make_unique<Schedule>(args, end));
+    std::vector<Player> players(static_cast<std::size_t>(args.players));
+    std::mt19937 rng(7919);
+    const auto rampMs = static_cast<unsigned>(std::max(1.0, args.ramp * 1000));
+    for (int i = 0; i < args.players; ++i) {
+        Player& p = players[static_cast<std::size_t>(i)];
+        p.customId = "load-" + std::to_string(i);
+        schedules[static_cast<std::size_t>(i) % servers]->add(
+            &p, start + std::chrono::milliseconds(rng() % rampMs));
+    }
+    const int conns = std::min(args.connections, args.players);
     std::vector<std::unique_ptr<Connection>> connections;
     for (int c = 0; c < conns; ++c) {
-        // Each connection stays with one server (a player's device keeps its server).
-        const std::string& url = args.urls[static_cast<std::size_t>(c) % args.urls.size()];
-        connections.push_back(std::make_unique<Connection>(url, shares[static_cast<std::size_t>(c)],
-                                                           args, start, measureFrom, end));
+        const std::size_t s = static_cast<std::size_t>(c) % servers;
+        connections.push_back(
+            std::make_unique<Connection>(args.urls[s], *schedules[s], args, measureFrom));
     }
     double loadBefore[1] = {0}, loadAfter[1] = {0};
     getloadavg(loadBefore, 1);
     std::vector<std::thread> threads;
     for (auto& c : connections) threads.emplace_back([&c] { c->run(); });
+    // The CPU the servers and the driver take over the measured time: at saturation the
+    // servers' should be the cores they are given, with the driver's well below its own.
+    std::this_thread::sleep_until(measureFrom);
+    std::vector<double> serverCpu;
+    for (const Started& s : started) serverCpu.push_back(-cpuSeconds(s.pid));
+    const double driverCpuFrom = cpuSeconds(getpid());
     for (auto& t : threads) t.join();
+    const double measured =
+        std::chrono::duration<double>(Clock::now() - std::max(measureFrom, start)).count();
+    const double driverCpu = (cpuSeconds(getpid()) - driverCpuFrom) / measured;
+    for (std::size_t i = 0; i < serverCpu.size(); ++i)
+        serverCpu[i] = (serverCpu[i] + cpuSeconds(started[i].pid)) / measured;
     getloadavg(loadAfter, 1);
 
     Stats all;
@@ -503,6 +584,11 @@ int main(int argc, char** argv) {
         percentile(all.lagMs, 0.99), all.errors, all.firstError.empty() ? "" : " (first: ",
         all.firstError.empty() ? "" : (all.firstError + ")").c_str(), loadBefore[0], loadAfter[0]);
 
+    if (!started.empty()) {
+        std::printf("  CPU: servers");
+        for (double c : serverCpu) std::printf(" %.2f", c);
+        std::printf(" cores, driver %.2f cores\n", driverCpu);
+    }
     for (auto& [name, ms] : all.byRequest)
         std::printf("  %-28s %8zu  p50 %7.2f ms  p99 %7.2f ms\n", name.c_str(), ms.size(),
                     percentile(ms, 0.5), percentile(ms, 0.99));
