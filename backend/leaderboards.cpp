@@ -523,13 +523,14 @@ class RankTree {
 #undef RB_ASC
 #undef RB_PATH_NODE
 
-LeaderboardEntry entryFrom(sql::Query& q, std::int64_t position) {
+// An entry of the row's columns from `first` on: player, value, display name, avatar.
+LeaderboardEntry entryFrom(const sql::Query& q, std::int64_t position, int first = 0) {
     LeaderboardEntry e;
-    e.playerId = q.text(0);
-    e.statValue = static_cast<std::int32_t>(q.int64(1));
+    e.playerId = q.text(first);
+    e.statValue = static_cast<std::int32_t>(q.int64(first + 1));
     e.position = static_cast<std::int32_t>(position);
-    e.displayName = q.optText(2);
-    e.profile.avatarUrl = q.optText(3);  // moved into the profile by finishProfiles
+    e.displayName = q.optText(first + 2);
+    e.profile.avatarUrl = q.optText(first + 3);  // moved into the profile by finishProfiles
     return e;
 }
 
@@ -590,11 +591,7 @@ Window windowAt(Service::Impl& m, const std::string& name, std::int32_t version,
     };
     std::vector<Row> before, from;
     while (q.next()) {
-        LeaderboardEntry e;
-        e.playerId = q.text(1);
-        e.statValue = static_cast<std::int32_t>(q.int64(2));
-        e.displayName = q.optText(3);
-        e.profile.avatarUrl = q.optText(4);  // moved into the profile by finishProfiles
+        LeaderboardEntry e = entryFrom(q, 0, 1);
         (q.int64(0) == 0 ? before : from)
             .push_back({RankCursor{q.int64(5), q.int64(6), e.playerId}, std::move(e)});
     }
@@ -608,11 +605,11 @@ Window windowAt(Service::Impl& m, const std::string& name, std::int32_t version,
     return w;
 }
 
-std::int32_t versionFor(Service::Impl& m, const std::string& name,
-                        const std::optional<std::int32_t>& requested,
-                        std::optional<TimePoint>* nextReset) {
-    std::optional<StatisticDef> def = statisticDef(m.db, name);
-    std::int64_t now = m.nowTicks();
+// The board version a read asks for, of the statistic's definition (none for a statistic never
+// written); refuses a version the board never had.
+std::int32_t versionOf(const std::optional<StatisticDef>& def, std::int64_t now,
+                       const std::optional<std::int32_t>& requested,
+                       std::optional<TimePoint>* nextReset) {
     std::int32_t current = def ? currentVersion(*def, now) : 0;
     if (def && def->weekly) *nextReset = fromTicks((weekIndex(now) + 1) * kTicksPerWeek);
     if (!requested) return current;
@@ -620,6 +617,63 @@ std::int32_t versionFor(Service::Impl& m, const std::string& name,
         refuse(errc::InvalidParams, "no such leaderboard version");
     }
     return *requested;
+}
+
+std::int32_t versionFor(Service::Impl& m, const std::string& name,
+                        const std::optional<std::int32_t>& requested,
+                        std::optional<TimePoint>* nextReset) {
+    return versionOf(statisticDef(m.db, name), m.nowTicks(), requested, nextReset);
+}
+
+// ---- reads on PostgreSQL ----
+// A page, or the window around a player, is one call of the store's read_board or read_around:
+// the definition of the statistic, the walk down the rank tree and the entries, in one round
+// trip. The first row holds the definition (weekly, epoch), and the version is chosen from it
+// here as on SQLite: the store's function reads the version the same rule gives.
+std::optional<StatisticDef> definitionIn(const sql::Query& q) {
+    if (q.isNull(0)) return std::nullopt;
+    return StatisticDef{q.int64(0) != 0, q.int64(1)};
+}
+
+void bindVersion(sql::Query& q, int at, const std::optional<std::int32_t>& requested) {
+    if (requested) {
+        q.bind(at, static_cast<std::int64_t>(*requested));
+    } else {
+        q.bindNull(at);
+    }
+}
+
+void readBoardInStore(Service::Impl& m, const LeaderboardRequest& req, LeaderboardResult* r) {
+    const std::int64_t now = m.nowTicks();
+    auto q = m.db.query("SELECT * FROM read_board(?, ?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, req.statisticName);
+    bindVersion(q, 2, req.version);
+    q.bind(3, now).bind(4, kTicksPerWeek).bind(5, static_cast<std::int64_t>(req.startPosition));
+    q.bind(6, static_cast<std::int64_t>(req.maxResultsCount));
+    q.bind(7, kBottomKey.rankKey).bind(8, kTopKey.rankKey);
+    if (!q.next()) throw std::runtime_error("a board read without its definition");
+    r->version = versionOf(definitionIn(q), now, req.version, &r->nextReset);
+    std::int64_t pos = req.startPosition;
+    while (q.next()) r->entries.push_back(entryFrom(q, pos++, 2));
+}
+
+// The player's position and the window around it; none when the player holds no entry.
+std::optional<std::int64_t> aroundInStore(Service::Impl& m, const std::string& name,
+                                          const std::optional<std::int32_t>& requested,
+                                          const std::string& player, std::int64_t up,
+                                          std::int64_t down, LeaderboardResult* r, Window* w) {
+    const std::int64_t now = m.nowTicks();
+    auto q = m.db.query("SELECT * FROM read_around(?, ?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, name);
+    bindVersion(q, 2, requested);
+    q.bind(3, now).bind(4, kTicksPerWeek).bind(5, player).bind(6, up).bind(7, down);
+    q.bind(8, kBottomKey.rankKey);
+    if (!q.next()) throw std::runtime_error("a board read without its definition");
+    r->version = versionOf(definitionIn(q), now, requested, &r->nextReset);
+    if (q.isNull(2)) return std::nullopt;
+    const std::int64_t position = q.int64(2);
+    while (q.next()) (q.int64(3) == 0 ? w->before : w->from).push_back(entryFrom(q, 0, 4));
+    return position;
 }
 
 std::int64_t entryCount(Service::Impl& m, const std::string& name, std::int32_t version) {
@@ -839,9 +893,13 @@ Outcome<LeaderboardResult> Service::getLeaderboard(const std::string& ticket,
         checkLeaderboardArgs(req.statisticName, req.maxResultsCount);
         if (req.startPosition < 0) refuse(errc::InvalidParams, "negative start position");
         LeaderboardResult r;
-        r.version = versionFor(m, req.statisticName, req.version, &r.nextReset);
-        readEntries(m, req.statisticName, r.version, req.startPosition, req.maxResultsCount,
-                    &r.entries);
+        if (m.db.dialect() == sql::Dialect::Postgres) {
+            readBoardInStore(m, req, &r);
+        } else {
+            r.version = versionFor(m, req.statisticName, req.version, &r.nextReset);
+            readEntries(m, req.statisticName, r.version, req.startPosition, req.maxResultsCount,
+                        &r.entries);
+        }
         finishProfiles(m, req.profile, &r.entries);
         return r;
     });
@@ -855,18 +913,26 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         checkLeaderboardArgs(req.statisticName, req.maxResultsCount);
         std::string player = req.playerId.empty() ? caller : req.playerId;
         LeaderboardResult r;
-        r.version = versionFor(m, req.statisticName, req.version, &r.nextReset);
         const std::string& name = req.statisticName;
-        std::int64_t max = req.maxResultsCount;
-        auto own = m.db.query(
-            "SELECT rank_key, updated_at FROM statistics WHERE name = ? AND version = ? "
-            "AND player_id = ?");
-        own.bind(1, name).bind(2, r.version).bind(3, player);
-        if (own.next()) {
-            RankCursor cursor{own.int64(0), own.int64(1), player};
-            // Entries ranked ahead of the player give its position.
-            std::int64_t pos = RankTree(m.db, name, r.version, m.options).positionOf(cursor);
-            Window window = windowAt(m, name, r.version, cursor, max - 1, max);
+        const std::int64_t max = req.maxResultsCount;
+        std::optional<std::int64_t> pos;
+        Window window;
+        if (m.db.dialect() == sql::Dialect::Postgres) {
+            pos = aroundInStore(m, name, req.version, player, max - 1, max, &r, &window);
+        } else {
+            r.version = versionFor(m, name, req.version, &r.nextReset);
+            auto own = m.db.query(
+                "SELECT rank_key, updated_at FROM statistics WHERE name = ? AND version = ? "
+                "AND player_id = ?");
+            own.bind(1, name).bind(2, r.version).bind(3, player);
+            if (own.next()) {
+                RankCursor cursor{own.int64(0), own.int64(1), player};
+                // Entries ranked ahead of the player give its position.
+                pos = RankTree(m.db, name, r.version, m.options).positionOf(cursor);
+                window = windowAt(m, name, r.version, cursor, max - 1, max);
+            }
+        }
+        if (pos) {
             std::vector<LeaderboardEntry>& before = window.before;
             std::vector<LeaderboardEntry>& from = window.from;
             // Centre the player, shifting the window where the board ends on one side.
@@ -874,7 +940,7 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
             std::int64_t na = static_cast<std::int64_t>(from.size());
             std::int64_t takeBefore = std::min(nb, std::max((max - 1) / 2, max - na));
             std::int64_t takeFrom = std::min(na, max - takeBefore);
-            std::int64_t position = pos - takeBefore;
+            std::int64_t position = *pos - takeBefore;
             for (std::int64_t i = takeBefore - 1; i >= 0; --i) {
                 r.entries.push_back(std::move(before[static_cast<std::size_t>(i)]));
             }

@@ -392,13 +392,27 @@ TEST_F(Leaderboard, UnknownStatisticReadsAsAnEmptyBoard) {
     EXPECT_EQ(r->version, 0);
 }
 
-// A store of the schema before the boards were written and read by the store's own functions
+// A store of a schema before the boards were written and read by the store's own functions
 // (PostgreSQL) takes them on opening, and its boards answer as they did.
-TEST(LeaderboardStore, AStoreOfTheRankTreeSchemaKeepsItsBoardsOnOpening) {
-    testing::SharedStore store;
-    ServiceOptions small = store.options();
-    small.rankLeafEntries = 16;
-    small.rankFanout = 8;
+TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
+    const char* const kReads =
+        "DROP FUNCTION read_board(TEXT, BIGINT, BIGINT, BIGINT, BIGINT, BIGINT, BIGINT, BIGINT); "
+        "DROP FUNCTION read_around(TEXT, BIGINT, BIGINT, BIGINT, TEXT, BIGINT, BIGINT, BIGINT); "
+        "DROP FUNCTION board_version(BIGINT, BIGINT, BIGINT, BIGINT, BIGINT)";
+    const char* const kWrites =
+        "DROP FUNCTION write_statistics(TEXT, TEXT[], BIGINT[], BIGINT, BIGINT, BIGINT, BIGINT, "
+        "BIGINT, BIGINT); DROP FUNCTION rank_move(TEXT, BIGINT, BIGINT, BIGINT, BIGINT, TEXT, "
+        "BIGINT)";
+    // Each turns a store of this schema back into one of the earlier schema.
+    struct Case {
+        const char* schema;
+        int version;
+        std::vector<const char*> postgres;
+    };
+    const Case cases[] = {
+        {"fourth (rank trees)", 4, {kReads, kWrites}},
+        {"fifth (writes in the store)", 5, {kReads}},
+    };
     // Positions of a few players, a page, and one write that moves a player to the top.
     auto answers = [](Service& s) {
         std::vector<std::int32_t> out;
@@ -409,41 +423,47 @@ TEST(LeaderboardStore, AStoreOfTheRankTreeSchemaKeepsItsBoardsOnOpening) {
         }
         const std::string t = signIn(s, "c5");
         auto page = s.getLeaderboard(t, {"wave", 140, 20, {}, {}});
+        if (!page.ok()) return std::vector<std::int32_t>{};
         for (const auto& e : page->entries) out.push_back(e.statValue);
         if (!s.updateStatistics(t, {{"wave", 5000}}).ok()) return std::vector<std::int32_t>{};
         auto top = s.getLeaderboard(t, {"wave", 0, 2, {}, {}});
         for (const auto& e : top->entries) out.push_back(e.statValue);
         return out;
     };
-    std::vector<std::int32_t> before;
-    {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schema);
+        testing::SharedStore store;
+        ServiceOptions small = store.options();
+        small.rankLeafEntries = 16;
+        small.rankFanout = 8;
+        std::vector<std::int32_t> before;
+        {
+            Service s(small);
+            std::vector<NewPlayer> crowd(300);
+            for (std::size_t i = 0; i < crowd.size(); ++i) {
+                crowd[i].customId = testing::numbered("c", static_cast<long long>(i));
+                crowd[i].statistics = {{"wave", static_cast<int>(i % 40)}};
+            }
+            ASSERT_TRUE(s.createPlayers(crowd).ok());
+            before = answers(s);
+            ASSERT_EQ(before.size(), 4u * 3 + 20 + 2);
+            // c5 goes back to its value for the second reading.
+            ASSERT_TRUE(s.updateStatistics(signIn(s, "c5"), {{"wave", 5}}).ok());
+        }
+        {
+            std::unique_ptr<sql::Db> db = testing::onPostgres()
+                                              ? sql::openPostgres(small.postgresUri)
+                                              : sql::openSqlite(small.databasePath, 1000);
+            if (db->dialect() == sql::Dialect::Postgres) {
+                for (const char* back : c.postgres) db->exec(back);
+            }
+            const std::string version =
+                "UPDATE schema_version SET version = " + std::to_string(c.version);
+            db->exec(version.c_str());
+        }
         Service s(small);
-        std::vector<NewPlayer> crowd(300);
-        for (std::size_t i = 0; i < crowd.size(); ++i) {
-            crowd[i].customId = testing::numbered("c", static_cast<long long>(i));
-            crowd[i].statistics = {{"wave", static_cast<int>(i % 40)}};
-        }
-        ASSERT_TRUE(s.createPlayers(crowd).ok());
-        before = answers(s);
-        ASSERT_EQ(before.size(), 4u * 3 + 20 + 2);
-        // c5 goes back to its value for the second reading.
-        ASSERT_TRUE(s.updateStatistics(signIn(s, "c5"), {{"wave", 5}}).ok());
+        EXPECT_EQ(answers(s), before);
     }
-    {
-        // Back to the fourth schema.
-        std::unique_ptr<sql::Db> db = testing::onPostgres()
-                                          ? sql::openPostgres(small.postgresUri)
-                                          : sql::openSqlite(small.databasePath, 1000);
-        if (db->dialect() == sql::Dialect::Postgres) {
-            db->exec(
-                "DROP FUNCTION write_statistics(TEXT, TEXT[], BIGINT[], BIGINT, BIGINT, BIGINT, "
-                "BIGINT, BIGINT, BIGINT); DROP FUNCTION rank_move(TEXT, BIGINT, BIGINT, BIGINT, "
-                "BIGINT, TEXT, BIGINT)");
-        }
-        db->exec("UPDATE schema_version SET version = 4");
-    }
-    Service s(small);
-    EXPECT_EQ(answers(s), before);
 }
 
 }  // namespace
