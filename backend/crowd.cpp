@@ -145,8 +145,37 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
     return ids;
 }
 
+namespace {
+
+// The store in bulk for the life of the object (sql::Db::bulk): a crowd's rows name only the
+// accounts it appends before them.
+class BulkWrites {
+  public:
+    explicit BulkWrites(sql::Db& db) : db_(db) { db_.bulk(true); }
+    ~BulkWrites() {
+        try {
+            db_.bulk(false);
+        } catch (const std::exception&) {
+            // The connection is lost; a new one starts without bulk settings.
+        }
+    }
+    BulkWrites(const BulkWrites&) = delete;
+    BulkWrites& operator=(const BulkWrites&) = delete;
+
+  private:
+    sql::Db& db_;
+};
+
+}  // namespace
+
 Outcome<std::vector<std::string>> Service::createPlayers(const std::vector<NewPlayer>& players) {
     Impl& m = *impl_;
+    std::optional<BulkWrites> bulk;
+    try {
+        bulk.emplace(m.db);
+    } catch (const sql::DbError& e) {
+        return Error{errc::StoreError, std::string("createPlayers: ") + e.what()};
+    }
     return m.run<std::vector<std::string>>("createPlayers", Kind::WriteBoards,
                                            [&] { return m.makePlayers(players); });
 }

@@ -443,8 +443,29 @@ class PgDb final : public Db {
         exec(sql.c_str());
     }
 
+    // A superuser's bulk transactions skip the per-row reference checks (the triggers of the
+    // foreign keys, as a restore of a dump does): each one is a query per row, most of the
+    // cost of the rows. Other users check every reference.
+    void bulk(bool on) override {
+        if (on && !superuser_) {
+            PGresult* r = pq().PQexec(conn_, "SELECT current_setting('is_superuser')");
+            superuser_ = pq().PQresultStatus(r) == PGRES_TUPLES_OK && pq().PQntuples(r) == 1 &&
+                                 std::string_view(pq().PQgetvalue(r, 0, 0)) == "on"
+                             ? 1
+                             : -1;
+            pq().PQclear(r);
+        }
+        bulk_ = on;
+    }
+
     // The transaction opens with its first statement (PendingBegin).
     void begin(TxKind kind) override {
+        beginStatements(kind);
+        if (bulk_ && superuser_ > 0 && kind != TxKind::Read) {
+            pending_.statements.push_back("SET LOCAL session_replication_role = replica");
+        }
+    }
+    void beginStatements(TxKind kind) {
         switch (kind) {
             case TxKind::Read:
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY"};
@@ -506,6 +527,8 @@ class PgDb final : public Db {
   private:
     PGconn* conn_ = nullptr;
     int changes_ = 0;
+    bool bulk_ = false;
+    int superuser_ = 0;  // 0 not asked yet, 1 yes, -1 no
     PendingBegin pending_;
     std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
 };

@@ -154,6 +154,11 @@ class Db {
     // as it was.
     virtual void leaveFileAsItIs() {}
     virtual void setBusyTimeout(int milliseconds) = 0;
+    // From bulk(true) to bulk(false) (both outside a transaction) the connection's transactions
+    // append many rows whose references name only rows the same transaction appended before
+    // them: the engine may skip checking each reference (where its rights allow) and keep
+    // more pages in memory for the while.
+    virtual void bulk(bool /*on*/) {}
 
     virtual void begin(TxKind kind) = 0;
     // A commit that fails leaves nothing done: the transaction is rolled back.

@@ -1,6 +1,7 @@
 // The SQLite engine of the store layer.
 #include <sqlite3.h>
 
+#include <string>
 #include <unordered_map>
 
 #include "backend/sql.h"
@@ -125,6 +126,25 @@ class SqliteDb final : public Db {
         sql += ")";
         return std::make_unique<SqliteRows>(prepare(sql.c_str()));
     }
+    // In bulk: no reference checks, 1 GiB of pages in memory, and the log folded into the file
+    // once it holds a gigabyte rather than after every commit (each fold syncs the file).
+    void bulk(bool on) override {
+        if (on) {
+            // What may fail (a read of the file's header) comes before any change.
+            const std::int64_t pageSize = pragma("page_size");
+            cacheBeforeBulk_ = pragma("cache_size");
+            checkpointBeforeBulk_ = pragma("wal_autocheckpoint");
+            referencesBeforeBulk_ = pragma("foreign_keys");
+            exec("PRAGMA foreign_keys=OFF");
+            exec("PRAGMA cache_size=-1048576");
+            exec(("PRAGMA wal_autocheckpoint=" + std::to_string((std::int64_t{1} << 30) / pageSize))
+                     .c_str());
+        } else {
+            exec(referencesBeforeBulk_ != 0 ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
+            exec(("PRAGMA cache_size=" + std::to_string(cacheBeforeBulk_)).c_str());
+            exec(("PRAGMA wal_autocheckpoint=" + std::to_string(checkpointBeforeBulk_)).c_str());
+        }
+    }
     int changes() const override { return sqlite3_changes(db_); }
     bool inMemory() const override { return inMemory_; }
     void leaveFileAsItIs() override {
@@ -150,6 +170,15 @@ class SqliteDb final : public Db {
   private:
     sqlite3* db_ = nullptr;
     bool inMemory_ = false;
+    std::int64_t cacheBeforeBulk_ = 0;
+    std::int64_t checkpointBeforeBulk_ = 0;
+    std::int64_t referencesBeforeBulk_ = 1;
+
+    std::int64_t pragma(const char* name) {
+        auto q = query((std::string("PRAGMA ") + name).c_str());
+        if (!q.next()) throw DbError(0, std::string("no ") + name);
+        return q.int64(0);
+    }
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
 };
 
