@@ -166,7 +166,7 @@ void Engine::runPhase(Phase phase) {
         }
         case Phase::Destroy:
             detail::processDestroyPhase(time_);
-            detail::compactRegistry();
+            detail::compactRegistrySometimes();
             break;
         case Phase::SceneLoad:
             Scenes::runLoadPhase();

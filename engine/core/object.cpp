@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/detail/access.h"
 #include "engine/core/detail/state.h"
@@ -61,12 +62,23 @@ Vec3 Transform::localToWorld(Vec3 local) const {
 }
 
 Vec3 Transform::worldToLocal(Vec3 world) const {
-    // Undo the chain from the root down to this transform.
-    std::vector<const Transform*> chain;
-    for (const GameObject* o = owner_; o; o = o->parent()) chain.push_back(&o->transform());
+    // Undo the chain from the root down to this transform (held on the stack unless deep).
+    const Transform* near[32];
+    std::vector<const Transform*> deep;
+    std::size_t n = 0;
+    for (const GameObject* o = owner_; o; o = o->parent()) {
+        if (n < std::size(near)) {
+            near[n] = &o->transform();
+        } else {
+            if (deep.empty()) deep.assign(near, near + n);
+            deep.push_back(&o->transform());
+        }
+        ++n;
+    }
+    const Transform* const* chain = deep.empty() ? near : deep.data();
     Vec3 p = world;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Transform& t = **it;
+    for (std::size_t i = n; i-- > 0;) {
+        const Transform& t = *chain[i];
         Vec3 q = rotatedZ(p - t.localPosition_, -t.localRotationZ_);
         p = {safeDiv(q.x, t.localScale_.x), safeDiv(q.y, t.localScale_.y),
              safeDiv(q.z, t.localScale_.z)};
@@ -256,13 +268,14 @@ void Behaviour::setEnabled(bool enabled) {
 
 void Behaviour::addHandler(std::string name, HandlerKind kind,
                            std::function<void(const Value&)> fn) {
+    auto shared = std::make_shared<const std::function<void(const Value&)>>(std::move(fn));
     for (auto& h : handlers_)
         if (h.name == name) {
             h.kind = kind;
-            h.fn = std::move(fn);
+            h.fn = std::move(shared);
             return;
         }
-    handlers_.push_back({std::move(name), kind, std::move(fn)});
+    handlers_.push_back({std::move(name), kind, std::move(shared)});
 }
 
 bool Behaviour::hasHandler(std::string_view name) const {
@@ -282,9 +295,9 @@ bool Behaviour::callHandler(std::string_view name, const Value& arg) {
     for (auto& h : handlers_) {
         if (h.name != name) continue;
         if (h.kind == HandlerKind::Object && !arg.object()) return false;
-        // Copy: the handler may replace or remove itself while it runs.
-        auto fn = h.fn;
-        fn(arg);
+        // Held: the handler may replace or remove itself while it runs.
+        const auto fn = h.fn;
+        (*fn)(arg);
         return true;
     }
     return false;
@@ -441,6 +454,12 @@ void compactRegistry() {
     compactList(s.updaters, &EngineAccess::setUpdateIndex);
     compactList(s.lateUpdaters, &EngineAccess::setLateUpdateIndex);
     s.behaviourHoles = 0;
+}
+
+void compactRegistrySometimes() {
+    auto& s = state();
+    const std::size_t entries = s.behaviours.size() + s.updaters.size() + s.lateUpdaters.size();
+    if (s.behaviourHoles * 8 > entries) compactRegistry();
 }
 
 void destroyEverything() {

@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ namespace detail {
 struct TimerEntry;
 template <class T>
 std::unique_ptr<Component> copyComponent(const Component& original);
+// dynamic_cast<T*>(component), remembered per dynamic type (below).
+template <class T>
+T* componentAs(Component* c);
 
 // Counts every change of a local transform, a parent, a layer or an activation (and of a
 // collider's shape): a cache of world placements (the collider queries keep one) is valid while
@@ -185,14 +189,14 @@ class GameObject final : public Object {
     template <class T>
     T* getComponent() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = detail::componentAs<T>(c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c)) out.push_back(t);
         return out;
     }
     // This object first, then descendants depth first in child order. Inactive objects are
@@ -236,6 +240,7 @@ class GameObject final : public Object {
     friend class Engine;
     friend struct EngineAccess;
     friend class Transform;
+    friend class WorldFrameCache;
     explicit GameObject(std::string name);
     static void setCopier(Component& c, std::unique_ptr<Component> (*copier)(const Component&));
 
@@ -244,7 +249,7 @@ class GameObject final : public Object {
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c)) out.push_back(t);
         for (GameObject* c : children_) c->collectInChildren<T>(out, includeInactive);
     }
 
@@ -260,6 +265,10 @@ class GameObject final : public Object {
     std::vector<GameObject*> children_;   // owned
     std::vector<Component*> components_;  // owned
     Transform transform_{*this};
+    // The world frame (engine/physics/world_frame.h) a pass of a WorldFrameCache worked out for
+    // this object as a parent, and the number of that pass.
+    mutable std::uint64_t framePass_ = 0;
+    alignas(float) mutable unsigned char frame_[32];
 };
 
 class Component : public Object {
@@ -329,6 +338,37 @@ std::unique_ptr<Component> copyComponent(const Component& original) {
         (void)original;
         return nullptr;
     }
+}
+
+// Lookups by component type cast every component they pass, and a failed cast walks the whole
+// class tree. No class here has a virtual base, so within an object of one dynamic type the T
+// part lies at a fixed distance from the Component part (or there is none): the answer of the
+// first cast of a type serves every later component of that type. Types are remembered in a
+// small table by their type_info; one that is not there is cast again and takes the place.
+template <class T>
+struct ComponentCast {
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool found = false;
+    };
+    static constexpr std::size_t kEntries = 32;
+    static inline thread_local Entry known[kEntries];
+};
+
+template <class T>
+T* componentAs(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    auto& e = ComponentCast<T>::known[(reinterpret_cast<std::uintptr_t>(type) >> 4) %
+                                      ComponentCast<T>::kEntries];
+    if (e.type != type) {
+        T* t = dynamic_cast<T*>(c);
+        e.type = type;
+        e.found = t != nullptr;
+        e.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+        return t;
+    }
+    return e.found ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
 }
 }  // namespace detail
 
@@ -426,7 +466,8 @@ class Behaviour : public Component {
     struct Handler {
         std::string name;
         HandlerKind kind;
-        std::function<void(const Value&)> fn;
+        // Shared, so a call holds its handler alive by a count rather than by a copy of it.
+        std::shared_ptr<const std::function<void(const Value&)>> fn;
     };
     void addHandler(std::string name, HandlerKind kind, std::function<void(const Value&)> fn);
 

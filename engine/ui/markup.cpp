@@ -126,6 +126,8 @@ std::string escapeMarkup(std::string_view text) {
 }
 
 std::string stripMarkup(std::string_view text) {
+    // Every tag opens with '[': a text without one is its own plain text.
+    if (text.find('[') == std::string_view::npos) return std::string(text);
     std::string out;
     for (const auto& s : parseMarkup(text)) out += s.text;
     return out;

@@ -62,7 +62,7 @@ struct EngineAccess {
         for (std::size_t i = 0; i < g.components_.size(); ++i) {
             Component* c = g.components_[i];
             if (active && state().buildDepth == 0) wake(*c);
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = c->asBehaviour()) {
                 syncEnable(*b);
                 if (!g.activeInHierarchy_ && b->routineCount_ > 0) b->stopAllRoutines();
             }
@@ -128,7 +128,7 @@ struct EngineAccess {
     static void killComponent(Component& c) {
         if (!c.isAlive()) return;
         markDead(c);
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (auto* b = c.asBehaviour()) {
             unregister(*b);
             if (b->timerCount_ > 0) b->cancelInvoke();
             if (b->routineCount_ > 0) b->stopAllRoutines();
@@ -150,7 +150,7 @@ struct EngineAccess {
     static void deliverComponentDestroy(Component& c) {
         if (c.destroying_) return;
         c.destroying_ = true;
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (auto* b = c.asBehaviour()) {
             if (b->enableNotified_) {
                 b->enableNotified_ = false;
                 b->onDisable();
@@ -203,7 +203,7 @@ struct EngineAccess {
         c->owner_ = &g;
         g.components_.push_back(c);
         detail::hierarchyChanged();
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->asBehaviour();
         if (!g.isAlive()) {
             markDead(*c);
             c->destroying_ = true;
@@ -238,7 +238,7 @@ struct EngineAccess {
             Component* c = r.get();
             if (!c || !c->owner_->activeInHierarchy_) continue;
             wake(*c);
-            if (auto* b = dynamic_cast<Behaviour*>(c); b && r.get()) syncEnable(*b);
+            if (auto* b = c->asBehaviour(); b && r.get()) syncEnable(*b);
         }
     }
 

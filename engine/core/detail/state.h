@@ -97,6 +97,9 @@ void processDestroyPhase(double now);
 void runTimers();
 void runRoutines();
 void compactRegistry();
+// The same once the holes are many (an eighth of the entries): each hole costs the per-frame
+// passes one skipped entry, and closing them walks every list.
+void compactRegistrySometimes();
 void destroyEverything();
 
 }  // namespace detail

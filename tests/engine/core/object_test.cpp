@@ -242,6 +242,45 @@ TEST_F(Objects, ComponentLookups) {
     EXPECT_EQ(engine::findRoot("p"), &p);
 }
 
+// Lookups by a type the component is not (an interface beside its behaviour base, at some
+// distance from the component part, before or after it) answer as a cast of each component
+// would, however often a type is asked and in whatever order types come.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+struct TaggedAfter : Behaviour, Tagged {};
+struct TaggedBefore : Tagged, Behaviour {};
+struct TaggedDeeper : TaggedAfter {
+    double pad[3] = {};
+};
+struct Untagged : Behaviour {};
+
+TEST_F(Objects, LookupsByInterfaceMatchACastOfEachComponent) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        auto& o = world.create("o" + std::to_string(i));
+        if (i % 2 == 0) o.addComponent<Untagged>();
+        if (i % 3 == 0) o.addComponent<TaggedAfter>();
+        if (i % 3 == 1) o.addComponent<TaggedBefore>();
+        if (i % 4 == 2) o.addComponent<TaggedDeeper>();
+        objects.push_back(&o);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            GameObject* o = objects[i];
+            std::vector<Tagged*> cast;
+            for (engine::Component* c : o->components())
+                if (auto* t = dynamic_cast<Tagged*>(c)) cast.push_back(t);
+            EXPECT_EQ(o->getComponents<Tagged>(), cast) << o->name();
+            EXPECT_EQ(o->getComponent<Tagged>(), cast.empty() ? nullptr : cast.front());
+            for (Tagged* t : cast) EXPECT_EQ(t->tag, 7);
+            EXPECT_EQ(o->getComponent<TaggedDeeper>() != nullptr, i % 4 == 2) << o->name();
+            EXPECT_EQ(o->getComponent<Untagged>() != nullptr, i % 2 == 0) << o->name();
+        }
+    }
+}
+
 TEST_F(Objects, HandlerMayReplaceItselfWhileRunning) {
     struct Swapper : Behaviour {
         Swapper() {
