@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -73,17 +71,6 @@ bool usable(const Collider2D* c) {
     return c && c->isAlive() && c->isActive();
 }
 
-// Whether components of this dynamic type take trigger contacts, found once per type (most
-// components of a unit are not receivers, and the cast is dear next to the lookup).
-bool receives(const Component& c) {
-    static std::unordered_map<const std::type_info*, bool> known;
-    const std::type_info* type = &typeid(c);
-    auto it = known.find(type);
-    if (it == known.end())
-        it = known.emplace(type, dynamic_cast<const TriggerReceiver*>(&c) != nullptr).first;
-    return it->second;
-}
-
 void deliver(Collider2D& self, Collider2D& other) {
     GameObject& obj = self.gameObject();
     // A copy: a receiver may add or remove components.
@@ -92,8 +79,8 @@ void deliver(Collider2D& self, Collider2D& other) {
     Ref<Collider2D> otherRef(other);
     for (Component* c : components) {
         if (!selfRef || !otherRef) return;
-        if (!c->isAlive() || !receives(*c)) continue;
-        if (auto* receiver = dynamic_cast<TriggerReceiver*>(c))
+        if (!c->isAlive()) continue;
+        if (auto* receiver = detail::componentAs<TriggerReceiver>(c))
             receiver->onTriggerEnter2D(*otherRef);
     }
 }
@@ -195,8 +182,10 @@ bool touchingSwept(const Placed& a, const Placed& b) {
     return segmentBox(start, end, cb, {ha.x + hb.x, ha.y + hb.y});
 }
 
-Placed place(Collider2D* c, const WorldFrame& f, std::size_t order) {
-    Placed p{c, {}, {}, {}, {}, order};
+// Fills `p` with the shape of `c` placed by `f` (its other fields are left as they are).
+void placeInto(Placed& p, Collider2D* c, const WorldFrame& f, std::size_t order) {
+    p.collider = c;
+    p.order = order;
     if (c->shape() == Collider2D::Shape::Circle) {
         p.circle = static_cast<CircleCollider2D*>(c)->worldCircleIn(f);
         p.bounds = {{p.circle.center.x - p.circle.radius, p.circle.center.y - p.circle.radius},
@@ -205,6 +194,11 @@ Placed place(Collider2D* c, const WorldFrame& f, std::size_t order) {
         p.bounds = static_cast<BoxCollider2D*>(c)->worldBoundsIn(f);
     }
     p.sweep = p.bounds;
+}
+
+Placed place(Collider2D* c, const WorldFrame& f, std::size_t order) {
+    Placed p{c, {}, {}, {}, {}, order};
+    placeInto(p, c, f, order);
     return p;
 }
 
@@ -303,7 +297,9 @@ void Physics2D::ContactPass::place() {
     for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
         Collider2D* c = r.colliders2d[i];
         if (!usable(c)) continue;
-        Placed e = engine::place(c, frames.of(c->gameObject()), i);
+        // Made in place: an entry is large, and most of it is written below.
+        Placed& e = entries.emplace_back();
+        placeInto(e, c, frames.of(c->gameObject()), i);
         if (c->fast_) {
             const Vec2 now = centerOf(e);
             if (c->hasPath_) {
@@ -321,7 +317,6 @@ void Physics2D::ContactPass::place() {
         e.mask = c->contactMask_;
         e.layer = e.object->layer();
         e.trigger = c->isTrigger();
-        entries.push_back(e);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/physics/world_frame.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/object.h"
 
@@ -68,20 +70,25 @@ WorldFrame WorldFrameCache::of(const GameObject& obj) {
     return WorldFrame::child(parentFrame(*parent), obj);
 }
 
+namespace {
+std::uint64_t passes = 0;
+}  // namespace
+
+WorldFrameCache::WorldFrameCache() : pass_(++passes) {
+    static_assert(sizeof(WorldFrame) <= sizeof(GameObject::frame_) &&
+                  alignof(WorldFrame) <= alignof(float) &&
+                  std::is_trivially_copyable_v<WorldFrame>);
+}
+
 WorldFrame WorldFrameCache::parentFrame(const GameObject& parent) {
     if (&parent == lastParent_) return lastFrame_;
     WorldFrame f;
-    bool found = false;
-    for (const Entry& e : entries_) {
-        if (e.obj == &parent) {
-            f = e.frame;
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
+    if (parent.framePass_ == pass_) {
+        std::memcpy(&f, parent.frame_, sizeof f);
+    } else {
         f = of(parent);
-        if (entries_.size() < 256) entries_.push_back({&parent, f});
+        std::memcpy(parent.frame_, &f, sizeof f);
+        parent.framePass_ = pass_;
     }
     lastParent_ = &parent;
     lastFrame_ = f;

@@ -3,7 +3,7 @@
 // from the root down in one pass. Faster than asking the transform for position, scale and
 // rotation one by one; used by hit tests and contacts that visit many objects per frame.
 
-#include <vector>
+#include <cstdint>
 
 #include "engine/core/math.h"
 
@@ -29,18 +29,17 @@ struct WorldFrame {
     float scaleY() const;
 };
 
-// Frames of many objects in one query, reusing their parents' frames.
+// Frames of many objects in one query, reusing their parents' frames: each cache is one pass,
+// and a parent's frame is worked out once in it and kept on the parent. Objects are not to move
+// while the cache is in use.
 class WorldFrameCache {
   public:
+    WorldFrameCache();
     WorldFrame of(const GameObject& obj);
 
   private:
     WorldFrame parentFrame(const GameObject& parent);
-    struct Entry {
-        const GameObject* obj;
-        WorldFrame frame;
-    };
-    std::vector<Entry> entries_;  // parents seen
+    std::uint64_t pass_;
     const GameObject* lastParent_ = nullptr;
     WorldFrame lastFrame_;
 };
