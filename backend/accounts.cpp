@@ -57,7 +57,12 @@ Outcome<LoginResult> Service::loginWithCustomId(const std::string& customId, boo
     LoginResult res = r.value();
     if (res.playerId.empty()) {
         if (!createAccount) return Error{errc::AccountNotFound, "no account for this identifier"};
-        r = m.run<LoginResult>("loginWithCustomId", Kind::Write, [&] {
+        // The new account's rows are its own, and the store's unique keys (the custom
+        // identifier, the drawn identifier) decide a race: a sign-in that loses one to another
+        // process's runs again and finds that account. So it runs on a snapshot (WriteOwn)
+        // without SERIALIZABLE's locks on index pages, which make the sign-ins of many new
+        // players at once fail each other.
+        r = m.run<LoginResult>("loginWithCustomId", Kind::WriteOwn, [&] {
             LoginResult created;
             // Another process may have created it since the read.
             if (auto id = find()) {

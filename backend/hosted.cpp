@@ -17,7 +17,9 @@ std::int64_t ticksOf(std::chrono::seconds s) {
 Outcome<Unit> Service::putHostedSession(const std::string& ticketHash,
                                         const std::string& playerId) {
     Impl& m = *impl_;
-    return m.run<Unit>("putHostedSession", Kind::Write, [&] {
+    // A row of its own under a key drawn at random, for an account that the row's reference
+    // holds in place: nothing another request writes decides it, so it runs on a snapshot.
+    return m.run<Unit>("putHostedSession", Kind::WriteOwn, [&] {
         m.requireAccount(playerId);
         m.db.query(
                 "INSERT INTO hosted_sessions (ticket_hash, player_id, last_used) VALUES (?, ?, ?)")
@@ -52,7 +54,9 @@ Outcome<Service::HostedSession> Service::useHostedSession(const std::string& tic
     if (s.state == HostedSession::State::Unknown) return s;
     const std::int64_t last = toTicks(s.lastUsed);
     if (s.state == HostedSession::State::Valid && now - last < ticksOf(refresh)) return s;
-    return m.run<HostedSession>("useHostedSession", Kind::Write, [&] {
+    // Each statement changes the ticket's row only while it is as it was read (still expired,
+    // or marked before now), and a concurrent change of that row makes this one run again.
+    return m.run<HostedSession>("useHostedSession", Kind::WriteOwn, [&] {
         if (s.state == HostedSession::State::Expired) {
             // Only while still expired: another process may have just marked it used.
             m.db.query("DELETE FROM hosted_sessions WHERE ticket_hash = ? AND last_used < ?")

@@ -158,6 +158,49 @@ TEST(Concurrency, ACouponOfFewUsesIsRedeemedByAsManyPlayers) {
     EXPECT_EQ(refused.load(), 30);
 }
 
+TEST(Concurrency, NewPlayersSigningInAtOnceGetOneAccountEachOnEveryService) {
+    testing::SharedStore store;
+    constexpr int kPlayers = 40;
+    // Every service signs in the same new players at once, each starting at another one, and
+    // puts a hosted session for each account it is answered.
+    std::vector<std::vector<LoginResult>> answered(kServices);
+    onEveryService(store, [&](int i, Service& s) {
+        for (int n = 0; n < kPlayers; ++n) {
+            const int player = (n + i * kPlayers / kServices) % kPlayers;
+            auto login = s.loginWithCustomId(testing::numbered("new", player), true);
+            ASSERT_TRUE(login.ok()) << login.error().message;
+            auto put =
+                s.putHostedSession(testing::numbered("h", i * kPlayers + player), login->playerId);
+            ASSERT_TRUE(put.ok()) << put.error().message;
+            answered[static_cast<std::size_t>(i)].push_back(*login);
+        }
+    });
+    std::map<std::string, std::string> accountOf;
+    std::map<std::string, int> created;
+    for (int i = 0; i < kServices; ++i) {
+        for (int n = 0; n < kPlayers; ++n) {
+            const int player = (n + i * kPlayers / kServices) % kPlayers;
+            const LoginResult& r =
+                answered[static_cast<std::size_t>(i)].at(static_cast<std::size_t>(n));
+            auto [it, first] = accountOf.emplace(testing::numbered("new", player), r.playerId);
+            EXPECT_EQ(it->second, r.playerId) << "service " << i << " player " << player;
+            if (r.newlyCreated) ++created[r.playerId];
+        }
+    }
+    Service s(store.options());
+    auto all = s.listAccounts(10 * kPlayers);
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all->size(), static_cast<std::size_t>(kPlayers));
+    ASSERT_EQ(created.size(), static_cast<std::size_t>(kPlayers));
+    for (const auto& [id, times] : created) EXPECT_EQ(times, 1) << id;
+    for (int i = 0; i < kServices; ++i) {
+        auto found = s.useHostedSession(testing::numbered("h", i * kPlayers + 7),
+                                        std::chrono::hours(24), std::chrono::seconds(60));
+        ASSERT_TRUE(found.ok());
+        EXPECT_EQ(found->playerId, accountOf.at(testing::numbered("new", 7)));
+    }
+}
+
 TEST(Concurrency, BoardsWrittenAtOnceRankEveryEntryOnce) {
     testing::SharedStore store;
     constexpr int kPlayers = 60;
