@@ -131,6 +131,48 @@ class ServicePool {
     std::vector<std::unique_ptr<Entry>> free_;
 };
 
+// Places for requests of one kind let into the store at once; the others wait for one without
+// spinning.
+class Places {
+  public:
+    explicit Places(int count) : free_(count) {}
+    void take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [&] { return free_ > 0; });
+        --free_;
+    }
+    void give() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++free_;
+        }
+        freed_.notify_one();
+    }
+
+    // A place held for the life of the object.
+    class Held {
+      public:
+        Held() = default;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() {
+            if (places_) places_->give();
+        }
+        void take(Places& places) {
+            places.take();
+            places_ = &places;
+        }
+
+      private:
+        Places* places_ = nullptr;
+    };
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    int free_;
+};
+
 // Requests that only read the store.
 bool readsOnly(std::string_view name) {
     namespace r = backend::request;
@@ -164,10 +206,11 @@ struct Server::Impl {
     // instead of sleeping in SQLite's busy wait, which would stall a writer for up to 100 ms a
     // retry. (Other processes on the same file still meet the busy wait.)
     std::mutex sqliteWriter;
-    // Statistic writes take turns on the boards of a PostgreSQL store (a table lock, see
-    // backend/sql.h). This process's take their turn here first, so that the ones waiting hold
-    // no store connection the other requests could use.
-    std::mutex boardsWriter;
+    // Statistic writes take turns on each board of a PostgreSQL store (see backend/sql.h), so
+    // the ones waiting for a busy board hold a store connection each. At most a quarter of the
+    // connections go to them; the others wait here, holding none, and the other requests always
+    // find connections of their own.
+    std::unique_ptr<Places> boardWriters;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     int port = 0;
@@ -275,10 +318,9 @@ struct Server::Impl {
                   backend::codec::encodeOutcome(backend::Outcome<backend::TimePoint>(now())));
             return;
         }
-        std::unique_lock<std::mutex> boardsTurn(boardsWriter, std::defer_lock);
-        if (endpoint.name == backend::request::UpdateStatistics &&
-            !options.service.postgresUri.empty())
-            boardsTurn.lock();
+        Places::Held boardWriter;
+        if (endpoint.name == backend::request::UpdateStatistics && boardWriters)
+            boardWriter.take(*boardWriters);
         std::optional<ServicePool::Lease> lease;
         std::string playerId;
         if (endpoint.ticket && !admit(req, res, lease, &playerId)) return;
@@ -391,6 +433,8 @@ bool Server::open(std::string* why) {
         m.options.storeConnections > 0 ? m.options.storeConnections : m.options.threads;
     m.pool = std::make_unique<ServicePool>(serviceOptions,
                                            static_cast<std::size_t>(std::max(1, connections)));
+    if (!serviceOptions.postgresUri.empty())
+        m.boardWriters = std::make_unique<Places>(std::max(1, connections / 4));
     try {
         m.pool->open();
     } catch (const std::exception& e) {
