@@ -799,6 +799,8 @@ void Service::Impl::writeNewStatistics(const std::vector<std::string>& ids,
             {-static_cast<std::int64_t>(e.value), now, ids[e.player]});
     }
     rows->finish();
+    // Only the trees take turns: the rows went in beside those of other crowds.
+    db.boardsTurn();
     for (auto& [board, keys] : boards) {
         std::sort(keys.begin(), keys.end());
         RankTree(db, board.first, board.second, options).addSorted(keys);

@@ -458,6 +458,10 @@ class PgDb final : public Db {
         bulk_ = on;
     }
 
+    // Statistic writes hold a share of the table (write_statistics): this turn waits for
+    // them, and they for it.
+    void boardsTurn() override { exec("LOCK TABLE rank_nodes IN EXCLUSIVE MODE"); }
+
     // The transaction opens with its first statement (PendingBegin).
     void begin(TxKind kind) override {
         beginStatements(kind);
@@ -480,9 +484,7 @@ class PgDb final : public Db {
                 pending_.statements = {"BEGIN ISOLATION LEVEL REPEATABLE READ"};
                 break;
             case TxKind::WriteBoards:
-                // LOCK TABLE takes no snapshot: the transaction's reads start after the turn.
-                pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE",
-                                       "LOCK TABLE rank_nodes IN EXCLUSIVE MODE"};
+                pending_.statements = {"BEGIN ISOLATION LEVEL READ COMMITTED"};
                 break;
         }
     }

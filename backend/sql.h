@@ -122,9 +122,11 @@ class RowWriter {
 class Db {
   public:
     // WriteBoards: a write that moves entries on many leaderboards at once (players made in
-    // bulk). On PostgreSQL such writes take turns on all the boards' rank trees (a table lock
-    // taken before the transaction reads anything), as every writer does on SQLite, instead of
-    // failing each other over the few tree rows they all touch.
+    // bulk), whose rows meet other writes only on unique keys. It takes its turn on all the
+    // boards' rank trees (boardsTurn(), a table lock on PostgreSQL) just before it moves the
+    // entries, as every writer has it on SQLite. On PostgreSQL it runs at READ COMMITTED:
+    // several such writes append their rows at once and take turns only on the trees, and
+    // what each reads of the trees after its turn is what the writers before it left.
     // WriteLocked: a write whose first statement takes every turn it needs with locks of its own
     // (a player's, a board's, and a share of the table WriteBoards holds whole). On PostgreSQL
     // it runs at READ COMMITTED, where each statement sees all that committed before it
@@ -159,6 +161,8 @@ class Db {
     // them: the engine may skip checking each reference (where its rights allow) and keep
     // more pages in memory for the while.
     virtual void bulk(bool /*on*/) {}
+    // The turn of a WriteBoards transaction on every board's rank tree (see TxKind).
+    virtual void boardsTurn() {}
 
     virtual void begin(TxKind kind) = 0;
     // A commit that fails leaves nothing done: the transaction is rolled back.

@@ -1,14 +1,17 @@
 // robot-battle-admin: makes players with teams for duels, raids and rankings on a local backend
 // store, and prints what a player has stored.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/admin/give.h"
@@ -178,31 +181,31 @@ int createPlayer(backend::Service& s, const Args& args) {
     return 0;
 }
 
-int createPlayers(backend::Service& s, const Args& args) {
-    int count = 0;
-    std::string error, prefix = option(args, "prefix");
-    if (prefix.empty()) prefix = "bot";
-    if (!intOption(args, "count", &count, &error)) return fail(error);
-    if (count < 1 || count > 1000000) return fail("--count takes 1 to 1000000");
-    // In batches, so a million players never sit in memory at once; each batch is one
-    // transaction of rows appended in bulk, and fails whole (the first one when the crowd
-    // exists already).
-    constexpr int kBatch = 10000;
+// The batches of a crowd, each one transaction of rows appended in bulk that fails whole (the
+// first ones when the crowd exists already), so a million players never sit in memory at once.
+constexpr int kCrowdBatch = 10000;
+
+// The players i = first, first + 1, ... of the crowd's batch from `first`.
+std::vector<backend::NewPlayer> crowdBatch(admin::Crowd& crowd, int first, int count) {
+    std::vector<backend::NewPlayer> players;
+    for (int i = first; i <= count && i < first + kCrowdBatch; ++i)
+        players.push_back(crowd.player(i));
+    return players;
+}
+
+// On one store connection: the next batch is written out on a thread of its own while the
+// store takes this one.
+int createPlayersInTurn(backend::Service& s, const std::string& prefix, int count) {
     int made = 0;
     admin::Crowd crowd(prefix);
-    // The next batch is written out on a thread of its own while the store takes this one.
-    auto batchFrom = [&crowd, count](int first) {
-        std::vector<backend::NewPlayer> players;
-        for (int i = first; i <= count && i < first + kBatch; ++i)
-            players.push_back(crowd.player(i));
-        return players;
-    };
     std::future<std::vector<backend::NewPlayer>> next =
-        std::async(std::launch::async, batchFrom, 1);
-    for (int first = 1; first <= count; first += kBatch) {
+        std::async(std::launch::async, crowdBatch, std::ref(crowd), 1, count);
+    for (int first = 1; first <= count; first += kCrowdBatch) {
         std::vector<backend::NewPlayer> players = next.get();
-        if (first + kBatch <= count)
-            next = std::async(std::launch::async, batchFrom, first + kBatch);
+        if (first + kCrowdBatch <= count) {
+            next = std::async(std::launch::async, crowdBatch, std::ref(crowd), first + kCrowdBatch,
+                              count);
+        }
         auto r = s.createPlayers(players);
         if (!r.ok()) {
             if (next.valid()) next.wait();
@@ -213,6 +216,64 @@ int createPlayers(backend::Service& s, const Args& args) {
     }
     std::cout << "created " << made << " players\n";
     return 0;
+}
+
+// On a PostgreSQL server, whose writers append rows side by side: batches on several
+// connections at once, each writing out its own batches. After a failure no batch starts;
+// those under way end as they end.
+int createPlayersAtOnce(backend::Service& s, const backend::ServiceOptions& opts,
+                        const std::string& prefix, int count) {
+    constexpr int kConnections = 4;
+    std::atomic<int> nextFirst{1}, made{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::optional<backend::Error> error;
+    std::string broken;
+    auto work = [&](backend::Service& store) {
+        admin::Crowd crowd(prefix);
+        while (!failed) {
+            const int first = nextFirst.fetch_add(kCrowdBatch);
+            if (first > count) return;
+            auto r = store.createPlayers(crowdBatch(crowd, first, count));
+            if (!r.ok()) {
+                std::lock_guard<std::mutex> hold(errorLock);
+                if (!error) error = r.error();
+                failed = true;
+                return;
+            }
+            made += static_cast<int>(r->size());
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int c = 1; c < kConnections && (c * kCrowdBatch) < count; ++c) {
+        workers.emplace_back([&] {
+            try {
+                backend::Service own(opts);
+                work(own);
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> hold(errorLock);
+                if (broken.empty()) broken = e.what();
+                failed = true;
+            }
+        });
+    }
+    work(s);
+    for (std::thread& t : workers) t.join();
+    if (made > 0 && (error || !broken.empty())) std::cout << "created " << made << " players\n";
+    if (error) return fail(*error);
+    if (!broken.empty()) return fail(broken);
+    std::cout << "created " << made << " players\n";
+    return 0;
+}
+
+int createPlayers(backend::Service& s, const backend::ServiceOptions& opts, const Args& args) {
+    int count = 0;
+    std::string error, prefix = option(args, "prefix");
+    if (prefix.empty()) prefix = "bot";
+    if (!intOption(args, "count", &count, &error)) return fail(error);
+    if (count < 1 || count > 1000000) return fail("--count takes 1 to 1000000");
+    if (opts.postgresUri.empty()) return createPlayersInTurn(s, prefix, count);
+    return createPlayersAtOnce(s, opts, prefix, count);
 }
 
 int befriend(backend::Service& s, const Args& args) {
@@ -430,7 +491,7 @@ int main(int argc, char** argv) {
     try {
         backend::Service service(opts);
         if (args.command == "create-player") return createPlayer(service, args);
-        if (args.command == "create-players") return createPlayers(service, args);
+        if (args.command == "create-players") return createPlayers(service, opts, args);
         if (args.command == "befriend") return befriend(service, args);
         if (args.command == "give") return give(service, args);
         if (args.command == "show") return show(service, args);

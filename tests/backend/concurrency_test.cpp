@@ -308,5 +308,55 @@ TEST(Concurrency, BoardsSharedAndApartCountEveryEntryExactly) {
     expectWholeBoard(s, "shared", kServices * kPlayers);
 }
 
+// Crowds made on two connections at once, while players of a third and fourth post to the same
+// board: each crowd lands whole or not at all, and the board counts every entry once.
+TEST(Concurrency, CrowdsMadeAtOnceBesidePostsRankEveryEntryOnce) {
+    testing::SharedStore store;
+    ServiceOptions o = store.options();
+    o.rankLeafEntries = 16;
+    o.rankFanout = 8;
+    constexpr int kBatches = 6, kCrowd = 50, kPosters = 30;
+    std::atomic<int> landed[2] = {0, 0};
+    onEveryService(o, [&](int i, Service& s) {
+        if (i < 2) {
+            for (int b = 0; b < kBatches; ++b) {
+                std::vector<NewPlayer> crowd(kCrowd);
+                for (int n = 0; n < kCrowd; ++n) {
+                    NewPlayer& p = crowd[static_cast<std::size_t>(n)];
+                    p.customId = testing::numbered(i == 0 ? "first" : "second", b * kCrowd + n);
+                    p.displayName = p.customId;
+                    p.publicData = {{"userData", "{}"}};
+                    p.statistics = {{"shared", (n * 31 + b) % 40}, {i == 0 ? "left" : "right", n}};
+                }
+                // The last batch of the second crowd takes the name of a player of the first
+                // crowd's first batch: whichever of the two comes second is refused whole.
+                if (i == 1 && b == kBatches - 1) crowd.back().displayName = "first0";
+                auto r = s.createPlayers(crowd);
+                if (r.ok()) {
+                    ++landed[i];
+                } else {
+                    EXPECT_EQ(r.error().code, errc::NameNotAvailable) << r.error().message;
+                }
+            }
+            return;
+        }
+        for (int n = 0; n < kPosters; ++n) {
+            auto login = s.loginWithCustomId(testing::numbered("p", i * kPosters + n), true);
+            ASSERT_TRUE(login.ok()) << login.error().message;
+            for (int value : {(n * 37 + i) % 40, n % 5}) {
+                auto r = s.updateStatistics(login->sessionTicket, {{"shared", value}});
+                ASSERT_TRUE(r.ok()) << r.error().message;
+            }
+        }
+    });
+    Service s(o);
+    EXPECT_EQ(landed[0] + landed[1], 2 * kBatches - 1);
+    const std::size_t left = static_cast<std::size_t>(landed[0]) * kCrowd;
+    const std::size_t right = static_cast<std::size_t>(landed[1]) * kCrowd;
+    expectWholeBoard(s, "shared", left + right + 2 * kPosters);
+    expectWholeBoard(s, "left", left);
+    expectWholeBoard(s, "right", right);
+}
+
 }  // namespace
 }  // namespace backend
