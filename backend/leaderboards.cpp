@@ -657,7 +657,20 @@ void readBoardInStore(Service::Impl& m, const LeaderboardRequest& req, Leaderboa
     while (q.next()) r->entries.push_back(entryFrom(q, pos++, 2));
 }
 
-// The player's position and the window around it; none when the player holds no entry.
+// A player without a value stands after everyone else with the value 0.
+LeaderboardEntry newcomer(const std::string& player, std::optional<std::string> name,
+                          std::optional<std::string> avatar, std::int64_t total) {
+    LeaderboardEntry e;
+    e.playerId = player;
+    e.displayName = std::move(name);
+    e.position = static_cast<std::int32_t>(total);
+    e.statValue = 0;
+    e.profile.avatarUrl = std::move(avatar);
+    return e;
+}
+
+// The player's position and the window around it. None when the player holds no entry: then
+// the result holds the board's last entries and the player after them.
 std::optional<std::int64_t> aroundInStore(Service::Impl& m, const std::string& name,
                                           const std::optional<std::int32_t>& requested,
                                           const std::string& player, std::int64_t up,
@@ -670,8 +683,17 @@ std::optional<std::int64_t> aroundInStore(Service::Impl& m, const std::string& n
     q.bind(8, kBottomKey.rankKey);
     if (!q.next()) throw std::runtime_error("a board read without its definition");
     r->version = versionOf(definitionIn(q), now, requested, &r->nextReset);
-    if (q.isNull(2)) return std::nullopt;
     const std::int64_t position = q.int64(2);
+    if (q.int64(3) < 0) {
+        if (q.isNull(4)) refuse(errc::AccountNotFound, "no such player");
+        LeaderboardEntry last = newcomer(player, q.optText(6), q.optText(7), position);
+        std::int64_t pos = position;
+        while (q.next()) r->entries.push_back(entryFrom(q, 0, 4));
+        pos -= static_cast<std::int64_t>(r->entries.size());
+        for (LeaderboardEntry& e : r->entries) e.position = static_cast<std::int32_t>(pos++);
+        r->entries.push_back(std::move(last));
+        return std::nullopt;
+    }
     while (q.next()) (q.int64(3) == 0 ? w->before : w->from).push_back(entryFrom(q, 0, 4));
     return position;
 }
@@ -890,7 +912,7 @@ Outcome<Unit> Service::updateStatistics(const std::string& ticket,
 Outcome<LeaderboardResult> Service::getLeaderboard(const std::string& ticket,
                                                    const LeaderboardRequest& req) {
     Impl& m = *impl_;
-    return m.run<LeaderboardResult>("getLeaderboard", Kind::Read, [&] {
+    return m.run<LeaderboardResult>("getLeaderboard", Kind::ReadOneCall, [&] {
         m.authenticate(ticket);
         checkLeaderboardArgs(req.statisticName, req.maxResultsCount);
         if (req.startPosition < 0) refuse(errc::InvalidParams, "negative start position");
@@ -910,7 +932,7 @@ Outcome<LeaderboardResult> Service::getLeaderboard(const std::string& ticket,
 Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
     const std::string& ticket, const LeaderboardAroundPlayerRequest& req) {
     Impl& m = *impl_;
-    return m.run<LeaderboardResult>("getLeaderboardAroundPlayer", Kind::Read, [&] {
+    return m.run<LeaderboardResult>("getLeaderboardAroundPlayer", Kind::ReadOneCall, [&] {
         const std::string& caller = m.authenticate(ticket);
         checkLeaderboardArgs(req.statisticName, req.maxResultsCount);
         std::string player = req.playerId.empty() ? caller : req.playerId;
@@ -921,6 +943,10 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         Window window;
         if (m.db.dialect() == sql::Dialect::Postgres) {
             pos = aroundInStore(m, name, req.version, player, max - 1, max, &r, &window);
+            if (!pos) {
+                finishProfiles(m, req.profile, &r.entries);
+                return r;
+            }
         } else {
             r.version = versionFor(m, name, req.version, &r.nextReset);
             auto own = m.db.query(
@@ -954,7 +980,6 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
             finishProfiles(m, req.profile, &r.entries);
             return r;
         }
-        // A player without a value stands after everyone else with the value 0.
         m.requireAccount(player);
         std::int64_t total = entryCount(m, name, r.version);
         std::int64_t start = std::max<std::int64_t>(0, total - (max - 1));
@@ -962,13 +987,7 @@ Outcome<LeaderboardResult> Service::getLeaderboardAroundPlayer(
         auto acc = m.db.query("SELECT display_name, avatar_url FROM accounts WHERE id = ?");
         acc.bind(1, player);
         acc.next();
-        LeaderboardEntry e;
-        e.playerId = player;
-        e.displayName = acc.optText(0);
-        e.position = static_cast<std::int32_t>(total);
-        e.statValue = 0;
-        e.profile.avatarUrl = acc.optText(1);
-        r.entries.push_back(std::move(e));
+        r.entries.push_back(newcomer(player, acc.optText(0), acc.optText(1), total));
         finishProfiles(m, req.profile, &r.entries);
         return r;
     });

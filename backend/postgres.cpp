@@ -380,6 +380,9 @@ class PgDb final : public Db {
         // The store's statements each read a few rows by index: workers started for one cost
         // more than they save, and the planner's guesses on row comparisons start them.
         exec("SET max_parallel_workers_per_gather = 0");
+        // Nor is compiling a statement to machine code worth its milliseconds; the planner's
+        // estimate of a plan made for any parameters (a store function's) can ask for it.
+        exec("SET jit = off");
     }
     ~PgDb() override {
         cache_.clear();
@@ -389,6 +392,12 @@ class PgDb final : public Db {
     Dialect dialect() const override { return Dialect::Postgres; }
 
     void exec(const char* sql) override {
+        if (alone_ && std::string_view(sql) == "COMMIT") {
+            // Each statement of a ReadOneCall was its own transaction.
+            alone_ = false;
+            changes_ = 0;
+            return;
+        }
         std::string withBegin;
         if (!pending_.empty()) {
             // A transaction in which nothing ran commits nothing.
@@ -465,12 +474,16 @@ class PgDb final : public Db {
     // The transaction opens with its first statement (PendingBegin).
     void begin(TxKind kind) override {
         beginStatements(kind);
-        if (bulk_ && superuser_ > 0 && kind != TxKind::Read) {
+        if (bulk_ && superuser_ > 0 && kind != TxKind::Read && kind != TxKind::ReadOneCall) {
             pending_.statements.push_back("SET LOCAL session_replication_role = replica");
         }
     }
     void beginStatements(TxKind kind) {
+        alone_ = false;
         switch (kind) {
+            case TxKind::ReadOneCall:
+                alone_ = true;
+                break;
             case TxKind::Read:
                 pending_.statements = {"BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY"};
                 break;
@@ -489,6 +502,10 @@ class PgDb final : public Db {
         }
     }
     void rollback() noexcept override {
+        if (alone_) {
+            alone_ = false;
+            return;
+        }
         if (!pending_.empty()) {
             pending_.statements.clear();
             return;
@@ -532,6 +549,8 @@ class PgDb final : public Db {
     bool bulk_ = false;
     int superuser_ = 0;  // 0 not asked yet, 1 yes, -1 no
     PendingBegin pending_;
+    // In a ReadOneCall: no transaction block is open.
+    bool alone_ = false;
     std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
 };
 

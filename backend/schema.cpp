@@ -139,6 +139,8 @@ CREATE TABLE rank_nodes (
     "",
     // 6: nothing on this engine (PostgreSQL's board reads as functions of the store).
     "",
+    // 7: nothing on this engine (the same, planned once).
+    "",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -519,6 +521,200 @@ BEGIN
          WHERE e.name = p_name AND e.version = v
            AND (e.rank_key, e.updated_at, e.player_id) >= (k_key, k_at, p_player)
          ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT p_down;
+END $$;
+)sql",
+    // 7: the page and window functions read one snapshot with one plan per statement for any
+    // values, instead of being planned anew at every call, which costs more than running them;
+    // the players' accounts are read one by one by key (LATERAL ... LIMIT 1), as a plan that
+    // does not know how many entries a page holds would otherwise read them all at once. The
+    // window of a player without an entry comes in the same call.
+    R"sql(
+-- The board's version a read asks for (null: the current one); none past the current one. One
+-- expression, so that it is planned into the statements that use it.
+CREATE OR REPLACE FUNCTION board_version(p_weekly BIGINT, p_epoch BIGINT,
+                                         p_requested BIGINT, p_now BIGINT, p_week BIGINT)
+RETURNS BIGINT
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_requested IS NULL
+                THEN CASE WHEN coalesce(p_weekly, 0) <> 0
+                          THEN greatest(0, p_now / p_week - p_epoch / p_week) ELSE 0 END
+                WHEN p_requested BETWEEN 0 AND
+                     CASE WHEN coalesce(p_weekly, 0) <> 0
+                          THEN greatest(0, p_now / p_week - p_epoch / p_week) ELSE 0 END
+                THEN p_requested END
+$$;
+
+-- From the 0-based position on: the entries of a page, in rank order.
+CREATE OR REPLACE FUNCTION read_board(p_name TEXT, p_requested BIGINT, p_now BIGINT,
+                                      p_week BIGINT, p_start BIGINT, p_count BIGINT,
+                                      p_bottom BIGINT, p_top_key BIGINT)
+RETURNS TABLE (r_weekly BIGINT, r_epoch BIGINT, r_player TEXT, r_value BIGINT, r_name TEXT,
+               r_avatar TEXT)
+LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $$
+DECLARE
+    v BIGINT;
+    top BIGINT;
+    l BIGINT;
+    rest BIGINT := p_start;
+    f_key BIGINT := p_bottom;
+    f_at BIGINT := 0;
+    f_player TEXT := '';
+    t_key BIGINT := p_top_key;
+    t_at BIGINT := 0;
+    t_player TEXT := '';
+    found_node BOOLEAN;
+    n RECORD;
+BEGIN
+    SELECT d.weekly, d.epoch INTO r_weekly, r_epoch FROM statistic_defs d WHERE d.name = p_name;
+    RETURN NEXT;
+    v := board_version(r_weekly, r_epoch, p_requested, p_now, p_week);
+    r_weekly := NULL;
+    r_epoch := NULL;
+    SELECT max(m.level) INTO top FROM rank_nodes m WHERE m.name = p_name AND m.version = v;
+    IF top IS NULL OR p_start < 0 THEN
+        RETURN;
+    END IF;
+    -- Down the tree to the leaf holding the position, and the entries ahead within it.
+    FOR l IN REVERSE top .. 0 LOOP
+        found_node := false;
+        FOR n IN SELECT m.lo_key, m.lo_at, m.lo_player, m.entries FROM rank_nodes m
+                  WHERE m.name = p_name AND m.version = v AND m.level = l
+                    AND (m.lo_key, m.lo_at, m.lo_player) >= (f_key, f_at, f_player)
+                    AND (m.lo_key, m.lo_at, m.lo_player) < (t_key, t_at, t_player)
+                  ORDER BY m.lo_key, m.lo_at, m.lo_player LOOP
+            IF found_node THEN
+                -- The chosen node ends where its next sibling starts.
+                t_key := n.lo_key;
+                t_at := n.lo_at;
+                t_player := n.lo_player;
+                EXIT;
+            END IF;
+            IF rest < n.entries THEN
+                f_key := n.lo_key;
+                f_at := n.lo_at;
+                f_player := n.lo_player;
+                found_node := true;
+            ELSE
+                rest := rest - n.entries;
+            END IF;
+        END LOOP;
+        IF NOT found_node THEN
+            RETURN;
+        END IF;
+    END LOOP;
+    RETURN QUERY
+        SELECT NULL::BIGINT, NULL::BIGINT, s.player_id, -s.rank_key, a.display_name, a.avatar_url
+          FROM (SELECT e.player_id, e.rank_key, e.updated_at FROM statistics e
+                 WHERE e.name = p_name AND e.version = v
+                   AND (e.rank_key, e.updated_at, e.player_id) >= (f_key, f_at, f_player)
+                 ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT p_count OFFSET rest) s
+         CROSS JOIN LATERAL (SELECT a.display_name, a.avatar_url FROM accounts a
+                              WHERE a.id = s.player_id LIMIT 1) a
+         ORDER BY s.rank_key, s.updated_at, s.player_id;
+END $$;
+
+-- The player's 0-based position, then up to p_up entries ranked right before the player (side
+-- 0, nearest first) and up to p_down from its own entry on (side 1). For a player without an
+-- entry (side -1): the board's count of entries, the player's account (nulls for none), and
+-- the last p_up entries of the board in rank order (side 1).
+CREATE OR REPLACE FUNCTION read_around(p_name TEXT, p_requested BIGINT, p_now BIGINT,
+                                       p_week BIGINT, p_player TEXT, p_up BIGINT, p_down BIGINT,
+                                       p_bottom BIGINT)
+RETURNS TABLE (r_weekly BIGINT, r_epoch BIGINT, r_position BIGINT, r_side INT, r_player TEXT,
+               r_value BIGINT, r_name TEXT, r_avatar TEXT)
+LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $$
+DECLARE
+    v BIGINT;
+    top BIGINT;
+    l BIGINT;
+    k_key BIGINT;
+    k_at BIGINT;
+    f_key BIGINT := p_bottom;
+    f_at BIGINT := 0;
+    f_player TEXT := '';
+    ahead BIGINT := 0;
+    before_in BIGINT;
+BEGIN
+    SELECT d.weekly, d.epoch INTO r_weekly, r_epoch FROM statistic_defs d WHERE d.name = p_name;
+    v := board_version(r_weekly, r_epoch, p_requested, p_now, p_week);
+    SELECT max(m.level) INTO top FROM rank_nodes m WHERE m.name = p_name AND m.version = v;
+    SELECT e.rank_key, e.updated_at INTO k_key, k_at FROM statistics e
+     WHERE e.name = p_name AND e.version = v AND e.player_id = p_player;
+    IF NOT FOUND THEN
+        r_side := -1;
+        SELECT coalesce(sum(m.entries), 0) INTO r_position FROM rank_nodes m
+         WHERE m.name = p_name AND m.version = v AND m.level = top;
+        SELECT a.id, a.display_name, a.avatar_url INTO r_player, r_name, r_avatar
+          FROM accounts a WHERE a.id = p_player;
+        RETURN NEXT;
+        IF r_player IS NULL THEN
+            RETURN;
+        END IF;
+        r_weekly := NULL;
+        r_epoch := NULL;
+        r_position := NULL;
+        RETURN QUERY
+            SELECT NULL::BIGINT, NULL::BIGINT, NULL::BIGINT, 1, s.player_id, -s.rank_key,
+                   a.display_name, a.avatar_url
+              FROM (SELECT e.player_id, e.rank_key, e.updated_at FROM statistics e
+                     WHERE e.name = p_name AND e.version = v
+                     ORDER BY e.rank_key DESC, e.updated_at DESC, e.player_id DESC
+                     LIMIT p_up) s
+             CROSS JOIN LATERAL (SELECT a.display_name, a.avatar_url FROM accounts a
+                                  WHERE a.id = s.player_id LIMIT 1) a
+             ORDER BY s.rank_key, s.updated_at, s.player_id;
+        RETURN;
+    END IF;
+    IF top IS NULL THEN
+        RAISE EXCEPTION 'a ranked entry on a board without rank nodes';
+    END IF;
+    -- The entries of the nodes ahead on the path's every level.
+    FOR l IN REVERSE top .. 0 LOOP
+        SELECT n.lo_key, n.lo_at, n.lo_player,
+               (SELECT coalesce(sum(m.entries), 0) FROM rank_nodes m
+                 WHERE m.name = p_name AND m.version = v AND m.level = l
+                   AND (m.lo_key, m.lo_at, m.lo_player) >= (f_key, f_at, f_player)
+                   AND (m.lo_key, m.lo_at, m.lo_player) < (n.lo_key, n.lo_at, n.lo_player))
+          INTO f_key, f_at, f_player, before_in
+          FROM rank_nodes n
+         WHERE n.name = p_name AND n.version = v AND n.level = l
+           AND (n.lo_key, n.lo_at, n.lo_player) <= (k_key, k_at, p_player)
+         ORDER BY n.lo_key DESC, n.lo_at DESC, n.lo_player DESC LIMIT 1;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'a rank level without its first node';
+        END IF;
+        ahead := ahead + before_in;
+    END LOOP;
+    -- And the entries ahead within the leaf.
+    SELECT count(*) INTO before_in FROM statistics e
+     WHERE e.name = p_name AND e.version = v
+       AND (e.rank_key, e.updated_at, e.player_id) >= (f_key, f_at, f_player)
+       AND (e.rank_key, e.updated_at, e.player_id) < (k_key, k_at, p_player);
+    r_position := ahead + before_in;
+    RETURN NEXT;
+    r_weekly := NULL;
+    r_epoch := NULL;
+    r_position := NULL;
+    RETURN QUERY
+        SELECT NULL::BIGINT, NULL::BIGINT, NULL::BIGINT, 0, s.player_id, -s.rank_key,
+               a.display_name, a.avatar_url
+          FROM (SELECT e.player_id, e.rank_key, e.updated_at FROM statistics e
+                 WHERE e.name = p_name AND e.version = v
+                   AND (e.rank_key, e.updated_at, e.player_id) < (k_key, k_at, p_player)
+                 ORDER BY e.rank_key DESC, e.updated_at DESC, e.player_id DESC LIMIT p_up) s
+         CROSS JOIN LATERAL (SELECT a.display_name, a.avatar_url FROM accounts a
+                              WHERE a.id = s.player_id LIMIT 1) a
+         ORDER BY s.rank_key DESC, s.updated_at DESC, s.player_id DESC;
+    RETURN QUERY
+        SELECT NULL::BIGINT, NULL::BIGINT, NULL::BIGINT, 1, s.player_id, -s.rank_key,
+               a.display_name, a.avatar_url
+          FROM (SELECT e.player_id, e.rank_key, e.updated_at FROM statistics e
+                 WHERE e.name = p_name AND e.version = v
+                   AND (e.rank_key, e.updated_at, e.player_id) >= (k_key, k_at, p_player)
+                 ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT p_down) s
+         CROSS JOIN LATERAL (SELECT a.display_name, a.avatar_url FROM accounts a
+                              WHERE a.id = s.player_id LIMIT 1) a
+         ORDER BY s.rank_key, s.updated_at, s.player_id;
 END $$;
 )sql",
 };

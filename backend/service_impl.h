@@ -87,7 +87,9 @@ struct Service::Impl {
                 awaitCheck();
                 sql::Transaction tx(db, kind);
                 T result = body();
-                if (kind != sql::Transaction::Kind::Read && beforeCommit) beforeCommit(name);
+                if (kind != sql::Transaction::Kind::Read &&
+                    kind != sql::Transaction::Kind::ReadOneCall && beforeCommit)
+                    beforeCommit(name);
                 tx.commit();
                 return result;
             } catch (const RequestError& e) {

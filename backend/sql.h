@@ -138,7 +138,10 @@ class Db {
     // READ) without SERIALIZABLE's locks on index pages, which make writes of players whose
     // rows share a page fail each other; two writes of one player meet on the account row,
     // where the later one fails and runs again on a snapshot that holds the earlier one.
-    enum class TxKind { Read, Write, WriteBoards, WriteLocked, WriteOwn };
+    // ReadOneCall: a read that on PostgreSQL runs a single statement, a call of one of the
+    // store's functions whose statements all read the call's snapshot; there the statement is
+    // its own transaction, without BEGIN or COMMIT (one round trip). On SQLite it is a Read.
+    enum class TxKind { Read, ReadOneCall, Write, WriteBoards, WriteLocked, WriteOwn };
 
     virtual ~Db() = default;
     virtual Dialect dialect() const = 0;

@@ -152,7 +152,9 @@ class SqliteDb final : public Db {
     }
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
 
-    void begin(TxKind kind) override { exec(kind == TxKind::Read ? "BEGIN" : "BEGIN IMMEDIATE"); }
+    void begin(TxKind kind) override {
+        exec(kind == TxKind::Read || kind == TxKind::ReadOneCall ? "BEGIN" : "BEGIN IMMEDIATE");
+    }
     void rollback() noexcept override { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
   protected:
