@@ -23,6 +23,18 @@ namespace {
 constexpr double kEpsilon = 1e-9;
 // A repeating timer fires at most this often in one frame; beyond that it skips ahead.
 constexpr int kMaxCatchUp = 1000;
+
+// Whether entry i of a per-frame call list is not called now. At the start of eight entries
+// whose marks are all 0 (of the first `n`), i moves to the last of them.
+bool waitingRun(const std::vector<std::uint8_t>& marks, std::size_t& i, std::size_t n) {
+    if (marks[i] != 0) return false;
+    if (i % 8 == 0 && i + 8 <= n) {
+        std::uint64_t eight;
+        std::memcpy(&eight, marks.data() + i, sizeof eight);
+        if (eight == 0) i += 7;
+    }
+    return true;
+}
 }  // namespace
 
 Engine& Engine::instance() {
@@ -143,6 +155,7 @@ void Engine::runPhase(Phase phase) {
         case Phase::Update: {
             std::size_t n = s.updaters.size();
             for (std::size_t i = 0; i < n; ++i) {
+                if (waitingRun(s.updaterMarks, i, n)) continue;
                 Behaviour* b = s.updaters[i];
                 if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b)) b->update();
             }
@@ -158,6 +171,7 @@ void Engine::runPhase(Phase phase) {
         case Phase::LateUpdate: {
             std::size_t n = s.lateUpdaters.size();
             for (std::size_t i = 0; i < n; ++i) {
+                if (waitingRun(s.lateUpdaterMarks, i, n)) continue;
                 Behaviour* b = s.lateUpdaters[i];
                 if (b && EngineAccess::started(*b) && EngineAccess::enableNotified(*b))
                     b->lateUpdate();
@@ -178,21 +192,30 @@ void Engine::runPhase(Phase phase) {
 }
 
 void Engine::runSystems(Phase phase) {
+    if ((systemPhases_ & (std::uint32_t{1} << static_cast<int>(phase))) == 0) return;
     for (std::size_t i = 0; i < systems_.size(); ++i) {
-        if (systems_[i].phase != phase || !systems_[i].fn) continue;
-        auto fn = systems_[i].fn;  // a system may remove itself while it runs
-        fn();
+        if (systems_[i].phase != phase || !*systems_[i].fn) continue;
+        const auto fn = systems_[i].fn;  // a system may remove itself while it runs
+        (*fn)();
     }
+}
+
+void Engine::refreshSystemPhases() {
+    systemPhases_ = 0;
+    for (const System& s : systems_) systemPhases_ |= std::uint32_t{1} << static_cast<int>(s.phase);
 }
 
 HookId Engine::addSystem(Phase phase, std::string name, std::function<void()> fn) {
     HookId id = nextHook_++;
-    systems_.push_back({id, phase, std::move(name), std::move(fn)});
+    systems_.push_back(
+        {id, phase, std::move(name), std::make_shared<const std::function<void()>>(std::move(fn))});
+    refreshSystemPhases();
     return id;
 }
 
 void Engine::removeSystem(HookId id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+    refreshSystemPhases();
 }
 
 bool Engine::hasSystem(HookId id) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,12 @@ class Engine {
         HookId id;
         Phase phase;
         std::string name;
-        std::function<void()> fn;
+        // Shared, so a running system is held by a count while it may remove itself.
+        std::shared_ptr<const std::function<void()>> fn;
     };
+    // Bit p: some system runs in phase p (most phases have none).
+    void refreshSystemPhases();
+    std::uint32_t systemPhases_ = 0;
     struct Hook {
         HookId id;
         std::function<void()> fn;

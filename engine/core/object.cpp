@@ -434,25 +434,29 @@ void processDestroyPhase(double now) {
 }
 
 namespace {
-// Closes the holes of `list`, keeping its order; `setIndex` tells each behaviour its new place.
-void compactList(std::vector<Behaviour*>& list, void (*setIndex)(Behaviour&, std::int32_t)) {
+// Closes the holes of `list` (and of its marks, if any), keeping its order; `setIndex` tells
+// each behaviour its new place.
+void compactList(std::vector<Behaviour*>& list, std::vector<std::uint8_t>* marks,
+                 void (*setIndex)(Behaviour&, std::int32_t)) {
     std::size_t w = 0;
     for (std::size_t r = 0; r < list.size(); ++r) {
         Behaviour* b = list[r];
         if (!b) continue;
         setIndex(*b, static_cast<std::int32_t>(w));
+        if (marks) (*marks)[w] = (*marks)[r];
         list[w++] = b;
     }
     list.resize(w);
+    if (marks) marks->resize(w);
 }
 }  // namespace
 
 void compactRegistry() {
     auto& s = state();
     if (s.behaviourHoles == 0) return;
-    compactList(s.behaviours, &EngineAccess::setRegistryIndex);
-    compactList(s.updaters, &EngineAccess::setUpdateIndex);
-    compactList(s.lateUpdaters, &EngineAccess::setLateUpdateIndex);
+    compactList(s.behaviours, nullptr, &EngineAccess::setRegistryIndex);
+    compactList(s.updaters, &s.updaterMarks, &EngineAccess::setUpdateIndex);
+    compactList(s.lateUpdaters, &s.lateUpdaterMarks, &EngineAccess::setLateUpdateIndex);
     s.behaviourHoles = 0;
 }
 

@@ -279,10 +279,14 @@ struct Physics2D::ContactPass {
     // New contacts by entry: the earlier one in the high half, so sorting the keys sorts them
     // as they are delivered.
     std::vector<std::uint64_t>& entered;
+    // Entries by x, and the entries in that order at the end of the previous pass.
+    std::vector<std::pair<float, std::uint32_t>>& byX;
+    std::vector<std::uint32_t>& lastOrder;
     std::uint64_t pass = 0;
 
     void place();
     void tryPair(std::uint32_t xi, std::uint32_t yi);
+    void sortByX(std::uint32_t count);
     void findPairs();
     void keepTouching();
     void deliverEntered();
@@ -354,6 +358,38 @@ void Physics2D::ContactPass::tryPair(std::uint32_t xi, std::uint32_t yi) {
     }
 }
 
+// The entries by the left edge of their sweeps (ties by entry), into `byX`. The order of the
+// previous pass is where the sort starts: shapes move little from one pass to the next, so it
+// is all but sorted already, and from any start the sorted order is the same one. A start far
+// from sorted (or a left edge that is not a number) is sorted afresh.
+void Physics2D::ContactPass::sortByX(std::uint32_t count) {
+    byX.clear();
+    bool numbers = true;
+    if (lastOrder.size() != count) {
+        lastOrder.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) lastOrder[i] = i;
+    }
+    for (std::uint32_t i : lastOrder) {
+        const float x = entries[i].sweep.min.x;
+        numbers = numbers && x == x;
+        byX.emplace_back(x, i);
+    }
+    if (!numbers) {
+        for (std::uint32_t i = 0; i < count; ++i) byX[i] = {entries[i].sweep.min.x, i};
+        std::sort(byX.begin(), byX.end());
+    } else {
+        std::size_t budget = 4 * static_cast<std::size_t>(count) + 64;
+        for (std::size_t i = 1; i < byX.size() && budget > 0; ++i) {
+            const auto item = byX[i];
+            std::size_t j = i;
+            for (; j > 0 && item < byX[j - 1] && budget > 0; --j, --budget) byX[j] = byX[j - 1];
+            byX[j] = item;
+        }
+        if (budget == 0) std::sort(byX.begin(), byX.end());
+    }
+    for (std::uint32_t i = 0; i < count; ++i) lastOrder[i] = byX[i].second;
+}
+
 // Every pair (tests), or only the shapes whose spans on x meet, found by sweeping along x.
 void Physics2D::ContactPass::findPairs() {
     const auto count = static_cast<std::uint32_t>(entries.size());
@@ -362,10 +398,7 @@ void Physics2D::ContactPass::findPairs() {
             for (std::uint32_t j = i + 1; j < count; ++j) tryPair(i, j);
         return;
     }
-    static std::vector<std::pair<float, std::uint32_t>> byX;
-    byX.clear();
-    for (std::uint32_t i = 0; i < count; ++i) byX.emplace_back(entries[i].sweep.min.x, i);
-    std::sort(byX.begin(), byX.end());
+    sortByX(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const WorldBox& span = entries[byX[i].second].sweep;
         for (std::uint32_t j = i + 1; j < count && byX[j].first <= span.max.x; ++j) {
@@ -406,7 +439,9 @@ void Physics2D::ContactPass::deliverEntered() {
 void Physics2D::runContacts() {
     static std::vector<Placed> entries;
     static std::vector<std::uint64_t> entered;
-    ContactPass p{registry(), entries, entered};
+    static std::vector<std::pair<float, std::uint32_t>> byX;
+    static std::vector<std::uint32_t> lastOrder;
+    ContactPass p{registry(), entries, entered, byX, lastOrder};
     p.place();
     p.pass = ++p.r.contactPass;
     for (const Placed& e : entries) e.collider->touchingNext_.clear();

@@ -62,6 +62,9 @@ class WaveManager : public engine::Behaviour {
     void Init();
     // Builds the current stage and arms the first release `delay` ÷ play speed seconds later.
     void nextdayStart(float delay);
+    // Fills enemyInfoList from "XmlData/enemy" (Init does); false (after the alert) when it
+    // fails.
+    bool readEnemyInfo();
     // Enemies not dead, waiting ones included.
     std::int32_t LeftEmemy() const;
     // Called by an enemy when it dies and again when its death animation ends: updates the
@@ -93,8 +96,6 @@ class WaveManager : public engine::Behaviour {
     // ---- end of the stage clear section -----------------------------------------------------
 
   private:
-    // Fills enemyInfoList from "XmlData/enemy"; false (after the alert) when it fails.
-    bool readEnemyInfo();
     // Fills currentdayInfo with the current stage's plan; false (after the alert) when the
     // stage table fails or has no row for the stage.
     bool readDayInfo();

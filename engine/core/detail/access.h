@@ -22,6 +22,7 @@ struct EngineAccess {
     static HookId nextHookId(const Engine& e) { return e.nextHook_; }
     static void dropHooksFrom(Engine& e, HookId first) {
         std::erase_if(e.systems_, [first](const Engine::System& s) { return s.id >= first; });
+        e.refreshSystemPhases();
         std::erase_if(e.resetHooks_, [first](const Engine::Hook& h) { return h.id >= first; });
         std::erase_if(e.destroyHooks_,
                       [first](const Engine::DestroyHook& h) { return h.id >= first; });
@@ -44,6 +45,7 @@ struct EngineAccess {
         bool want = b.isAlive() && b.awoken_ && b.enabled_ && b.owner_->activeInHierarchy_;
         if (want && !b.enableNotified_) {
             b.enableNotified_ = true;
+            markCalls(b);
             if (!b.started_ && !b.startQueued_) {
                 b.startQueued_ = true;
                 state().startQueue.emplace_back(&b);
@@ -51,6 +53,7 @@ struct EngineAccess {
             b.onEnable();
         } else if (!want && b.enableNotified_) {
             b.enableNotified_ = false;
+            markCalls(b);
             b.onDisable();
         }
     }
@@ -104,24 +107,41 @@ struct EngineAccess {
         detail::hierarchyChanged();
     }
 
-    // Leaves a hole at `index` in `list` if `b` is there; the index becomes -1.
-    static void leave(std::vector<Behaviour*>& list, std::int32_t& index, const Behaviour& b) {
+    // Leaves a hole at `index` in `list` (and its marks, if any) if `b` is there; the index
+    // becomes -1.
+    static void leave(std::vector<Behaviour*>& list, std::vector<std::uint8_t>* marks,
+                      std::int32_t& index, const Behaviour& b) {
         auto& s = state();
         if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[index] == &b) {
             list[index] = nullptr;
+            if (marks) (*marks)[static_cast<std::size_t>(index)] = 0;
             ++s.behaviourHoles;
         }
         index = -1;
     }
     static void unregister(Behaviour& b) {
         auto& s = state();
-        leave(s.behaviours, b.registryIndex_, b);
-        leave(s.updaters, b.updateIndex_, b);
-        leave(s.lateUpdaters, b.lateUpdateIndex_, b);
+        leave(s.behaviours, nullptr, b.registryIndex_, b);
+        leave(s.updaters, &s.updaterMarks, b.updateIndex_, b);
+        leave(s.lateUpdaters, &s.lateUpdaterMarks, b.lateUpdateIndex_, b);
     }
-    static void leaveUpdates(Behaviour& b) { leave(state().updaters, b.updateIndex_, b); }
+    static void leaveUpdates(Behaviour& b) {
+        leave(state().updaters, &state().updaterMarks, b.updateIndex_, b);
+    }
     static void leaveLateUpdates(Behaviour& b) {
-        leave(state().lateUpdaters, b.lateUpdateIndex_, b);
+        leave(state().lateUpdaters, &state().lateUpdaterMarks, b.lateUpdateIndex_, b);
+    }
+    // Whether the per-frame phases call `b` now, written beside its entries in their lists.
+    static void markCalls(const Behaviour& b) {
+        auto& s = state();
+        const std::uint8_t called = b.started_ && b.enableNotified_ ? 1 : 0;
+        auto mark = [&b, called](const std::vector<Behaviour*>& list,
+                                 std::vector<std::uint8_t>& marks, std::int32_t index) {
+            if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[index] == &b)
+                marks[static_cast<std::size_t>(index)] = called;
+        };
+        mark(s.updaters, s.updaterMarks, b.updateIndex_);
+        mark(s.lateUpdaters, s.lateUpdaterMarks, b.lateUpdateIndex_);
     }
 
     // Marks a component dead: Refs null, timers and routines gone, no more per-frame calls.
@@ -153,6 +173,7 @@ struct EngineAccess {
         if (auto* b = c.asBehaviour()) {
             if (b->enableNotified_) {
                 b->enableNotified_ = false;
+                markCalls(*b);
                 b->onDisable();
             }
         }
@@ -215,8 +236,11 @@ struct EngineAccess {
             s.behaviours.push_back(b);
             b->updateIndex_ = static_cast<std::int32_t>(s.updaters.size());
             s.updaters.push_back(b);
+            s.updaterMarks.push_back(0);
             b->lateUpdateIndex_ = static_cast<std::int32_t>(s.lateUpdaters.size());
             s.lateUpdaters.push_back(b);
+            s.lateUpdaterMarks.push_back(0);
+            markCalls(*b);
         }
         if (state().buildDepth > 0) {
             state().deferredAwake.emplace_back(c);
@@ -286,6 +310,7 @@ struct EngineAccess {
     static void setStarted(Behaviour& b) {
         b.started_ = true;
         b.startQueued_ = false;
+        markCalls(b);
     }
     static void clearStartQueued(Behaviour& b) { b.startQueued_ = false; }
     static void setRegistryIndex(Behaviour& b, std::int32_t i) { b.registryIndex_ = i; }

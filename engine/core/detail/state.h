@@ -53,6 +53,11 @@ struct State {
     // runs for it, and when it dies.
     std::vector<Behaviour*> updaters;
     std::vector<Behaviour*> lateUpdaters;
+    // Beside each entry of those lists: 1 while it is started and enabled (the frame calls it),
+    // 0 otherwise and for holes. A frame passes over the marks eight at a time, as most entries
+    // (behaviours of hidden objects) wait.
+    std::vector<std::uint8_t> updaterMarks;
+    std::vector<std::uint8_t> lateUpdaterMarks;
     std::vector<Ref<Behaviour>> startQueue;
     std::vector<Ref<Component>> deferredAwake;
     int buildDepth = 0;

@@ -184,6 +184,34 @@ TEST(WaveManagerTest, AStageThatCannotBeSetUpGivesItsFuelBackAndLeadsToTheHub) {
     EXPECT_EQ(1, w.field->hubVisits);
 }
 
+// The enemy table is read at every battle start: a table that changed since the last reading
+// gives its own rows (not those of the earlier text), and a broken one alerts even right after
+// a good reading of another.
+TEST(WaveManagerTest, EachReadingOfTheEnemyTableFollowsItsCurrentText) {
+    Waves w;
+    idleRobot(w);
+    w.readTable();
+    const EnemyExcel packaged = w.waves->enemyTable().at(1);
+    const std::size_t packagedRows = w.waves->enemyTable().size();
+    {
+        TempResources changed;
+        changed.write("XmlData/enemy",
+                      "<d><t enemy=\"1\" hp=\"7\" atk=\"1\" def=\"0\" "
+                      "pierce=\"0\" aspd=\"1\" mspd=\"1\"/></d>");
+        ASSERT_TRUE(w.waves->readEnemyInfo());
+        ASSERT_EQ(1u, w.waves->enemyTable().size());
+        EXPECT_EQ(7.0f, w.waves->enemyTable().at(1).hp);
+        changed.write("XmlData/enemy", "<d><t enemy=\"1\" hp=\"oops\"/></d>");
+        EXPECT_FALSE(w.waves->readEnemyInfo());
+        ASSERT_FALSE(w.field->alerts.empty());
+        EXPECT_EQ("Error : eneny.xml", w.field->alerts.back());
+    }
+    ASSERT_TRUE(w.waves->readEnemyInfo());
+    EXPECT_EQ(packagedRows, w.waves->enemyTable().size());
+    EXPECT_EQ(packaged, w.waves->enemyTable().at(1));
+    EXPECT_NE(7.0f, w.waves->enemyTable().at(1).hp);
+}
+
 // A boss above 120 is drawn with the template of 100 + type mod 20 and keeps its table type:
 // its stats and its bolts are those of its own row.
 TEST(WaveManagerTest, BossesAbove120KeepTheirTableType) {
