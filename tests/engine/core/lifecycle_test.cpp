@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,43 @@ TEST_F(Lifecycle, FrameCallsKeepCreationOrderAcrossBehavioursWithoutThem) {
     world.step();
     EXPECT_EQ(g_events, (std::vector<std::string>{"a:update", "c:update", "d:update", "a:late",
                                                   "c:late", "d:late"}));
+}
+
+// Among many behaviours of hidden objects (runs of them longer than the eight a frame skips
+// at once), the frame calls exactly the shown ones in creation order; one shown by an earlier
+// one's update runs in the same frame, one hidden by it does not, and one shown again later
+// keeps its place.
+TEST_F(Lifecycle, FrameCallsReachTheShownAmongManyHiddenInOrder) {
+    struct Ticker : Behaviour {
+        std::string tag;
+        std::function<void()> then;
+        void update() override {
+            g_events.push_back(tag);
+            if (then) then();
+        }
+    };
+    std::vector<Ticker*> all;
+    for (int i = 0; i < 40; ++i) {
+        auto& t = world.createWith<Ticker>("t" + std::to_string(i));
+        t.tag = std::to_string(i);
+        all.push_back(&t);
+    }
+    world.step();  // every one starts
+    for (Ticker* t : all) t->gameObject().setActive(false);
+    for (int i : {3, 17, 30}) all[i]->gameObject().setActive(true);
+    all[3]->then = [&] {
+        all[25]->gameObject().setActive(true);
+        all[30]->gameObject().setActive(false);
+    };
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"3", "17", "25"}));
+    all[3]->then = nullptr;
+    all[9]->gameObject().setActive(true);
+    all[30]->gameObject().setActive(true);
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"3", "9", "17", "25", "30"}));
 }
 
 class SelfDestroyer : public Behaviour {
