@@ -414,7 +414,8 @@ class PgDb final : public Db {
         }
         PGresult* r = pq().PQexec(conn_, sql);
         ExecStatusType st = pq().PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        // A migration step with nothing to do on this engine is empty text.
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             std::string msg = pq().PQresultErrorMessage(r);
             if (msg.empty()) msg = pq().PQerrorMessage(conn_);
             bool retry = retryable(pq().PQresultErrorField(r, PG_DIAG_SQLSTATE));
