@@ -120,7 +120,7 @@ namespace {
 Outcome<CurrencyResult> changeCurrency(Service::Impl& m, const char* name,
                                        const std::string& ticket, const CurrencyChange& c,
                                        int sign) {
-    return m.run<CurrencyResult>(name, Kind::WriteOwn, [&] {
+    return m.run<CurrencyResult>(name, Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         checkOwnTarget(c.playerId, player, "change currency");
         m.takePlayerTurn(player);

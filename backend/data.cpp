@@ -5,6 +5,26 @@ namespace backend {
 
 using Kind = sql::Transaction::Kind;
 
+namespace {
+
+// Texts as one PostgreSQL array literal, bound as a single text parameter: each element quoted,
+// its quotes and backslashes escaped, so any text stays one element.
+std::string pgTextArray(const std::vector<std::string_view>& items) {
+    std::string out = "{";
+    for (std::string_view item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+}  // namespace
+
 void Service::Impl::writeUserData(const std::string& playerId, const std::string& key,
                                   const std::string& value, bool isPublic) {
     db.query(
@@ -49,6 +69,14 @@ Outcome<UserDataResult> Service::getUserData(const std::string& ticket,
                 "AND (public = 1 OR ? = 1)");
             q.bind(1, target).bind(2, own ? 1 : 0);
             while (q.next()) add(q);
+        } else if (m.db.dialect() == sql::Dialect::Postgres) {
+            // Every key in one round trip.
+            auto q = m.db.query(
+                "SELECT key, value, public, updated_at FROM user_data "
+                "WHERE player_id = ? AND key = ANY (?::text[])");
+            q.bind(1, target).bind(
+                2, pgTextArray(std::vector<std::string_view>(req.keys.begin(), req.keys.end())));
+            while (q.next()) add(q);
         } else {
             for (const std::string& key : req.keys) {
                 auto q = m.db.query(
@@ -80,6 +108,7 @@ void Service::Impl::applyUserData(const std::string& player, const UpdateUserDat
         }
     }
     bool isPublic = req.permission.value_or(Permission::Private) == Permission::Public;
+    if (writeUserDataAtOnce(player, req, isPublic)) return;
     for (const auto& [key, value] : req.data) writeUserData(player, key, value, isPublic);
     for (const std::string& key : req.keysToRemove) {
         db.query("DELETE FROM user_data WHERE player_id = ? AND key = ?")
@@ -95,9 +124,40 @@ void Service::Impl::applyUserData(const std::string& player, const UpdateUserDat
     }
 }
 
+bool Service::Impl::writeUserDataAtOnce(const std::string& player, const UpdateUserDataRequest& req,
+                                        bool isPublic) {
+    if (db.dialect() != sql::Dialect::Postgres || !req.keysToRemove.empty() || req.data.empty())
+        return false;
+    std::vector<std::string_view> keys, values;
+    for (const auto& [key, value] : req.data) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    // Every record in one statement, with the count of keys the player holds after it: the
+    // statement's snapshot is the one before its writes, so the count is the keys held before
+    // and the written keys that were not among them.
+    auto q = db.query(
+        "WITH up AS (INSERT INTO user_data (player_id, key, value, public, updated_at) "
+        "SELECT ?1::text, t.k, t.v, ?4::bigint, ?5::bigint FROM unnest(?2::text[], ?3::text[]) AS "
+        "t(k, v) "
+        "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
+        "public = excluded.public, updated_at = excluded.updated_at RETURNING 1) "
+        "SELECT (SELECT COUNT(*) FROM user_data WHERE player_id = ?1) + "
+        "(SELECT COUNT(*) FROM unnest(?2::text[]) AS n(k) WHERE NOT EXISTS "
+        "(SELECT 1 FROM user_data u WHERE u.player_id = ?1 AND u.key = n.k)), "
+        "(SELECT COUNT(*) FROM up)");
+    q.bind(1, player).bind(2, pgTextArray(keys)).bind(3, pgTextArray(values));
+    q.bind(4, isPublic ? 1 : 0).bind(5, nowTicks());
+    q.next();
+    if (static_cast<std::size_t>(q.int64(0)) > limits::kMaxKeysPerPlayer) {
+        refuse(errc::ValueTooLarge, "a player holds at most 64 keys");
+    }
+    return true;
+}
+
 Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUserDataRequest& req) {
     Impl& m = *impl_;
-    return m.run<Unit>("updateUserData", Kind::WriteOwn, [&] {
+    return m.run<Unit>("updateUserData", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         m.takePlayerTurn(player);
         m.applyUserData(player, req);
@@ -108,7 +168,7 @@ Outcome<Unit> Service::updateUserData(const std::string& ticket, const UpdateUse
 Outcome<PaidUpdateResult> Service::updateUserDataAndCurrencies(const std::string& ticket,
                                                                const PaidUpdateRequest& req) {
     Impl& m = *impl_;
-    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::WriteOwn, [&] {
+    return m.run<PaidUpdateResult>("updateUserDataAndCurrencies", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         m.takePlayerTurn(player);
         return m.applyPaidUpdate(player, req);

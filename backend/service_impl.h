@@ -112,7 +112,8 @@ struct Service::Impl {
     const std::string& authenticate(const std::string& ticket) const;
     bool accountExists(const std::string& playerId);
     void requireAccount(const std::string& playerId);
-    // The first statement of a Kind::WriteOwn request: the player's turn (see sql.h).
+    // The first statement of a Kind::WriteLocked request: the player's turn, which waits for
+    // the player's write before it and then reads what that left (see sql.h).
     void takePlayerTurn(const std::string& playerId);
 
     // Schema and seed. checkStore runs SQLite's quick check on an existing file before anything
@@ -158,6 +159,10 @@ struct Service::Impl {
     const char* nameEquals() const;
     void writeUserData(const std::string& playerId, const std::string& key,
                        const std::string& value, bool isPublic);
+    // PostgreSQL: an update that only writes, as one statement (false: not such an update, or
+    // not that store; nothing was written).
+    bool writeUserDataAtOnce(const std::string& playerId, const UpdateUserDataRequest& req,
+                             bool isPublic);
     // The checks and writes of a data update, inside the caller's transaction.
     void applyUserData(const std::string& playerId, const UpdateUserDataRequest& req);
     // The stored-value preconditions, the currency changes and the records of a paid update.

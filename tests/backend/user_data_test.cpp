@@ -168,6 +168,55 @@ TEST_F(UserData, KeysPerPlayerAreBounded) {
     write(a, {{"k0", "w"}}, std::nullopt);
 }
 
+TEST_F(UserData, AnUpdateAtTheLimitCountsOnlyTheKeysItAdds) {
+    // 63 keys held; each update writes some of them again and adds some.
+    struct Case {
+        std::vector<std::string> keys;
+        bool fits;
+    } cases[] = {
+        {{"k0", "k1", "k2"}, true},     // all held: still 63
+        {{"k0", "k1", "new-a"}, true},  // one added: 64
+        {{"k3", "new-b"}, false},       // 64 held, one more: 65
+        {{"new-a", "k4", "k5"}, true},  // all held: 64
+    };
+    std::map<std::string, std::string> held;
+    for (int i = 0; i < 63; ++i) held.emplace(testing::numbered("k", i), "v");
+    std::map<std::string, std::string> first(held.begin(), std::next(held.begin(), 32));
+    std::map<std::string, std::string> rest(std::next(held.begin(), 32), held.end());
+    write(a, first, std::nullopt);
+    write(a, rest, std::nullopt);
+    for (const Case& c : cases) {
+        UpdateUserDataRequest req;
+        for (const std::string& k : c.keys) req.data[k] = "w";
+        auto r = s.updateUserData(a, req);
+        EXPECT_EQ(r.ok(), c.fits) << c.keys.back();
+        if (!r.ok()) {
+            EXPECT_EQ(r.error().code, errc::ValueTooLarge);
+        }
+        EXPECT_EQ(read(a, c.keys).size(), c.fits ? c.keys.size() : c.keys.size() - 1)
+            << c.keys.back();
+    }
+    auto all = s.getUserData(a, GetUserDataRequest{});
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all->data.size(), 64u);
+}
+
+TEST_F(UserData, TextsThatLookLikeListSyntaxComeBackAsWritten) {
+    // Written together and read together, each key and value stays one text.
+    const std::map<std::string, std::string> data = {
+        {"quote", "\""},          {"backslash", "\\"},    {"escaped", "\\\"\\"},
+        {"braces", "{a,b},{c}"},  {"null", "NULL"},       {"blank", ""},
+        {"spaces", "  padded  "}, {"newline", "a\nb\tc"}, {"long", std::string(70000, '\\')},
+    };
+    write(a, data, Permission::Public);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : data) keys.push_back(k);
+    // Asked keys that look like list syntax find nothing and break nothing.
+    keys.insert(keys.end(), {"a\"b", "x,y", "{}", "NULL", "\\"});
+    EXPECT_EQ(read(a, keys), data);
+    EXPECT_EQ(read(b, keys, aId), data);
+}
+
 TEST_F(UserData, AFailureBeforeCommitRollsTheWholeRequestBack) {
     write(a, {{"userData", "before"}}, Permission::Public);
     s.setBeforeCommitHook([](std::string_view request) {
