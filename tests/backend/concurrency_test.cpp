@@ -245,9 +245,15 @@ TEST(Concurrency, WritesToTwoBoardsGoThroughAtOnce) {
     testing::SharedStore store;
     // Each write waits before its commit until the other has come there too (or a while has
     // passed): on PostgreSQL each board takes its own turns, so both come there together.
+    // Both writers are signed in before either writes. SQLite's first writer waits the whole
+    // while (the other cannot come), so it is short there; on a loaded machine PostgreSQL's
+    // second writer may take a while to come. The boards are named apart from the other cases':
+    // a board's turn on PostgreSQL is one for its name in the whole database, and the cases
+    // run at once, each in a schema of its own.
     std::mutex mutex;
     std::condition_variable arrived;
-    int waiting = 0;
+    int waiting = 0, signedIn = 0;
+    const auto wait = testing::onPostgres() ? std::chrono::seconds(10) : std::chrono::seconds(1);
     std::atomic<int> met{0}, written{0};
     std::vector<std::unique_ptr<Service>> services;
     for (int i = 0; i < 2; ++i) services.push_back(std::make_unique<Service>(store.options()));
@@ -256,14 +262,19 @@ TEST(Concurrency, WritesToTwoBoardsGoThroughAtOnce) {
         threads.emplace_back([&, i] {
             Service& s = *services[static_cast<std::size_t>(i)];
             const std::string t = signIn(s, testing::numbered("writer", i));
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++signedIn;
+                arrived.notify_all();
+                arrived.wait(lock, [&] { return signedIn >= 2; });
+            }
             s.setBeforeCommitHook([&](std::string_view) {
                 std::unique_lock<std::mutex> lock(mutex);
                 ++waiting;
                 arrived.notify_all();
-                if (arrived.wait_for(lock, std::chrono::seconds(1), [&] { return waiting >= 2; }))
-                    ++met;
+                if (arrived.wait_for(lock, wait, [&] { return waiting >= 2; })) ++met;
             });
-            auto r = s.updateStatistics(t, {{i == 0 ? "left" : "right", 10 + i}});
+            auto r = s.updateStatistics(t, {{i == 0 ? "north" : "south", 10 + i}});
             if (r.ok()) ++written;
             s.setBeforeCommitHook({});
         });
@@ -275,8 +286,8 @@ TEST(Concurrency, WritesToTwoBoardsGoThroughAtOnce) {
         EXPECT_EQ(met.load(), 2);
     }
     Service s(store.options());
-    expectWholeBoard(s, "left", 1);
-    expectWholeBoard(s, "right", 1);
+    expectWholeBoard(s, "north", 1);
+    expectWholeBoard(s, "south", 1);
 }
 
 TEST(Concurrency, BoardsSharedAndApartCountEveryEntryExactly) {

@@ -82,14 +82,22 @@ inline std::string numbered(const char* prefix, long long n) {
     return s;
 }
 
-// The cases run on SQLite unless RB_TEST_STORE is "postgres"; then on the PostgreSQL server of
-// the URI in RB_TEST_POSTGRES (every case skips when it cannot be reached).
-inline bool onPostgres() {
+// The cases run on SQLite unless RB_TEST_STORE is "postgres" (on the PostgreSQL server of the URI
+// in RB_TEST_POSTGRES) or a PostgreSQL URI itself (one variable, as a test's environment in the
+// build takes only one); every case skips when the server cannot be reached.
+inline std::string storeChoice() {
     const char* store = std::getenv("RB_TEST_STORE");
-    return store != nullptr && std::string(store) == "postgres";
+    return store != nullptr ? store : "";
+}
+
+inline bool onPostgres() {
+    const std::string store = storeChoice();
+    return store == "postgres" || store.rfind("postgresql:", 0) == 0;
 }
 
 inline std::string postgresUri() {
+    const std::string store = storeChoice();
+    if (store.rfind("postgresql:", 0) == 0) return store;
     const char* uri = std::getenv("RB_TEST_POSTGRES");
     return uri != nullptr ? uri : "";
 }
