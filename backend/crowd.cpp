@@ -71,26 +71,32 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
             if (value.size() > limits::kMaxValueBytes) refuse(errc::ValueTooLarge, key);
         }
     }
-    // Everything in use is found in one query per kind, not one per player.
-    if (auto used = firstInUse(db,
-                               pg ? "SELECT custom_id FROM accounts WHERE custom_id IN "
-                                    "(SELECT json_array_elements_text(?::json)) LIMIT 1"
-                                  : "SELECT custom_id FROM accounts WHERE custom_id IN "
-                                    "(SELECT value FROM json_each(?)) LIMIT 1",
-                               customIds)) {
-        refuse(errc::InvalidParams, "custom identifier in use: " + *used);
-    }
-    if (auto used = firstInUse(
-            db,
-            pg ? "SELECT display_name FROM accounts WHERE translate(display_name, "
-                 "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') IN (SELECT "
-                 "translate(v, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
-                 "FROM json_array_elements_text(?::json) AS v) LIMIT 1"
-               : "SELECT display_name FROM accounts WHERE display_name IN "
-                 "(SELECT value FROM json_each(?)) LIMIT 1",
-            names)) {
-        refuse(errc::NameNotAvailable, "name taken: " + *used);
-    }
+    // What is in use already is found in one query per kind, not one per player.
+    const auto refuseWhatIsInUse = [&] {
+        if (auto used = firstInUse(db,
+                                   pg ? "SELECT custom_id FROM accounts WHERE custom_id IN "
+                                        "(SELECT json_array_elements_text(?::json)) LIMIT 1"
+                                      : "SELECT custom_id FROM accounts WHERE custom_id IN "
+                                        "(SELECT value FROM json_each(?)) LIMIT 1",
+                                   customIds)) {
+            refuse(errc::InvalidParams, "custom identifier in use: " + *used);
+        }
+        if (auto used = firstInUse(
+                db,
+                pg ? "SELECT display_name FROM accounts WHERE translate(display_name, "
+                     "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') IN (SELECT "
+                     "translate(v, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
+                     "FROM json_array_elements_text(?::json) AS v) LIMIT 1"
+                   : "SELECT display_name FROM accounts WHERE display_name IN "
+                     "(SELECT value FROM json_each(?)) LIMIT 1",
+                names)) {
+            refuse(errc::NameNotAvailable, "name taken: " + *used);
+        }
+    };
+    // On PostgreSQL a clash found by a unique key would end the transaction: it is looked
+    // for first. SQLite's unique keys (the same, without the case of ASCII letters in names)
+    // find it while the accounts go in.
+    if (pg) refuseWhatIsInUse();
 
     // The crowd's identifiers are one free run from a random start, so its rows go into the
     // store's tables side by side instead of all over them.
@@ -109,7 +115,7 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
     for (std::uint64_t i = 0; i < count; ++i) ids.push_back(hex16(first + i));
 
     const std::int64_t now = nowTicks();
-    {
+    const auto appendAccounts = [&] {
         auto rows =
             db.appendRows("accounts", "id, custom_id, display_name, avatar_url, created_at");
         for (std::size_t i = 0; i < players.size(); ++i) {
@@ -126,6 +132,20 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
             rows->endRow();
         }
         rows->finish();
+    };
+    if (pg) {
+        appendAccounts();
+    } else {
+        // A clash takes back the accounts appended before it, and the queries name it.
+        db.exec("SAVEPOINT crowd_accounts");
+        try {
+            appendAccounts();
+        } catch (const sql::DbError&) {
+            db.exec("ROLLBACK TO crowd_accounts");
+            refuseWhatIsInUse();
+            throw;
+        }
+        db.exec("RELEASE crowd_accounts");
     }
     {
         auto rows = db.appendRows("user_data", "player_id, key, value, public, updated_at");

@@ -1,7 +1,12 @@
 // The SQLite engine of the store layer.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "backend/sql.h"
@@ -87,6 +92,93 @@ class SqliteRows final : public RowWriter {
     int column_ = 0;
 };
 
+// Folds the log into the file on a connection and thread of its own while the writer goes on
+// (a checkpoint that waits for no one), so a long bulk run does not stop for each fold. Asked
+// after each commit; the fold takes every frame committed by then.
+class LogFolder {
+  public:
+    // None when the file cannot be opened again, or is not in WAL mode.
+    static std::unique_ptr<LogFolder> open(const std::string& path) {
+        sqlite3* db = nullptr;
+        bool wal = false;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* mode = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+                sqlite3_step(mode) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(mode, 0);
+                wal = text != nullptr &&
+                      std::string_view(reinterpret_cast<const char*>(text)) == "wal";
+            }
+            sqlite3_finalize(mode);
+        }
+        if (!wal) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return std::unique_ptr<LogFolder>(new LogFolder(db));
+    }
+    ~LogFolder() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+    void ask() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            ++asked_;
+        }
+        wake_.notify_all();
+    }
+    // The frames in the log when the last fold ended (the log starts anew from the first
+    // transaction that begins after a fold that took every frame).
+    std::int64_t frames() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return frames_;
+    }
+    // Until every fold asked for so far has ended.
+    void await() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        done_.wait(hold, [this] { return folded_ == asked_; });
+    }
+
+  private:
+    explicit LogFolder(sqlite3* db) : db_(db), thread_([this] { run(); }) {}
+
+    void run() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            wake_.wait(hold, [this] { return stop_ || folded_ < asked_; });
+            if (folded_ == asked_) break;  // stopped
+            const std::uint64_t upTo = asked_;
+            hold.unlock();
+            // A fold that cannot take every frame now leaves the rest to the next one.
+            int frames = 0;
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            hold.lock();
+            frames_ = frames;
+            folded_ = upTo;
+            done_.notify_all();
+        }
+        hold.unlock();
+        sqlite3_close(db_);
+    }
+
+    sqlite3* db_;  // the thread's own
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::uint64_t asked_ = 0, folded_ = 0;
+    std::int64_t frames_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 class SqliteDb final : public Db {
   public:
     SqliteDb(const std::string& path, int busyTimeoutMs) {
@@ -101,8 +193,10 @@ class SqliteDb final : public Db {
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, busyTimeoutMs);
+        if (!inMemory_) path_ = path;
     }
     ~SqliteDb() override {
+        folder_.reset();  // its connection closes first: the last one out folds what is left
         cache_.clear();
         sqlite3_close(db_);
     }
@@ -117,6 +211,7 @@ class SqliteDb final : public Db {
             sqlite3_free(err);
             throw DbError(rc, msg, busy(rc));
         }
+        if (folder_ && std::string_view(sql) == "COMMIT") committedInBulk_ = true;
     }
     std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
         std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (?";
@@ -127,7 +222,9 @@ class SqliteDb final : public Db {
         return std::make_unique<SqliteRows>(prepare(sql.c_str()));
     }
     // In bulk: no reference checks, 1 GiB of pages in memory, and the log folded into the file
-    // once it holds a gigabyte rather than after every commit (each fold syncs the file).
+    // after each commit by a folder of its own while the next transaction goes on. A log
+    // grown past a gigabyte (the folder fell behind) is first folded whole, so the next
+    // transaction starts it anew.
     void bulk(bool on) override {
         if (on) {
             // What may fail (a read of the file's header) comes before any change.
@@ -135,20 +232,34 @@ class SqliteDb final : public Db {
             cacheBeforeBulk_ = pragma("cache_size");
             checkpointBeforeBulk_ = pragma("wal_autocheckpoint");
             referencesBeforeBulk_ = pragma("foreign_keys");
+            if (!folder_ && !path_.empty()) folder_ = LogFolder::open(path_);
+            if (folder_) {
+                if (folder_->frames() * pageSize > (std::int64_t{1} << 30)) {
+                    folder_->ask();
+                    folder_->await();
+                }
+            }
             exec("PRAGMA foreign_keys=OFF");
             exec("PRAGMA cache_size=-1048576");
-            exec(("PRAGMA wal_autocheckpoint=" + std::to_string((std::int64_t{1} << 30) / pageSize))
+            // The folder folds instead; without one (a store in memory, a file that cannot be
+            // opened twice) the log is folded once it holds a gigabyte.
+            exec(("PRAGMA wal_autocheckpoint=" +
+                  std::to_string(folder_ ? 0 : (std::int64_t{1} << 30) / pageSize))
                      .c_str());
         } else {
             exec(referencesBeforeBulk_ != 0 ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
             exec(("PRAGMA cache_size=" + std::to_string(cacheBeforeBulk_)).c_str());
             exec(("PRAGMA wal_autocheckpoint=" + std::to_string(checkpointBeforeBulk_)).c_str());
+            if (folder_ && committedInBulk_) folder_->ask();
+            committedInBulk_ = false;
         }
     }
     int changes() const override { return sqlite3_changes(db_); }
     bool inMemory() const override { return inMemory_; }
     void leaveFileAsItIs() override {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        folder_.reset();
+        path_.clear();
     }
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
 
@@ -175,6 +286,9 @@ class SqliteDb final : public Db {
     std::int64_t cacheBeforeBulk_ = 0;
     std::int64_t checkpointBeforeBulk_ = 0;
     std::int64_t referencesBeforeBulk_ = 1;
+    std::string path_;  // empty in memory, or for a file left as it is
+    std::unique_ptr<LogFolder> folder_;
+    bool committedInBulk_ = false;  // a fold is asked only for what a commit added
 
     std::int64_t pragma(const char* name) {
         auto q = query((std::string("PRAGMA ") + name).c_str());

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -475,6 +476,81 @@ TEST(Store, ACrashInTheMiddleOfARequestLeavesTheFileWhole) {
     std::string t = signIn(s, "crash");
     EXPECT_EQ(readKey(s, t, "userData"), "before");
     EXPECT_EQ(readKey(s, t, "robotList"), "before");
+}
+
+// A crowd goes in batch by batch, each one transaction, its log folded into the file on a
+// thread of its own meanwhile. A process that dies at a batch's commit leaves a sound file
+// holding the batches before it, whole, with every index, and the boards counting them.
+TEST(Store, ACrowdCutOffAtABatchLeavesTheBatchesBeforeItWhole) {
+    constexpr int kBatch = 300, kLanded = 5;
+    auto batch = [](int b) {
+        std::vector<NewPlayer> crowd(kBatch);
+        for (int n = 0; n < kBatch; ++n) {
+            NewPlayer& p = crowd[static_cast<std::size_t>(n)];
+            p.customId = testing::numbered("crowd", b * kBatch + n);
+            p.displayName = p.customId;
+            p.publicData = {{"userData", std::string(900, 'u')}, {"robotList", "{}"}};
+            p.statistics = {{"stat", (n * 37 + b) % 101}, {"day", n % 7}};
+        }
+        return crowd;
+    };
+    TempDir dir;
+    const std::string path = dir.file("backend.db");
+    { Service made(fileOptions(path)); }
+    const std::string schema =
+        pragma(path,
+               "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = "
+               "'index' ORDER BY name)");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Service s(fileOptions(path));
+        int commits = 0;
+        s.setBeforeCommitHook([&](std::string_view) {
+            if (++commits > kLanded) _exit(7);
+        });
+        for (int b = 0; b < 2 * kLanded; ++b) {
+            if (!s.createPlayers(batch(b)).ok()) _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 7);
+
+    EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(pragma(path,
+                     "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE "
+                     "type = 'index' ORDER BY name)"),
+              schema);
+    EXPECT_EQ(pragma(path, "SELECT COUNT(*) FROM accounts"), std::to_string(kLanded * kBatch));
+    EXPECT_EQ(pragma(path, "SELECT COUNT(*) FROM user_data"), std::to_string(2 * kLanded * kBatch));
+    Service s(fileOptions(path));
+    std::string t = signIn(s, "reader");
+    for (const char* board : {"stat", "day"}) {
+        SCOPED_TRACE(board);
+        std::vector<std::int32_t> values;
+        for (int start = 0; start < kLanded * kBatch; start += 100) {
+            auto r = s.getLeaderboard(t, LeaderboardRequest{board, start, 100, {}, {}});
+            ASSERT_TRUE(r.ok()) << r.error().message;
+            for (const auto& e : r->entries) {
+                EXPECT_EQ(e.position, static_cast<int>(values.size()));
+                values.push_back(e.statValue);
+            }
+        }
+        EXPECT_EQ(values.size(), static_cast<std::size_t>(kLanded * kBatch));
+        EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+        // The reader holds no value: it stands after every entry the tree counts.
+        auto last = s.getLeaderboardAroundPlayer(t, {board, 1, {}, {}, {}});
+        ASSERT_TRUE(last.ok());
+        EXPECT_EQ(last->entries.at(0).position, kLanded * kBatch);
+    }
+    // The batch cut off went nowhere: it can be made again, and the rest after it.
+    for (int b = kLanded; b < 2 * kLanded; ++b) {
+        auto again = s.createPlayers(batch(b));
+        EXPECT_TRUE(again.ok()) << again.error().message;
+    }
 }
 
 TEST(Store, AWriterOfAnotherProcessMakesTheSecondWaitNotFail) {
