@@ -199,8 +199,8 @@ void AnimationState::fireEvent(TrackEntry& e, const SkeletonEventKey& key) {
 void AnimationState::update(float delta) {
     delta = sanitize(delta) * sanitize(timeScale);
     for (int i = 0; i < static_cast<int>(tracks_.size()); ++i) {
-        TrackEntryRef e = tracks_[static_cast<std::size_t>(i)];
-        if (e) advance(i, e, delta);
+        // advance holds the entry itself before any callback can replace it.
+        if (const TrackEntryRef& e = tracks_[static_cast<std::size_t>(i)]) advance(i, e, delta);
         if (!ownerAlive()) return;
     }
 }
@@ -278,8 +278,10 @@ void AnimationState::advance(int track, const TrackEntryRef& first, float delta)
         const float scaled = delta * scale;
         const float t0 = cur->trackTime_;
         const float t1 = t0 + scaled;
-        TrackEntryRef next = cur->next_;
-        const bool switching = next && t1 >= next->delay_;
+        // The entry queued now, held only when it takes over in this step.
+        const TrackEntry* queued = cur->next_.get();
+        const bool switching = queued && t1 >= queued->delay_;
+        TrackEntryRef next = switching ? cur->next_ : nullptr;
         const float stop = switching ? std::max(t0, next->delay_) : t1;
 
         if (!playSpan(track, *cur, t0, stop)) return;
