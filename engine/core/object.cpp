@@ -94,7 +94,7 @@ Vec3 Transform::position() const {
 void Transform::setPosition(Vec3 world) {
     Transform* p = parent();
     localPosition_ = p ? p->worldToLocal(world) : world;
-    detail::placementChanged();
+    moved();
 }
 
 float Transform::rotationZ() const {

@@ -88,22 +88,22 @@ class Transform {
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
-        detail::placementChanged();
+        moved();
     }
     void setLocalX(float x) {
         localPosition_.x = x;
-        detail::placementChanged();
+        moved();
     }
     void setLocalY(float y) {
         localPosition_.y = y;
-        detail::placementChanged();
+        moved();
     }
     void setLocalZ(float z) { localPosition_.z = z; }
 
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s) {
         localScale_ = s;
-        detail::placementChanged();
+        moved();
     }
     void setLocalScale(float s) { setLocalScale(Vec3{s, s, s}); }
 
@@ -111,7 +111,7 @@ class Transform {
     float localRotationZ() const { return localRotationZ_; }
     void setLocalRotationZ(float degrees) {
         localRotationZ_ = degrees;
-        detail::placementChanged();
+        moved();
     }
     // Adds `degrees` to the rotation about z.
     void rotateZ(float degrees) { setLocalRotationZ(localRotationZ_ + degrees); }
@@ -127,6 +127,8 @@ class Transform {
     Vec3 worldToLocal(Vec3 world) const;
 
   private:
+    // A change of the placement in the plane (not of z): counted, and noted on the object.
+    void moved();
     GameObject* owner_;
     Vec3 localPosition_{};
     Vec3 localScale_ = Vec3::one();
@@ -172,6 +174,13 @@ class GameObject final : public Object {
     void setAsFirstSibling() { setSiblingIndex(0); }
     GameObject& root();
     bool isChildOf(const GameObject& ancestor) const;
+    // Whether neither this object nor any of its ancestors moved in the plane (position x and
+    // y, scale, rotation, parent) since detail::placementVersion was `version`.
+    bool placedSince(std::uint64_t version) const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (o->movedAt_ > version) return false;
+        return true;
+    }
 
     // The descendant at a slash path relative to this object ("Child/text"), inactive ones
     // included; the first match in child order at each step. Null when there is none.
@@ -269,7 +278,17 @@ class GameObject final : public Object {
     // this object as a parent, and the number of that pass.
     mutable std::uint64_t framePass_ = 0;
     alignas(float) mutable unsigned char frame_[32];
+    // detail::placementVersion as of the last change of this object's placement in the plane
+    // relative to its parent (position x and y, scale, rotation, the parent itself): a
+    // placement worked out at a version this object and each of its ancestors have not passed
+    // since still holds.
+    std::uint64_t movedAt_ = 0;
 };
+
+inline void Transform::moved() {
+    detail::placementChanged();
+    owner_->movedAt_ = detail::placementVersion;
+}
 
 class Component : public Object {
   public:

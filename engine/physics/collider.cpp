@@ -303,7 +303,21 @@ void Physics2D::ContactPass::place() {
         if (!usable(c)) continue;
         // Made in place: an entry is large, and most of it is written below.
         Placed& e = entries.emplace_back();
-        placeInto(e, c, frames.of(c->gameObject()), i);
+        if (!c->fast_ && c->placed_ && c->shapeAt_ <= c->placedAt_ &&
+            c->gameObject().placedSince(c->placedAt_)) {
+            // Nothing it stands on moved since it was placed: the same shape where it was.
+            e.collider = c;
+            e.order = i;
+            e.bounds = c->placedBounds_;
+            e.circle = c->placedCircle_;
+            e.sweep = e.bounds;
+        } else {
+            placeInto(e, c, frames.of(c->gameObject()), i);
+            c->placed_ = !c->fast_;
+            c->placedAt_ = detail::placementVersion;
+            c->placedBounds_ = e.bounds;
+            c->placedCircle_ = e.circle;
+        }
         if (c->fast_) {
             const Vec2 now = centerOf(e);
             if (c->hasPath_) {
@@ -359,35 +373,52 @@ void Physics2D::ContactPass::tryPair(std::uint32_t xi, std::uint32_t yi) {
 }
 
 // The entries by the left edge of their sweeps (ties by entry), into `byX`. The order of the
-// previous pass is where the sort starts: shapes move little from one pass to the next, so it
-// is all but sorted already, and from any start the sorted order is the same one. A start far
-// from sorted (or a left edge that is not a number) is sorted afresh.
+// previous pass is where the sort starts (entries that came since go last): shapes move
+// little from one pass to the next, so it is all but sorted already, and from any start the
+// sorted order is the same one. A start far from sorted (or a left edge that is not a number)
+// is sorted afresh.
 void Physics2D::ContactPass::sortByX(std::uint32_t count) {
-    byX.clear();
-    bool numbers = true;
     if (lastOrder.size() != count) {
-        lastOrder.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) lastOrder[i] = i;
+        static std::vector<std::uint8_t> seen;
+        seen.assign(count, 0);
+        std::size_t kept = 0;
+        for (const std::uint32_t i : lastOrder) {
+            if (i >= count || seen[i]) continue;
+            seen[i] = 1;
+            lastOrder[kept++] = i;
+        }
+        lastOrder.resize(kept);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!seen[i]) lastOrder.push_back(i);
     }
-    for (std::uint32_t i : lastOrder) {
+    byX.resize(count);
+    bool numbers = true;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t i = lastOrder[k];
         const float x = entries[i].sweep.min.x;
         numbers = numbers && x == x;
-        byX.emplace_back(x, i);
+        byX[k] = {x, i};
     }
     if (!numbers) {
         for (std::uint32_t i = 0; i < count; ++i) byX[i] = {entries[i].sweep.min.x, i};
         std::sort(byX.begin(), byX.end());
     } else {
+        // The order of the pairs themselves, for numbers.
+        auto before = [](const std::pair<float, std::uint32_t>& a,
+                         const std::pair<float, std::uint32_t>& b) {
+            return a.first < b.first || (a.first == b.first && a.second < b.second);
+        };
         std::size_t budget = 4 * static_cast<std::size_t>(count) + 64;
-        for (std::size_t i = 1; i < byX.size() && budget > 0; ++i) {
+        for (std::size_t i = 1; i < count && budget > 0; ++i) {
             const auto item = byX[i];
             std::size_t j = i;
-            for (; j > 0 && item < byX[j - 1] && budget > 0; --j, --budget) byX[j] = byX[j - 1];
+            for (; j > 0 && budget > 0 && before(item, byX[j - 1]); --j, --budget)
+                byX[j] = byX[j - 1];
             byX[j] = item;
         }
-        if (budget == 0) std::sort(byX.begin(), byX.end());
+        if (budget == 0) std::sort(byX.begin(), byX.end(), before);
     }
-    for (std::uint32_t i = 0; i < count; ++i) lastOrder[i] = byX[i].second;
+    for (std::uint32_t k = 0; k < count; ++k) lastOrder[k] = byX[k].second;
 }
 
 // Every pair (tests), or only the shapes whose spans on x meet, found by sweeping along x.

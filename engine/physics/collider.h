@@ -96,7 +96,7 @@ class Collider2D : public Behaviour {
     Vec2 offset() const { return offset_; }
     void setOffset(Vec2 offset) {
         offset_ = offset;
-        detail::placementChanged();
+        shapeChanged();
     }
 
     // The object's layer.
@@ -133,6 +133,13 @@ class Collider2D : public Behaviour {
     void onEnable() override;
     void onDisable() override;
 
+  protected:
+    // A change of the shape (offset, radius, size): counted, and noted for the contact pass.
+    void shapeChanged() {
+        detail::placementChanged();
+        shapeAt_ = detail::placementVersion;
+    }
+
   private:
     friend class Physics2D;
     Shape shape_;
@@ -147,6 +154,14 @@ class Collider2D : public Behaviour {
     std::vector<std::uint64_t> touching_;
     std::vector<std::uint64_t> touchingNext_;
     std::uint64_t touchingPass_ = 0;
+    // The shape as the contact pass last placed it (colliders that are not fast), at
+    // detail::placementVersion `placedAt_`: it holds while neither the shape (`shapeAt_`) nor
+    // the object or an ancestor (GameObject::placedSince) changed since.
+    std::uint64_t shapeAt_ = 0;
+    std::uint64_t placedAt_ = 0;
+    bool placed_ = false;
+    WorldBox placedBounds_;
+    WorldCircle placedCircle_;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -157,7 +172,7 @@ class CircleCollider2D : public Collider2D {
     float radius() const { return radius_; }
     void setRadius(float radius) {
         radius_ = radius < 0 ? 0 : radius;
-        detail::placementChanged();
+        shapeChanged();
     }
 
     WorldCircle worldCircle() const;
@@ -178,7 +193,7 @@ class BoxCollider2D : public Collider2D {
     Vec2 size() const { return size_; }
     void setSize(Vec2 size) {
         size_ = {size.x < 0 ? 0 : size.x, size.y < 0 ? 0 : size.y};
-        detail::placementChanged();
+        shapeChanged();
     }
 
     bool overlapPoint(Vec2 world) const override;

@@ -99,12 +99,20 @@ struct EngineAccess {
         if (it != list.end()) list.erase(it);
         g.parent_ = nullptr;
         detail::hierarchyChanged();
+        parentChanged(g);
     }
 
     static void attachTo(GameObject& g, GameObject* parent) {
         g.parent_ = parent;
         (parent ? parent->children_ : state().roots).push_back(&g);
         detail::hierarchyChanged();
+        parentChanged(g);
+    }
+
+    // A new parent moves the object in the world (GameObject::placedSince).
+    static void parentChanged(GameObject& g) {
+        detail::placementChanged();
+        g.movedAt_ = detail::placementVersion;
     }
 
     // Leaves a hole at `index` in `list` (and its marks, if any) if `b` is there; the index

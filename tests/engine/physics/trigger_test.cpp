@@ -124,6 +124,94 @@ TEST_F(TriggerTest, ScaleGrowsTheShape) {
     EXPECT_EQ(rec(robot).entered.size(), 1u);
 }
 
+// A shape that stood still for some passes meets a trigger on the first pass after any change
+// of what places it: its own transform, an ancestor's, its parent, its own size or offset.
+TEST_F(TriggerTest, AShapeFollowsEachChangeOfWhatPlacesIt) {
+    struct Rig {
+        engine::GameObject* far;   // a root
+        engine::GameObject* mid;   // under far
+        engine::GameObject* shot;  // under mid, with a 10 x 10 box, 300 to the right at first
+        engine::BoxCollider2D* box;
+        engine::GameObject* near;  // a root at the origin
+    };
+    struct Case {
+        const char* change;
+        Vec3 far, mid, shot;  // local positions
+        void (*apply)(Rig&);
+    };
+    const Case cases[] = {
+        {"own x", {300, 0, 0}, {}, {}, [](Rig& r) { r.shot->transform().setLocalX(-300); }},
+        {"own world position",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) {
+             r.shot->transform().setPosition({0, 0, 0});
+         }},
+        {"parent moved",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) {
+             r.mid->transform().setLocalPosition({-300, 0, 0});
+         }},
+        {"grandparent moved",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) { r.far->transform().setLocalX(0.0f); }},
+        {"grandparent scaled",
+         {},
+         {300, 0, 0},
+         {},
+         [](Rig& r) { r.far->transform().setLocalScale(0.01f); }},
+        {"parent turned",
+         {300, 0, 0},
+         {-150, 0, 0},
+         {150, 0, 0},
+         [](Rig& r) { r.mid->transform().setLocalRotationZ(180.0f); }},
+        {"new parent", {300, 0, 0}, {}, {}, [](Rig& r) { r.shot->setParent(r.near, false); }},
+        {"parent's new parent",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) { r.mid->setParent(r.near, false); }},
+        {"box grown",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) {
+             r.box->setSize({700, 700});
+         }},
+        {"box offset",
+         {300, 0, 0},
+         {},
+         {},
+         [](Rig& r) {
+             r.box->setOffset({-300, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::instance().reset();
+        auto& robot = circle("robot", {0, 0, 0}, 10);
+        Rig r{};
+        r.far = &world.create("far");
+        r.far->transform().setLocalPosition(c.far);
+        r.mid = &world.create("mid", r.far);
+        r.mid->transform().setLocalPosition(c.mid);
+        r.shot = &world.create("shot", r.mid);
+        r.shot->transform().setLocalPosition(c.shot);
+        r.box = &r.shot->addComponent<engine::BoxCollider2D>(engine::Vec2{10, 10});
+        r.box->setTrigger(true);
+        r.near = &world.create("near");
+        world.step(3);
+        ASSERT_TRUE(rec(robot).entered.empty()) << c.change;
+        c.apply(r);
+        world.step();
+        EXPECT_EQ(rec(robot).entered, std::vector<std::string>{"shot"}) << c.change;
+    }
+}
+
 TEST_F(TriggerTest, DisabledRemovedAndInactiveCollidersTakeNoPart) {
     auto& robot = circle("robot", {0, 0, 0}, 10);
     auto& shot = circle("shot", {100, 0, 0}, 5);
