@@ -228,6 +228,7 @@ int createPlayersAtOnce(backend::Service& s, const backend::ServiceOptions& opts
     std::atomic<bool> failed{false};
     std::mutex errorLock;
     std::optional<backend::Error> error;
+    int errorFirst = 0;
     std::string broken;
     auto work = [&](backend::Service& store) {
         admin::Crowd crowd(prefix);
@@ -236,8 +237,12 @@ int createPlayersAtOnce(backend::Service& s, const backend::ServiceOptions& opts
             if (first > count) return;
             auto r = store.createPlayers(crowdBatch(crowd, first, count));
             if (!r.ok()) {
+                // The error of the earliest batch that failed, as one connection would meet it.
                 std::lock_guard<std::mutex> hold(errorLock);
-                if (!error) error = r.error();
+                if (!error || first < errorFirst) {
+                    error = r.error();
+                    errorFirst = first;
+                }
                 failed = true;
                 return;
             }

@@ -33,6 +33,20 @@ std::string readKey(Service& s, const std::string& ticket, const std::string& ke
     return r->data.at(key).value;
 }
 
+// Runs `work` in a process of its own (which may end itself with _exit); answers the
+// process's exit status, -1 when it did not exit.
+int exitOfChild(const std::function<void()>& work) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string pragma(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -454,22 +468,16 @@ TEST(Store, ACrashInTheMiddleOfARequestLeavesTheFileWhole) {
         req.data = {{"userData", "before"}, {"robotList", "before"}};
         ASSERT_TRUE(s.updateUserData(t, req).ok());
     }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The process dies with the write transaction open and half its rows written.
-        Service s(fileOptions(path));
-        std::string t = signIn(s, "crash");
-        s.setBeforeCommitHook([](std::string_view) { _exit(7); });
-        UpdateUserDataRequest req;
-        req.data = {{"userData", "after"}, {"robotList", std::string(200000, 'x')}};
-        s.updateUserData(t, req);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 7);
+    ASSERT_EQ(exitOfChild([&] {
+                  // The process dies with the write transaction open and half its rows written.
+                  Service s(fileOptions(path));
+                  std::string t = signIn(s, "crash");
+                  s.setBeforeCommitHook([](std::string_view) { _exit(7); });
+                  UpdateUserDataRequest req;
+                  req.data = {{"userData", "after"}, {"robotList", std::string(200000, 'x')}};
+                  s.updateUserData(t, req);
+              }),
+              7);
 
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
     Service s(fileOptions(path));
@@ -496,34 +504,25 @@ TEST(Store, ACrowdCutOffAtABatchLeavesTheBatchesBeforeItWhole) {
     };
     TempDir dir;
     const std::string path = dir.file("backend.db");
-    { Service made(fileOptions(path)); }
-    const std::string schema =
-        pragma(path,
-               "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = "
-               "'index' ORDER BY name)");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Service s(fileOptions(path));
-        int commits = 0;
-        s.setBeforeCommitHook([&](std::string_view) {
-            if (++commits > kLanded) _exit(7);
-        });
-        for (int b = 0; b < 2 * kLanded; ++b) {
-            if (!s.createPlayers(batch(b)).ok()) _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 7);
+    { Service opened(fileOptions(path)); }
+    const char* const indexes =
+        "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = "
+        "'index' ORDER BY name)";
+    const std::string made = pragma(path, indexes);
+    ASSERT_EQ(exitOfChild([&] {
+                  Service s(fileOptions(path));
+                  int commits = 0;
+                  s.setBeforeCommitHook([&](std::string_view) {
+                      if (++commits > kLanded) _exit(7);
+                  });
+                  for (int b = 0; b < 2 * kLanded; ++b) {
+                      if (!s.createPlayers(batch(b)).ok()) _exit(1);
+                  }
+              }),
+              7);
 
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(pragma(path,
-                     "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE "
-                     "type = 'index' ORDER BY name)"),
-              schema);
+    EXPECT_EQ(pragma(path, indexes), made);
     EXPECT_EQ(pragma(path, "SELECT COUNT(*) FROM accounts"), std::to_string(kLanded * kBatch));
     EXPECT_EQ(pragma(path, "SELECT COUNT(*) FROM user_data"), std::to_string(2 * kLanded * kBatch));
     Service s(fileOptions(path));
