@@ -34,13 +34,16 @@ Outcome<TagsResult> Service::getPlayerTags(const std::string& ticket) {
 
 Outcome<Unit> Service::addPlayerTag(const std::string& ticket, const std::string& tagName) {
     Impl& m = *impl_;
-    return m.run<Unit>("addPlayerTag", Kind::Write, [&] {
+    // The player's own tags, counted after the player's turn: chat posts of many players at
+    // once no longer fail each other over the index pages their rows share.
+    return m.run<Unit>("addPlayerTag", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         std::string tag = withoutPrefix(tagName, tagPrefix());
         if (tag.empty() || !text::validUtf8(tag) || text::hasControl(tag)) {
             refuse(errc::InvalidParams, "a tag is non-empty printable text");
         }
         if (tag.size() > limits::kMaxTagBytes) refuse(errc::ValueTooLarge, "tag too long");
+        m.takePlayerTurn(player);
         auto count = m.db.query("SELECT COUNT(*) FROM player_tags WHERE player_id = ?");
         count.bind(1, player);
         count.next();
@@ -58,8 +61,9 @@ Outcome<Unit> Service::addPlayerTag(const std::string& ticket, const std::string
 
 Outcome<Unit> Service::removePlayerTag(const std::string& ticket, const std::string& tagName) {
     Impl& m = *impl_;
-    return m.run<Unit>("removePlayerTag", Kind::Write, [&] {
+    return m.run<Unit>("removePlayerTag", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
+        m.takePlayerTurn(player);
         m.db.query("DELETE FROM player_tags WHERE player_id = ? AND tag = ?")
             .bind(1, player)
             .bind(2, withoutPrefix(tagName, tagPrefix()))

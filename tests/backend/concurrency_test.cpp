@@ -131,6 +131,42 @@ TEST(Concurrency, OnePlayersWritesMeetingAtTheirCommitKeepItsKeyLimit) {
     EXPECT_EQ(all->data.size(), 64u);
 }
 
+TEST(Concurrency, OnePlayersTagsAddedAtOnceKeepItsTagLimit) {
+    testing::SharedStore store;
+    {
+        // 30 tags held: room for two more.
+        Service s(store.options());
+        const std::string t = signIn(s, "chatty");
+        for (int k = 0; k < 30; ++k) ASSERT_TRUE(s.addPlayerTag(t, testing::numbered("t", k)).ok());
+    }
+    // Each add waits before its commit until all have come there (or a while has passed).
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    std::atomic<int> added{0};
+    onEveryService(store, [&](int i, Service& s) {
+        const std::string t = signIn(s, "chatty");
+        s.setBeforeCommitHook([&](std::string_view) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++waiting;
+            arrived.notify_all();
+            arrived.wait_for(lock, std::chrono::milliseconds(300),
+                             [&] { return waiting >= kServices; });
+        });
+        auto r = s.addPlayerTag(t, testing::numbered("new", i));
+        if (r.ok()) {
+            ++added;
+        } else {
+            EXPECT_EQ(r.error().code, errc::ValueTooLarge) << r.error().message;
+        }
+    });
+    EXPECT_EQ(added.load(), 2);
+    Service s(store.options());
+    auto tags = s.getPlayerTags(signIn(s, "chatty"));
+    ASSERT_TRUE(tags.ok());
+    EXPECT_EQ(tags->tags.size(), 32u);
+}
+
 TEST(Concurrency, ACouponOfFewUsesIsRedeemedByAsManyPlayers) {
     testing::SharedStore store;
     std::atomic<int> redeemed{0}, refused{0};
