@@ -38,6 +38,26 @@ void onEveryService(const testing::SharedStore& store, F work) {
     onEveryService(store.options(), work);
 }
 
+// Writes of the services that join wait before their commit until kServices of them have come
+// there (or a while has passed), so that they run at once unless the store makes them take turns.
+class CommitMeeting {
+  public:
+    void join(Service& s) {
+        s.setBeforeCommitHook([this](std::string_view) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++waiting_;
+            arrived_.notify_all();
+            arrived_.wait_for(lock, std::chrono::milliseconds(300),
+                              [&] { return waiting_ >= kServices; });
+        });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    int waiting_ = 0;
+};
+
 // Every entry of the board once, in order, at the positions the windows around players give,
 // and a player without a value after them all.
 void expectWholeBoard(Service& s, const std::string& board, std::size_t entries) {
@@ -100,21 +120,11 @@ TEST(Concurrency, OnePlayersWritesMeetingAtTheirCommitKeepItsKeyLimit) {
         ASSERT_TRUE(s.updateUserData(t, first).ok());
         ASSERT_TRUE(s.updateUserData(t, second).ok());
     }
-    // Each write waits before its commit until all have come there (or a while has passed),
-    // so that they run at once unless the store makes them take turns.
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int waiting = 0;
+    CommitMeeting meeting;
     std::atomic<int> written{0};
     onEveryService(store, [&](int i, Service& s) {
         const std::string t = signIn(s, "many-keys");
-        s.setBeforeCommitHook([&](std::string_view) {
-            std::unique_lock<std::mutex> lock(mutex);
-            ++waiting;
-            arrived.notify_all();
-            arrived.wait_for(lock, std::chrono::milliseconds(300),
-                             [&] { return waiting >= kServices; });
-        });
+        meeting.join(s);
         UpdateUserDataRequest w;
         w.data["new" + std::to_string(i)] = "2";
         auto r = s.updateUserData(t, w);
@@ -139,20 +149,11 @@ TEST(Concurrency, OnePlayersTagsAddedAtOnceKeepItsTagLimit) {
         const std::string t = signIn(s, "chatty");
         for (int k = 0; k < 30; ++k) ASSERT_TRUE(s.addPlayerTag(t, testing::numbered("t", k)).ok());
     }
-    // Each add waits before its commit until all have come there (or a while has passed).
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int waiting = 0;
+    CommitMeeting meeting;
     std::atomic<int> added{0};
     onEveryService(store, [&](int i, Service& s) {
         const std::string t = signIn(s, "chatty");
-        s.setBeforeCommitHook([&](std::string_view) {
-            std::unique_lock<std::mutex> lock(mutex);
-            ++waiting;
-            arrived.notify_all();
-            arrived.wait_for(lock, std::chrono::milliseconds(300),
-                             [&] { return waiting >= kServices; });
-        });
+        meeting.join(s);
         auto r = s.addPlayerTag(t, testing::numbered("new", i));
         if (r.ok()) {
             ++added;
