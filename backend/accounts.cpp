@@ -87,7 +87,8 @@ Outcome<TimePoint> Service::getTime() {
 
 Outcome<AccountInfo> Service::getAccountInfo(const std::string& ticket) {
     Impl& m = *impl_;
-    return m.run<AccountInfo>("getAccountInfo", Kind::Read, [&] {
+    // One statement (its own transaction on PostgreSQL).
+    return m.run<AccountInfo>("getAccountInfo", Kind::ReadOneCall, [&] {
         const std::string& player = m.authenticate(ticket);
         auto q = m.db.query(
             "SELECT custom_id, display_name, avatar_url, created_at FROM accounts WHERE id = ?");

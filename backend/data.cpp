@@ -42,7 +42,9 @@ void Service::Impl::writeUserData(const std::string& playerId, const std::string
 Outcome<UserDataResult> Service::getUserData(const std::string& ticket,
                                              const GetUserDataRequest& req) {
     Impl& m = *impl_;
-    return m.run<UserDataResult>("getUserData", Kind::Read, [&] {
+    // A player reading its own records runs one statement (PostgreSQL): its own transaction.
+    const Kind kind = req.playerId.empty() ? Kind::ReadOneCall : Kind::Read;
+    return m.run<UserDataResult>("getUserData", kind, [&] {
         const std::string& caller = m.authenticate(ticket);
         std::string target = req.playerId.empty() ? caller : req.playerId;
         bool own = target == caller;

@@ -26,7 +26,8 @@ bool lists(sql::Db& db, const std::string& owner, const std::string& friendId) {
 
 Outcome<TagsResult> Service::getPlayerTags(const std::string& ticket) {
     Impl& m = *impl_;
-    return m.run<TagsResult>("getPlayerTags", Kind::Read, [&] {
+    // One statement (its own transaction on PostgreSQL).
+    return m.run<TagsResult>("getPlayerTags", Kind::ReadOneCall, [&] {
         const std::string& player = m.authenticate(ticket);
         return TagsResult{player, m.tagsOf(player)};
     });
