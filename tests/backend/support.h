@@ -133,6 +133,10 @@ class SharedStore {
         o.seedDirectory = seedDir();
         o.databasePath = dir_.file("backend.db");
         o.postgresUri = uri_;
+        // The services of a shared file take turns at writing; on a loaded machine with slow
+        // disk syncs a turn can come later than the default wait. These cases are about what the
+        // store keeps, not how fast, so a writer waits as long as its turn takes.
+        o.busyTimeoutMs = 120000;
         if (clock != nullptr) o.clock = clock->clock();
         return o;
     }

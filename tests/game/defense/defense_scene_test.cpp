@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -430,11 +432,11 @@ class DefenseBadTowerTable : public DefenseSceneTest,
                              public ::testing::WithParamInterface<const char*> {
   protected:
     DefenseBadTowerTable() : oldRoot_(engine::Resources::root()) {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("defense-tower-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::remove_all(dir_);
+        // A folder of its own: the cases of this table run in processes started at once.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "defense-tower-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        dir_ = pattern;
         std::filesystem::copy(oldRoot_, dir_, std::filesystem::copy_options::recursive);
         std::ofstream(dir_ / "XmlData" / "tower.xml") << GetParam();
         engine::Resources::setRoot(dir_.string());
