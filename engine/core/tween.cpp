@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -444,7 +445,10 @@ Tween Tweens::create(Kind kind, float duration, Transform* t, Object* target) {
     }
     Slot& s = slots_[index];
     std::uint32_t gen = s.generation;
-    s = Slot();
+    // A fresh slot made where the old one was: cheaper than assigning one over it. A slot on
+    // the free list has no callback left that could be running.
+    s.~Slot();
+    ::new (static_cast<void*>(&s)) Slot();
     s.generation = gen;
     s.used = true;
     markUsed(index, true);
