@@ -55,7 +55,10 @@ Outcome<CouponResult> Service::redeemCouponWithGrant(const std::string& ticket,
                                                      const CouponRedeemRequest& req) {
     Impl& m = *impl_;
     const std::string& code = req.code;
-    return m.run<CouponResult>("redeemCoupon", Kind::Write, [&] {
+    // The player's turn orders its own redemptions and grants, and a coupon of few uses is
+    // read under its row lock: each step reads what the write before it left, so players
+    // redeeming one coupon at once wait for each other instead of failing each other.
+    return m.run<CouponResult>("redeemCoupon", Kind::WriteLocked, [&] {
         const std::string& player = m.authenticate(ticket);
         // The grant writes the player's own rows: after its other writes of them (sql.h).
         m.takePlayerTurn(player);
@@ -73,6 +76,13 @@ Outcome<CouponResult> Service::redeemCouponWithGrant(const std::string& ticket,
             if (!q.next()) refuse(errc::CouponNotFound, "no such coupon");
             items = q.text(0);
             if (!q.isNull(1)) usesLeft = q.int64(1);
+        }
+        if (usesLeft && m.db.dialect() == sql::Dialect::Postgres) {
+            // SQLite's writers take turns on the whole store already.
+            auto q = m.db.query("SELECT uses_left FROM coupons WHERE code = ? FOR UPDATE");
+            q.bind(1, code);
+            if (!q.next() || q.isNull(0)) refuse(errc::CouponNotFound, "no such coupon");
+            usesLeft = q.int64(0);
         }
         {
             auto q =
