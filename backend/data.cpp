@@ -5,26 +5,6 @@ namespace backend {
 
 using Kind = sql::Transaction::Kind;
 
-namespace {
-
-// Texts as one PostgreSQL array literal, bound as a single text parameter: each element quoted,
-// its quotes and backslashes escaped, so any text stays one element.
-std::string pgTextArray(const std::vector<std::string_view>& items) {
-    std::string out = "{";
-    for (std::string_view item : items) {
-        if (out.size() > 1) out += ',';
-        out += '"';
-        for (char c : item) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-        out += '"';
-    }
-    return out + "}";
-}
-
-}  // namespace
-
 void Service::Impl::writeUserData(const std::string& playerId, const std::string& key,
                                   const std::string& value, bool isPublic) {
     db.query(
@@ -76,8 +56,8 @@ Outcome<UserDataResult> Service::getUserData(const std::string& ticket,
             auto q = m.db.query(
                 "SELECT key, value, public, updated_at FROM user_data "
                 "WHERE player_id = ? AND key = ANY (?::text[])");
-            q.bind(1, target).bind(
-                2, pgTextArray(std::vector<std::string_view>(req.keys.begin(), req.keys.end())));
+            q.bind(1, target).bind(2, sql::postgresArray(std::vector<std::string_view>(
+                                          req.keys.begin(), req.keys.end())));
             while (q.next()) add(q);
         } else {
             for (const std::string& key : req.keys) {
@@ -148,7 +128,7 @@ bool Service::Impl::writeUserDataAtOnce(const std::string& player, const UpdateU
         "(SELECT COUNT(*) FROM unnest(?2::text[]) AS n(k) WHERE NOT EXISTS "
         "(SELECT 1 FROM user_data u WHERE u.player_id = ?1 AND u.key = n.k)), "
         "(SELECT COUNT(*) FROM up)");
-    q.bind(1, player).bind(2, pgTextArray(keys)).bind(3, pgTextArray(values));
+    q.bind(1, player).bind(2, sql::postgresArray(keys)).bind(3, sql::postgresArray(values));
     q.bind(4, isPublic ? 1 : 0).bind(5, nowTicks());
     q.next();
     if (static_cast<std::size_t>(q.int64(0)) > limits::kMaxKeysPerPlayer) {

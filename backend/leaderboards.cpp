@@ -853,25 +853,22 @@ namespace {
 // it leaves beyond their bounds are cut or joined here, in the same transaction and turns.
 void writeStatisticsInStore(Service::Impl& m, const std::string& playerId,
                             const std::vector<StatisticUpdate>& updates) {
-    // The arrays travel as bound text; statistic names are checked keys (no quotes or commas).
-    std::string names = "{", values = "{";
+    // The arrays travel as bound text.
+    std::vector<std::string> valueTexts;
+    std::vector<std::string_view> names, values;
+    valueTexts.reserve(updates.size());
     for (const StatisticUpdate& u : updates) {
         checkStatistic(u);
-        if (names.size() > 1) {
-            names += ',';
-            values += ',';
-        }
-        names += '"' + u.name + '"';
-        values += std::to_string(u.value);
+        names.push_back(u.name);
+        values.push_back(valueTexts.emplace_back(std::to_string(u.value)));
     }
-    names += '}';
-    values += '}';
     std::vector<std::tuple<std::string, std::int32_t, RankCursor>> uneven;
     {
         auto q = m.db.query(
             "SELECT refused, board, board_version, k_key, k_at FROM "
             "write_statistics(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        q.bind(1, playerId).bind(2, names).bind(3, values).bind(4, m.nowTicks());
+        q.bind(1, playerId).bind(2, sql::postgresArray(names)).bind(3, sql::postgresArray(values));
+        q.bind(4, m.nowTicks());
         q.bind(5, kTicksPerWeek)
             .bind(6, static_cast<std::int64_t>(limits::kMaxStatisticsPerPlayer));
         q.bind(7, RankTree::leafMaxOf(m.options))

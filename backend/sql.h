@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backend::sql {
 
@@ -31,6 +32,23 @@ class DbError : public std::runtime_error {
 };
 
 enum class Dialect { Sqlite, Postgres };
+
+// Values as one PostgreSQL array literal, bound as a single text parameter (an array of the
+// statement's or function's element type): each element quoted, its quotes and backslashes
+// escaped, so any text stays one element.
+inline std::string postgresArray(const std::vector<std::string_view>& items) {
+    std::string out = "{";
+    for (std::string_view item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
 
 // One prepared statement of a connection.
 class Statement {

@@ -24,19 +24,6 @@ EnemyUnit* unitOf(const engine::Ref<engine::GameObject>& r) {
     return EnemyUnit::of(r.get());
 }
 
-// The enemy table as it was last read whole. Every battle start reads it, and its rows follow
-// from the text alone: the same text again takes the same rows without parsing it again.
-struct ReadEnemyTable {
-    std::string text;
-    OrderedMap<std::int32_t, EnemyExcel> rows;
-    bool held = false;
-};
-
-ReadEnemyTable& lastEnemyTable() {
-    static ReadEnemyTable table;
-    return table;
-}
-
 }  // namespace
 
 void WaveManager::awake() {
@@ -62,21 +49,12 @@ void WaveManager::Init() {
 bool WaveManager::readEnemyInfo() {
     // Read afresh: rows of an earlier reading would count as repeated types.
     enemyInfoList.clear();
-    ReadEnemyTable& last = lastEnemyTable();
-    auto text = RulesTables::loadResource("XmlData/enemy");
-    if (text && last.held && *text == last.text) {
-        enemyInfoList = last.rows;
-        return true;
-    }
-    if (text && RulesTables::readEnemyText(*text, enemyInfoList) == TableStatus::Ok) {
-        last.text = std::move(*text);
-        last.rows = enemyInfoList;
-        last.held = true;
-        return true;
-    }
-    // A missing, broken or badly filled table alike.
-    setupFailed(RulesTables::alertText("eneny.xml"));
-    return false;
+    std::string alert;
+    const bool ok = RulesTables::readEnemies(
+        "XmlData/enemy", "eneny.xml", enemyInfoList, [&](const std::string& a) { alert = a; },
+        true);
+    if (!ok) setupFailed(alert.empty() ? RulesTables::alertText("eneny.xml") : alert);
+    return ok;
 }
 
 bool WaveManager::readDayInfo() {

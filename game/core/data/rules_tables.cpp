@@ -141,7 +141,20 @@ bool RulesTables::finish(TableStatus status, std::string_view fileName, const Ta
 
 TableStatus RulesTables::readEnemyText(std::string_view xml,
                                        OrderedMap<std::int32_t, EnemyExcel>& into) {
-    return forEachTableRow(xml, [&](const TableRow& t) {
+    // Every battle start reads its table, and the rows follow from the text alone: the text
+    // last read whole into an empty map gives the same rows again without parsing it again.
+    struct LastRead {
+        std::string text;
+        OrderedMap<std::int32_t, EnemyExcel> rows;
+        bool held = false;
+    };
+    static LastRead last;
+    const bool fresh = into.empty();
+    if (fresh && last.held && xml == last.text) {
+        into = last.rows;
+        return TableStatus::Ok;
+    }
+    const TableStatus status = forEachTableRow(xml, [&](const TableRow& t) {
         auto keyText = t.attribute("enemy");
         if (!keyText) return false;
         auto key = number_text::parseTableInt(*keyText);
@@ -152,6 +165,12 @@ TableStatus RulesTables::readEnemyText(std::string_view xml,
         into.insert_or_assign(*key, std::move(row));
         return true;
     });
+    if (fresh && status == TableStatus::Ok) {
+        last.text = xml;
+        last.rows = into;
+        last.held = true;
+    }
+    return status;
 }
 
 bool RulesTables::readEnemies(std::string_view resource, std::string_view alertFileName,
