@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RB_CANVAS_AVX2 1
+#endif
 
 namespace engine::render {
 
@@ -104,6 +108,37 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const TintFac
     }
 }
 
+#if defined(RB_CANVAS_AVX2)
+// The processors that have them blend eight pixels at a time (the same sums as four at a time
+// and one at a time, so a frame is the same on every processor).
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i t) {
+    t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// One premultiplied colour over dst[0, n - n % 8); answers how many pixels it did.
+__attribute__((target("avx2"))) int fillRowAvx2(std::uint32_t* dst, int n, std::uint32_t src) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(src)), zero);
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - (src >> 24)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* p = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv));
+        const __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv));
+        _mm256_storeu_si256(p,
+                            _mm256_packus_epi16(_mm256_add_epi16(lo, s), _mm256_add_epi16(hi, s)));
+    }
+    return i;
+}
+#endif
+
 void fillRow(std::uint32_t* dst, int n, std::uint32_t src) {
     const std::uint32_t a = src >> 24;
     if (a == 0) return;
@@ -112,6 +147,9 @@ void fillRow(std::uint32_t* dst, int n, std::uint32_t src) {
         return;
     }
     int i = 0;
+#if defined(RB_CANVAS_AVX2)
+    if (n >= 8 && hasAvx2()) i = fillRowAvx2(dst, n, src);
+#endif
 #if defined(__SSE2__)
     const __m128i s = _mm_set1_epi32(static_cast<int>(src));
     for (; i + 4 <= n; i += 4) {
@@ -142,6 +180,18 @@ void drawImageRow(std::uint32_t* dst, const Image& image, int y, int sx0, int sx
             blendRow(dst + (a - sx0), src + a, b - a, t);
         }
     }
+}
+
+// Calls f(a, b) for the stretches of [x0, x1) on row y outside `hidden`.
+template <class F>
+void eachVisibleSpan(const IRect& hidden, int y, int x0, int x1, F&& f) {
+    if (hidden.empty() || y < hidden.y || y >= hidden.bottom() || x1 <= hidden.x ||
+        x0 >= hidden.right()) {
+        f(x0, x1);
+        return;
+    }
+    if (x0 < hidden.x) f(x0, hidden.x);
+    if (x1 > hidden.right()) f(hidden.right(), x1);
 }
 
 }  // namespace
@@ -217,10 +267,13 @@ Image::Image(int width, int height)
 void Image::buildRuns() {
     rowStart_.clear();
     runs_.clear();
+    opaqueTop_ = opaqueBottom_ = 0;
     if (empty() || width_ > 65535) return;
     rowStart_.reserve(static_cast<std::size_t>(height_) + 1);
+    int streak = 0;
     for (int y = 0; y < height_; ++y) {
-        rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
+        const std::size_t first = runs_.size();
+        rowStart_.push_back(static_cast<std::uint32_t>(first));
         const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
         int x = 0;
         while (x < width_) {
@@ -234,6 +287,13 @@ void Image::buildRuns() {
             while (x < width_ && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == opaque) ++x;
             runs_.push_back(
                 {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(x - start), opaque});
+        }
+        const bool full = runs_.size() == first + 1 && runs_[first].opaque && runs_[first].x == 0 &&
+                          runs_[first].length == width_;
+        streak = full ? streak + 1 : 0;
+        if (streak > opaqueBottom_ - opaqueTop_) {
+            opaqueTop_ = y + 1 - streak;
+            opaqueBottom_ = y + 1;
         }
     }
     rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
@@ -284,7 +344,9 @@ void Canvas::fillRect(const IRect& rect, Rgba8 color) {
     if (r.empty() || color.a == 0) return;
     const std::uint32_t src = premultiplied(color);
     for (int y = r.y; y < r.bottom(); ++y) {
-        fillRow(pixels_.data() + static_cast<std::size_t>(y) * width_ + r.x, r.w, src);
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        eachVisibleSpan(hidden_, y, r.x, r.right(),
+                        [&](int a, int b) { fillRow(row + a, b - a, src); });
     }
 }
 
@@ -296,13 +358,17 @@ void Canvas::blit(const Image& image, int x, int y, Rgba8 tint) {
     if (image.uniform()) {
         const std::uint32_t p = t.apply(image.data()[0]);
         for (int py = r.y; py < r.bottom(); ++py) {
-            fillRow(pixels_.data() + static_cast<std::size_t>(py) * width_ + r.x, r.w, p);
+            std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+            eachVisibleSpan(hidden_, py, r.x, r.right(),
+                            [&](int a, int b) { fillRow(row + a, b - a, p); });
         }
         return;
     }
     for (int py = r.y; py < r.bottom(); ++py) {
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-        drawImageRow(row + r.x, image, py - y, r.x - x, r.x - x + r.w, t);
+        eachVisibleSpan(hidden_, py, r.x, r.right(), [&](int a, int b) {
+            drawImageRow(row + a, image, py - y, a - x, b - x, t);
+        });
     }
 }
 
@@ -325,7 +391,9 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
     if (image.uniform()) {
         const std::uint32_t p = TintFactors(tint).apply(image.data()[0]);
         for (int py = r.y; py < r.bottom(); ++py) {
-            fillRow(pixels_.data() + static_cast<std::size_t>(py) * width_ + r.x, r.w, p);
+            std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
+            eachVisibleSpan(hidden_, py, r.x, r.right(),
+                            [&](int a, int b) { fillRow(row + a, b - a, p); });
         }
         return;
     }
@@ -334,8 +402,9 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         const TintFactors t(tint);
         for (int py = r.y; py < r.bottom(); ++py) {
             std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(py) * width_;
-            const int sx = src.x + r.x - x0;
-            drawImageRow(row + r.x, image, src.y + py - y0, sx, sx + r.w, t);
+            eachVisibleSpan(hidden_, py, r.x, r.right(), [&](int a, int b) {
+                drawImageRow(row + a, image, src.y + py - y0, src.x + a - x0, src.x + b - x0, t);
+            });
         }
         return;
     }
@@ -355,7 +424,9 @@ void Canvas::blitScaled(const Image& image, const IRect& srcRect, const RectF& d
         const std::uint32_t* s = image.data() + static_cast<std::size_t>(v) * image.width();
         for (int i = 0; i < r.w; ++i)
             gathered[static_cast<std::size_t>(i)] = s[columns[static_cast<std::size_t>(i)]];
-        blendRow(row + r.x, gathered.data(), r.w, t);
+        eachVisibleSpan(hidden_, py, r.x, r.right(), [&](int a, int b) {
+            blendRow(row + a, gathered.data() + (a - r.x), b - a, t);
+        });
     }
 }
 

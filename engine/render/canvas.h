@@ -128,6 +128,10 @@ class Image {
     };
     void buildRuns();
     bool hasRuns() const { return !rowStart_.empty(); }
+    // The longest stretch of rows [top, bottom) opaque from edge to edge (known with the runs;
+    // empty without them).
+    int opaqueTop() const { return opaqueTop_; }
+    int opaqueBottom() const { return opaqueBottom_; }
     // The runs of row y: [first, first + count).
     const Run* rowRuns(int y, int& count) const {
         const std::uint32_t a = rowStart_[static_cast<std::size_t>(y)];
@@ -138,6 +142,7 @@ class Image {
   private:
     void forget() {
         uniform_ = false;
+        opaqueTop_ = opaqueBottom_ = 0;
         if (!rowStart_.empty()) {
             rowStart_.clear();
             runs_.clear();
@@ -147,6 +152,8 @@ class Image {
     int width_ = 0;
     int height_ = 0;
     bool uniform_ = false;
+    int opaqueTop_ = 0;
+    int opaqueBottom_ = 0;
     std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> rowStart_;
     std::vector<Run> runs_;
@@ -177,6 +184,10 @@ class Canvas {
     void setClip(const IRect& clip);
     void resetClip();
     const IRect& clip() const { return clip_; }
+    // Pixels that something opaque drawn afterwards covers: fills and upright blits leave them
+    // alone (the other draws may still touch them). Empty by default.
+    void setHidden(const IRect& hidden) { hidden_ = hidden; }
+    const IRect& hidden() const { return hidden_; }
 
     // A rectangle of one colour (straight alpha), blended over.
     void fillRect(const IRect& rect, Rgba8 color);
@@ -195,6 +206,7 @@ class Canvas {
     int width_ = 0;
     int height_ = 0;
     IRect clip_;
+    IRect hidden_;
     std::vector<std::uint32_t> pixels_;
 };
 

@@ -153,7 +153,6 @@ void SceneRenderer::draw(Canvas& canvas, const Letterbox& box) {
     box_ = box;
     stats_ = {};
     canvas.resetClip();
-    paintBackdrop(canvas, box);
 
     // World to canvas: the camera's view and the letterbox (both keep straight lines).
     const Vec2 o = toCanvas({0.0f, 0.0f, 0.0f});
@@ -202,7 +201,8 @@ std::vector<SceneRenderer::Item> SceneRenderer::collectItems() const {
         }
     }
     std::vector<SkeletonAnimation*> skeletons;
-    for (GameObject* root : roots()) collectSkeletons(*root, skeletons);
+    if (SkeletonAnimation::liveCount() > 0)
+        for (GameObject* root : roots()) collectSkeletons(*root, skeletons);
     for (SkeletonAnimation* s : skeletons) {
         int order = 0;
         int queue = kDefaultQueue;
@@ -222,26 +222,6 @@ std::vector<SceneRenderer::Item> SceneRenderer::collectItems() const {
         return a.seq < b.seq;
     });
     return items;
-}
-
-void SceneRenderer::drawItems(const std::vector<Item>& items) {
-    std::unordered_map<const UIPanel*, IRect> clips;
-    for (const Item& item : items) {
-        if (item.skeleton) {
-            canvas_->setClip(box_.viewport);
-            drawSkeleton(*item.skeleton);
-            continue;
-        }
-        UIWidget* w = item.widget;
-        auto it = clips.find(item.panel);
-        if (it == clips.end()) it = clips.emplace(item.panel, clipFor(item.panel)).first;
-        if (it->second.empty()) continue;
-        if (auto* sprite = dynamic_cast<UISprite*>(w)) {
-            drawSprite(*sprite, item.color, it->second);
-        } else if (auto* label = dynamic_cast<UILabel*>(w)) {
-            drawLabel(*label, item.color, it->second);
-        }
-    }
 }
 
 namespace {
@@ -408,13 +388,25 @@ std::shared_ptr<const Image> SceneRenderer::spritePicture(UISprite& sprite, cons
     return sprites_->shape(sprite.atlas(), *info, iw, ih, cornerScale);
 }
 
-void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip) {
-    Canvas& canvas = *canvas_;
+// A sprite placed on the canvas for this frame: its tint, its quad and the picture it shows.
+struct SceneRenderer::SpriteShot {
+    bool ok = false;
+    Rgba8 tint;
+    CanvasQuad q;
+    bool flipU = false;
+    bool flipV = false;
+    bool axisAligned = false;
+    bool fileImage = false;
+    FillSpec fill;
+    std::shared_ptr<const Image> picture;
+};
+
+bool SceneRenderer::aimSprite(UISprite& sprite, const Color& color, SpriteShot& shot) {
     const SpriteInfo* info = sprite.spriteInfo();
-    if (!info && sprite.spriteName().empty()) return;  // nothing chosen: nothing to show
-    const Rgba8 tint = tintOf(color);
-    if (tint.a == 0) return;
-    if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return;
+    if (!info && sprite.spriteName().empty()) return false;  // nothing chosen: nothing to show
+    shot.tint = tintOf(color);
+    if (shot.tint.a == 0) return false;
+    if (sprite.type() == UISprite::Type::Filled && !(sprite.fillAmount() > 0.0f)) return false;
 
     const Affine2& m = objectToCanvas(sprite.gameObject());
     const engine::Rect lr = sprite.localRect();
@@ -424,48 +416,150 @@ void SceneRenderer::drawSprite(UISprite& sprite, const Color& color, IRect clip)
     const Vec2 ux = tr - tl;
     const Vec2 vy = bl - tl;
     const float pw = len(ux), ph = len(vy);
-    if (!drawable({bl, tl, tr})) return;
-    if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return;
-    const CanvasQuad q{tl, ux, vy, pw, ph};
-    const bool flipU =
+    if (!drawable({bl, tl, tr})) return false;
+    if (!(pw >= 0.5f) || !(ph >= 0.5f) || !std::isfinite(pw) || !std::isfinite(ph)) return false;
+    shot.q = {tl, ux, vy, pw, ph};
+    shot.flipU =
         sprite.flip() == UISprite::Flip::Horizontally || sprite.flip() == UISprite::Flip::Both;
-    const bool flipV =
+    shot.flipV =
         sprite.flip() == UISprite::Flip::Vertically || sprite.flip() == UISprite::Flip::Both;
-    const bool axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
-                             vy.y > 0.0f && !flipU && !flipV;
+    shot.axisAligned = std::fabs(ux.y) < 0.01f && std::fabs(vy.x) < 0.01f && ux.x > 0.0f &&
+                       vy.y > 0.0f && !shot.flipU && !shot.flipV;
+    shot.picture = spritePicture(sprite, info, pw, ph, shot.fileImage);
+    if (!shot.picture || shot.picture->empty()) return false;
+    shot.fill = fillOf(sprite);
+    shot.ok = true;
+    return true;
+}
 
-    bool fileImage = false;
-    const std::shared_ptr<const Image> picture = spritePicture(sprite, info, pw, ph, fileImage);
-    if (!picture || picture->empty()) return;
+namespace {
+
+bool slicedFile(const UISprite& sprite, bool fileImage) {
+    const SpriteInfo* info = sprite.spriteInfo();
+    return fileImage && sprite.type() == UISprite::Type::Sliced && info &&
+           (info->borderLeft || info->borderRight || info->borderTop || info->borderBottom);
+}
+
+// The canvas pixels a sprite surely paints opaque (so nothing drawn before it shows there):
+// an upright, untinted-alpha whole picture whose rows from edge to edge are opaque, drawn at
+// its own size or as one colour. Empty when there is no such part.
+IRect opaqueCover(const UISprite& sprite, const CanvasQuad& q, const Image& picture, Rgba8 tint,
+                  bool axisAligned, bool fileImage, FillKind fill, const IRect& clip) {
+    if (tint.a != 255 || fill != FillKind::None || !axisAligned || slicedFile(sprite, fileImage))
+        return {};
+    constexpr float kFar = 1e7f;
+    if (!(std::fabs(q.tl.x) < kFar) || !(std::fabs(q.tl.y) < kFar) || !(q.pw < kFar) ||
+        !(q.ph < kFar))
+        return {};
+    // The pixels the blit covers (their centres inside the quad), as the canvas works them out.
+    const int x0 = static_cast<int>(std::ceil(q.tl.x - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(q.tl.y - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(q.tl.x + q.pw - 0.5f));
+    const int y1 = static_cast<int>(std::ceil(q.tl.y + q.ph - 0.5f));
+    int top = 0, bottom = 0;
+    if (picture.uniform()) {
+        if ((picture.data()[0] >> 24) != 255) return {};
+        top = y0;
+        bottom = y1;
+    } else {
+        if (picture.width() != x1 - x0 || picture.height() != y1 - y0) return {};
+        top = y0 + picture.opaqueTop();
+        bottom = y0 + picture.opaqueBottom();
+    }
+    if (bottom <= top || x1 <= x0) return {};
+    return IRect{x0, top, x1 - x0, bottom - top}.intersect(clip);
+}
+
+long long area(const IRect& r) {
+    return r.empty() ? 0 : static_cast<long long>(r.w) * r.h;
+}
+
+}  // namespace
+
+void SceneRenderer::drawSprite(UISprite& sprite, const SpriteShot& shot, IRect clip) {
+    Canvas& canvas = *canvas_;
+    const Image& picture = *shot.picture;
+    const CanvasQuad& q = shot.q;
+    const Rgba8 tint = shot.tint;
+    const Vec2 tl = q.tl, ux = q.ux, vy = q.vy;
+    const float pw = q.pw, ph = q.ph;
     ++stats_.sprites;
     canvas.setClip(clip);
 
     // A picture file drawn at another size is stretched to the widget (corners sliced).
-    const float srcW = static_cast<float>(picture->width());
-    const float srcH = static_cast<float>(picture->height());
-    const FillSpec fill = fillOf(sprite);
-    if ((fill.kind == FillKind::Horizontal || fill.kind == FillKind::Vertical) && axisAligned) {
-        drawStraightCut(canvas, *picture, fill, q, tint);
+    const float srcW = static_cast<float>(picture.width());
+    const float srcH = static_cast<float>(picture.height());
+    const FillSpec& fill = shot.fill;
+    if ((fill.kind == FillKind::Horizontal || fill.kind == FillKind::Vertical) &&
+        shot.axisAligned) {
+        drawStraightCut(canvas, picture, fill, q, tint);
         return;
     }
     if (fill.kind != FillKind::None) {
-        Image cut = *picture;
+        Image cut = picture;
         applyFill(cut, fill);
-        canvas.blitTransformed(cut, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+        canvas.blitTransformed(cut, boxMap(tl, ux, vy, srcW, srcH, shot.flipU, shot.flipV), tint);
         return;
     }
-    const bool sliced =
-        fileImage && sprite.type() == UISprite::Type::Sliced && info &&
-        (info->borderLeft || info->borderRight || info->borderTop || info->borderBottom);
-    if (sliced && axisAligned) {
+    if (slicedFile(sprite, shot.fileImage) && shot.axisAligned) {
         const float k = sprite.width() > 0 ? pw / static_cast<float>(sprite.width()) : 1.0f;
-        drawNineSliced(canvas, *picture, *info, k, q, tint);
-    } else if (axisAligned) {
-        canvas.blitScaled(*picture, {0, 0, picture->width(), picture->height()},
-                          {tl.x, tl.y, pw, ph}, tint);
+        drawNineSliced(canvas, picture, *sprite.spriteInfo(), k, q, tint);
+    } else if (shot.axisAligned) {
+        canvas.blitScaled(picture, {0, 0, picture.width(), picture.height()}, {tl.x, tl.y, pw, ph},
+                          tint);
     } else {
-        canvas.blitTransformed(*picture, boxMap(tl, ux, vy, srcW, srcH, flipU, flipV), tint);
+        canvas.blitTransformed(picture, boxMap(tl, ux, vy, srcW, srcH, shot.flipU, shot.flipV),
+                               tint);
     }
+}
+
+void SceneRenderer::drawItems(const std::vector<Item>& items) {
+    // Each sprite is placed first, so that what an opaque sprite covers is known before the
+    // items under it are drawn: their pixels there are left alone.
+    std::unordered_map<const UIPanel*, IRect> clips;
+    std::vector<SpriteShot> shots(items.size());
+    std::vector<IRect> clipOf(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.skeleton) continue;
+        auto it = clips.find(item.panel);
+        if (it == clips.end()) it = clips.emplace(item.panel, clipFor(item.panel)).first;
+        clipOf[i] = it->second;
+        if (clipOf[i].empty()) continue;
+        if (auto* sprite = dynamic_cast<UISprite*>(item.widget))
+            aimSprite(*sprite, item.color, shots[i]);
+    }
+    // hidden[i]: the largest cover of the items drawn after item i.
+    std::vector<IRect> hidden(items.size());
+    IRect largest;
+    for (std::size_t i = items.size(); i-- > 0;) {
+        hidden[i] = largest;
+        const SpriteShot& s = shots[i];
+        if (!s.ok) continue;
+        const IRect cover = opaqueCover(static_cast<const UISprite&>(*items[i].widget), s.q,
+                                        *s.picture, s.tint, s.axisAligned, s.fileImage, s.fill.kind,
+                                        clipOf[i].intersect(box_.viewport));
+        if (area(cover) > area(largest)) largest = cover;
+    }
+    canvas_->setHidden(largest);
+    paintBackdrop(*canvas_, box_);
+
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        canvas_->setHidden(hidden[i]);
+        if (item.skeleton) {
+            canvas_->setClip(box_.viewport);
+            drawSkeleton(*item.skeleton);
+            continue;
+        }
+        if (clipOf[i].empty()) continue;
+        if (shots[i].ok) {
+            drawSprite(static_cast<UISprite&>(*item.widget), shots[i], clipOf[i]);
+        } else if (auto* label = dynamic_cast<UILabel*>(item.widget)) {
+            drawLabel(*label, item.color, clipOf[i]);
+        }
+    }
+    canvas_->setHidden({});
 }
 
 void SceneRenderer::drawLabel(UILabel& label, const Color& color, IRect clip) {

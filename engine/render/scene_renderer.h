@@ -76,8 +76,8 @@ class SceneRenderer {
     // An object's local space to canvas pixels (kept for the frame being drawn).
     const Affine2& objectToCanvas(const GameObject& obj);
     IRect clipFor(const UIPanel* panel);
-    // The steps of a frame: the bars and background, the widgets and skeletons in draw order,
-    // then each of them drawn.
+    // The steps of a frame: the widgets and skeletons in draw order, then the bars and
+    // background and each of them drawn.
     void paintBackdrop(Canvas& canvas, const Letterbox& box);
     std::vector<Item> collectItems() const;
     void drawItems(const std::vector<Item>& items);
@@ -85,7 +85,10 @@ class SceneRenderer {
     // `fileImage` tells whether it is a picture file rather than a drawn shape.
     std::shared_ptr<const Image> spritePicture(UISprite& sprite, const SpriteInfo* info, float pw,
                                                float ph, bool& fileImage);
-    void drawSprite(UISprite& sprite, const Color& color, IRect clip);
+    struct SpriteShot;
+    // Where a sprite lands and what it shows this frame; false when it shows nothing.
+    bool aimSprite(UISprite& sprite, const Color& color, SpriteShot& shot);
+    void drawSprite(UISprite& sprite, const SpriteShot& shot, IRect clip);
     void drawLabel(UILabel& label, const Color& color, IRect clip);
     void drawSkeleton(SkeletonAnimation& skeleton);
     void drawFigure(SkeletonPose pose, const Affine2& toCanvas);

@@ -52,6 +52,29 @@ TEST(CanvasBlend, SourceOverOpaqueFrame) {
     }
 }
 
+TEST(CanvasBlend, WideFillsBlendEachPixelAsAlone) {
+    // Rows long enough for the many-pixel kernels, their tails, and a start off their stride;
+    // every pixel under the fill differs, so a pixel blended in another's place shows.
+    for (int alpha = 1; alpha < 255; alpha += 3) {
+        const Rgba8 over{static_cast<std::uint8_t>(alpha * 7), 200,
+                         static_cast<std::uint8_t>(255 - alpha), static_cast<std::uint8_t>(alpha)};
+        Canvas canvas(41, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 41; ++x)
+                canvas.pixels()[y * 41 + x] =
+                    0xFF000000u | static_cast<std::uint32_t>(x * 6151 + y * 977 + alpha * 31);
+        const std::vector<std::uint32_t> under(canvas.pixels(), canvas.pixels() + 41 * 3);
+        canvas.fillRect({1, 0, 40, 3}, over);
+        const std::uint32_t src = premultiplied(over);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 41; ++x) {
+                const std::uint32_t before = under[static_cast<std::size_t>(y * 41 + x)];
+                const std::uint32_t want = x == 0 ? before : engine::render::blendOver(before, src);
+                ASSERT_EQ(canvas.pixel(x, y), want) << "alpha " << alpha << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(CanvasBlend, TintMultipliesColourAndAlpha) {
     Image img(2, 2);
     for (int y = 0; y < 2; ++y)

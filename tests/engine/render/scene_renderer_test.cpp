@@ -251,6 +251,57 @@ TEST_F(SceneTest, ScrollViewsClipTheirContent) {
     EXPECT_EQ(at(110, -40), kBlack8);
 }
 
+TEST_F(SceneTest, WhatIsUnderAnOpaqueSpriteShowsWhereverItIsNotOpaque) {
+    // Red under everything, a dim and a label over it, then a rounded popup (its own colour
+    // #1f2a3a) and a blue badge on top. The frame behind is black: a black pixel anywhere means
+    // something under the popup was left out where the popup does not paint.
+    struct Case {
+        const char* name;
+        float popupAlpha;
+        bool clipped;      // the popup's panel clips it to its middle
+        bool popupOpaque;  // its middle shows its own colour exactly
+    };
+    const Case cases[] = {
+        {"opaque", 1.0f, false, true},
+        {"see-through", 0.9f, false, false},
+        {"clipped by its panel", 1.0f, true, true},
+    };
+    const Rgba8 popup{0x1f, 0x2a, 0x3a, 255};
+    for (const Case& c : cases) {
+        GameObject& under = panel("under", 0);
+        rect(under, "red", 0, 0, 1280, 720, kRed, 0);
+        rect(under, "dim", 0, 0, 1280, 720, Color(0, 0, 0, 0.25f), 1);
+        label(under, "words", "under the popup", 0, 0, 400, 40, 2);
+        GameObject& over = panel("over", 1);
+        if (c.clipped) {
+            auto* p = over.getComponent<UIPanel>();
+            p->setClipping(UIPanel::Clipping::SoftClip);
+            p->setBaseClipRegion({0, 0}, {300, 200});
+        }
+        GameObject& bg = GameObject::create("bg", &over);
+        auto& s = bg.addComponent<UISprite>("Common", "popup_bg");
+        s.setSize(720, 480);
+        s.setAlpha(c.popupAlpha);
+        rect(over, "badge", 50, 50, 40, 40, kBlue, 1);
+        draw();
+        int black = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x) black += canvas.pixel(x, y) == 0xFF000000u;
+        EXPECT_EQ(black, 0) << c.name;
+        EXPECT_EQ(at(0.5f, 0.5f) == popup, c.popupOpaque) << c.name;
+        EXPECT_EQ(at(50.5f, 50.5f), kBlue8) << c.name;
+        // Beside the popup, and at its rounded corner: the dim red.
+        const Rgba8 dimRed{191, 0, 0, 255};
+        EXPECT_TRUE(near(at(500.5f, 0.5f), dimRed, 1)) << c.name;
+        EXPECT_TRUE(near(at(-359.5f, 239.5f), dimRed, 1)) << c.name;
+        if (c.clipped) {
+            EXPECT_TRUE(near(at(200.5f, 0.5f), dimRed, 1)) << c.name;
+        }
+        engine::destroyImmediate(under);
+        engine::destroyImmediate(over);
+    }
+}
+
 // ---- sprites: missing, filled, turned ------------------------------------------------------
 
 TEST_F(SceneTest, MissingSpritesShowAPlaceholder) {
