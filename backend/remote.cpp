@@ -1,10 +1,12 @@
 #include "backend/remote.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 
+#include <mutex>
 #include <utility>
 
 #include "backend/codec.h"
+#include "backend/http_client.h"
 
 namespace backend {
 
@@ -38,6 +40,26 @@ std::optional<ParsedUrl> parseUrl(std::string_view url, std::string* why) {
     return p;
 }
 
+// The HTTP module's entry point, opened once for the process (null, with the reason, when it
+// cannot be).
+http::OpenClient openClientFunction(std::string* why) {
+    static http::OpenClient open = nullptr;
+    static std::string problem;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen(RB_HTTP_MODULE, RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* e = dlerror();
+            problem = std::string("the HTTP module cannot be opened: ") + (e ? e : RB_HTTP_MODULE);
+            return;
+        }
+        open = reinterpret_cast<http::OpenClient>(dlsym(lib, http::kOpenClientSymbol));
+        if (open == nullptr) problem = "the HTTP module has no client";
+    });
+    if (open == nullptr && why) *why = problem;
+    return open;
+}
+
 }  // namespace
 
 // The outcome a reply carries; a reply that never came or cannot be read is a connection error.
@@ -60,7 +82,7 @@ bool validServerUrl(std::string_view url, std::string* why) {
 
 struct RemoteService::Impl {
     RemoteOptions options;
-    std::unique_ptr<httplib::Client> http;
+    std::unique_ptr<http::Client> http;
     std::string ticket;
     std::string urlProblem;
     std::chrono::steady_clock::time_point lastAnswer{};
@@ -74,17 +96,14 @@ struct RemoteService::Impl {
             urlProblem = why;
             return;
         }
-        http = std::make_unique<httplib::Client>(parsed->schemeHostPort);
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.timeout);
-        const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(options.timeout - seconds)
-                .count();
-        http->set_keep_alive(true);
-        http->set_tcp_nodelay(true);
-        http->set_connection_timeout(seconds.count(), micros);
-        http->set_read_timeout(seconds.count(), micros);
-        http->set_write_timeout(seconds.count(), micros);
-        if (parsed->tls && !options.caCertFile.empty()) http->set_ca_cert_path(options.caCertFile);
+        const http::OpenClient open = openClientFunction(&urlProblem);
+        if (open == nullptr) return;
+        http::ClientOptions client;
+        client.schemeHostPort = parsed->schemeHostPort;
+        client.timeoutMicros =
+            std::chrono::duration_cast<std::chrono::microseconds>(options.timeout).count();
+        if (parsed->tls) client.caCertFile = options.caCertFile;
+        http.reset(open(client));
     }
 
     Reply exchange(const std::string& path, const std::string* body, const std::string& bearer,
@@ -94,13 +113,9 @@ struct RemoteService::Impl {
         // for half that is closed here first, so a request never races the server's close and
         // fails on a connection that is going away.
         if (std::chrono::steady_clock::now() - lastAnswer > kIdleReconnect) http->stop();
-        httplib::Headers headers;
-        if (!bearer.empty()) headers.emplace("Authorization", "Bearer " + bearer);
-        httplib::Result r =
-            body ? http->Post(path, headers, *body, contentType) : http->Get(path, headers);
+        http::Reply r = http->exchange(path, body, bearer, contentType);
         lastAnswer = std::chrono::steady_clock::now();
-        if (!r) return Reply{0, "cannot reach the server (" + httplib::to_string(r.error()) + ")"};
-        return Reply{r->status, r->body};
+        return Reply{r.status, std::move(r.body)};
     }
 };
 
