@@ -28,6 +28,17 @@ std::string hex16(std::uint64_t v) {
     return buf;
 }
 
+// The highest account identifier, when there is one and it reads as one of 16 hex digits.
+std::optional<std::uint64_t> highestId(sql::Db& db) {
+    auto q = db.query("SELECT MAX(id) FROM accounts");
+    if (!q.next() || q.isNull(0)) return std::nullopt;
+    const std::string id = q.text(0);
+    if (id.size() != 16 || id.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(id, nullptr, 16);
+}
+
 // The first of `values` the query (one JSON array of text as its parameter) finds in use.
 std::optional<std::string> firstInUse(sql::Db& db, const char* sql,
                                       const std::vector<std::string>& values) {
@@ -100,11 +111,19 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
 
     // The crowd's identifiers are one free run from a random start, so its rows go into the
     // store's tables side by side instead of all over them.
+    // On SQLite, whose writers take turns, the run follows the highest identifier where there
+    // is room: its rows then go in at the end of the tables' keys, where appending is cheapest.
     const std::uint64_t count = players.size();
+    std::optional<std::uint64_t> after;
+    if (!pg) after = highestId(db);
     std::uint64_t first = 0;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 8) throw std::runtime_error("cannot draw free account identifiers");
-        first = rng();
+        if (attempt == 0 && after && *after < ~std::uint64_t{0} - count) {
+            first = *after + 1;
+        } else {
+            first = rng();
+        }
         if (first > ~std::uint64_t{0} - count) continue;
         auto q = db.query("SELECT 1 FROM accounts WHERE id >= ? AND id <= ? LIMIT 1");
         q.bind(1, hex16(first)).bind(2, hex16(first + count));
@@ -136,16 +155,13 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
     if (pg) {
         appendAccounts();
     } else {
-        // A clash takes back the accounts appended before it, and the queries name it.
-        db.exec("SAVEPOINT crowd_accounts");
+        // A clash ends the transaction (nothing of it stays), and the queries name it.
         try {
             appendAccounts();
         } catch (const sql::DbError&) {
-            db.exec("ROLLBACK TO crowd_accounts");
             refuseWhatIsInUse();
             throw;
         }
-        db.exec("RELEASE crowd_accounts");
     }
     {
         auto rows = db.appendRows("user_data", "player_id, key, value, public, updated_at");

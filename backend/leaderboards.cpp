@@ -806,6 +806,10 @@ void Service::Impl::writeNewStatistics(const std::vector<std::string>& ids,
             entries.push_back({name, v->second, i, value});
         }
     }
+    // In the order of the table's key: a board's rows follow one another.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.name, a.version) < std::tie(b.name, b.version);
+    });
     auto rows =
         db.appendRows("statistics", "name, version, player_id, value, rank_key, updated_at");
     std::map<std::pair<std::string, std::int32_t>, std::vector<RankCursor>> boards;

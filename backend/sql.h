@@ -118,8 +118,10 @@ class Query {
 
 // Rows appended to one table in bulk (a COPY on PostgreSQL, during which the connection runs
 // nothing else). Each row gives every column in order, then endRow(); finish() ends the rows
-// and throws DbError when the store refused them. Rows left unfinished are given up and leave
-// the transaction failed.
+// and throws DbError when the store refused them (endRow() may throw it already). Rows left
+// unfinished are given up and leave the transaction failed. A refusal ends the transaction:
+// PostgreSQL's fails, SQLite's is rolled back at once, so the connection is out of it (what it
+// runs then runs on its own) until the transaction's rollback.
 class RowWriter {
   public:
     virtual ~RowWriter() = default;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "backend/sql.h"
 
@@ -66,30 +67,100 @@ class SqliteStatement final : public Statement {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    sqlite3_stmt* handle() const { return stmt_; }
 
   private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
 };
 
-// Bulk rows on SQLite: one prepared INSERT stepped a row at a time.
+// Bulk rows on SQLite: rows gathered kRowsAtOnce at a time and inserted by one prepared
+// INSERT of that many rows, so the statement's start and end (its cursors on the table and
+// each of its indexes) come once for many rows; the rows left at the end go in one at a time.
+// A refused row rolls the whole transaction back (OR ROLLBACK), so a statement of many rows
+// keeps no journal of its own to take back the rows before it.
 class SqliteRows final : public RowWriter {
   public:
-    explicit SqliteRows(Statement* insert) : insert_(insert) {}
-    ~SqliteRows() override { insert_->reset(); }
-    void text(std::string_view value) override { insert_->bindText(++column_, value); }
-    void integer(std::int64_t value) override { insert_->bindInt(++column_, value); }
-    void null() override { insert_->bindNull(++column_); }
-    void endRow() override {
-        column_ = 0;
-        insert_->step();
-        insert_->reset();
+    static constexpr int kRowsAtOnce = 64;
+
+    SqliteRows(sqlite3* db, sqlite3_stmt* many, sqlite3_stmt* one, int columns)
+        : db_(db),
+          many_(many),
+          one_(one),
+          columns_(columns),
+          values_(static_cast<std::size_t>(kRowsAtOnce * columns)) {}
+    ~SqliteRows() override {
+        sqlite3_reset(many_);
+        sqlite3_clear_bindings(many_);
+        sqlite3_reset(one_);
+        sqlite3_clear_bindings(one_);
     }
-    void finish() override {}
+    void text(std::string_view value) override {
+        Value& v = next();
+        v.kind = Kind::Text;
+        v.text.assign(value);
+    }
+    void integer(std::int64_t value) override {
+        Value& v = next();
+        v.kind = Kind::Integer;
+        v.integer = value;
+    }
+    void null() override { next().kind = Kind::Null; }
+    void endRow() override {
+        if (++rows_ == kRowsAtOnce) {
+            insert(many_, 0, kRowsAtOnce);
+            rows_ = 0;
+        }
+        filled_ = rows_ * columns_;
+    }
+    void finish() override {
+        for (int row = 0; row < rows_; ++row) insert(one_, row, 1);
+        rows_ = 0;
+        filled_ = 0;
+    }
 
   private:
-    Statement* insert_;
-    int column_ = 0;
+    enum class Kind { Text, Integer, Null };
+    struct Value {
+        Kind kind = Kind::Null;
+        std::int64_t integer = 0;
+        std::string text;
+    };
+
+    Value& next() { return values_.at(static_cast<std::size_t>(filled_++)); }
+
+    // The gathered rows from `first`, `count` of them, bound to `insert` and inserted.
+    void insert(sqlite3_stmt* insert, int first, int count) {
+        int rc = SQLITE_OK;
+        for (int i = 0; i < count * columns_ && rc == SQLITE_OK; ++i) {
+            const Value& v = values_[static_cast<std::size_t>(first * columns_ + i)];
+            switch (v.kind) {
+                case Kind::Text:
+                    // The value stays put until the step below is done with it.
+                    rc = sqlite3_bind_text64(insert, i + 1, v.text.data(), v.text.size(),
+                                             SQLITE_STATIC, SQLITE_UTF8);
+                    break;
+                case Kind::Integer:
+                    rc = sqlite3_bind_int64(insert, i + 1, v.integer);
+                    break;
+                case Kind::Null:
+                    rc = sqlite3_bind_null(insert, i + 1);
+                    break;
+            }
+        }
+        if (rc != SQLITE_OK) failOn(db_, rc, "bind");
+        rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) failOn(db_, rc == SQLITE_ROW ? SQLITE_MISUSE : rc, "step");
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* many_;
+    sqlite3_stmt* one_;
+    int columns_;
+    std::vector<Value> values_;
+    int rows_ = 0;    // gathered whole
+    int filled_ = 0;  // values gathered
 };
 
 // Folds the log into the file on a connection and thread of its own while the writer goes on
@@ -214,12 +285,22 @@ class SqliteDb final : public Db {
         if (folder_ && std::string_view(sql) == "COMMIT") committedInBulk_ = true;
     }
     std::unique_ptr<RowWriter> appendRows(const char* table, const char* columns) override {
-        std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (?";
+        int count = 1;
+        std::string row = "(?";
         for (const char* c = columns; *c != '\0'; ++c) {
-            if (*c == ',') sql += ", ?";
+            if (*c == ',') {
+                row += ", ?";
+                ++count;
+            }
         }
-        sql += ")";
-        return std::make_unique<SqliteRows>(prepare(sql.c_str()));
+        row += ")";
+        std::string one =
+            std::string("INSERT OR ROLLBACK INTO ") + table + " (" + columns + ") VALUES ";
+        std::string many = one + row;
+        for (int i = 1; i < SqliteRows::kRowsAtOnce; ++i) many += ", " + row;
+        one += row;
+        return std::make_unique<SqliteRows>(db_, statement(many.c_str()), statement(one.c_str()),
+                                            count);
     }
     // In bulk: no reference checks, 1 GiB of pages in memory, and the log folded into the file
     // after each commit by a folder of its own while the next transaction goes on. A log
@@ -269,7 +350,10 @@ class SqliteDb final : public Db {
     void rollback() noexcept override { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
   protected:
-    Statement* prepare(const char* sql) override {
+    Statement* prepare(const char* sql) override { return cached(sql); }
+
+  private:
+    SqliteStatement* cached(const char* sql) {
         auto it = cache_.find(sql);
         if (it == cache_.end()) {
             sqlite3_stmt* stmt = nullptr;
@@ -279,8 +363,8 @@ class SqliteDb final : public Db {
         }
         return it->second.get();
     }
+    sqlite3_stmt* statement(const char* sql) { return cached(sql)->handle(); }
 
-  private:
     sqlite3* db_ = nullptr;
     bool inMemory_ = false;
     std::int64_t cacheBeforeBulk_ = 0;

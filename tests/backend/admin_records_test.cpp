@@ -164,6 +164,16 @@ TEST(AdminRecords, ACrowdThatClashesIsRefusedWholeWithTheClashNamed) {
     };
     NewPlayer badKey = player("k1", "Keyed");
     badKey.publicData["no spaces"] = "{}";
+    // The clash among many players, where they go into the store many at once.
+    auto crowdWith = [&](NewPlayer clash) {
+        std::vector<NewPlayer> crowd;
+        for (int i = 0; i < 150; ++i) {
+            crowd.push_back(
+                player(testing::numbered("p", i).c_str(), testing::numbered("Pilot ", i).c_str()));
+        }
+        crowd.insert(crowd.begin() + 100, std::move(clash));
+        return crowd;
+    };
     NewPlayer manyStats = player("m1", "Counted");
     for (int i = 0; i < 33; ++i) manyStats.statistics.push_back({testing::numbered("s", i), i});
     const Case cases[] = {
@@ -183,6 +193,10 @@ TEST(AdminRecords, ACrowdThatClashesIsRefusedWholeWithTheClashNamed) {
          {player("a1", "Alpha"), player("a2", "old PILOT")},
          errc::NameNotAvailable,
          "name taken: Old Pilot"},
+        {"a custom id of the store among many", crowdWith(player("old", "Beta")),
+         errc::InvalidParams, "custom identifier in use: old"},
+        {"a name of the store among many", crowdWith(player("a1", "OLD pilot")),
+         errc::NameNotAvailable, "name taken: Old Pilot"},
         {"a bad key",
          {player("a1", "Alpha"), badKey},
          errc::InvalidParams,
