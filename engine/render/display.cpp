@@ -130,7 +130,14 @@ void Display::close() {
 
 void Display::resizeOutput(int width, int height) {
     box_ = Letterbox::fit(width, height);
-    if (canvas_.width() != width || canvas_.height() != height) canvas_.resize(width, height);
+    outputWidth_ = width;
+    outputHeight_ = height;
+    if (mode_ == DisplayMode::Windowed) sizeCanvas();
+}
+
+void Display::sizeCanvas() const {
+    if (canvas_.width() != outputWidth_ || canvas_.height() != outputHeight_)
+        canvas_.resize(outputWidth_, outputHeight_);
 }
 
 bool Display::pumpEvents() {
@@ -216,6 +223,7 @@ bool Display::handleEvent(const SDL_Event& e) {
 
 void Display::render() {
     if (!open_) return;
+    sizeCanvas();
     renderer_->draw(canvas_, box_);
     ++framesDrawn_;
 }

@@ -72,7 +72,10 @@ class Display {
     void detach();
     bool attached() const { return hook_ != 0; }
 
-    const Canvas& frame() const { return canvas_; }
+    const Canvas& frame() const {
+        sizeCanvas();
+        return canvas_;
+    }
     const Letterbox& letterbox() const { return box_; }
     SceneRenderer& renderer() { return *renderer_; }
     // Frames drawn since the display was opened.
@@ -83,6 +86,9 @@ class Display {
 
   private:
     void resizeOutput(int width, int height);
+    // Gives the frame the output's size (off-screen, only once a frame is asked for: a
+    // headless run without screenshots never fills one).
+    void sizeCanvas() const;
     bool createWindow(int width, int height, const std::string& title);
 
     DisplayMode mode_ = DisplayMode::Headless;
@@ -95,7 +101,9 @@ class Display {
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
-    Canvas canvas_;
+    mutable Canvas canvas_;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
     Letterbox box_;
     std::unique_ptr<SceneRenderer> renderer_;
     HookId hook_ = 0;

@@ -89,19 +89,24 @@ std::string utf16Cut(std::string_view utf8, std::size_t units) {
     std::string out;
     std::size_t used = 0;
     std::size_t pos = 0;
+    std::size_t kept = 0;  // the bytes from `kept` to the character being read go out as they are
     while (pos < utf8.size()) {
         const std::size_t start = pos;
         const char32_t cp = decodeUtf8(utf8, pos);
         const std::size_t need = cp >= 0x10000 ? 2 : 1;
-        if (used + need > units) break;
+        if (used + need > units) {
+            pos = start;
+            break;
+        }
         used += need;
         if (cp == kReplacement && pos - start == 1 &&
             static_cast<unsigned char>(utf8[start]) >= 0x80) {
+            out.append(utf8.substr(kept, start - kept));
             appendUtf8(out, cp);
-        } else {
-            out.append(utf8.substr(start, pos - start));
+            kept = pos;
         }
     }
+    out.append(utf8.substr(kept, pos - kept));
     return out;
 }
 

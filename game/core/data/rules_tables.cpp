@@ -1,6 +1,6 @@
 #include "game/core/data/rules_tables.h"
 
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/resources.h"
@@ -37,12 +37,13 @@ bool startTagComplete(std::string_view xml, pugi::xml_node node) {
     return false;
 }
 
-bool hasRepeatedAttribute(pugi::xml_node node) {
-    for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
-        for (auto b = a.next_attribute(); b; b = b.next_attribute()) {
-            if (std::strcmp(a.name(), b.name()) == 0) return true;
-        }
-    }
+// `names` is room for the attribute names, kept from one element to the next.
+bool hasRepeatedAttribute(pugi::xml_node node, std::vector<std::string_view>& names) {
+    names.clear();
+    for (auto a = node.first_attribute(); a; a = a.next_attribute()) names.emplace_back(a.name());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            if (names[i] == names[j]) return true;
     return false;
 }
 
@@ -82,8 +83,9 @@ TableStatus walk(std::string_view xml, bool rowsOnly,
         !startTagComplete(xml, elements.back())) {
         elements.pop_back();
     }
+    std::vector<std::string_view> names;
     for (pugi::xml_node node : elements) {
-        if (hasRepeatedAttribute(node)) {
+        if (hasRepeatedAttribute(node, names)) {
             data_log::debug(std::string("repeated attribute in <") + node.name() + ">");
             return TableStatus::Broken;
         }

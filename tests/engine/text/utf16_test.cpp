@@ -60,6 +60,14 @@ TEST(Utf16, CutOfInvalidInputIsValidUtf8) {
     EXPECT_EQ(cut,
               "\xEF\xBF\xBD\xEF\xBF\xBD"
               "a");
+    // A bad byte between good text: the text on both sides is kept whole, up to the cut.
+    EXPECT_EQ(engine::utf16Cut("a\xFF"
+                               "b\xED\x95\x9C"
+                               "cd",
+                               5),
+              "a\xEF\xBF\xBD"
+              "b\xED\x95\x9C"
+              "c");
 }
 
 TEST(Utf16, RoundTripsThroughUtf16) {
