@@ -891,23 +891,73 @@ void writeStatisticsInStore(Service::Impl& m, const std::string& playerId,
     }
 }
 
+// One request's statistics, inside the caller's transaction.
+void writeStatisticsOf(Service::Impl& m, const std::string& player,
+                       const std::vector<StatisticUpdate>& updates) {
+    if (updates.empty() || updates.size() > 25) {
+        refuse(errc::InvalidParams, "one to 25 statistics per update");
+    }
+    if (m.db.dialect() == sql::Dialect::Postgres) {
+        writeStatisticsInStore(m, player, updates);
+        return;
+    }
+    for (const StatisticUpdate& u : updates) m.writeStatistic(player, u);
+}
+
 }  // namespace
 
 Outcome<Unit> Service::updateStatistics(const std::string& ticket,
                                         const std::vector<StatisticUpdate>& updates) {
     Impl& m = *impl_;
     return m.run<Unit>("updateStatistics", Kind::WriteLocked, [&] {
-        const std::string& player = m.authenticate(ticket);
-        if (updates.empty() || updates.size() > 25) {
-            refuse(errc::InvalidParams, "one to 25 statistics per update");
-        }
-        if (m.db.dialect() == sql::Dialect::Postgres) {
-            writeStatisticsInStore(m, player, updates);
-            return Unit{};
-        }
-        for (const StatisticUpdate& u : updates) m.writeStatistic(player, u);
+        writeStatisticsOf(m, m.authenticate(ticket), updates);
         return Unit{};
     });
+}
+
+std::vector<Outcome<Unit>> Service::updateStatisticsTogether(
+    const std::vector<StatisticWrite>& writes) {
+    Impl& m = *impl_;
+    using Answers = std::vector<Outcome<Unit>>;
+    Outcome<Answers> all = m.run<Answers>("updateStatistics", Kind::WriteLocked, [&] {
+        if (m.db.dialect() == sql::Dialect::Postgres) {
+            // Every turn the group needs, in the one order all writers take them. A name that
+            // is no statistic's is refused by its own write and takes no turn.
+            std::vector<std::string_view> players, boards;
+            for (const StatisticWrite& w : writes) {
+                players.push_back(w.playerId);
+                for (const StatisticUpdate& u : w.updates)
+                    if (validStatisticName(u.name)) boards.push_back(u.name);
+            }
+            m.db.query("SELECT take_statistic_turns(?, ?)")
+                .bind(1, sql::postgresArray(players))
+                .bind(2, sql::postgresArray(boards))
+                .run();
+        }
+        Answers answers;
+        answers.reserve(writes.size());
+        // Each write in a savepoint of its own (one name, the latest released before the next).
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            m.db.exec(i == 0 ? "SAVEPOINT one_write"
+                             : "RELEASE SAVEPOINT one_write; SAVEPOINT one_write");
+            try {
+                writeStatisticsOf(m, writes[i].playerId, writes[i].updates);
+                answers.emplace_back(Unit{});
+            } catch (const RequestError& e) {
+                m.db.exec("ROLLBACK TO SAVEPOINT one_write");
+                answers.emplace_back(Error{e.code, e.message});
+            } catch (const sql::DbError& e) {
+                // Given up for a concurrent transaction: the whole group runs again.
+                if (e.retry()) throw;
+                m.db.exec("ROLLBACK TO SAVEPOINT one_write");
+                answers.emplace_back(
+                    Error{errc::StoreError, std::string("updateStatistics: ") + e.what()});
+            }
+        }
+        return answers;
+    });
+    if (!all.ok()) return Answers(writes.size(), all.error());
+    return std::move(all.value());
 }
 
 Outcome<LeaderboardResult> Service::getLeaderboard(const std::string& ticket,

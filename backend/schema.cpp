@@ -141,6 +141,8 @@ CREATE TABLE rank_nodes (
     "",
     // 7: nothing on this engine (the same, planned once).
     "",
+    // 8: nothing on this engine (PostgreSQL's turns of a group of statistic writes).
+    "",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -562,6 +564,27 @@ BEGIN
          CROSS JOIN LATERAL (SELECT a.display_name, a.avatar_url FROM accounts a
                               WHERE a.id = s.player_id LIMIT 1) a
          ORDER BY s.rank_key, s.updated_at, s.player_id;
+END $$;
+)sql",
+    // 8: the turns of a group of statistic writes in one transaction (see
+    // writeStatisticsTogether, leaderboards.cpp), taken up front in the order write_statistics
+    // takes one writer's: the share of the rank trees, every player's turn, then every board's,
+    // each kind in the order of its key. Two groups, or a group and a single writer, never wait
+    // for each other in a circle; write_statistics then takes each turn again within its own
+    // (a lock already held).
+    R"sql(
+CREATE FUNCTION take_statistic_turns(p_players TEXT[], p_boards TEXT[]) RETURNS VOID
+LANGUAGE plpgsql AS $$
+DECLARE
+    h INT;
+BEGIN
+    LOCK TABLE rank_nodes IN ROW EXCLUSIVE MODE;
+    FOR h IN SELECT DISTINCT hashtext(x) FROM unnest(p_players) x ORDER BY 1 LOOP
+        PERFORM pg_advisory_xact_lock(1, h);
+    END LOOP;
+    FOR h IN SELECT DISTINCT hashtext(x) FROM unnest(p_boards) x ORDER BY 1 LOOP
+        PERFORM pg_advisory_xact_lock(2, h);
+    END LOOP;
 END $$;
 )sql",
 };

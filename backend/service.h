@@ -196,6 +196,15 @@ class Service {
     // The ticket of this service's one session for a player the hosting server has already
     // authenticated, acting for `playerId` until the next call. Touches no store.
     const std::string& hostedTicketFor(const std::string& playerId);
+    // Statistic writes of players the hosting server has already authenticated, in one
+    // transaction with one commit. Each write is all-or-nothing on its own: one refused or
+    // failed leaves none of its values and is answered with its own error, and the others go
+    // in. Every answer comes after the commit; one outcome a write, in their order.
+    struct StatisticWrite {
+        std::string playerId;
+        std::vector<StatisticUpdate> updates;
+    };
+    std::vector<Outcome<Unit>> updateStatisticsTogether(const std::vector<StatisticWrite>& writes);
 
     // ---- local administration (admin command, benchmarks); no session ----
     // Creates the players in one transaction; fails whole when one cannot be made.

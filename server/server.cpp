@@ -131,46 +131,75 @@ class ServicePool {
     std::vector<std::unique_ptr<Entry>> free_;
 };
 
-// Places for requests of one kind let into the store at once; the others wait for one without
-// spinning.
-class Places {
+// Statistic writes on a PostgreSQL store, gathered into groups of one transaction each
+// (Service::updateStatisticsTogether). A board takes one writer at a time through its commit
+// and the commit's sync to disk, so alone each write would wait for every one before it to
+// reach the disk; a group pays one commit for all of its writes. One group of this process runs
+// at a time: the writes that come meanwhile wait, holding no store connection, and go together
+// in the next one. Whoever waits while no group runs takes the writes waiting (its own among
+// them, or before it) and runs them. A group holds at most kMost writes: past 64 savepoints a
+// transaction's subtransactions no longer fit in what every snapshot of the server reads at
+// once, which slows every other transaction down.
+class StatisticGroups {
   public:
-    explicit Places(int count) : free_(count) {}
-    void take() {
+    static constexpr std::size_t kMost = 60;
+
+    explicit StatisticGroups(ServicePool& pool) : pool_(pool) {}
+
+    backend::Outcome<backend::Unit> write(std::string playerId,
+                                          std::vector<backend::StatisticUpdate> updates) {
+        Waiting own{{std::move(playerId), std::move(updates)}, std::nullopt, {}};
         std::unique_lock<std::mutex> lock(mutex_);
-        freed_.wait(lock, [&] { return free_ > 0; });
-        --free_;
+        waiting_.push_back(&own);
+        for (;;) {
+            // Each waiting write is woken alone: when its group is answered, or when it is
+            // the first one waiting as no group runs.
+            own.woken.wait(lock,
+                           [&] { return own.answer || (!running_ && waiting_.front() == &own); });
+            if (own.answer) return std::move(*own.answer);
+            running_ = true;
+            const std::size_t count = std::min(kMost, waiting_.size());
+            std::vector<Waiting*> group(waiting_.begin(),
+                                        waiting_.begin() + static_cast<long>(count));
+            waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<long>(count));
+            lock.unlock();
+            std::vector<backend::Outcome<backend::Unit>> answers = run(group);
+            lock.lock();
+            running_ = false;
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                group[i]->answer = std::move(answers[i]);
+                if (group[i] != &own) group[i]->woken.notify_one();
+            }
+            if (!waiting_.empty()) waiting_.front()->woken.notify_one();
+        }
     }
-    void give() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++free_;
-        }
-        freed_.notify_one();
-    }
-
-    // A place held for the life of the object.
-    class Held {
-      public:
-        Held() = default;
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-        ~Held() {
-            if (places_) places_->give();
-        }
-        void take(Places& places) {
-            places.take();
-            places_ = &places;
-        }
-
-      private:
-        Places* places_ = nullptr;
-    };
 
   private:
+    struct Waiting {
+        backend::Service::StatisticWrite write;
+        std::optional<backend::Outcome<backend::Unit>> answer;
+        std::condition_variable woken;
+    };
+
+    // The answers of the group's writes, in their order.
+    std::vector<backend::Outcome<backend::Unit>> run(const std::vector<Waiting*>& group) {
+        std::vector<backend::Service::StatisticWrite> writes;
+        writes.reserve(group.size());
+        for (Waiting* w : group) writes.push_back(w->write);
+        try {
+            ServicePool::Lease lease = pool_.take();
+            return lease->updateStatisticsTogether(writes);
+        } catch (const std::exception& e) {
+            return std::vector<backend::Outcome<backend::Unit>>(
+                group.size(), backend::Error{backend::errc::StoreError,
+                                             std::string("updateStatistics: ") + e.what()});
+        }
+    }
+
+    ServicePool& pool_;
     std::mutex mutex_;
-    std::condition_variable freed_;
-    int free_;
+    std::vector<Waiting*> waiting_;
+    bool running_ = false;
 };
 
 // Requests that only read the store.
@@ -206,11 +235,8 @@ struct Server::Impl {
     // instead of sleeping in SQLite's busy wait, which would stall a writer for up to 100 ms a
     // retry. (Other processes on the same file still meet the busy wait.)
     std::mutex sqliteWriter;
-    // Statistic writes take turns on each board of a PostgreSQL store (see backend/sql.h), so
-    // the ones waiting for a busy board hold a store connection each. At most a quarter of the
-    // connections go to them; the others wait here, holding none, and the other requests always
-    // find connections of their own.
-    std::unique_ptr<Places> boardWriters;
+    // Statistic writes on a PostgreSQL store go in groups (see StatisticGroups).
+    std::unique_ptr<StatisticGroups> statisticGroups;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     int port = 0;
@@ -318,12 +344,14 @@ struct Server::Impl {
                   backend::codec::encodeOutcome(backend::Outcome<backend::TimePoint>(now())));
             return;
         }
-        Places::Held boardWriter;
-        if (endpoint.name == backend::request::UpdateStatistics && boardWriters)
-            boardWriter.take(*boardWriters);
         std::optional<ServicePool::Lease> lease;
         std::string playerId;
         if (endpoint.ticket && !admit(req, res, lease, &playerId)) return;
+        if (endpoint.name == backend::request::UpdateStatistics && statisticGroups) {
+            lease.reset();
+            writeStatistics(playerId, body, res);
+            return;
+        }
         if (!lease) lease.emplace(pool->take());
         backend::Service& service = **lease;
         const std::string ticket = endpoint.ticket ? service.hostedTicketFor(playerId) : "";
@@ -357,6 +385,25 @@ struct Server::Impl {
             result["sessionTicket"] = *issued;
         }
         reply(res, 200, answer);
+    }
+
+    // A statistic write of the player, in the next group.
+    void writeStatistics(const std::string& playerId, const Json& body, httplib::Response& res) {
+        std::vector<backend::StatisticUpdate> updates;
+        try {
+            updates = std::get<0>(
+                backend::codec::decodeParams<&backend::Service::updateStatistics>(body));
+        } catch (const backend::DecodeError& e) {
+            refuse(res, 400, backend::errc::InvalidParams,
+                   std::string(backend::request::UpdateStatistics) + ": " + e.what());
+            return;
+        }
+        backend::Outcome<backend::Unit> out = statisticGroups->write(playerId, std::move(updates));
+        if (!out.ok() && out.error().code == backend::errc::StoreError)
+            log(std::string(backend::request::UpdateStatistics) +
+                " failed: " + out.error().message);
+        reply(res, out.ok() ? 200 : backend::codec::statusOf(out.error().code),
+              backend::codec::encodeOutcome(out));
     }
 
     void routes() {
@@ -434,7 +481,7 @@ bool Server::open(std::string* why) {
     m.pool = std::make_unique<ServicePool>(serviceOptions,
                                            static_cast<std::size_t>(std::max(1, connections)));
     if (!serviceOptions.postgresUri.empty())
-        m.boardWriters = std::make_unique<Places>(std::max(1, connections / 4));
+        m.statisticGroups = std::make_unique<StatisticGroups>(*m.pool);
     try {
         m.pool->open();
     } catch (const std::exception& e) {

@@ -356,6 +356,110 @@ TEST(Concurrency, BoardsSharedAndApartCountEveryEntryExactly) {
     expectWholeBoard(s, "shared", kServices * kPlayers);
 }
 
+// Statistic writes of several players in one transaction, as the hosted server gathers them:
+// each write stands or falls whole on its own and is answered in its place, the sound ones go
+// in, and two writes of one player in the group follow one another.
+TEST(Concurrency, AStatisticGroupKeepsItsSoundWritesAndAnswersEachFailureAlone) {
+    testing::SharedStore store;
+    Service s(store.options());
+    std::string a, b, c, full;
+    signIn(s, "group-a", &a);
+    signIn(s, "group-b", &b);
+    signIn(s, "group-c", &c);
+    const std::string fullTicket = signIn(s, "group-full", &full);
+    // `full` holds values of as many statistics as a player may.
+    for (int from = 0; from < 32; from += 16) {
+        std::vector<StatisticUpdate> some;
+        for (int k = from; k < from + 16; ++k) some.push_back({testing::numbered("held", k), 1});
+        ASSERT_TRUE(s.updateStatistics(fullTicket, some).ok());
+    }
+    struct Case {
+        std::string player;
+        std::vector<StatisticUpdate> updates;
+        int code;  // 0: written
+    };
+    const std::vector<Case> cases = {
+        {a, {{"glade", 5}}, 0},
+        // Its first value is one it holds; the second would be one too many: neither is kept.
+        {full, {{"held0", 99}, {"glade", 8}}, errc::ValueTooLarge},
+        // Its sound first value goes with the bad second one.
+        {b, {{"glade", 9}, {"bad name!", 1}}, errc::InvalidParams},
+        // The store refuses an entry of no account, after the board has moved for it.
+        {"no-such-player", {{"glade", 3}}, errc::StoreError},
+        {c, {{"glade", 7}}, 0},
+        {a, {{"glade", 6}}, 0},
+        {c, {}, errc::InvalidParams},
+    };
+    std::vector<Service::StatisticWrite> group;
+    for (const Case& k : cases) group.push_back({k.player, k.updates});
+    const std::vector<Outcome<Unit>> answers = s.updateStatisticsTogether(group);
+    ASSERT_EQ(answers.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(answers[i].ok() ? 0 : answers[i].error().code, cases[i].code) << "write " << i;
+    }
+    // The board holds c's 7 and a's later 6, counted once each.
+    expectWholeBoard(s, "glade", 2);
+    auto top = s.getLeaderboard(signIn(s, "reader"), LeaderboardRequest{"glade", 0, 10, {}, {}});
+    ASSERT_TRUE(top.ok());
+    ASSERT_EQ(top->entries.size(), 2u);
+    EXPECT_EQ(top->entries[0].playerId, c);
+    EXPECT_EQ(top->entries[1].playerId, a);
+    EXPECT_EQ(top->entries[1].statValue, 6);
+    auto held = s.getLeaderboardAroundPlayer(fullTicket, {"held0", 1, {}, {}, {}});
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(held->entries.at(0).statValue, 1);
+}
+
+// Groups of statistic writes from two services and single writes from two others, all at once
+// on one shared board and two side boards, the side first or second: none waits for another in
+// a circle (or the store's wait for one is met), every write is answered as written, and each
+// board counts every entry once.
+TEST(Concurrency, StatisticGroupsBesideSingleWritesCountEveryEntryExactly) {
+    testing::SharedStore store;
+    ServiceOptions o = store.options();
+    o.rankLeafEntries = 16;
+    o.rankFanout = 8;
+    constexpr int kPlayers = 40, kGroup = 10;
+    std::atomic<int> failed{0};
+    onEveryService(o, [&](int i, Service& s) {
+        const char* side = i < kServices / 2 ? "left" : "right";
+        std::vector<std::string> tickets, ids;
+        for (int n = 0; n < kPlayers; ++n) {
+            std::string id;
+            tickets.push_back(signIn(s, testing::numbered("p", i * kPlayers + n), &id));
+            ids.push_back(id);
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (int from = 0; from < kPlayers; from += kGroup) {
+                std::vector<Service::StatisticWrite> group;
+                for (int n = from; n < from + kGroup; ++n) {
+                    const int value = (n * 37 + i + round * 11) % 50;
+                    std::vector<StatisticUpdate> both = {{side, value}, {"shared", 50 - value}};
+                    if (round % 2 == 1) std::swap(both[0], both[1]);
+                    if (i % 2 == 0) {
+                        group.push_back({ids[static_cast<std::size_t>(n)], both});
+                    } else if (!s.updateStatistics(tickets[static_cast<std::size_t>(n)], both)
+                                    .ok()) {
+                        ++failed;
+                    }
+                }
+                if (group.empty()) continue;
+                for (const Outcome<Unit>& r : s.updateStatisticsTogether(group)) {
+                    if (!r.ok()) {
+                        ADD_FAILURE() << r.error().message;
+                        ++failed;
+                    }
+                }
+            }
+        }
+    });
+    EXPECT_EQ(failed.load(), 0);
+    Service s(o);
+    expectWholeBoard(s, "left", kServices / 2 * kPlayers);
+    expectWholeBoard(s, "right", kServices / 2 * kPlayers);
+    expectWholeBoard(s, "shared", kServices * kPlayers);
+}
+
 // Crowds made on two connections at once, while players of a third and fourth post to the same
 // board: each crowd lands whole or not at all, and the board counts every entry once.
 TEST(Concurrency, CrowdsMadeAtOnceBesidePostsRankEveryEntryOnce) {

@@ -403,6 +403,7 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         "DROP FUNCTION write_statistics(TEXT, TEXT[], BIGINT[], BIGINT, BIGINT, BIGINT, BIGINT, "
         "BIGINT, BIGINT); DROP FUNCTION rank_move(TEXT, BIGINT, BIGINT, BIGINT, BIGINT, TEXT, "
         "BIGINT)";
+    const char* const kGroups = "DROP FUNCTION take_statistic_turns(TEXT[], TEXT[])";
     // Each turns a store of this schema back into one of the earlier schema.
     struct Case {
         const char* schema;
@@ -410,8 +411,9 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         std::vector<const char*> postgres;
     };
     const Case cases[] = {
-        {"fourth (rank trees)", 4, {kReads, kWrites}},
-        {"fifth (writes in the store)", 5, {kReads}},
+        {"fourth (rank trees)", 4, {kReads, kWrites, kGroups}},
+        {"fifth (writes in the store)", 5, {kReads, kGroups}},
+        {"seventh (reads planned once)", 7, {kGroups}},
     };
     // Positions of a few players, a page, and one write that moves a player to the top.
     auto answers = [](Service& s) {

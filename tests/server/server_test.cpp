@@ -251,6 +251,55 @@ TEST_F(ServerTest, ClientsOutnumberingTheStoreConnectionsAreAllServedInTurn) {
     EXPECT_EQ(stored(*last, "userData"), "10");
 }
 
+// Players posting statistics to one server at once, with bad posts among them, on the store the
+// cases run on (on PostgreSQL the server gathers the posts waiting into one transaction): each
+// bad post is refused alone, every sound one is answered, and the board counts each player once
+// with its last value.
+TEST(ServerStore, StatisticPostsAtOnceAreEachAnsweredAndTheBoardCountsEveryPlayerOnce) {
+    TempDir tmp;
+    ServerOptions options;
+    options.threads = 24;
+    options.storeConnections = 4;
+    if (backend::testing::onPostgres())
+        options.service.postgresUri = backend::testing::freshPostgresSchema();
+    RunningServer server(tmp.file("server.sqlite"), options);
+    ASSERT_TRUE(server.opened());
+    constexpr int kClients = 16, kPosts = 12;
+    std::vector<int> answered(kClients, 0), refused(kClients, 0);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            RemoteService r(server.remote());
+            if (!r.loginWithCustomId("poster-" + std::to_string(c), true).ok()) return;
+            for (int i = 1; i <= kPosts; ++i) {
+                if (i % 4 == 0) {
+                    auto bad = r.updateStatistics("", {{"crowd", 1}, {"bad name!", 1}});
+                    if (!bad.ok() && bad.error().code == backend::errc::InvalidParams) ++refused[c];
+                    continue;
+                }
+                if (r.updateStatistics("", {{"crowd", c * 100 + i}}).ok()) ++answered[c];
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(answered, std::vector<int>(kClients, kPosts - kPosts / 4));
+    EXPECT_EQ(refused, std::vector<int>(kClients, kPosts / 4));
+    RemoteService reader(server.remote());
+    ASSERT_TRUE(reader.loginWithCustomId("reader", true).ok());
+    backend::LeaderboardRequest top;
+    top.statisticName = "crowd";
+    top.maxResultsCount = 100;
+    auto board = reader.getLeaderboard("", top);
+    ASSERT_TRUE(board.ok()) << board.error().message;
+    ASSERT_EQ(board->entries.size(), static_cast<std::size_t>(kClients));
+    for (int k = 0; k < kClients; ++k) {
+        const auto& e = board->entries[static_cast<std::size_t>(k)];
+        EXPECT_EQ(e.position, k);
+        // The last sound post of each player: 11.
+        EXPECT_EQ(e.statValue, (kClients - 1 - k) * 100 + kPosts - 1);
+    }
+}
+
 TEST_F(ServerTest, HealthAnswersForOperators) {
     RemoteService raw(server->remote());
     auto reply = raw.get("/health");
