@@ -423,7 +423,7 @@ void Tweens::setCapacity(int tweenCount, int sequences) {
         static_cast<long long>(tweenCount > 0 ? tweenCount : 0) + (sequences > 0 ? sequences : 0);
     if (wanted > 0 && static_cast<std::size_t>(wanted) > slots_.size()) {
         const std::size_t old = slots_.size();
-        slots_.resize(static_cast<std::size_t>(wanted));
+        slots_.grow(static_cast<std::size_t>(wanted));
         free_.reserve(slots_.size());
         deferred_.reserve(slots_.size());
         // Lowest indices first out.
@@ -754,6 +754,7 @@ void Tweens::advance(float realDelta) {
         if (held(*s)) continue;
         const double dt =
             static_cast<double>(s->ignoreTimeScale ? realDelta : realDelta * timeScale_);
+        if (movesOnly(*s, dt, frame)) continue;
         if (s->kind == Kind::Sequence) {
             // Its tweens play on their own; only an empty one has anything to do.
             s->advancedFrame = frame;
@@ -762,6 +763,21 @@ void Tweens::advance(float realDelta) {
         }
         step(index, dt, frame);
     }
+}
+
+bool Tweens::movesOnly(Slot& s, double dt, std::int64_t frame) {
+    // A started tween past its delay and short of its end, whose advance runs no callback (a
+    // transform's setter runs none): the step below but for its checks after callbacks.
+    if (s.kind == Kind::Value || s.kind == Kind::Sequence || !s.started || s.onUpdate ||
+        !(dt > 0.0) || s.delayElapsed < s.delay)
+        return false;
+    const double elapsed = s.elapsed + dt;
+    if (!(s.duration > 0.0f && elapsed < s.duration - kSlack)) return false;
+    s.advancedFrame = frame;
+    s.elapsed = elapsed;
+    const float p = static_cast<float>(elapsed / s.duration);
+    apply(s, s.forward ? p : 1.0f - p);
+    return true;
 }
 
 void Tweens::step(std::uint32_t index, double dt, std::int64_t frame, bool instant) {
@@ -984,13 +1000,17 @@ void Tweens::indexTarget(std::uint32_t index, const Object* target) {
                 if (v[i] == index) {
                     v[i] = v.back();
                     v.pop_back();
+                    --filed_;
                     break;
                 }
-            if (v.empty()) byTarget_.erase(it);
         }
     }
     s.indexedTarget = target;
-    if (target) byTarget_[target].push_back(index);
+    if (!target) return;
+    byTarget_[target].push_back(index);
+    ++filed_;
+    if (byTarget_.size() > 2 * filed_ + 64)
+        std::erase_if(byTarget_, [](const auto& entry) { return entry.second.empty(); });
 }
 
 std::vector<Tweens::Link> Tweens::tiedTo(const Object& target) const {

@@ -37,8 +37,8 @@
 //       .onComplete([this] { endBooster(); });
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -323,6 +323,9 @@ class Tweens {
     // Plays one tween for dt seconds (its own clock) in `frame`; `instant` lets a tween of no
     // length complete without time passing.
     void step(std::uint32_t index, double dt, std::int64_t frame, bool instant = false);
+    // Plays one frame of a tween that only moves its value this frame (no callback, no end,
+    // nothing waiting); false, with nothing done, for any other.
+    bool movesOnly(Slot& s, double dt, std::int64_t frame);
     // After a tween or sequence completed: the tweens waiting for it move on, its sequence
     // counts it, each with `carry` seconds already past the end.
     void completed(const std::vector<Link>& next, Link sequence, bool hasSequence, double carry,
@@ -365,15 +368,40 @@ class Tweens {
     // The lowest used slot at or after `from`, or `end` when there is none before `end`.
     std::size_t nextUsed(std::size_t from, std::size_t end) const;
 
-    // A deque keeps every slot in place when more are added, also during callbacks.
-    std::deque<Slot> slots_;
+    // Slots in blocks that never move: every slot stays in place when more are added, also
+    // during callbacks, and finding one by index is a shift and a mask.
+    class SlotStore {
+      public:
+        Slot& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+        const Slot& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+        std::size_t size() const { return size_; }
+        Slot& emplace_back() {
+            if (size_ == blocks_.size() << kShift)
+                blocks_.push_back(std::make_unique<Slot[]>(std::size_t{1} << kShift));
+            return (*this)[size_++];
+        }
+        // Grows to `n` fresh slots (never shrinks).
+        void grow(std::size_t n) {
+            while (size_ < n) emplace_back();
+        }
+
+      private:
+        static constexpr unsigned kShift = 5;
+        static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+        std::vector<std::unique_ptr<Slot[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    SlotStore slots_;
     // One bit per slot, set while it is used: a frame visits only the used slots, lowest
     // first, however many the store has room for.
     std::vector<std::uint64_t> usedBits_;
     // The slots tied to each target, so kill, pause and isTweening by target skip every other
     // slot. A dead target's slots stay filed under its address until released; a lookup checks
-    // the slot's own reference, so a new object at that address never matches them.
+    // the slot's own reference, so a new object at that address never matches them. A target
+    // left without slots keeps its (empty) entry, so the next tween of the same object is filed
+    // without allocating; the empty entries are swept once they outnumber the filed slots.
     std::unordered_map<const Object*, std::vector<std::uint32_t>> byTarget_;
+    std::size_t filed_ = 0;  // slots filed in byTarget_
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> deferred_;
     int callbackDepth_ = 0;

@@ -143,6 +143,36 @@ TEST_F(Tweens, ByTargetReachesOnlyTheTweensTiedToIt) {
     }
 }
 
+// The index by target outlives its churn: hundreds of objects whose tweens all ended (and
+// which were destroyed) leave the tweens of the objects still tweening reachable, and an object
+// whose tweens ended is filed again by its next one.
+TEST_F(Tweens, ByTargetStaysRightWhileManyTargetsComeAndGo) {
+    auto& kept = world.create("kept");
+    tw().delay(100.0f, &kept);
+    auto& again = world.create("again");
+    for (int round = 0; round < 5; ++round) {
+        std::vector<GameObject*> passing;
+        for (int i = 0; i < 200; ++i) {
+            passing.push_back(&world.create("p" + std::to_string(i)));
+            tw().moveLocalX(passing.back()->transform(), 1.0f, 0.05f);
+        }
+        tw().delay(0.05f, &again);
+        world.stepSeconds(0.2f);  // every short tween has ended
+        EXPECT_FALSE(tw().isTweening(again));
+        for (GameObject* p : passing) {
+            EXPECT_FALSE(tw().isTweening(*p));
+            engine::destroy(*p);
+        }
+        world.step();
+        tw().moveLocalX(again.transform(), 1.0f, 10.0f);
+        EXPECT_EQ(tw().pause(kept), 1);
+        EXPECT_EQ(tw().resume(kept), 1);
+        EXPECT_EQ(tw().kill(again), 1);
+        EXPECT_EQ(tw().activeCount(), 1);
+    }
+    EXPECT_EQ(tw().kill(kept), 1);
+}
+
 TEST_F(Tweens, KillWithCompleteRunsTheCompletionAtOnce) {
     auto& obj = world.create("o");
     int completed = 0;
