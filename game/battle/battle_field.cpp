@@ -18,8 +18,8 @@ bool BattleField::allPlayerDead() const {
     return true;
 }
 
-UnitTarget* BattleField::targetUnitAt(std::size_t index) const {
-    return targetUnits_.unitOf(index, targetAt(index));
+UnitTarget* BattleField::targetUnitOf(std::size_t index, engine::GameObject* target) const {
+    return targetUnits_.unitOf(index, target);
 }
 
 UserData* BattleField::fieldUserData() {

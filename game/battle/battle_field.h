@@ -69,7 +69,11 @@ class BattleField {
     // The unit on the target at `index` (null when there is none). The field keeps each
     // target's unit beside its list (TargetUnits): the units ask many times a tick, and a
     // lookup on the object is a dynamic cast per component.
-    virtual UnitTarget* targetUnitAt(std::size_t index) const;
+    UnitTarget* targetUnitAt(std::size_t index) const {
+        return targetUnitOf(index, targetAt(index));
+    }
+    // The same for a caller that holds `target`, the object targetAt(index) answered.
+    virtual UnitTarget* targetUnitOf(std::size_t index, engine::GameObject* target) const;
 
     // ---- lanes and unit scale (the base defense; the other fields have no lanes) -------------
     // Number of lanes, numbered from 1 (0: the field has none).

@@ -48,7 +48,7 @@ void RobotUnit::FindNearEnemy() {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || (policy_.target.mustBeShown && !e->activeInHierarchy())) continue;
-        UnitTarget* t = field->targetUnitAt(i);
+        UnitTarget* t = field->targetUnitOf(i, e);
         if (!t || t->targetDead() || (policy_.target.skipDragged && t->targetDragged())) continue;
         if (policy_.lanes.own &&
             (!onOwnLane(t->targetFloor()) ||
@@ -157,7 +157,7 @@ void RobotUnit::AttackEnemysInRange(float reach) {
         GameObject* e = field->targetAt(i);
         if (!e || (policy_.target.mustBeShown && !e->activeInHierarchy())) continue;
         const float r = engine::Random::value();
-        UnitTarget* t = field->targetUnitAt(i);
+        UnitTarget* t = field->targetUnitOf(i, e);
         if (!t || !onOwnLane(t->targetFloor())) continue;
         const float dx = x - e->transform().localPosition().x;
         const bool facing = mirrored ? dx < 0 : dx > 0;

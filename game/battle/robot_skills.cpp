@@ -107,7 +107,7 @@ void RobotUnit::SkillAttackEnemyInRange(float front, float back) {
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* e = field->targetAt(i);
         if (!e || !e->activeInHierarchy()) continue;
-        UnitTarget* t = field->targetUnitAt(i);
+        UnitTarget* t = field->targetUnitOf(i, e);
         if (!t || t->targetDead() || !onOwnLane(t->targetFloor())) continue;
         if (inSkillArea(e->transform().localPosition().x, p, front, back)) hit.emplace_back(e);
     }

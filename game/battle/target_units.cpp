@@ -3,12 +3,10 @@
 #include "engine/core/object.h"
 #include "game/battle/unit_target.h"
 
-UnitTarget* TargetUnits::unitOf(std::size_t index, engine::GameObject* obj) {
+UnitTarget* TargetUnits::lookUp(std::size_t index, engine::GameObject* obj) {
     if (!obj) return nullptr;
     if (index >= slots_.size()) slots_.resize(index + 1);
     Slot& slot = slots_[index];
-    if (slot.unit && slot.object.get() == obj && slot.holder.get() == slot.holderAt)
-        return slot.unit;
     UnitTarget* unit = obj->getComponent<UnitTarget>();
     slot.object = obj;
     slot.holderAt = dynamic_cast<engine::Object*>(unit);

@@ -21,9 +21,18 @@ class TargetUnits {
   public:
     // The UnitTarget of `obj`, the object at slot `index` of the list (null when `obj` is null
     // or carries none).
-    UnitTarget* unitOf(std::size_t index, engine::GameObject* obj);
+    UnitTarget* unitOf(std::size_t index, engine::GameObject* obj) {
+        if (obj && index < slots_.size()) {
+            const Slot& slot = slots_[index];
+            if (slot.unit && slot.object.get() == obj && slot.holder.get() == slot.holderAt)
+                return slot.unit;
+        }
+        return lookUp(index, obj);
+    }
 
   private:
+    // unitOf where the slot does not answer from the cache.
+    UnitTarget* lookUp(std::size_t index, engine::GameObject* obj);
     struct Slot {
         engine::Ref<engine::GameObject> object;
         // The component that is the unit; `holder` reads it back only while it lives (and was

@@ -149,10 +149,9 @@ class FieldStandIn : public engine::Behaviour, public Base {
     engine::GameObject* targetAt(std::size_t i) const override { return enemies[i].get(); }
     // The units of the enemies added through Battle::addEnemy are kept at hand; others are
     // looked up on their object.
-    UnitTarget* targetUnitAt(std::size_t i) const override {
-        if (i < enemyUnits.size() && enemyUnits[i])
-            return enemies[i].get() ? enemyUnits[i] : nullptr;
-        return Base::targetUnitAt(i);
+    UnitTarget* targetUnitOf(std::size_t i, engine::GameObject* target) const override {
+        if (i < enemyUnits.size() && enemyUnits[i]) return target ? enemyUnits[i] : nullptr;
+        return Base::targetUnitOf(i, target);
     }
     CoolingBtn* boosterBtn() const override { return booster.get(); }
     CoolingBtn* shieldBtn() const override { return shield.get(); }
