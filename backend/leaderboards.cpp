@@ -915,43 +915,98 @@ Outcome<Unit> Service::updateStatistics(const std::string& ticket,
     });
 }
 
+namespace {
+
+// A group's statistics on PostgreSQL: one call of the store's write_statistics_together takes
+// every turn of the group and runs each write in a block of its own; the leaves the writes left
+// beyond their bounds are cut or joined after them, in the same transaction and turns. Writes
+// refused before the store are answered in `answers` and left out.
+void writeStatisticsTogetherInStore(Service::Impl& m,
+                                    const std::vector<Service::StatisticWrite>& writes,
+                                    std::vector<Outcome<Unit>>& answers) {
+    std::vector<std::size_t> sent;
+    std::vector<std::string> counts, valueTexts;
+    std::vector<std::string_view> players, countViews, names, values;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const std::vector<StatisticUpdate>& updates = writes[i].updates;
+        try {
+            if (updates.empty() || updates.size() > 25) {
+                refuse(errc::InvalidParams, "one to 25 statistics per update");
+            }
+            for (const StatisticUpdate& u : updates) checkStatistic(u);
+        } catch (const RequestError& e) {
+            answers[i] = Error{e.code, e.message};
+            continue;
+        }
+        sent.push_back(i);
+        players.push_back(writes[i].playerId);
+        counts.push_back(std::to_string(updates.size()));
+        for (const StatisticUpdate& u : updates) {
+            names.push_back(u.name);
+            valueTexts.push_back(std::to_string(u.value));
+        }
+    }
+    if (sent.empty()) return;
+    for (const std::string& c : counts) countViews.push_back(c);
+    for (const std::string& v : valueTexts) values.push_back(v);
+    std::vector<std::tuple<std::string, std::int32_t, RankCursor>> uneven;
+    {
+        auto q = m.db.query(
+            "SELECT write_index, refused, failure, board, board_version, k_key, k_at FROM "
+            "write_statistics_together(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        q.bind(1, sql::postgresArray(players))
+            .bind(2, sql::postgresArray(countViews))
+            .bind(3, sql::postgresArray(names))
+            .bind(4, sql::postgresArray(values));
+        q.bind(5, m.nowTicks())
+            .bind(6, kTicksPerWeek)
+            .bind(7, static_cast<std::int64_t>(limits::kMaxStatisticsPerPlayer));
+        q.bind(8, RankTree::leafMaxOf(m.options))
+            .bind(9, RankTree::fewEntriesOf(m.options))
+            .bind(10, kBottomKey.rankKey);
+        while (q.next()) {
+            const std::size_t i = sent.at(static_cast<std::size_t>(q.int64(0) - 1));
+            if (q.int64(1) != 0) {
+                answers[i] =
+                    Error{errc::ValueTooLarge, "a player holds values of at most 32 statistics"};
+            } else if (!q.isNull(2)) {
+                answers[i] = Error{errc::StoreError, "updateStatistics: " + q.text(2)};
+            } else {
+                uneven.emplace_back(q.text(3), static_cast<std::int32_t>(q.int64(4)),
+                                    RankCursor{q.int64(5), q.int64(6), writes[i].playerId});
+            }
+        }
+    }
+    for (const auto& [name, version, key] : uneven) {
+        RankTree(m.db, name, version, m.options).rebalanceAt(key);
+    }
+}
+
+}  // namespace
+
 std::vector<Outcome<Unit>> Service::updateStatisticsTogether(
     const std::vector<StatisticWrite>& writes) {
     Impl& m = *impl_;
     using Answers = std::vector<Outcome<Unit>>;
     Outcome<Answers> all = m.run<Answers>("updateStatistics", Kind::WriteLocked, [&] {
+        Answers answers(writes.size(), Unit{});
         if (m.db.dialect() == sql::Dialect::Postgres) {
-            // Every turn the group needs, in the one order all writers take them. A name that
-            // is no statistic's is refused by its own write and takes no turn.
-            std::vector<std::string_view> players, boards;
-            for (const StatisticWrite& w : writes) {
-                players.push_back(w.playerId);
-                for (const StatisticUpdate& u : w.updates)
-                    if (validStatisticName(u.name)) boards.push_back(u.name);
-            }
-            m.db.query("SELECT take_statistic_turns(?, ?)")
-                .bind(1, sql::postgresArray(players))
-                .bind(2, sql::postgresArray(boards))
-                .run();
+            writeStatisticsTogetherInStore(m, writes, answers);
+            return answers;
         }
-        Answers answers;
-        answers.reserve(writes.size());
         // Each write in a savepoint of its own (one name, the latest released before the next).
         for (std::size_t i = 0; i < writes.size(); ++i) {
             m.db.exec(i == 0 ? "SAVEPOINT one_write"
                              : "RELEASE SAVEPOINT one_write; SAVEPOINT one_write");
             try {
                 writeStatisticsOf(m, writes[i].playerId, writes[i].updates);
-                answers.emplace_back(Unit{});
             } catch (const RequestError& e) {
                 m.db.exec("ROLLBACK TO SAVEPOINT one_write");
-                answers.emplace_back(Error{e.code, e.message});
+                answers[i] = Error{e.code, e.message};
             } catch (const sql::DbError& e) {
-                // Given up for a concurrent transaction: the whole group runs again.
                 if (e.retry()) throw;
                 m.db.exec("ROLLBACK TO SAVEPOINT one_write");
-                answers.emplace_back(
-                    Error{errc::StoreError, std::string("updateStatistics: ") + e.what()});
+                answers[i] = Error{errc::StoreError, std::string("updateStatistics: ") + e.what()};
             }
         }
         return answers;

@@ -143,6 +143,8 @@ CREATE TABLE rank_nodes (
     "",
     // 8: nothing on this engine (PostgreSQL's turns of a group of statistic writes).
     "",
+    // 9: nothing on this engine (PostgreSQL's group of statistic writes in one call).
+    "",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -584,6 +586,69 @@ BEGIN
     END LOOP;
     FOR h IN SELECT DISTINCT hashtext(x) FROM unnest(p_boards) x ORDER BY 1 LOOP
         PERFORM pg_advisory_xact_lock(2, h);
+    END LOOP;
+END $$;
+)sql",
+    // 9: a group of statistic writes in one call (see writeStatisticsTogether, leaderboards.cpp):
+    // the group's turns first, then each write of p_counts[i] values (p_names and p_values hold
+    // them one write after another) in a block of its own, which a write refused or failed
+    // rolls back alone. Rows: a write refused (`refused`) or failed (`failure`, the store's
+    // message), and the leaves the sound writes left beyond their bounds. A failure that a
+    // concurrent transaction caused ends the whole call, to be run again.
+    R"sql(
+CREATE FUNCTION write_statistics_together(p_players TEXT[], p_counts INT[], p_names TEXT[],
+                                          p_values BIGINT[], p_now BIGINT, p_week BIGINT,
+                                          p_held_max BIGINT, p_leaf_max BIGINT, p_few BIGINT,
+                                          p_bottom BIGINT)
+RETURNS TABLE (write_index INT, refused BOOLEAN, failure TEXT, board TEXT, board_version BIGINT,
+               k_key BIGINT, k_at BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    i INT;
+    j INT;
+    first INT := 1;
+    last INT;
+    r RECORD;
+    was_refused BOOLEAN;
+    u_board TEXT[];
+    u_version BIGINT[];
+    u_key BIGINT[];
+    u_at BIGINT[];
+BEGIN
+    PERFORM take_statistic_turns(p_players, p_names);
+    FOR i IN 1 .. coalesce(array_length(p_players, 1), 0) LOOP
+        last := first + p_counts[i] - 1;
+        was_refused := false;
+        u_board := '{}';
+        u_version := '{}';
+        u_key := '{}';
+        u_at := '{}';
+        BEGIN
+            FOR r IN SELECT * FROM write_statistics(p_players[i], p_names[first:last],
+                                                    p_values[first:last], p_now, p_week,
+                                                    p_held_max, p_leaf_max, p_few, p_bottom) LOOP
+                IF r.refused THEN
+                    was_refused := true;
+                    RAISE EXCEPTION 'a player holds values of at most % statistics', p_held_max;
+                END IF;
+                u_board := u_board || r.board;
+                u_version := u_version || r.board_version;
+                u_key := u_key || r.k_key;
+                u_at := u_at || r.k_at;
+            END LOOP;
+        EXCEPTION WHEN OTHERS THEN
+            IF SQLSTATE IN ('40001', '40P01', '23505') THEN
+                RAISE;
+            END IF;
+            RETURN QUERY SELECT i, was_refused, CASE WHEN was_refused THEN NULL ELSE SQLERRM END,
+                                NULL::TEXT, NULL::BIGINT, NULL::BIGINT, NULL::BIGINT;
+            first := last + 1;
+            CONTINUE;
+        END;
+        FOR j IN 1 .. coalesce(array_length(u_board, 1), 0) LOOP
+            RETURN QUERY SELECT i, false, NULL::TEXT, u_board[j], u_version[j], u_key[j], u_at[j];
+        END LOOP;
+        first := last + 1;
     END LOOP;
 END $$;
 )sql",

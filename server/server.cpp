@@ -137,14 +137,20 @@ class ServicePool {
 // reach the disk; a group pays one commit for all of its writes. One group of this process runs
 // at a time: the writes that come meanwhile wait, holding no store connection, and go together
 // in the next one. Whoever waits while no group runs takes the writes waiting (its own among
-// them, or before it) and runs them. A group holds at most kMost writes: past 64 savepoints a
-// transaction's subtransactions no longer fit in what every snapshot of the server reads at
-// once, which slows every other transaction down.
+// them, or before it) and runs them, on a store connection kept for the groups (beside the
+// pool's, so a group never waits for one behind other requests). A group holds at most kMost
+// writes: past 64 savepoints a transaction's subtransactions no longer fit in what every snapshot
+// of the server reads at once, which slows every other transaction down.
 class StatisticGroups {
   public:
     static constexpr std::size_t kMost = 60;
 
-    explicit StatisticGroups(ServicePool& pool) : pool_(pool) {}
+    explicit StatisticGroups(backend::ServiceOptions options) : options_(std::move(options)) {}
+
+    // Connects to the store; throws what the service throws when it cannot.
+    void open() { service_ = std::make_unique<backend::Service>(options_); }
+    // Closes its store connection (no write waits then).
+    void close() { service_.reset(); }
 
     backend::Outcome<backend::Unit> write(std::string playerId,
                                           std::vector<backend::StatisticUpdate> updates) {
@@ -186,17 +192,11 @@ class StatisticGroups {
         std::vector<backend::Service::StatisticWrite> writes;
         writes.reserve(group.size());
         for (Waiting* w : group) writes.push_back(w->write);
-        try {
-            ServicePool::Lease lease = pool_.take();
-            return lease->updateStatisticsTogether(writes);
-        } catch (const std::exception& e) {
-            return std::vector<backend::Outcome<backend::Unit>>(
-                group.size(), backend::Error{backend::errc::StoreError,
-                                             std::string("updateStatistics: ") + e.what()});
-        }
+        return service_->updateStatisticsTogether(writes);
     }
 
-    ServicePool& pool_;
+    backend::ServiceOptions options_;
+    std::unique_ptr<backend::Service> service_;
     std::mutex mutex_;
     std::vector<Waiting*> waiting_;
     bool running_ = false;
@@ -481,9 +481,10 @@ bool Server::open(std::string* why) {
     m.pool = std::make_unique<ServicePool>(serviceOptions,
                                            static_cast<std::size_t>(std::max(1, connections)));
     if (!serviceOptions.postgresUri.empty())
-        m.statisticGroups = std::make_unique<StatisticGroups>(*m.pool);
+        m.statisticGroups = std::make_unique<StatisticGroups>(serviceOptions);
     try {
         m.pool->open();
+        if (m.statisticGroups) m.statisticGroups->open();
     } catch (const std::exception& e) {
         *why = std::string("cannot open the store: ") + e.what();
         return false;
@@ -557,6 +558,7 @@ void Server::run() {
     m.running = false;
     // Every worker has finished its request; the stores close with the pool.
     m.pool->close();
+    if (m.statisticGroups) m.statisticGroups->close();
     m.log("stopped; the store is closed");
 }
 

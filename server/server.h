@@ -38,7 +38,8 @@ struct ServerOptions {
     std::string tlsKey;
     int threads = 8;
     // Connections to the store, each of one pooled service; 0: one a thread. Requests beyond
-    // them wait for one to come free.
+    // them wait for one to come free. On PostgreSQL one more serves the statistic writes,
+    // which go there in groups.
     int storeConnections = 0;
     SessionLimits sessions;
     // Diagnostics go to stderr unless quiet.

@@ -403,6 +403,9 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         "DROP FUNCTION write_statistics(TEXT, TEXT[], BIGINT[], BIGINT, BIGINT, BIGINT, BIGINT, "
         "BIGINT, BIGINT); DROP FUNCTION rank_move(TEXT, BIGINT, BIGINT, BIGINT, BIGINT, TEXT, "
         "BIGINT)";
+    const char* const kTogether =
+        "DROP FUNCTION write_statistics_together(TEXT[], INT[], TEXT[], BIGINT[], BIGINT, BIGINT, "
+        "BIGINT, BIGINT, BIGINT, BIGINT)";
     const char* const kGroups = "DROP FUNCTION take_statistic_turns(TEXT[], TEXT[])";
     // Each turns a store of this schema back into one of the earlier schema.
     struct Case {
@@ -411,9 +414,10 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         std::vector<const char*> postgres;
     };
     const Case cases[] = {
-        {"fourth (rank trees)", 4, {kReads, kWrites, kGroups}},
-        {"fifth (writes in the store)", 5, {kReads, kGroups}},
-        {"seventh (reads planned once)", 7, {kGroups}},
+        {"fourth (rank trees)", 4, {kReads, kWrites, kTogether, kGroups}},
+        {"fifth (writes in the store)", 5, {kReads, kTogether, kGroups}},
+        {"seventh (reads planned once)", 7, {kTogether, kGroups}},
+        {"eighth (turns of a group)", 8, {kTogether}},
     };
     // Positions of a few players, a page, and one write that moves a player to the top.
     auto answers = [](Service& s) {

@@ -123,7 +123,7 @@ TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
     std::string path = dir.file("backend.db");
     { Service s(fileOptions(path)); }
     EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "8");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
 }
 
@@ -191,7 +191,7 @@ TEST(Store, AStoreOfAnEarlierSchemaGetsItsBoardsRankedOnOpening) {
         ASSERT_EQ(sqlite3_exec(db, c.more, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         Service s(small);
-        EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "8");
+        EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
         EXPECT_EQ(answers(s), before);
         // c2999 holds wave 2999, the top of that board.
         auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
@@ -221,7 +221,7 @@ TEST(Store, AStoreMadeBeforeHostedSessionsTakesThemOnOpening) {
               SQLITE_OK);
     sqlite3_close(db);
     Service s(fileOptions(path));
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "8");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
     ASSERT_TRUE(s.putHostedSession("h", player).ok());
     auto found = s.useHostedSession("h", std::chrono::hours(24), std::chrono::seconds(60));
     ASSERT_TRUE(found.ok());
