@@ -161,6 +161,10 @@ void AnimationState::reset() {
     timeScale = 1.0f;
 }
 
+void AnimationState::holdCurrent(int track, TrackEntryRef& held) const {
+    if (!held) held = tracks_[static_cast<std::size_t>(track)];
+}
+
 bool AnimationState::isCurrent(int track, const TrackEntry* entry) const {
     return ownerAlive() && track < static_cast<int>(tracks_.size()) &&
            tracks_[static_cast<std::size_t>(track)].get() == entry;
@@ -205,26 +209,30 @@ void AnimationState::update(float delta) {
     }
 }
 
-bool AnimationState::fireEvents(int track, TrackEntry& cur, float from, float to,
-                                bool inclusiveEnd) {
+bool AnimationState::fireEvents(int track, TrackEntry& cur, float from, float to, bool inclusiveEnd,
+                                TrackEntryRef& held) {
     for (const auto& key : cur.animation_->events) {
         if (key.time < from) continue;
         if (inclusiveEnd ? key.time > to : key.time >= to) break;
+        holdCurrent(track, held);
         fireEvent(cur, key);
         if (!isCurrent(track, &cur)) return false;
     }
     return true;
 }
 
-bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop) {
+bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop,
+                              TrackEntryRef& held) {
     const float d = cur.animation_->duration;
+    const bool events = !cur.animation_->events.empty();
     if (stop <= 0) {
         cur.trackTime_ = stop;  // still waiting for a start delay
     } else if (d <= 0) {
         cur.trackTime_ = stop;
         if ((cur.loop && stop > t0) || cur.completed_ == 0) {
-            if (!fireEvents(track, cur, 0.0f, 0.0f, true)) return false;
+            if (events && !fireEvents(track, cur, 0.0f, 0.0f, true, held)) return false;
             ++cur.completed_;
+            holdCurrent(track, held);
             fireComplete(cur);
             if (!isCurrent(track, &cur)) return false;
         }
@@ -235,15 +243,17 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop) 
             const float loopEnd = loopStart + d;
             const float la = std::max(pos - loopStart, 0.0f);
             if (stop >= loopEnd) {
-                if (!fireEvents(track, cur, la, d, true)) return false;
+                if (events && !fireEvents(track, cur, la, d, true, held)) return false;
                 cur.trackTime_ = loopEnd;
                 ++cur.completed_;
+                holdCurrent(track, held);
                 fireComplete(cur);
                 if (!isCurrent(track, &cur)) return false;
                 pos = loopEnd;
                 if (pos >= stop) break;
             } else {
-                if (!fireEvents(track, cur, la, stop - loopStart, false)) return false;
+                if (events && !fireEvents(track, cur, la, stop - loopStart, false, held))
+                    return false;
                 cur.trackTime_ = stop;
                 break;
             }
@@ -254,13 +264,14 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop) 
         if (cur.completed_ > 0) {
             cur.trackTime_ = stop;
         } else if (stop >= d) {
-            if (!fireEvents(track, cur, a, d, true)) return false;
+            if (events && !fireEvents(track, cur, a, d, true, held)) return false;
             cur.trackTime_ = stop;
             cur.completed_ = 1;
+            holdCurrent(track, held);
             fireComplete(cur);
             if (!isCurrent(track, &cur)) return false;
         } else {
-            if (!fireEvents(track, cur, a, stop, false)) return false;
+            if (events && !fireEvents(track, cur, a, stop, false, held)) return false;
             cur.trackTime_ = stop;
         }
     }
@@ -268,11 +279,15 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop) 
 }
 
 void AnimationState::advance(int track, const TrackEntryRef& first, float delta) {
-    TrackEntryRef cur = first;
+    // The entry is held by count (a callback may replace it on the track) from just before
+    // the first callback of the step; a step that runs none takes no hold.
+    TrackEntry* cur = first.get();
+    TrackEntryRef held;
     for (int hop = 0; cur && hop < kMaxEntriesPerStep; ++hop) {
         if (!cur->started_) {
+            holdCurrent(track, held);
             fireStart(*cur);
-            if (!isCurrent(track, cur.get())) return;
+            if (!isCurrent(track, cur)) return;
         }
         const float scale = sanitize(cur->timeScale);
         const float scaled = delta * scale;
@@ -284,16 +299,18 @@ void AnimationState::advance(int track, const TrackEntryRef& first, float delta)
         TrackEntryRef next = switching ? cur->next_ : nullptr;
         const float stop = switching ? std::max(t0, next->delay_) : t1;
 
-        if (!playSpan(track, *cur, t0, stop)) return;
+        if (!playSpan(track, *cur, t0, stop, held)) return;
 
         if (!switching) return;
         // The queued entry takes over with the time left of this frame.
         const float leftover = scale > 0 ? (scaled - (stop - t0)) / scale : 0.0f;
+        holdCurrent(track, held);
         tracks_[static_cast<std::size_t>(track)] = next;
         cur->next_.reset();
         fireEnd(*cur);
         if (!isCurrent(track, next.get())) return;
-        cur = next;
+        held = std::move(next);
+        cur = held.get();
         delta = std::max(leftover, 0.0f);
     }
 }

@@ -121,10 +121,14 @@ class AnimationState {
     void advance(int track, const TrackEntryRef& entry, float delta);
     // Plays [t0, stop) of the entry on `track`: its events, loops and completion. False once
     // the entry is no longer the track's current one (a handler changed the track).
-    bool playSpan(int track, TrackEntry& cur, float t0, float stop);
+    // `held` takes the entry (holdCurrent) before any of its callbacks runs.
+    bool playSpan(int track, TrackEntry& cur, float t0, float stop, TrackEntryRef& held);
     // Fires the entry's events timed from `from` to `to` (`to` itself when inclusiveEnd);
     // false once the entry is no longer current.
-    bool fireEvents(int track, TrackEntry& cur, float from, float to, bool inclusiveEnd);
+    bool fireEvents(int track, TrackEntry& cur, float from, float to, bool inclusiveEnd,
+                    TrackEntryRef& held);
+    // Holds the track's current entry in `held` unless it holds it already.
+    void holdCurrent(int track, TrackEntryRef& held) const;
     bool isCurrent(int track, const TrackEntry* entry) const;
     bool ownerAlive() const { return !owner_ || owner_->isAlive(); }
     void fireStart(TrackEntry& e);

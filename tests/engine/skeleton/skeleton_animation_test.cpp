@@ -134,6 +134,49 @@ TEST_F(SkeletonTest, CompletionMayReplaceTheAnimation) {
     EXPECT_EQ(seen[1], "end punch");
 }
 
+// A handler of any callback of the playing entry may replace it on its track: the replaced
+// entry plays no further (no later event, no completion), ends once, and the new one starts.
+struct ReplaceCase {
+    const char* in;
+    std::vector<std::string> seen;
+};
+
+class ReplacedInACallback : public SkeletonTest,
+                            public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplacedInACallback, TheOldEntryStopsAndTheNewOneStarts) {
+    auto& skel = makeSkeleton();
+    std::vector<std::string> seen;
+    bool replaced = false;
+    auto note = [&](const std::string& what, engine::TrackEntry& e, const std::string& extra = "") {
+        seen.push_back(what + " " + e.animationName() + extra);
+        if (!replaced && what == GetParam().in && e.animationName() == "punch") {
+            replaced = true;
+            skel.state().setAnimation(0, "idle", true);
+        }
+    };
+    auto& st = skel.state();
+    st.onStart.add([&](engine::TrackEntry& e) { note("start", e); });
+    st.onEnd.add([&](engine::TrackEntry& e) { note("end", e); });
+    st.onComplete.add([&](engine::TrackEntry& e) { note("complete", e); });
+    st.onEvent.add([&](engine::TrackEntry& e, const engine::SkeletonEvent& ev) {
+        note("event", e, " " + ev.name);
+    });
+    st.setAnimation(0, "punch", false);
+    world.stepSeconds(0.7f);
+    EXPECT_EQ(skel.animationName(), "idle");
+    EXPECT_EQ(seen, GetParam().seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, ReplacedInACallback,
+    ::testing::Values(ReplaceCase{"start", {"start punch", "end punch", "start idle"}},
+                      ReplaceCase{"event",
+                                  {"start punch", "event punch punch", "end punch", "start idle"}},
+                      ReplaceCase{"complete",
+                                  {"start punch", "event punch punch", "event punch attack_end",
+                                   "complete punch", "end punch", "start idle"}}));
+
 TEST_F(SkeletonTest, DestroyingTheObjectInsideACallbackIsSafe) {
     auto& skel = makeSkeleton("enemy");
     auto& other = makeSkeleton("other");
