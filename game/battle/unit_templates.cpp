@@ -60,8 +60,7 @@ class BodyHealthGauge : public engine::Behaviour {
         GameObject* b = bar.get();
         if (!b) return;
         const RobotUnit* unit = owner();
-        const bool show = unit && !unit->dead && unit->MaxHealth > 0.0f &&
-                          unit->gameObject().find("hp") == nullptr;
+        const bool show = unit && !unit->dead && unit->MaxHealth > 0.0f && !ownBar(*unit);
         if (b->activeSelf() != show) b->setActive(show);
         if (show && fore)
             fore->setFillAmount(static_cast<float>(unit->curHealth / unit->MaxHealth));
@@ -81,6 +80,19 @@ class BodyHealthGauge : public engine::Behaviour {
             unitParent_ = unit_ ? parent : nullptr;
         }
         return unit_.get();
+    }
+
+    // The unit's own bar, a child "hp": the one found last answers while it lives, stays on
+    // the unit and keeps its name; the children are searched again otherwise.
+    engine::Ref<GameObject> ownBar_;
+
+    bool ownBar(const RobotUnit& unit) {
+        const GameObject& u = unit.gameObject();
+        if (const GameObject* hp = ownBar_.get(); hp && hp->parent() == &u && hp->name() == "hp")
+            return true;
+        GameObject* found = u.find("hp");
+        ownBar_ = found;
+        return found != nullptr;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/testing/world.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "game/battle/register.h"
+#include "tests/game/battle/unit_fixture.h"
 
 namespace {
 
@@ -37,6 +38,37 @@ TEST(UnitTemplatesTest, APilotSitsOnItsRobotInTheBattleAndTheHub) {
             engine::destroyImmediate(body);
         }
     }
+}
+
+// The small gauge over a campaign robot's body shows while the unit has no bar of its own (a
+// child "hp"): one added hides it, and one renamed, moved away or destroyed shows it again.
+TEST(UnitTemplatesTest, TheBodyGaugeShowsWhileTheUnitHasNoBarOfItsOwn) {
+    battle_test::Battle b;
+    RobotUnit& unit = b.addRobot("1", 1, true);
+    b.world.step();
+    engine::GameObject* gauge = unit.gameObject().find("char1/gauge");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(gauge->activeSelf());
+
+    engine::GameObject& bar = b.world.create("hp", &unit.gameObject());
+    b.world.step();
+    EXPECT_FALSE(gauge->activeSelf());
+    bar.setName("bar");
+    b.world.step();
+    EXPECT_TRUE(gauge->activeSelf());
+    bar.setName("hp");
+    b.world.step();
+    EXPECT_FALSE(gauge->activeSelf());
+    bar.setParent(nullptr, false);
+    b.world.step();
+    EXPECT_TRUE(gauge->activeSelf());
+    bar.setParent(&unit.gameObject(), false);
+    b.world.step();
+    EXPECT_FALSE(gauge->activeSelf());
+    engine::destroy(bar);
+    b.world.step();
+    b.world.step();
+    EXPECT_TRUE(gauge->activeSelf());
 }
 
 }  // namespace
