@@ -288,24 +288,31 @@ class PgRows final : public RowWriter {
     }
     void text(std::string_view value) override {
         separate();
-        for (char c : value) {
-            switch (c) {
+        // The runs between the characters the text form escapes go in whole.
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char* escaped = nullptr;
+            switch (value[i]) {
                 case '\\':
-                    buffer_ += "\\\\";
+                    escaped = "\\\\";
                     break;
                 case '\n':
-                    buffer_ += "\\n";
+                    escaped = "\\n";
                     break;
                 case '\r':
-                    buffer_ += "\\r";
+                    escaped = "\\r";
                     break;
                 case '\t':
-                    buffer_ += "\\t";
+                    escaped = "\\t";
                     break;
                 default:
-                    buffer_ += c;
+                    continue;
             }
+            buffer_.append(value.data() + run, i - run);
+            buffer_ += escaped;
+            run = i + 1;
         }
+        buffer_.append(value.data() + run, value.size() - run);
     }
     void integer(std::int64_t value) override {
         separate();

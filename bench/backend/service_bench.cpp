@@ -2,6 +2,7 @@
 // of every record, and leaderboard reads among many players.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -206,6 +207,8 @@ class Ranked {
         return postgres;
     }
     backend::Service& service() { return *service_; }
+    // The seconds the players took to make; 0 for a kept store that had them.
+    double madeIn() const { return madeIn_; }
     const std::string& ticket() const { return ticket_; }
 
   private:
@@ -228,7 +231,12 @@ class Ranked {
         service_ = std::make_unique<backend::Service>(o);
         // A kept store holds its last player already.
         const std::string last = "ranked-" + std::to_string(kRankedPlayers - 1);
-        if (!keep || !service_->loginWithCustomId(last, false).ok()) makePlayers();
+        if (!keep || !service_->loginWithCustomId(last, false).ok()) {
+            const auto start = std::chrono::steady_clock::now();
+            makePlayers();
+            madeIn_ =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         ticket_ = service_->loginWithCustomId("ranked-500000", false)->sessionTicket;
     }
 
@@ -253,6 +261,7 @@ class Ranked {
     TempFile tmp_;
     std::unique_ptr<backend::Service> service_;
     std::string ticket_;
+    double madeIn_ = 0;
 };
 
 bool skipWithoutEngine(benchmark::State& state, Engine engine) {
@@ -261,6 +270,21 @@ bool skipWithoutEngine(benchmark::State& state, Engine engine) {
         return true;
     }
     return false;
+}
+
+// The making of the ranked store itself: a million players in batches of 50,000 into an
+// empty store (the first benchmark of each engine makes it).
+void BM_MakeAMillionRankedPlayers(benchmark::State& state, Engine engine) {
+    if (skipWithoutEngine(state, engine)) return;
+    for (auto _ : state) {
+        const double seconds = Ranked::get(engine).madeIn();
+        if (seconds == 0) {
+            state.SkipWithError("the kept store had its players already");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetLabel("goal: under a minute");
 }
 
 void BM_Top100AmongAMillion(benchmark::State& state, Engine engine) {
@@ -319,6 +343,11 @@ void BM_StatisticWriteAmongAMillion(benchmark::State& state, Engine engine) {
 void registerBoards() {
     for (Engine e : {Engine::Sqlite, Engine::Postgres}) {
         std::string tail = e == Engine::Sqlite ? "/sqlite" : "/postgres";
+        benchmark::RegisterBenchmark(("BM_MakeAMillionRankedPlayers" + tail).c_str(),
+                                     BM_MakeAMillionRankedPlayers, e)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
         benchmark::RegisterBenchmark(("BM_Top100AmongAMillion" + tail).c_str(),
                                      BM_Top100AmongAMillion, e)
             ->Unit(benchmark::kMillisecond);
