@@ -192,6 +192,7 @@ void placeInto(Placed& p, Collider2D* c, const WorldFrame& f, std::size_t order)
                     {p.circle.center.x + p.circle.radius, p.circle.center.y + p.circle.radius}};
     } else {
         p.bounds = static_cast<BoxCollider2D*>(c)->worldBoundsIn(f);
+        p.circle = {};
     }
     p.sweep = p.bounds;
 }
@@ -295,14 +296,15 @@ struct Physics2D::ContactPass {
 // Every usable collider where it is now; a fast one's sweep also covers its way since the
 // previous pass.
 void Physics2D::ContactPass::place() {
-    entries.clear();
-    entries.reserve(r.colliders2d.size());
+    // The entries of the previous pass are written over: every field of an entry is set below.
+    entries.resize(r.colliders2d.size());
+    std::size_t count = 0;
     WorldFrameCache frames;
     for (std::size_t i = 0; i < r.colliders2d.size(); ++i) {
         Collider2D* c = r.colliders2d[i];
         if (!usable(c)) continue;
-        // Made in place: an entry is large, and most of it is written below.
-        Placed& e = entries.emplace_back();
+        Placed& e = entries[count++];
+        e.move = {};
         if (!c->fast_ && c->placed_ && c->shapeAt_ <= c->placedAt_ &&
             c->gameObject().placedSince(c->placedAt_)) {
             // Nothing it stands on moved since it was placed: the same shape where it was.
@@ -336,6 +338,7 @@ void Physics2D::ContactPass::place() {
         e.layer = e.object->layer();
         e.trigger = c->isTrigger();
     }
+    entries.resize(count);
 }
 
 // One candidate pair: the same tests, in the same orientation (the earlier enabled first),
