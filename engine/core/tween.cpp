@@ -989,35 +989,82 @@ void Tweens::link(Link from, Link to) {
     ++b->waiting;
 }
 
+std::size_t Tweens::TargetTable::home(const Object* key) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
+    h = (h ^ (h >> 29)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(h >> 32) & (entries_.size() - 1);
+}
+
+std::size_t Tweens::TargetTable::find(const Object* key) const {
+    if (entries_.empty()) return kMissing;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = home(key);; i = (i + 1) & mask) {
+        if (entries_[i].key == key) return i;
+        if (!entries_[i].key) return kMissing;
+    }
+}
+
+void Tweens::TargetTable::setHead(const Object* target, std::uint32_t slot) {
+    if (const std::size_t i = find(target); i != kMissing) {
+        entries_[i].head = slot;
+        return;
+    }
+    if ((count_ + 1) * 2 > entries_.size()) {
+        std::vector<Entry> old = std::move(entries_);
+        entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+        count_ = 0;
+        for (const Entry& e : old)
+            if (e.key) setHead(e.key, e.head);
+    }
+    const std::size_t mask = entries_.size() - 1;
+    std::size_t i = home(target);
+    while (entries_[i].key) i = (i + 1) & mask;
+    entries_[i] = {target, slot};
+    ++count_;
+}
+
+void Tweens::TargetTable::erase(const Object* target) {
+    std::size_t i = find(target);
+    if (i == kMissing) return;
+    // Linear probing: the entries after the gap that would no longer be found move into it.
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t j = (i + 1) & mask; entries_[j].key; j = (j + 1) & mask) {
+        const std::size_t k = home(entries_[j].key);
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (stays) continue;
+        entries_[i] = entries_[j];
+        i = j;
+    }
+    entries_[i] = Entry{};
+    --count_;
+}
+
 void Tweens::indexTarget(std::uint32_t index, const Object* target) {
     Slot& s = slots_[index];
     if (s.indexedTarget == target) return;
     if (s.indexedTarget) {
-        auto it = byTarget_.find(s.indexedTarget);
-        if (it != byTarget_.end()) {
-            std::vector<std::uint32_t>& v = it->second;
-            for (std::size_t i = 0; i < v.size(); ++i)
-                if (v[i] == index) {
-                    v[i] = v.back();
-                    v.pop_back();
-                    --filed_;
-                    break;
-                }
-        }
+        if (s.tiedPrev != kNoSlot)
+            slots_[s.tiedPrev].tiedNext = s.tiedNext;
+        else if (s.tiedNext != kNoSlot)
+            byTarget_.setHead(s.indexedTarget, s.tiedNext);
+        else
+            byTarget_.erase(s.indexedTarget);
+        if (s.tiedNext != kNoSlot) slots_[s.tiedNext].tiedPrev = s.tiedPrev;
+        s.tiedPrev = s.tiedNext = kNoSlot;
     }
     s.indexedTarget = target;
     if (!target) return;
-    byTarget_[target].push_back(index);
-    ++filed_;
-    if (byTarget_.size() > 2 * filed_ + 64)
-        std::erase_if(byTarget_, [](const auto& entry) { return entry.second.empty(); });
+    const std::uint32_t first = byTarget_.head(target);
+    s.tiedNext = first;
+    if (first != kNoSlot) slots_[first].tiedPrev = index;
+    byTarget_.setHead(target, index);
 }
 
 std::vector<Tweens::Link> Tweens::tiedTo(const Object& target) const {
     std::vector<Link> out;
-    auto it = byTarget_.find(&target);
-    if (it == byTarget_.end()) return out;
-    std::vector<std::uint32_t> indices = it->second;
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t i = byTarget_.head(&target); i != kNoSlot; i = slots_[i].tiedNext)
+        indices.push_back(i);
     std::sort(indices.begin(), indices.end());
     for (std::uint32_t i : indices) {
         const Slot& s = slots_[i];

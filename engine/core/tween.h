@@ -41,7 +41,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -254,6 +253,7 @@ class Tweens {
   private:
     friend class Tween;
     friend class Sequence;
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     // A slot as it was when linked: stale once the slot is recycled.
     struct Link {
         std::uint32_t index = 0;
@@ -287,6 +287,9 @@ class Tweens {
         Ref<Object> target;
         bool hasTarget = false;
         const Object* indexedTarget = nullptr;  // its key in byTarget_, while it has one
+        // The slots filed under the same target before and after this one (kNoSlot: none).
+        std::uint32_t tiedPrev = kNoSlot;
+        std::uint32_t tiedNext = kNoSlot;
         std::string id;
         std::function<void(float)> setter;
         std::function<float()> getter;
@@ -396,12 +399,35 @@ class Tweens {
     // first, however many the store has room for.
     std::vector<std::uint64_t> usedBits_;
     // The slots tied to each target, so kill, pause and isTweening by target skip every other
-    // slot. A dead target's slots stay filed under its address until released; a lookup checks
-    // the slot's own reference, so a new object at that address never matches them. A target
-    // left without slots keeps its (empty) entry, so the next tween of the same object is filed
-    // without allocating; the empty entries are swept once they outnumber the filed slots.
-    std::unordered_map<const Object*, std::vector<std::uint32_t>> byTarget_;
-    std::size_t filed_ = 0;  // slots filed in byTarget_
+    // slot: a list through the slots (tiedPrev, tiedNext) per target, whose first slot is found
+    // by the target's address in an open-addressed table. Filing and unfiling a slot allocate
+    // nothing once the table has room. A dead target's slots stay filed under its address until
+    // released; a lookup checks the slot's own reference, so a new object at that address never
+    // matches them.
+    class TargetTable {
+      public:
+        // The first slot filed under `target`, or kNoSlot.
+        std::uint32_t head(const Object* target) const {
+            const std::size_t i = find(target);
+            return i == kMissing ? kNoSlot : entries_[i].head;
+        }
+        // Files `slot` as the first under `target` (there may be none yet).
+        void setHead(const Object* target, std::uint32_t slot);
+        // Drops `target` from the table.
+        void erase(const Object* target);
+
+      private:
+        struct Entry {
+            const Object* key = nullptr;
+            std::uint32_t head = kNoSlot;
+        };
+        static constexpr std::size_t kMissing = ~std::size_t{0};
+        std::size_t home(const Object* key) const;
+        std::size_t find(const Object* key) const;
+        std::vector<Entry> entries_;  // a power of two long, at most half full
+        std::size_t count_ = 0;
+    };
+    TargetTable byTarget_;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> deferred_;
     int callbackDepth_ = 0;
