@@ -16,13 +16,13 @@ std::vector<RefNote>& refNotes() {
 }
 
 void* copyOf(const CopyMap& map, const Life* life, const void* target, Life** copyLife) {
-    auto it = map.copies.find(life);
-    if (it == map.copies.end()) return nullptr;
+    const CopyMap::Pair* pair = map.find(life);
+    if (pair == nullptr) return nullptr;
     // The copy has the original's type, so the target part sits at the same offset in it.
     const auto offset =
-        static_cast<const char*>(target) - reinterpret_cast<const char*>(it->second.original);
-    *copyLife = it->second.copy->life();
-    return reinterpret_cast<char*>(it->second.copy) + offset;
+        static_cast<const char*>(target) - reinterpret_cast<const char*>(pair->original);
+    *copyLife = pair->copy->life();
+    return reinterpret_cast<char*>(pair->copy) + offset;
 }
 
 void noteRef(void* ref, RefRemap remap) {

@@ -115,6 +115,7 @@ GameObject* Templates::instantiate(const GameObject& original, GameObject* paren
         notes.clear();
         copy = &copyTree(original, parent, map);
         copy->setName(original.name() + "(Clone)");
+        map.sortByLife();
         std::vector<detail::RefNote> taken;
         taken.swap(notes);
         for (const detail::RefNote& n : taken) n.remap(n.ref, map);

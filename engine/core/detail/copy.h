@@ -2,7 +2,8 @@
 // Engine internals of copying live objects (templates.cpp): the originals and their copies, and
 // the Refs noted while components are copied. Not for use outside engine/core.
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -14,9 +15,35 @@ struct CopyMap {
         const Object* original;
         Object* copy;
     };
-    // By the original's life.
-    std::unordered_map<const Life*, Pair> copies;
-    void add(const Object& original, Object& copy) { copies[original.life()] = {&original, &copy}; }
+    struct Entry {
+        const Life* life;  // the original's
+        Pair pair;
+    };
+    // Each object copied, in the order copied until sortByLife() (after the whole copy).
+    std::vector<Entry> entries;
+    bool sorted = false;
+
+    void add(const Object& original, Object& copy) {
+        entries.push_back({original.life(), {&original, &copy}});
+        sorted = false;
+    }
+    void sortByLife() {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return std::less<>{}(a.life, b.life); });
+        sorted = true;
+    }
+    // The copy of the object of this life, or null.
+    const Pair* find(const Life* life) const {
+        if (!sorted) {
+            for (const Entry& e : entries)
+                if (e.life == life) return &e.pair;
+            return nullptr;
+        }
+        auto it = std::lower_bound(
+            entries.begin(), entries.end(), life,
+            [](const Entry& e, const Life* l) { return std::less<>{}(e.life, l); });
+        return it != entries.end() && it->life == life ? &it->pair : nullptr;
+    }
 };
 
 struct RefNote {
