@@ -1,6 +1,7 @@
 #include "engine/render/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -132,19 +133,31 @@ std::shared_ptr<const RenderedText> TextRenderer::render(const TextRequest& r) {
     std::size_t textBytes = 0;
     for (const LabelSpan& span : r.spans) textBytes += span.text.size() + 12;
     key.reserve(textBytes + 64);
-    char buf[128];
     for (const LabelSpan& span : r.spans) {
         const Rgba8 c = toRgba8(span.color);
-        std::snprintf(buf, sizeof buf, "%02x%02x%02x%c", c.r, c.g, c.b, span.bold ? 'B' : 'r');
-        key.append(buf);
+        constexpr char kHex[] = "0123456789abcdef";
+        for (const std::uint8_t v : {c.r, c.g, c.b}) {
+            key.push_back(kHex[v >> 4]);
+            key.push_back(kHex[v & 15]);
+        }
+        key.push_back(span.bold ? 'B' : 'r');
         appendKey(key, span.text);
     }
     appendKey(key, fonts_.resolveName(r.font));
-    std::snprintf(buf, sizeof buf, "%d|%d|%d|%d|%d|%d|%d|%d", std::clamp(r.pixelSize, 1, 512),
-                  r.bold ? 1 : 0, std::max(r.maxWidth, 0), std::max(r.maxHeight, 0),
-                  r.shrinkToFit ? 1 : 0, std::max(r.maxLines, 0), r.spacingY,
-                  static_cast<int>(r.align));
-    key.append(buf);
+    const int numbers[] = {std::clamp(r.pixelSize, 1, 512),
+                           r.bold ? 1 : 0,
+                           std::max(r.maxWidth, 0),
+                           std::max(r.maxHeight, 0),
+                           r.shrinkToFit ? 1 : 0,
+                           std::max(r.maxLines, 0),
+                           r.spacingY,
+                           static_cast<int>(r.align)};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        if (i > 0) key.push_back('|');
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, numbers[i]).ptr;
+        key.append(digits, end);
+    }
 
     if (const auto* hit = cache_.find(key)) return *hit;
     auto text = build(r);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -70,7 +71,10 @@ AtlasRef Atlas::parse(std::string_view name, std::string_view text, std::string*
             info.borderRight = v[2];
             info.borderTop = v[3];
         }
-        if (!atlas->find(info.name)) atlas->sprites_.push_back(std::move(info));
+        // The first sprite of a name is the one kept.
+        const auto place = static_cast<std::uint32_t>(atlas->sprites_.size());
+        if (atlas->byName_.emplace(info.name, place).second)
+            atlas->sprites_.push_back(std::move(info));
     }
     return atlas;
 }
@@ -98,10 +102,8 @@ void Atlas::clearCache() {
 }
 
 const SpriteInfo* Atlas::find(std::string_view spriteName) const {
-    for (const auto& s : sprites_) {
-        if (s.name == spriteName) return &s;
-    }
-    return nullptr;
+    const auto it = byName_.find(spriteName);
+    return it == byName_.end() ? nullptr : &sprites_[it->second];
 }
 
 }  // namespace engine

@@ -14,10 +14,13 @@
 // figure, as robot and pilot icons show their bodies), "rim" (a frame colour, "#RRGGBB") and
 // "stars" (a row of 1 to 7 stars along the bottom, the rarity).
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -62,6 +65,14 @@ class Atlas {
   private:
     std::string name_;
     std::vector<SpriteInfo> sprites_;
+    // Where each name is in sprites_, for find().
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> byName_;
 };
 
 // A picture by atlas and sprite name, as screen templates set them on buttons and toggles.

@@ -47,8 +47,9 @@ std::vector<GameObject*> childList(const GameObject& parent, bool hideInactive,
 void growBounds(const GameObject& relativeTo, const GameObject& obj, bool& any, Vec2& mn,
                 Vec2& mx) {
     if (!obj.activeSelf()) return;
-    for (const UIWidget* w : obj.getComponents<UIWidget>()) {
-        if (!w->enabled()) continue;
+    for (Component* c : obj.components()) {
+        const UIWidget* w = detail::componentAs<UIWidget>(c);
+        if (!w || !w->enabled()) continue;
         for (const Vec3& corner : w->worldCorners()) {
             const Vec3 l = relativeTo.transform().worldToLocal(corner);
             if (!any) {

@@ -157,7 +157,13 @@ bool UIPanel::isVisible(Vec2 world) const {
 
 UIWidget::UIWidget() {
     addKindMark(kUiWidgetMark);
-    registry().widgets.push_back(this);
+    join();
+}
+
+void UIWidget::join() {
+    auto& all = registry().widgets;
+    registryIndex_ = all.size();
+    all.push_back(this);
     UIDrawOrder::ensureRegistered();
 }
 
@@ -169,12 +175,19 @@ UIWidget::UIWidget(const UIWidget& other)
       height_(other.height_),
       pivot_(other.pivot_) {
     addKindMark(kUiWidgetMark);
-    registry().widgets.push_back(this);
-    UIDrawOrder::ensureRegistered();
+    join();
 }
 
 UIWidget::~UIWidget() {
-    eraseFrom(registry().widgets, this);
+    // The last widget takes this one's place in the list.
+    auto& all = registry().widgets;
+    if (registryIndex_ < all.size() && all[registryIndex_] == this) {
+        all[registryIndex_] = all.back();
+        all[registryIndex_]->registryIndex_ = registryIndex_;
+        all.pop_back();
+    } else {
+        eraseFrom(all, this);
+    }
     // A panel's list may still hold it: the order is out of date from now on.
     detail::hierarchyChanged();
 }

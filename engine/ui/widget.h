@@ -182,7 +182,7 @@ class UIWidget : public Behaviour {
         (void)colors;
     }
 
-    // Every live widget.
+    // Every live widget (in no particular order).
     static const std::vector<UIWidget*>& all();
 
     void onEnable() override;
@@ -196,6 +196,8 @@ class UIWidget : public Behaviour {
     Pivot pivot_ = Pivot::Center;
     bool hasDrawCall_ = false;
     UIDrawCall drawCall_;
+    std::size_t registryIndex_ = 0;  // the place in all()
+    void join();
 };
 
 // The ordering pass over every panel and widget.
