@@ -39,12 +39,17 @@ std::optional<std::uint64_t> highestId(sql::Db& db) {
     return std::stoull(id, nullptr, 16);
 }
 
-// The first of `values` the query (one JSON array of text as its parameter) finds in use.
+// The first of `values` the query finds in use. Its parameter holds them all: one JSON array
+// on SQLite, one array of text on PostgreSQL (whose indexes take an array of keys at once).
 std::optional<std::string> firstInUse(sql::Db& db, const char* sql,
                                       const std::vector<std::string>& values) {
     if (values.empty()) return std::nullopt;
     auto q = db.query(sql);
-    q.bind(1, nlohmann::json(values).dump());
+    if (db.dialect() == sql::Dialect::Postgres) {
+        q.bind(1, sql::postgresArray({values.begin(), values.end()}));
+    } else {
+        q.bind(1, nlohmann::json(values).dump());
+    }
     if (!q.next()) return std::nullopt;
     return q.text(0);
 }
@@ -71,7 +76,8 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
             if (!seenNames.insert(foldedName(*name)).second) {
                 refuse(errc::NameNotAvailable, "name taken: " + *name);
             }
-            names.push_back(*name);
+            // PostgreSQL's key on names is the name without the case of ASCII letters.
+            names.push_back(pg ? foldedName(*name) : *name);
         }
         checkedNames.push_back(std::move(name));
         if (p.publicData.size() > limits::kMaxKeysPerPlayer) {
@@ -85,22 +91,21 @@ std::vector<std::string> Service::Impl::makePlayers(const std::vector<NewPlayer>
     // What is in use already is found in one query per kind, not one per player.
     const auto refuseWhatIsInUse = [&] {
         if (auto used = firstInUse(db,
-                                   pg ? "SELECT custom_id FROM accounts WHERE custom_id IN "
-                                        "(SELECT json_array_elements_text(?::json)) LIMIT 1"
+                                   pg ? "SELECT custom_id FROM accounts WHERE custom_id = "
+                                        "ANY(?::text[]) LIMIT 1"
                                       : "SELECT custom_id FROM accounts WHERE custom_id IN "
                                         "(SELECT value FROM json_each(?)) LIMIT 1",
                                    customIds)) {
             refuse(errc::InvalidParams, "custom identifier in use: " + *used);
         }
-        if (auto used = firstInUse(
-                db,
-                pg ? "SELECT display_name FROM accounts WHERE translate(display_name, "
-                     "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') IN (SELECT "
-                     "translate(v, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
-                     "FROM json_array_elements_text(?::json) AS v) LIMIT 1"
-                   : "SELECT display_name FROM accounts WHERE display_name IN "
-                     "(SELECT value FROM json_each(?)) LIMIT 1",
-                names)) {
+        if (auto used =
+                firstInUse(db,
+                           pg ? "SELECT display_name FROM accounts WHERE translate(display_name, "
+                                "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') = "
+                                "ANY(?::text[]) LIMIT 1"
+                              : "SELECT display_name FROM accounts WHERE display_name IN "
+                                "(SELECT value FROM json_each(?)) LIMIT 1",
+                           names)) {
             refuse(errc::NameNotAvailable, "name taken: " + *used);
         }
     };
