@@ -66,6 +66,12 @@ class BattleField {
     virtual std::size_t targetCount() const = 0;
     // The target object at `index`, or null when it was destroyed.
     virtual engine::GameObject* targetAt(std::size_t index) const = 0;
+    // The field's own list of targets where it keeps one (targetCount() is its size and
+    // targetAt(i) its entry i), so a search over every target reads it without a call per
+    // target; null where the field keeps none.
+    virtual const std::vector<engine::Ref<engine::GameObject>>* targetList() const {
+        return nullptr;
+    }
     // The unit on the target at `index` (null when there is none). The field keeps each
     // target's unit beside its list (TargetUnits): the units ask many times a tick, and a
     // lookup on the object is a dynamic cast per component.

@@ -51,6 +51,7 @@ class CampaignField : public HudSceneField<GameScene> {
     bool allPlayerDead() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
+    const std::vector<engine::Ref<engine::GameObject>>* targetList() const override;
     void endDarkZoom() override;
     void ShowTutorial(float y, float delay) override;
     void clearRootList() override;

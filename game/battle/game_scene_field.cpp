@@ -18,6 +18,11 @@ std::size_t CampaignField::targetCount() const {
     return w ? w->enemyList.size() : 0;
 }
 
+const std::vector<engine::Ref<engine::GameObject>>* CampaignField::targetList() const {
+    WaveManager* w = scene_.waveManager.get();
+    return w ? &w->enemyList : nullptr;
+}
+
 engine::GameObject* CampaignField::targetAt(std::size_t index) const {
     WaveManager* w = scene_.waveManager.get();
     if (!w || index >= w->enemyList.size()) return nullptr;

@@ -44,9 +44,10 @@ void RobotUnit::FindNearEnemy() {
     float best = 0.0f;
     GameObject* found = nullptr;
     UnitTarget* foundUnit = nullptr;
-    const std::size_t n = field->targetCount();
+    const auto* list = field->targetList();
+    const std::size_t n = list ? list->size() : field->targetCount();
     for (std::size_t i = 0; i < n; ++i) {
-        GameObject* e = field->targetAt(i);
+        GameObject* e = list ? (*list)[i].get() : field->targetAt(i);
         if (!e || (policy_.target.mustBeShown && !e->activeInHierarchy())) continue;
         UnitTarget* t = field->targetUnitOf(i, e);
         if (!t || t->targetDead() || (policy_.target.skipDragged && t->targetDragged())) continue;

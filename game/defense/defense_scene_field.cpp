@@ -19,6 +19,11 @@ std::size_t DefenseSceneField::targetCount() const {
     return w ? w->enemyList.size() : 0;
 }
 
+const std::vector<engine::Ref<engine::GameObject>>* DefenseSceneField::targetList() const {
+    DefenseManager* w = scene_.waveManager.get();
+    return w ? &w->enemyList : nullptr;
+}
+
 engine::GameObject* DefenseSceneField::targetAt(std::size_t index) const {
     DefenseManager* w = scene_.waveManager.get();
     if (!w || index >= w->enemyList.size()) return nullptr;

@@ -25,6 +25,7 @@ class DefenseSceneField : public SceneField<DefenseScene, DefenseField> {
     bool allPlayerDead() const override;
     std::size_t targetCount() const override;
     engine::GameObject* targetAt(std::size_t index) const override;
+    const std::vector<engine::Ref<engine::GameObject>>* targetList() const override;
     void dropItem(std::string_view item, int num, engine::Vec3 localPos) override;
 
     // ---- lanes, scale, the tower and the waves -------------------------------------------
