@@ -165,9 +165,11 @@ bool GameManager::openStore(int busyTimeoutMs) {
         online_->ownedService = std::make_unique<backend::Service>(options);
         online_->ownedService->setBusyTimeout(backend::ServiceOptions{}.busyTimeoutMs);
         online_->service = online_->ownedService.get();
-        online_->store = online_->ownedService->storeCheck() == backend::StoreCheck::Running
-                             ? Online::Store::Checking
-                             : Online::Store::Open;
+        // A check that already found damage (it can finish before this line runs) is
+        // followed like one still running, so the store is never taken as open.
+        online_->store = online_->ownedService->storeCheck() == backend::StoreCheck::Sound
+                             ? Online::Store::Open
+                             : Online::Store::Checking;
         return true;
     } catch (const backend::StoreOpenError& e) {
         const bool busy = e.reason() == backend::StoreOpenError::Reason::Busy;
