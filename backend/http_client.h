@@ -17,7 +17,7 @@ struct Reply {
 struct ClientOptions {
     std::string schemeHostPort;  // "http://HOST:PORT" or "https://HOST:PORT"
     std::int64_t timeoutMicros = 0;
-    std::string caCertFile;  // HTTPS: the certificates to trust; empty: the system's
+    std::string caCertFile;  // HTTPS only: the certificates to trust; empty: the system's
 };
 
 // One kept-alive connection, used from one thread at a time (stop() from any thread).

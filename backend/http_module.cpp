@@ -18,8 +18,7 @@ class HttplibClient final : public backend::http::Client {
         http_.set_connection_timeout(seconds, micros);
         http_.set_read_timeout(seconds, micros);
         http_.set_write_timeout(seconds, micros);
-        if (o.schemeHostPort.rfind("https://", 0) == 0 && !o.caCertFile.empty())
-            http_.set_ca_cert_path(o.caCertFile);
+        if (!o.caCertFile.empty()) http_.set_ca_cert_path(o.caCertFile);
     }
 
     backend::http::Reply exchange(const std::string& path, const std::string* body,

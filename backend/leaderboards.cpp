@@ -891,12 +891,17 @@ void writeStatisticsInStore(Service::Impl& m, const std::string& playerId,
     }
 }
 
-// One request's statistics, inside the caller's transaction.
-void writeStatisticsOf(Service::Impl& m, const std::string& player,
-                       const std::vector<StatisticUpdate>& updates) {
+// One request holds one to 25 statistics.
+void checkUpdateSize(const std::vector<StatisticUpdate>& updates) {
     if (updates.empty() || updates.size() > 25) {
         refuse(errc::InvalidParams, "one to 25 statistics per update");
     }
+}
+
+// One request's statistics, inside the caller's transaction.
+void writeStatisticsOf(Service::Impl& m, const std::string& player,
+                       const std::vector<StatisticUpdate>& updates) {
+    checkUpdateSize(updates);
     if (m.db.dialect() == sql::Dialect::Postgres) {
         writeStatisticsInStore(m, player, updates);
         return;
@@ -930,9 +935,7 @@ void writeStatisticsTogetherInStore(Service::Impl& m,
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const std::vector<StatisticUpdate>& updates = writes[i].updates;
         try {
-            if (updates.empty() || updates.size() > 25) {
-                refuse(errc::InvalidParams, "one to 25 statistics per update");
-            }
+            checkUpdateSize(updates);
             for (const StatisticUpdate& u : updates) checkStatistic(u);
         } catch (const RequestError& e) {
             answers[i] = Error{e.code, e.message};

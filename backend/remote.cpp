@@ -113,9 +113,9 @@ struct RemoteService::Impl {
         // for half that is closed here first, so a request never races the server's close and
         // fails on a connection that is going away.
         if (std::chrono::steady_clock::now() - lastAnswer > kIdleReconnect) http->stop();
-        http::Reply r = http->exchange(path, body, bearer, contentType);
+        Reply r = http->exchange(path, body, bearer, contentType);
         lastAnswer = std::chrono::steady_clock::now();
-        return Reply{r.status, std::move(r.body)};
+        return r;
     }
 };
 

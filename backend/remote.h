@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/error.h"
+#include "backend/http_client.h"
 #include "backend/service.h"
 #include "backend/types.h"
 
@@ -98,10 +99,7 @@ class RemoteService {
 
     // One request as written, for tests of the server's refusals: the status (0 when no
     // answer came) and the body of the reply.
-    struct Reply {
-        int status = 0;
-        std::string body;
-    };
+    using Reply = http::Reply;
     Reply post(const std::string& path, const std::string& body, const std::string& ticket,
                const std::string& contentType = "application/json");
     Reply get(const std::string& path);
