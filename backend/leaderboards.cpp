@@ -134,34 +134,40 @@ class RankTree {
         if (leaf.entries > leafMax_) settle(0, leaf.lo);
     }
 
-    // Counts entries just written under the keys (in rank order), a leaf at a time.
+    // Counts entries just written under the keys (in rank order): on each level, the keys
+    // are counted under the level's bounds, and each node reached gets its count at once.
     void addSorted(const std::vector<RankCursor>& keys) {
         if (keys.empty()) return;
         if (top() < 0) {
             insert(0, kBottomKey, 0);
             top_ = 0;
         }
-        // The bounds of the leaves from the first key's on, read at once.
-        std::vector<RankCursor> bounds;
-        {
-            const RankCursor first = nodeAt(0, keys.front(), Bound::AtOrBelow)->lo;
-            auto q = db_.query("SELECT lo_key, lo_at, lo_player " RB_LEVEL "AND " RB_LO
-                               " >= (?, ?, ?) AND " RB_LO " <= (?, ?, ?)" RB_ASC);
-            q.bind(1, name_).bind(2, version_).bind(3, 0);
-            bindKey(q, 4, first);
-            bindKey(q, 7, keys.back());
-            while (q.next()) bounds.push_back(RankCursor{q.int64(0), q.int64(1), q.text(2)});
-        }
         std::vector<RankCursor> full;
-        std::size_t i = 0;
-        for (std::size_t b = 0; b < bounds.size() && i < keys.size(); ++b) {
-            std::size_t j = i;
-            while (j < keys.size() && (b + 1 == bounds.size() || keys[j] < bounds[b + 1])) ++j;
-            if (j == i) continue;
-            if (move(bounds[b], static_cast<std::int64_t>(j - i)).entries > leafMax_) {
-                full.push_back(bounds[b]);
+        for (int level = 0; level <= top_; ++level) {
+            // The bounds of the level from the node holding the first key, read at once.
+            std::vector<RankCursor> bounds;
+            {
+                const std::optional<RankNode> first = nodeAt(level, keys.front(), Bound::AtOrBelow);
+                if (!first) throw std::runtime_error("a rank level without its first node");
+                auto q = db_.query("SELECT lo_key, lo_at, lo_player " RB_LEVEL "AND " RB_LO
+                                   " >= (?, ?, ?) AND " RB_LO " <= (?, ?, ?)" RB_ASC);
+                q.bind(1, name_).bind(2, version_).bind(3, level);
+                bindKey(q, 4, first->lo);
+                bindKey(q, 7, keys.back());
+                while (q.next()) bounds.push_back(RankCursor{q.int64(0), q.int64(1), q.text(2)});
             }
-            i = j;
+            std::vector<RankNode> reached;
+            std::size_t i = 0;
+            for (std::size_t b = 0; b < bounds.size() && i < keys.size(); ++b) {
+                std::size_t j = i;
+                while (j < keys.size() && (b + 1 == bounds.size() || keys[j] < bounds[b + 1])) ++j;
+                if (j > i) reached.push_back({bounds[b], static_cast<std::int64_t>(j - i)});
+                i = j;
+            }
+            if (i != keys.size()) throw std::runtime_error("a rank key beyond its level");
+            for (const RankNode& n : addToNodes(level, reached)) {
+                if (level == 0 && n.entries > leafMax_) full.push_back(n.lo);
+            }
         }
         for (const RankCursor& lo : full) settle(0, lo);
     }
@@ -343,6 +349,50 @@ class RankTree {
         }
         if (levels != top_ + 1) throw std::runtime_error("a rank level without its first node");
         return leaf;
+    }
+
+    // Adds each node's `entries` to the node of the level starting at its bound; answers the
+    // nodes as they are then. On PostgreSQL one call of the store takes them all as arrays.
+    std::vector<RankNode> addToNodes(int level, const std::vector<RankNode>& counts) {
+        std::vector<RankNode> after;
+        after.reserve(counts.size());
+        if (counts.empty()) return after;
+        if (db_.dialect() == sql::Dialect::Postgres) {
+            std::vector<std::string> texts;
+            texts.reserve(counts.size() * 3);
+            for (const RankNode& n : counts) {
+                texts.push_back(std::to_string(n.lo.rankKey));
+                texts.push_back(std::to_string(n.lo.updatedAt));
+                texts.push_back(std::to_string(n.entries));
+            }
+            std::vector<std::string_view> keys, ats, players, adds;
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                keys.push_back(texts[3 * i]);
+                ats.push_back(texts[3 * i + 1]);
+                players.push_back(counts[i].lo.playerId);
+                adds.push_back(texts[3 * i + 2]);
+            }
+            auto q = db_.query("SELECT * FROM add_to_rank_nodes(?, ?, ?, ?, ?, ?, ?)");
+            q.bind(1, name_)
+                .bind(2, version_)
+                .bind(3, level)
+                .bind(4, sql::postgresArray(keys))
+                .bind(5, sql::postgresArray(ats))
+                .bind(6, sql::postgresArray(players))
+                .bind(7, sql::postgresArray(adds));
+            while (q.next()) after.push_back({{q.int64(0), q.int64(1), q.text(2)}, q.int64(3)});
+        } else {
+            for (const RankNode& n : counts) {
+                auto q = db_.query(
+                    "UPDATE rank_nodes SET entries = entries + ? WHERE name = ? AND version = ? "
+                    "AND level = ? AND " RB_LO " = (?, ?, ?) RETURNING entries");
+                q.bind(1, n.entries).bind(2, name_).bind(3, version_).bind(4, level);
+                bindKey(q, 5, n.lo);
+                if (q.next()) after.push_back({n.lo, q.int64(0)});
+            }
+        }
+        if (after.size() != counts.size()) throw std::runtime_error("a rank node missing");
+        return after;
     }
 
     std::optional<RankNode> nodeAt(int level, const RankCursor& k, Bound bound) {

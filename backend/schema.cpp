@@ -145,6 +145,8 @@ CREATE TABLE rank_nodes (
     "",
     // 9: nothing on this engine (PostgreSQL's group of statistic writes in one call).
     "",
+    // 10: nothing on this engine (PostgreSQL's counts added to many rank nodes in one call).
+    "",
 };
 
 // Text compares byte by byte ("C") as in SQLite; display names are unique without the case of
@@ -652,6 +654,26 @@ BEGIN
     END LOOP;
 END $$;
 )sql",
+    // 10: counts added to many nodes of one level of a board's rank tree in one call (see
+    // RankTree::addToNodes, leaderboards.cpp), each node found by its key; rows: the nodes as
+    // they are then.
+    R"sql(
+CREATE FUNCTION add_to_rank_nodes(p_name TEXT, p_version BIGINT, p_level BIGINT,
+                                  p_keys BIGINT[], p_ats BIGINT[], p_players TEXT[],
+                                  p_adds BIGINT[])
+RETURNS TABLE (n_key BIGINT, n_at BIGINT, n_player TEXT, n_entries BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    i INT;
+BEGIN
+    FOR i IN 1 .. coalesce(array_length(p_keys, 1), 0) LOOP
+        RETURN QUERY UPDATE rank_nodes AS n SET entries = n.entries + p_adds[i]
+            WHERE n.name = p_name AND n.version = p_version AND n.level = p_level
+              AND n.lo_key = p_keys[i] AND n.lo_at = p_ats[i] AND n.lo_player = p_players[i]
+            RETURNING n.lo_key, n.lo_at, n.lo_player, n.entries;
+    END LOOP;
+END $$;
+)sql",
 };
 
 static_assert(sizeof(kSqliteMigrations) == sizeof(kPostgresMigrations));
@@ -801,6 +823,10 @@ void Service::Impl::migrate() {
     }
     if (sqlite) {
         db.exec(newFile ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
+        // A new file has pages of 8 KiB, set before its first page is written: a record of up
+        // to about 2 KiB (a player's larger stored keys) stays on its leaf instead of taking a
+        // page of its own beside it, mostly empty. A file made before keeps its pages.
+        if (newFile) db.exec("PRAGMA page_size=8192");
         if (!db.inMemory()) db.exec("PRAGMA journal_mode=WAL");
         db.exec("PRAGMA foreign_keys=ON");
         // 64 MiB of pages in memory: a large request (a crowd made at once) and the boards'

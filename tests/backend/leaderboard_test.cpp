@@ -407,6 +407,9 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         "DROP FUNCTION write_statistics_together(TEXT[], INT[], TEXT[], BIGINT[], BIGINT, BIGINT, "
         "BIGINT, BIGINT, BIGINT, BIGINT)";
     const char* const kGroups = "DROP FUNCTION take_statistic_turns(TEXT[], TEXT[])";
+    const char* const kNodes =
+        "DROP FUNCTION add_to_rank_nodes(TEXT, BIGINT, BIGINT, BIGINT[], BIGINT[], TEXT[], "
+        "BIGINT[])";
     // Each turns a store of this schema back into one of the earlier schema.
     struct Case {
         const char* schema;
@@ -414,10 +417,11 @@ TEST(LeaderboardStore, AStoreOfAnEarlierSchemaKeepsItsBoardsOnOpening) {
         std::vector<const char*> postgres;
     };
     const Case cases[] = {
-        {"fourth (rank trees)", 4, {kReads, kWrites, kTogether, kGroups}},
-        {"fifth (writes in the store)", 5, {kReads, kTogether, kGroups}},
-        {"seventh (reads planned once)", 7, {kTogether, kGroups}},
-        {"eighth (turns of a group)", 8, {kTogether}},
+        {"fourth (rank trees)", 4, {kReads, kWrites, kTogether, kGroups, kNodes}},
+        {"fifth (writes in the store)", 5, {kReads, kTogether, kGroups, kNodes}},
+        {"seventh (reads planned once)", 7, {kTogether, kGroups, kNodes}},
+        {"eighth (turns of a group)", 8, {kTogether, kNodes}},
+        {"ninth (a group in one call)", 9, {kNodes}},
     };
     // Positions of a few players, a page, and one write that moves a player to the top.
     auto answers = [](Service& s) {

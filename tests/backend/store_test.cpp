@@ -123,8 +123,28 @@ TEST(Store, FileUsesWriteAheadLogAndRecordsItsSchemaVersion) {
     std::string path = dir.file("backend.db");
     { Service s(fileOptions(path)); }
     EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "10");
     EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+}
+
+// A player's larger stored keys (an inventory of about 1,500 bytes) stay on the pages of the
+// table in a new store, instead of each taking a page of its own, mostly empty.
+TEST(Store, ANewFileKeepsAPlayersLargerKeysOnItsLeaves) {
+    TempDir dir;
+    std::string path = dir.file("backend.db");
+    {
+        Service s(fileOptions(path));
+        for (int i = 0; i < 20; ++i) {
+            std::string t = signIn(s, testing::numbered("player", i));
+            UpdateUserDataRequest req;
+            req.data = {{"invenList", std::string(1500, 'i')}, {"userData", std::string(400, 'u')}};
+            ASSERT_TRUE(s.updateUserData(t, req).ok());
+        }
+    }
+    EXPECT_EQ(pragma(path,
+                     "SELECT COUNT(*) FROM dbstat WHERE name = 'user_data' AND "
+                     "pagetype = 'overflow'"),
+              "0");
 }
 
 // Turns the boards' rank trees back into the one level of rank chunks of schemas 2 and 3.
@@ -191,7 +211,7 @@ TEST(Store, AStoreOfAnEarlierSchemaGetsItsBoardsRankedOnOpening) {
         ASSERT_EQ(sqlite3_exec(db, c.more, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         Service s(small);
-        EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
+        EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "10");
         EXPECT_EQ(answers(s), before);
         // c2999 holds wave 2999, the top of that board.
         auto top = s.getLeaderboardAroundPlayer(signIn(s, "c2999"), {"wave", 1, {}, {}, {}});
@@ -221,7 +241,7 @@ TEST(Store, AStoreMadeBeforeHostedSessionsTakesThemOnOpening) {
               SQLITE_OK);
     sqlite3_close(db);
     Service s(fileOptions(path));
-    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "9");
+    EXPECT_EQ(pragma(path, "SELECT version FROM schema_version"), "10");
     ASSERT_TRUE(s.putHostedSession("h", player).ok());
     auto found = s.useHostedSession("h", std::chrono::hours(24), std::chrono::seconds(60));
     ASSERT_TRUE(found.ok());
