@@ -5,7 +5,7 @@
 #   tools/pg-test-cluster.sh stop DIR    stops it and removes the folder
 # Without the PostgreSQL server binaries, start prints nothing and succeeds, so the PostgreSQL
 # cases skip. The tests' cluster skips syncing to disk; PG_TEST_DURABLE=1 (the benchmarks) keeps
-# PostgreSQL's durable defaults.
+# PostgreSQL's durable defaults, with 64 MB of log buffers.
 set -euo pipefail
 cmd="${1:-}"
 dir="${2:-}"
@@ -45,6 +45,11 @@ case "$cmd" in
     settings+=" -c max_pred_locks_per_transaction=256 -c shared_buffers=256MB"
     if [[ "${PG_TEST_DURABLE:-0}" != 1 ]]; then
       settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    else
+      # The log's buffers as a server that takes crowds of players at once wants them:
+      # PostgreSQL's own choice (a 32nd of shared_buffers, 8 MB here) is soon full, and every
+      # connection then waits to write the log out itself.
+      settings+=" -c wal_buffers=64MB"
     fi
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$settings" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
