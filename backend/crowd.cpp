@@ -46,7 +46,7 @@ std::optional<std::string> firstInUse(sql::Db& db, const char* sql,
     if (values.empty()) return std::nullopt;
     auto q = db.query(sql);
     if (db.dialect() == sql::Dialect::Postgres) {
-        q.bind(1, sql::postgresArray({values.begin(), values.end()}));
+        q.bind(1, sql::postgresArray(std::vector<std::string_view>(values.begin(), values.end())));
     } else {
         q.bind(1, nlohmann::json(values).dump());
     }

@@ -358,19 +358,13 @@ class RankTree {
         after.reserve(counts.size());
         if (counts.empty()) return after;
         if (db_.dialect() == sql::Dialect::Postgres) {
-            std::vector<std::string> texts;
-            texts.reserve(counts.size() * 3);
+            std::vector<std::int64_t> keys, ats, adds;
+            std::vector<std::string_view> players;
             for (const RankNode& n : counts) {
-                texts.push_back(std::to_string(n.lo.rankKey));
-                texts.push_back(std::to_string(n.lo.updatedAt));
-                texts.push_back(std::to_string(n.entries));
-            }
-            std::vector<std::string_view> keys, ats, players, adds;
-            for (std::size_t i = 0; i < counts.size(); ++i) {
-                keys.push_back(texts[3 * i]);
-                ats.push_back(texts[3 * i + 1]);
-                players.push_back(counts[i].lo.playerId);
-                adds.push_back(texts[3 * i + 2]);
+                keys.push_back(n.lo.rankKey);
+                ats.push_back(n.lo.updatedAt);
+                players.push_back(n.lo.playerId);
+                adds.push_back(n.entries);
             }
             auto q = db_.query("SELECT * FROM add_to_rank_nodes(?, ?, ?, ?, ?, ?, ?)");
             q.bind(1, name_)
@@ -908,13 +902,12 @@ namespace {
 void writeStatisticsInStore(Service::Impl& m, const std::string& playerId,
                             const std::vector<StatisticUpdate>& updates) {
     // The arrays travel as bound text.
-    std::vector<std::string> valueTexts;
-    std::vector<std::string_view> names, values;
-    valueTexts.reserve(updates.size());
+    std::vector<std::string_view> names;
+    std::vector<std::int64_t> values;
     for (const StatisticUpdate& u : updates) {
         checkStatistic(u);
         names.push_back(u.name);
-        values.push_back(valueTexts.emplace_back(std::to_string(u.value)));
+        values.push_back(u.value);
     }
     std::vector<std::tuple<std::string, std::int32_t, RankCursor>> uneven;
     {
@@ -980,8 +973,8 @@ void writeStatisticsTogetherInStore(Service::Impl& m,
                                     const std::vector<Service::StatisticWrite>& writes,
                                     std::vector<Outcome<Unit>>& answers) {
     std::vector<std::size_t> sent;
-    std::vector<std::string> counts, valueTexts;
-    std::vector<std::string_view> players, countViews, names, values;
+    std::vector<std::string_view> players, names;
+    std::vector<std::int64_t> counts, values;
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const std::vector<StatisticUpdate>& updates = writes[i].updates;
         try {
@@ -993,22 +986,20 @@ void writeStatisticsTogetherInStore(Service::Impl& m,
         }
         sent.push_back(i);
         players.push_back(writes[i].playerId);
-        counts.push_back(std::to_string(updates.size()));
+        counts.push_back(static_cast<std::int64_t>(updates.size()));
         for (const StatisticUpdate& u : updates) {
             names.push_back(u.name);
-            valueTexts.push_back(std::to_string(u.value));
+            values.push_back(u.value);
         }
     }
     if (sent.empty()) return;
-    for (const std::string& c : counts) countViews.push_back(c);
-    for (const std::string& v : valueTexts) values.push_back(v);
     std::vector<std::tuple<std::string, std::int32_t, RankCursor>> uneven;
     {
         auto q = m.db.query(
             "SELECT write_index, refused, failure, board, board_version, k_key, k_at FROM "
             "write_statistics_together(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         q.bind(1, sql::postgresArray(players))
-            .bind(2, sql::postgresArray(countViews))
+            .bind(2, sql::postgresArray(counts))
             .bind(3, sql::postgresArray(names))
             .bind(4, sql::postgresArray(values));
         q.bind(5, m.nowTicks())

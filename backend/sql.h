@@ -49,6 +49,15 @@ inline std::string postgresArray(const std::vector<std::string_view>& items) {
     }
     return out + "}";
 }
+// Whole numbers as one PostgreSQL array literal (bound as above).
+inline std::string postgresArray(const std::vector<std::int64_t>& items) {
+    std::string out = "{";
+    for (std::int64_t item : items) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(item);
+    }
+    return out + "}";
+}
 
 // One prepared statement of a connection.
 class Statement {

@@ -83,17 +83,15 @@ class SqliteRows final : public RowWriter {
   public:
     static constexpr int kRowsAtOnce = 64;
 
-    SqliteRows(sqlite3* db, sqlite3_stmt* many, sqlite3_stmt* one, int columns)
+    SqliteRows(sqlite3* db, SqliteStatement* many, SqliteStatement* one, int columns)
         : db_(db),
           many_(many),
           one_(one),
           columns_(columns),
           values_(static_cast<std::size_t>(kRowsAtOnce * columns)) {}
     ~SqliteRows() override {
-        sqlite3_reset(many_);
-        sqlite3_clear_bindings(many_);
-        sqlite3_reset(one_);
-        sqlite3_clear_bindings(one_);
+        many_->reset();
+        one_->reset();
     }
     void text(std::string_view value) override {
         Value& v = next();
@@ -108,13 +106,13 @@ class SqliteRows final : public RowWriter {
     void null() override { next().kind = Kind::Null; }
     void endRow() override {
         if (++rows_ == kRowsAtOnce) {
-            insert(many_, 0, kRowsAtOnce);
+            insert(many_->handle(), 0, kRowsAtOnce);
             rows_ = 0;
         }
         filled_ = rows_ * columns_;
     }
     void finish() override {
-        for (int row = 0; row < rows_; ++row) insert(one_, row, 1);
+        for (int row = 0; row < rows_; ++row) insert(one_->handle(), row, 1);
         rows_ = 0;
         filled_ = 0;
     }
@@ -155,8 +153,8 @@ class SqliteRows final : public RowWriter {
     }
 
     sqlite3* db_;
-    sqlite3_stmt* many_;
-    sqlite3_stmt* one_;
+    SqliteStatement* many_;
+    SqliteStatement* one_;
     int columns_;
     std::vector<Value> values_;
     int rows_ = 0;    // gathered whole
@@ -299,8 +297,7 @@ class SqliteDb final : public Db {
         std::string many = one + row;
         for (int i = 1; i < SqliteRows::kRowsAtOnce; ++i) many += ", " + row;
         one += row;
-        return std::make_unique<SqliteRows>(db_, statement(many.c_str()), statement(one.c_str()),
-                                            count);
+        return std::make_unique<SqliteRows>(db_, cached(many.c_str()), cached(one.c_str()), count);
     }
     // In bulk: no reference checks, 1 GiB of pages in memory, and the log folded into the file
     // after each commit by a folder of its own while the next transaction goes on. A log
@@ -363,7 +360,6 @@ class SqliteDb final : public Db {
         }
         return it->second.get();
     }
-    sqlite3_stmt* statement(const char* sql) { return cached(sql)->handle(); }
 
     sqlite3* db_ = nullptr;
     bool inMemory_ = false;

@@ -224,13 +224,12 @@ bool AnimationState::fireEvents(int track, TrackEntry& cur, float from, float to
 bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop,
                               TrackEntryRef& held) {
     const float d = cur.animation_->duration;
-    const bool events = !cur.animation_->events.empty();
     if (stop <= 0) {
         cur.trackTime_ = stop;  // still waiting for a start delay
     } else if (d <= 0) {
         cur.trackTime_ = stop;
         if ((cur.loop && stop > t0) || cur.completed_ == 0) {
-            if (events && !fireEvents(track, cur, 0.0f, 0.0f, true, held)) return false;
+            if (!fireEvents(track, cur, 0.0f, 0.0f, true, held)) return false;
             ++cur.completed_;
             holdCurrent(track, held);
             fireComplete(cur);
@@ -243,7 +242,7 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop,
             const float loopEnd = loopStart + d;
             const float la = std::max(pos - loopStart, 0.0f);
             if (stop >= loopEnd) {
-                if (events && !fireEvents(track, cur, la, d, true, held)) return false;
+                if (!fireEvents(track, cur, la, d, true, held)) return false;
                 cur.trackTime_ = loopEnd;
                 ++cur.completed_;
                 holdCurrent(track, held);
@@ -252,8 +251,7 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop,
                 pos = loopEnd;
                 if (pos >= stop) break;
             } else {
-                if (events && !fireEvents(track, cur, la, stop - loopStart, false, held))
-                    return false;
+                if (!fireEvents(track, cur, la, stop - loopStart, false, held)) return false;
                 cur.trackTime_ = stop;
                 break;
             }
@@ -264,14 +262,14 @@ bool AnimationState::playSpan(int track, TrackEntry& cur, float t0, float stop,
         if (cur.completed_ > 0) {
             cur.trackTime_ = stop;
         } else if (stop >= d) {
-            if (events && !fireEvents(track, cur, a, d, true, held)) return false;
+            if (!fireEvents(track, cur, a, d, true, held)) return false;
             cur.trackTime_ = stop;
             cur.completed_ = 1;
             holdCurrent(track, held);
             fireComplete(cur);
             if (!isCurrent(track, &cur)) return false;
         } else {
-            if (events && !fireEvents(track, cur, a, stop, false, held)) return false;
+            if (!fireEvents(track, cur, a, stop, false, held)) return false;
             cur.trackTime_ = stop;
         }
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/string_hash.h"
 
 namespace engine {
 
@@ -66,13 +67,7 @@ class Atlas {
     std::string name_;
     std::vector<SpriteInfo> sprites_;
     // Where each name is in sprites_, for find().
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> byName_;
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> byName_;
 };
 
 // A picture by atlas and sprite name, as screen templates set them on buttons and toggles.

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/string_hash.h"
+
 class Translation {
   public:
     // Language codes, as the platform numbers system languages and the preference
@@ -50,15 +52,8 @@ class Translation {
   private:
     void clear();
 
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-
     int language_ = 0;
     std::vector<std::string> keys_;
     std::vector<std::string> translations_;
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    std::unordered_map<std::string, std::size_t, engine::StringHash, std::equal_to<>> index_;
 };
